@@ -1,0 +1,31 @@
+// Names that all three deliverables share: the registry tree, the mutexes and
+// the window message. Compiled into the provider, the tool and the UI alike.
+#pragma once
+
+#include <windows.h>
+
+// HKLM\SOFTWARE\VantrelixFirewall, always opened in the 32-bit view so the
+// 64-bit provider and tool see the same tree as the 32-bit user interface.
+inline constexpr wchar_t kRegistryRoot[] = L"SOFTWARE\\VantrelixFirewall";
+inline constexpr REGSAM kRegistryView = KEY_WOW64_32KEY;
+
+// Subkeys of the tree.
+inline constexpr wchar_t kKeyRules[] = L"Rules";
+inline constexpr wchar_t kKeyRulesOnce[] = L"Rules_once";
+inline constexpr wchar_t kKeyRulesOld[] = L"Rules_old";
+inline constexpr wchar_t kKeyApps[] = L"Apps";
+inline constexpr wchar_t kKeyConnections[] = L"Connections";
+inline constexpr wchar_t kKeyEvents[] = L"Events";
+inline constexpr wchar_t kKeyTraffData[] = L"TraffData";
+inline constexpr wchar_t kKeySettings[] = L"Settings";
+inline constexpr wchar_t kKeyUpdate[] = L"Update";
+
+// Single instance of the UI; "_" and the session number follow when given.
+inline constexpr wchar_t kInstanceMutexName[] = L"vantrelix{05D89249-9B7D-4869-B3CA-21ACE836D8AC}";
+// A second UI start asks the running one to show itself.
+inline constexpr wchar_t kShowRequestMutexName[] = L"vantrelix{C0F2BE1F-CA47-45C0-B4B8-0A1427F5E4C7}";
+// Held by the tool's -killui: the UI quits once it exists.
+inline constexpr wchar_t kKillRequestMutexName[] = L"vantrelix{C8F2856B-76D4-4A1F-BA43-E243EF235CEE}";
+
+// Registered window message of the UI (the spelling is the stored one).
+inline constexpr wchar_t kWindowMessageName[] = L"vantrelx{6B0E6397-B4EA-42E5-9935-B5AC1E65F0D1}";

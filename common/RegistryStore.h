@@ -1,0 +1,55 @@
+// The registry tree every deliverable meets in, opened per operation and
+// closed again, always in the 32-bit view.
+//
+// Paths are relative to the store root (HKLM\SOFTWARE\VantrelixFirewall);
+// an empty path is the root itself. Nothing here throws: a missing key or
+// value reads as empty, a failed write returns false.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "common/Handles.h"
+
+struct StoreRoot {
+    HKEY hive = HKEY_LOCAL_MACHINE;
+    std::wstring path;  // defaults to kRegistryRoot
+};
+
+// Tests point the store at a scratch key; ResetStoreRoot returns to HKLM.
+void SetStoreRoot(HKEY hive, const std::wstring& path);
+void ResetStoreRoot();
+StoreRoot GetStoreRoot();
+
+// Joins two relative paths with a backslash.
+std::wstring StorePath(const std::wstring& a, const std::wstring& b);
+
+// Opens an existing key (or creates it with every missing parent when
+// create is set). Read access is KEY_READ; write adds KEY_WRITE.
+UniqueHKey StoreOpen(const std::wstring& sub, bool write = false, bool create = false);
+
+bool StoreKeyExists(const std::wstring& sub);
+bool StoreCreateKey(const std::wstring& sub);
+bool StoreValueExists(const std::wstring& sub, const std::wstring& name);
+// REG_NONE when the key or value is missing.
+DWORD StoreValueType(const std::wstring& sub, const std::wstring& name);
+
+// "" when missing or not a string.
+std::wstring StoreReadString(const std::wstring& sub, const std::wstring& name);
+// def when missing or not a DWORD.
+DWORD StoreReadDword(const std::wstring& sub, const std::wstring& name, DWORD def = 0);
+
+// With create unset nothing is written under a missing key.
+bool StoreWriteString(const std::wstring& sub, const std::wstring& name, const std::wstring& value,
+                      bool create = true);
+bool StoreWriteDword(const std::wstring& sub, const std::wstring& name, DWORD value, bool create = true);
+
+// Names in the order the registry enumerates them; empty when missing.
+std::vector<std::wstring> StoreListSubkeys(const std::wstring& sub);
+std::vector<std::wstring> StoreListValues(const std::wstring& sub);
+
+bool StoreDeleteValue(const std::wstring& sub, const std::wstring& name);
+// Deletes the key with everything below it; true when it is gone.
+bool StoreDeleteTree(const std::wstring& sub);

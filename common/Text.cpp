@@ -1,0 +1,28 @@
+#include "common/Text.h"
+
+#include <windows.h>
+
+std::string WideToCodePage(const std::wstring& text, unsigned codePage) {
+    if (text.empty()) return {};
+    int n = WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                nullptr, nullptr);
+    if (n <= 0) return {};
+    std::string out(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
+                        nullptr, nullptr);
+    return out;
+}
+
+std::wstring CodePageToWide(const std::string& text, unsigned codePage) {
+    if (text.empty()) return {};
+    int n = MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    if (n <= 0) return {};
+    std::wstring out(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+    return out;
+}
+
+std::wstring ExtractFileNamePart(const std::wstring& path) {
+    size_t pos = path.find_last_of(L"\\/:");
+    return pos == std::wstring::npos ? path : path.substr(pos + 1);
+}

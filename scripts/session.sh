@@ -1,0 +1,37 @@
+# Sourced: starts what test and demo runs need in the background and stops it
+# again when the calling script exits. Nothing started here holds the
+# caller's stdout or stderr open.
+
+vx_session_stop() {
+  "$VX_WINESERVER" -k >/dev/null 2>&1 || true
+  if [ -n "${VX_XVFB_PID:-}" ]; then
+    kill "$VX_XVFB_PID" >/dev/null 2>&1 || true
+    wait "$VX_XVFB_PID" 2>/dev/null || true
+  fi
+}
+
+# A persistent wineserver, so each Wine program starts in milliseconds.
+# The first Wine program also starts Wine's own services, which inherit its
+# output: start them here, writing to a file, so that no later test program
+# leaves a background process holding CTest's pipes.
+vx_start_wineserver() {
+  "$VX_WINESERVER" -p >"$VX_BUILD/wineserver.log" 2>&1 </dev/null
+  "$VX_WINE" cmd.exe /c exit >"$VX_BUILD/wine-services.log" 2>&1 </dev/null
+}
+
+# Xvfb on the first free display; exports DISPLAY.
+vx_start_xvfb() {
+  local n=90
+  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$VX_BUILD/xvfb.log" 2>&1 </dev/null &
+  VX_XVFB_PID=$!
+  export DISPLAY=":$n"
+  for _ in $(seq 1 50); do
+    [ -e "/tmp/.X11-unix/X$n" ] && return 0
+    sleep 0.1
+  done
+  echo "session: Xvfb did not start, see $VX_BUILD/xvfb.log" >&2
+  return 1
+}
+
+trap vx_session_stop EXIT

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds both architectures and runs every test under Wine.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
+
+"$VX_ROOT/scripts/setup.sh"
+"$VX_ROOT/scripts/build.sh"
+
+source "$VX_ROOT/scripts/session.sh"
+vx_start_wineserver
+vx_start_xvfb
+
+cd "$VX_BUILD/x86_64"
+ctest --output-on-failure --timeout 600 -j "$(nproc)"
