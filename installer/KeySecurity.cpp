@@ -123,7 +123,10 @@ bool SetMyObjectSecurity(const std::wstring& objectName, HKEY key, std::wstring&
                         labelled = true;
                 }
                 step = 7;
-                SetSecurityDescriptorSacl(&sd, FALSE, nullptr, FALSE);
+                // A descriptor of the DACL alone for the fallback: clearing the
+                // SACL flag would leave its pointer behind.
+                InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION);
+                SetSecurityDescriptorDacl(&sd, TRUE, dacl, FALSE);
             }
         } else {
             errorText = SystemErrorMessage(GetLastError());
