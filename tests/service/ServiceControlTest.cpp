@@ -173,3 +173,60 @@ TEST_F(ServiceTest, StopAndLaunchWaitThroughTheStatusLoop) {
 }
 
 }  // namespace
+
+namespace {
+
+// The test service program; the build passes its Unix path, which Wine
+// maps to Z:.
+std::wstring TestServiceExe() {
+    std::wstring path;
+    for (const char* c = TEST_SERVICE_EXE; *c; ++c) path += static_cast<wchar_t>(*c == '/' ? '\\' : *c);
+    return path.rfind(L"\\", 0) == 0 ? L"Z:" + path : path;
+}
+
+DWORD CurrentState(const std::wstring& name) {
+    SERVICE_STATUS status = {};
+    SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
+    SC_HANDLE service = manager ? OpenServiceW(manager, name.c_str(), SERVICE_QUERY_STATUS) : nullptr;
+    if (service) QueryServiceStatus(service, &status);
+    if (service) CloseServiceHandle(service);
+    if (manager) CloseServiceHandle(manager);
+    return status.dwCurrentState;
+}
+
+class RunningServiceTest : public ServiceTest {
+protected:
+    void TearDown() override {
+        StopService(name_);
+        ServiceTest::TearDown();
+    }
+};
+
+TEST_F(RunningServiceTest, LaunchWaitsUntilRunningAndStopUntilStopped) {
+    ASSERT_TRUE(InstallService(L"\"" + TestServiceExe() + L"\" -stopsteps 3", name_));
+    ASSERT_TRUE(LaunchService(0, name_));
+    EXPECT_EQ(CurrentState(name_), static_cast<DWORD>(SERVICE_RUNNING));
+
+    EXPECT_TRUE(StopService(name_));
+    EXPECT_EQ(CurrentState(name_), static_cast<DWORD>(SERVICE_STOPPED));
+
+    // Stopped now: the stop control fails and the routine returns at once.
+    ULONGLONG start = GetTickCount64();
+    EXPECT_FALSE(StopService(name_));
+    EXPECT_LT(GetTickCount64() - start, 500u);
+}
+
+TEST_F(RunningServiceTest, StopGivesUpOnAServiceThatMakesNoProgress) {
+    ASSERT_TRUE(InstallService(L"\"" + TestServiceExe() + L"\" -stuck", name_));
+    ASSERT_TRUE(LaunchService(0, name_));
+    ULONGLONG start = GetTickCount64();
+    EXPECT_FALSE(StopService(name_));
+    ULONGLONG took = GetTickCount64() - start;
+    // No progress within its 1500 ms wait hint: about two one-second rounds,
+    // well before the service would finish on its own.
+    EXPECT_GE(took, 1500u);
+    EXPECT_LT(took, 3500u);
+    EXPECT_EQ(CurrentState(name_), static_cast<DWORD>(SERVICE_STOP_PENDING));
+}
+
+}  // namespace
