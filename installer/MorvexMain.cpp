@@ -84,6 +84,9 @@ int RunMorvex(const std::vector<std::wstring>& args, const MorvexPlatform& p) {
         // "-ixml" is accepted and does nothing, like any unknown switch.
         return 0;
     } catch (...) {
-        return 0;
+        // Whatever broke, a switch whose failure counts must not report
+        // success.
+        const std::wstring command = args.empty() ? std::wstring() : args[0];
+        return command == L"-i" || command == L"-u" || command == L"-isrv" || command == L"-usrv" ? 1 : 0;
     }
 }

@@ -58,3 +58,20 @@ TEST(ServiceCommandLineTest, FullPathInQuotes) {
 }
 
 }  // namespace
+
+#include "installer/OsInfo.h"
+
+namespace {
+
+TEST(OsInfoTest, SnapshotDescribesThisSystem) {
+    const TOSInfo& info = OSInfo();
+    EXPECT_EQ(&info, &OSInfo());  // taken once
+    EXPECT_EQ(info.Platform(), static_cast<DWORD>(VER_PLATFORM_WIN32_NT));
+    EXPECT_GE(info.MajorVersion(), 5u);
+    EXPECT_GE(info.GetTrueWindowsVersion(), info.MajorVersion() * 100);
+    EXPECT_EQ(info.NativeArchitecture(), PROCESSOR_ARCHITECTURE_AMD64);
+    EXPECT_EQ(info.Description().rfind(L"Windows " + std::to_wstring(info.MajorVersion()) + L".", 0), 0u);
+    EXPECT_NE(info.Description().find(L"(x64)"), std::wstring::npos);
+}
+
+}  // namespace
