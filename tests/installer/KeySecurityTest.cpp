@@ -143,14 +143,15 @@ TEST_F(KeySecurityTest, FallsBackToTheDaclAlone) {
         g_jointResult = c.joint;
         g_daclResult = c.dacl;
         platform_.lookupAddMandatoryAce = c.haveMandatoryAce ? LookupAddMandatoryAce : NoMandatoryAce;
-        LogCapture log;
+        const size_t linesBefore = log_.Lines().size();
         UniqueHKey key = StoreOpen(L"", true);
         std::wstring errorText;
         EXPECT_EQ(SetMyObjectSecurity(L"", key.get(), errorText, true, platform_), c.result);
         std::vector<SECURITY_INFORMATION> calls;
         for (const AppliedSecurity& a : g_applied) calls.push_back(a.info);
         EXPECT_EQ(calls, c.calls);
-        EXPECT_EQ(log.Lines(), c.lines);
+        std::vector<std::wstring> lines = log_.Lines();
+        EXPECT_EQ(std::vector<std::wstring>(lines.begin() + linesBefore, lines.end()), c.lines);
         // The fallback carries the same open DACL.
         auto* sd = reinterpret_cast<PSECURITY_DESCRIPTOR>(g_applied.back().descriptor.data());
         BOOL present = FALSE, defaulted = FALSE;

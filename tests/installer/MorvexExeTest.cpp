@@ -191,13 +191,16 @@ TEST(MorvexExeTest, KillSignalHoldsTheMutexForThreeSeconds) {
     ASSERT_TRUE(killui.process);
     while (!KillMutexExists() && GetTickCount64() - killui.startTick < 5000) Sleep(10);
     const ULONGLONG seen = GetTickCount64();
-    printf("kill mutex seen after %llu ms\n", seen - killui.startTick);
-    EXPECT_LT(seen - killui.startTick, 1000u) << "the mutex came late";
-    while (KillMutexExists() && GetTickCount64() - seen < 6000) Sleep(20);
+    while (KillMutexExists() && GetTickCount64() - seen < 6000) Sleep(10);
     const ULONGLONG gone = GetTickCount64();
-    printf("kill mutex held for %llu ms\n", gone - seen);
-    EXPECT_GE(gone - killui.startTick, 3000u);
-    EXPECT_LT(gone - seen, 4000u);
+    printf("kill mutex seen %llu ms after the start, then held for %llu ms\n", seen - killui.startTick,
+           gone - seen);
+    // Seen for nearly the whole hold: it could be opened right after it was
+    // made. How long Wine takes to start a process is not the tool's, so
+    // that bound is loose.
+    EXPECT_LT(seen - killui.startTick, 2500u);
+    EXPECT_GE(gone - seen, 2900u);
+    EXPECT_LT(gone - seen, 3600u);
     EXPECT_EQ(Finish(killui), 0);
     EXPECT_FALSE(KillMutexExists());
 }

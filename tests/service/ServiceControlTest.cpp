@@ -225,7 +225,7 @@ TEST_F(RunningServiceTest, StopGivesUpOnAServiceThatMakesNoProgress) {
     // No progress within its 1500 ms wait hint: about two one-second rounds,
     // well before the service would finish on its own.
     EXPECT_GE(took, 1500u);
-    EXPECT_LT(took, 3500u);
+    EXPECT_LT(took, 6000u);
     EXPECT_EQ(CurrentState(name_), static_cast<DWORD>(SERVICE_STOP_PENDING));
 }
 

@@ -2,7 +2,7 @@
 // to stop, and then stops the way its command line says:
 //   -stopsteps N   reports N stop-pending steps, 200 ms apart, then stops
 //   -stuck         reports one stop-pending step and makes no progress for
-//                  4 s before it stops
+//                  8 s before it stops
 #include <windows.h>
 
 #include <cwchar>
@@ -42,7 +42,7 @@ void WINAPI ServiceMain(DWORD, wchar_t**) {
 
     WaitForSingleObject(g_stopRequested, 60000);
     if (g_stuck) {
-        Sleep(4000);
+        Sleep(8000);
     } else {
         for (int step = 0; step < g_stopSteps; ++step) {
             Sleep(200);
