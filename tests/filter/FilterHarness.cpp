@@ -285,7 +285,9 @@ void FilterTest::TearDown() {
 
 void FilterTest::Restart() {
     DetachProcess(false);
-    AttachProcess(HarnessPlatform(registry_->path()));
+    FilterPlatform p = HarnessPlatform(registry_->path());
+    if (tweak_) tweak_(p);
+    AttachProcess(p);
 }
 
 void FilterTest::SetRule(const std::wstring& enable, const wchar_t* sub) {

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -130,8 +131,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Restarts the process state (a new program start).
+    // Restarts the process state (a new program start), with tweak applied
+    // to the platform when set.
     void Restart();
+    std::function<void(FilterPlatform&)> tweak_;
     void SetMode(const std::wstring& mode) { StoreWriteString(kKeySettings, L"TrafBlockMode", mode); }
     void SetGuard(const std::wstring& on) { StoreWriteString(kKeySettings, L"GuardState", on); }
     void SetRule(const std::wstring& enable, const wchar_t* sub = kKeyRules);
