@@ -264,6 +264,7 @@ void FilterTest::SetUp() {
         Knobs().lines.clear();
     }
     Knobs().tickOffset = 0;
+    Knobs().unixSeconds = 1700000000;
     Knobs().throwInTick = false;
     Knobs().catalogFails = false;
     Knobs().pathOverride.clear();
