@@ -150,7 +150,9 @@ void DetachProcess(bool processTerminating) {
             TerminateThread(st->watchThread.get(), 0);
             return;
         }
-        WaitForSingleObject(st->watchThread.get(), st->platform.detachWaitMs);
+        // The acknowledgement is the watcher's last use of the state. Its
+        // thread handle is not waited for: the thread's exit needs the
+        // loader, which is busy unloading us.
         g_state = nullptr;
         delete st;
     } catch (...) {

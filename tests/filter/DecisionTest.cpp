@@ -153,7 +153,7 @@ TEST_P(AddressRuleTest, ConnectPassesOrIsBlocked) {
     StoreWriteDword(key, L"port", port);
     StoreWriteString(key, L"enable", c.enable);
     // The watcher reloads the address rules on its own interval.
-    Sleep(3 * 50);
+    Sleep(2 * 50 + 20);
 
     Chain chain = StartChain(kChainATcp);
     SOCKET s = Socket(chain);

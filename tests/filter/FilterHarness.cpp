@@ -104,6 +104,7 @@ TestBase LoadBase(const wchar_t* file) {
     b.failStartup = reinterpret_cast<TestBaseFailStartupFn>(get("TestBaseFailStartup"));
     b.simulatePending = reinterpret_cast<TestBaseSimulatePendingFn>(get("TestBaseSimulatePending"));
     b.lastStartup = reinterpret_cast<TestBaseLastStartupFn>(get("TestBaseLastStartup"));
+    b.setSender = reinterpret_cast<TestBaseSetSenderFn>(get("TestBaseSetSender"));
     return b;
 }
 

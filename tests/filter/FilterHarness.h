@@ -57,6 +57,7 @@ struct TestBase {
     TestBaseFailStartupFn failStartup = nullptr;
     TestBaseSimulatePendingFn simulatePending = nullptr;
     TestBaseLastStartupFn lastStartup = nullptr;
+    TestBaseSetSenderFn setSender = nullptr;
     long Calls(int slot) const { return calls(slot); }
     TestBaseStartupInfo Last() const {
         TestBaseStartupInfo i;

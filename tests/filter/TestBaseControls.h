@@ -17,4 +17,6 @@ using TestBaseCallCountFn = long (*)(int slot);
 using TestBaseResetFn = void (*)();
 using TestBaseFailStartupFn = void (*)(int code);
 using TestBaseSimulatePendingFn = void (*)(int on);
+// Network-order address and port reported as the sender of received datagrams.
+using TestBaseSetSenderFn = void (*)(ULONG address, USHORT port);
 using TestBaseLastStartupFn = void (*)(TestBaseStartupInfo* out);

@@ -20,6 +20,10 @@ std::atomic<int> g_lastVersion{0};
 std::atomic<DWORD> g_lastCatalogEntry{0};
 std::atomic<int> g_lastChainLen{0};
 std::atomic<int> g_nullByteCounts{0};
+// Wine reports every loopback datagram as coming from 127.0.0.1; tests that
+// need another sender have the base report it.
+std::atomic<ULONG> g_senderAddress{0};
+std::atomic<USHORT> g_senderPort{0};
 
 void Count(int slot) { g_calls[slot].fetch_add(1); }
 
@@ -89,7 +93,14 @@ int WSPAPI RecvFrom(SOCKET s, LPWSABUF bufs, DWORD count, LPDWORD bytes, LPDWORD
     Count(kRecvFrom);
     if (!bytes) g_nullByteCounts.fetch_add(1);
     if (Pending(ov, lpErrno)) return SOCKET_ERROR;
-    return Result(WSARecvFrom(s, bufs, count, bytes, flags, from, fromlen, ov, done), lpErrno);
+    int rc = WSARecvFrom(s, bufs, count, bytes, flags, from, fromlen, ov, done);
+    if (rc == 0 && g_senderAddress.load() && from && fromlen && *fromlen >= static_cast<int>(sizeof(sockaddr_in))) {
+        auto* in = reinterpret_cast<sockaddr_in*>(from);
+        in->sin_family = AF_INET;
+        in->sin_addr.s_addr = g_senderAddress.load();
+        in->sin_port = g_senderPort.load();
+    }
+    return Result(rc, lpErrno);
 }
 
 int WSPAPI Select(int nfds, fd_set* r, fd_set* w, fd_set* e, const PTIMEVAL timeout, LPINT lpErrno) {
@@ -199,6 +210,13 @@ extern "C" __declspec(dllexport) void TestBaseReset() {
     g_lastCatalogEntry = 0;
     g_lastChainLen = 0;
     g_nullByteCounts = 0;
+    g_senderAddress = 0;
+    g_senderPort = 0;
+}
+
+extern "C" __declspec(dllexport) void TestBaseSetSender(ULONG address, USHORT port) {
+    g_senderAddress = address;
+    g_senderPort = port;
 }
 
 extern "C" __declspec(dllexport) void TestBaseFailStartup(int code) { g_failStartup = code; }
