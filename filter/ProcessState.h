@@ -100,6 +100,12 @@ struct ProcessState {
     std::array<BaseProvider, kMaxBaseProviders> bases = {};
     std::atomic<int> baseCount{0};
 
+    // This process's Connections\<ConnKeyName> key, opened at its first
+    // write and kept until unload: connects and closes write and delete
+    // values there, and opening a key in the 32-bit view costs more than the
+    // connect itself. Used under connectionLock.
+    UniqueHKey connectionKey;
+
     CriticalSection socketLock;      // socketTable and socketBase
     CriticalSection connectionLock;  // connectionTable and its store values
     CriticalSection addressRuleLock; // blockIPList and allowIPList

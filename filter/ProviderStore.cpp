@@ -71,27 +71,53 @@ std::wstring ConnectionText(const TMyConInfo& c) {
            std::to_wstring(c.port) + L"_" + std::to_wstring(c.tickcount) + L"_" + std::to_wstring(c.dtunix);
 }
 
+namespace {
+
+bool PutString(HKEY key, const std::wstring& name, const std::wstring& value) {
+    DWORD bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
+    return RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), bytes) ==
+           ERROR_SUCCESS;
+}
+
+// The process's connection key, opened (and created below an existing
+// Connections) when it is not open yet; null when Connections is missing.
+HKEY ConnectionKey(ProcessState& st, bool create) {
+    if (st.connectionKey) return st.connectionKey.get();
+    std::wstring key = StorePath(kKeyConnections, ConnKeyName(st));
+    if (create && !StoreKeyExists(kKeyConnections)) return nullptr;
+    st.connectionKey = StoreOpen(key, true, create);
+    return st.connectionKey.get();
+}
+
+std::vector<std::wstring> ValueNames(HKEY key) {
+    std::vector<std::wstring> names;
+    std::wstring name(16384, L'\0');  // the longest value name the registry allows
+    for (DWORD i = 0;; ++i) {
+        DWORD len = static_cast<DWORD>(name.size());
+        if (RegEnumValueW(key, i, name.data(), &len, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        names.emplace_back(name.data(), len);
+    }
+    return names;
+}
+
+}  // namespace
+
 bool SetConectionRegistry(ProcessState& st, const TMyConInfo& c) {
     int step = 0;
     try {
-        step = 1;
-        if (!StoreKeyExists(kKeyConnections)) return false;
-        step = 2;
-        std::wstring key = StorePath(kKeyConnections, ConnKeyName(st));
-        UniqueHKey h = StoreOpen(key, true, true);
-        if (!h) throw 0;
-        step = 3;
-        auto put = [&](const std::wstring& name, const std::wstring& value) {
-            DWORD bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
-            if (RegSetValueExW(h.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                               bytes) != ERROR_SUCCESS)
-                throw 0;
-        };
-        put(L"path", st.hostExePath);
-        step = 4;
-        put(std::to_wstring(c.socket) + L"_" + c.ip, ConnectionText(c));
-        step = 5;
-        return true;
+        // A kept key that was deleted meanwhile is opened again, once.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            step = 1;
+            HKEY key = ConnectionKey(st, true);
+            if (!key) return false;
+            step = 3;
+            if (PutString(key, L"path", st.hostExePath)) {
+                step = 4;
+                if (PutString(key, std::to_wstring(c.socket) + L"_" + c.ip, ConnectionText(c))) return true;
+            }
+            st.connectionKey.reset();
+        }
+        throw 0;
     } catch (...) {
         st.Error(L"LSP ERROR (EN:" + std::to_wstring(step) + L") - [SetConectionRegistry] - " + st.ProcessTag() +
                  L" [Message=registry write failed]");
@@ -108,20 +134,19 @@ bool SetConectionRegistry(ProcessState& st, const TMyConInfo& c) {
 void DeleteConectionRegistry(ProcessState& st, uint32_t socket, const std::wstring& ip) {
     int step = 0;
     try {
-        std::wstring key = StorePath(kKeyConnections, ConnKeyName(st));
-        UniqueHKey h = StoreOpen(key, true, false);
-        if (!h) return;
+        HKEY key = ConnectionKey(st, false);
+        if (!key) return;
         step = 1;
         std::wstring sock = std::to_wstring(socket);
         if (!ip.empty()) {
-            RegDeleteValueW(h.get(), (sock + L"_" + ip).c_str());
+            RegDeleteValueW(key, (sock + L"_" + ip).c_str());
             return;
         }
         step = 2;
-        for (const std::wstring& name : StoreListValues(key)) {
+        for (const std::wstring& name : ValueNames(key)) {
             size_t cut = name.find(L'_');
             std::wstring head = cut == std::wstring::npos ? name : name.substr(0, cut);
-            if (head == sock) RegDeleteValueW(h.get(), name.c_str());
+            if (head == sock) RegDeleteValueW(key, name.c_str());
         }
         step = 3;
     } catch (...) {
@@ -132,6 +157,7 @@ void DeleteConectionRegistry(ProcessState& st, uint32_t socket, const std::wstri
 
 bool DeleteConectionAllRegistry(ProcessState& st) {
     try {
+        st.connectionKey.reset();
         std::wstring key = StorePath(kKeyConnections, ConnKeyName(st));
         if (!StoreKeyExists(key)) return true;
         if (StoreDeleteTree(key)) return true;

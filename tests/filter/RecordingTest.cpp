@@ -172,6 +172,26 @@ TEST_F(RecordingTest, ListenRecordsTheBoundAddressAndShutdownRemovesIt) {
     Close(chain, s);
 }
 
+TEST_F(RecordingTest, ConnectionValuesFollowTheirKeysBeingDeleted) {
+    SetMode(L"2");
+    LoopbackServer server;
+    Chain chain = StartChain(kChainATcp);
+    SOCKET a = Socket(chain), b = Socket(chain), c = Socket(chain);
+    ASSERT_EQ(Connect(chain, a, server.ip(), server.port()), 0);
+    ASSERT_TRUE(StoreKeyExists(ConnKey()));
+
+    StoreDeleteTree(kKeyConnections);  // no parent: nothing is written
+    ASSERT_EQ(Connect(chain, b, server.ip(), server.port()), 0);
+    EXPECT_FALSE(StoreKeyExists(kKeyConnections));
+
+    StoreCreateKey(kKeyConnections);  // the parent is back: the process key comes again
+    ASSERT_EQ(Connect(chain, c, server.ip(), server.port()), 0);
+    EXPECT_EQ(StoreReadString(ConnKey(), L"path"), Knobs().hostExePath);
+    EXPECT_TRUE(StoreValueExists(ConnKey(), std::to_wstring(static_cast<uint32_t>(c)) + L"_127.0.0.2"));
+    for (SOCKET s : {a, b, c}) Close(chain, s);
+    EXPECT_EQ(StoreListValues(ConnKey()), std::vector<std::wstring>{L"path"});
+}
+
 TEST_F(RecordingTest, DeletingASocketsValuesKeepsOtherSockets) {
     std::wstring key = ConnKey();
     for (const wchar_t* name : {L"path", L"12_10.0.0.1", L"12_127.0.0.1", L"120_10.0.0.1", L"12"})
