@@ -43,9 +43,9 @@ struct TMyConInfo {
     uint32_t tickcount = 0;
     bool updateflag = false;
     int64_t dtunix = 0;
-    // When the entry's value was last written to the store (data calls
-    // rewrite it at most once per refresh interval).
-    bool stored = false;
+    // The entry's value in the store: its name ("" until written) and when
+    // it was written (data calls rewrite it at most once per refresh interval).
+    std::wstring storedName;
     uint32_t storedTick = 0;
 };
 

@@ -142,7 +142,10 @@ void DetachProcess(bool processTerminating) {
         }
         SetEvent(st->watchStopEvent.get());
         bool answered = WaitForSingleObject(st->watchAckEvent.get(), st->platform.detachWaitMs) == WAIT_OBJECT_0;
-        DeleteConectionAllRegistry(*st);
+        {
+            Guard g(st->connectionLock);  // host threads may still be closing sockets
+            DeleteConectionAllRegistry(*st);
+        }
         if (!answered) {
             // The watcher is stuck (for example still waiting to start while
             // the loader is busy unloading us). Its code is about to go, so it

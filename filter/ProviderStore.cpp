@@ -81,11 +81,14 @@ bool PutString(HKEY key, const std::wstring& name, const std::wstring& value) {
 
 // The process's connection key, opened (and created below an existing
 // Connections) when it is not open yet; null when Connections is missing.
-HKEY ConnectionKey(ProcessState& st, bool create) {
+// opened tells that it was opened just now.
+HKEY ConnectionKey(ProcessState& st, bool create, bool* opened = nullptr) {
+    if (opened) *opened = false;
     if (st.connectionKey) return st.connectionKey.get();
     std::wstring key = StorePath(kKeyConnections, ConnKeyName(st));
     if (create && !StoreKeyExists(kKeyConnections)) return nullptr;
     st.connectionKey = StoreOpen(key, true, create);
+    if (opened) *opened = static_cast<bool>(st.connectionKey);
     return st.connectionKey.get();
 }
 
@@ -108,12 +111,15 @@ bool SetConectionRegistry(ProcessState& st, const TMyConInfo& c) {
         // A kept key that was deleted meanwhile is opened again, once.
         for (int attempt = 0; attempt < 2; ++attempt) {
             step = 1;
-            HKEY key = ConnectionKey(st, true);
+            bool opened = false;
+            HKEY key = ConnectionKey(st, true, &opened);
             if (!key) return false;
             step = 3;
-            if (PutString(key, L"path", st.hostExePath)) {
+            // "path" is written with the key; the user interface never
+            // deletes it alone.
+            if (!opened || PutString(key, L"path", st.hostExePath)) {
                 step = 4;
-                if (PutString(key, std::to_wstring(c.socket) + L"_" + c.ip, ConnectionText(c))) return true;
+                if (PutString(key, ConnectionValueName(c), ConnectionText(c))) return true;
             }
             st.connectionKey.reset();
         }
@@ -154,6 +160,18 @@ void DeleteConectionRegistry(ProcessState& st, uint32_t socket, const std::wstri
                  L" ");
     }
 }
+
+void DeleteConectionValues(ProcessState& st, const std::vector<std::wstring>& names) {
+    try {
+        HKEY key = names.empty() ? nullptr : ConnectionKey(st, false);
+        if (!key) return;
+        for (const std::wstring& name : names) RegDeleteValueW(key, name.c_str());
+    } catch (...) {
+        st.Error(L"LSP ERROR (EN:1) - [DeleteConectionRegistry] - " + st.ProcessTag() + L" ");
+    }
+}
+
+std::wstring ConnectionValueName(const TMyConInfo& c) { return std::to_wstring(c.socket) + L"_" + c.ip; }
 
 bool DeleteConectionAllRegistry(ProcessState& st) {
     try {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "filter/ProcessState.h"
 
@@ -30,6 +31,10 @@ std::wstring ConnectionText(const TMyConInfo& c);
 bool SetConectionRegistry(ProcessState& st, const TMyConInfo& c);
 // One value of the socket, or all of them when ip is empty.
 void DeleteConectionRegistry(ProcessState& st, uint32_t socket, const std::wstring& ip);
+// Values by name (those this process wrote for a socket's entries).
+void DeleteConectionValues(ProcessState& st, const std::vector<std::wstring>& names);
+// "<socket>_<ip>": the name of an entry's value.
+std::wstring ConnectionValueName(const TMyConInfo& c);
 // The whole Connections\<ConnKeyName> key.
 bool DeleteConectionAllRegistry(ProcessState& st);
 

@@ -11,17 +11,19 @@ void Stamp(ProcessState& st, TMyConInfo& c) {
     c.dtunix = st.platform.localUnixSeconds();
 }
 
-// Writes an entry's value; the caller holds connectionLock.
+// Writes an entry's value; the caller holds connectionLock. A value left
+// under the entry's old name (its address was filled in since) goes.
 void Store(ProcessState& st, TMyConInfo& c) {
-    SetConectionRegistry(st, c);
-    c.stored = true;
+    std::wstring name = ConnectionValueName(c);
+    if (!c.storedName.empty() && c.storedName != name) DeleteConectionValues(st, {c.storedName});
+    if (SetConectionRegistry(st, c)) c.storedName = name;
     c.storedTick = c.tickcount;
 }
 
 // Data calls refresh a value that is already in the store at most once per
 // refresh interval, unless what it says other than its times has changed.
 void StoreRefresh(ProcessState& st, TMyConInfo& c, const TMyConInfo& before) {
-    bool same = c.stored && c.ip == before.ip && c.port == before.port && c.conType == before.conType &&
+    bool same = !c.storedName.empty() && c.ip == before.ip && c.port == before.port && c.conType == before.conType &&
                 c.conKind == before.conKind;
     if (same && c.tickcount - c.storedTick < st.platform.connectionRefreshMs) return;
     Store(st, c);
@@ -132,11 +134,16 @@ void DeleteConInfo(ProcessState& st, SOCKET s, const std::wstring& ip) {
     Guard g(st.connectionLock);
     try {
         uint32_t key = SocketKey(s);
-        DeleteConectionRegistry(st, key, ip);
-        step = 1;
         auto& t = st.connectionTable;
+        auto match = [&](const TMyConInfo& c) { return c.socket == key && (ip.empty() || c.ip == ip); };
+        // The store first: the values this process wrote for the entries.
+        std::vector<std::wstring> names;
+        for (const TMyConInfo& c : t)
+            if (match(c) && !c.storedName.empty()) names.push_back(c.storedName);
+        DeleteConectionValues(st, names);
+        step = 1;
         for (auto it = t.begin(); it != t.end();) {
-            if (it->socket == key && (ip.empty() || it->ip == ip))
+            if (match(*it))
                 it = t.erase(it);
             else
                 ++it;

@@ -143,16 +143,9 @@ double ProcessRun(const std::wstring& commandLine) {
     return took;
 }
 
-template <class F>
-double Best(int runs, F&& f) {
-    double best = 1e9;
-    for (int i = 0; i < runs; ++i) best = std::min(best, f());
-    return best;
-}
-
 }  // namespace
 
-int main() {
+int wmain(int argc, wchar_t** argv) {
     WSADATA wsa;
     WSAStartup(MAKEWORD(2, 2), &wsa);
     SetEnvironmentVariableW(L"VX_TESTBASE_DIR", TestFolder().substr(0, TestFolder().size() - 1).c_str());
@@ -186,12 +179,18 @@ int main() {
         return 1;
     }
 
-    {
+    bool connectOnly = argc > 1 && wcscmp(argv[1], L"connect") == 0;
+    if (!connectOnly) {
         BenchServer echo(true);
         EchoLoop(base, info, echo.port(), 2000);  // warm up both roads
         EchoLoop(filtered.table, info, echo.port(), 2000);
-        double b = EchoLoop(base, info, echo.port(), kMessages);
-        double f = EchoLoop(filtered.table, info, echo.port(), kMessages);
+        // Alternating rounds, so that drift in the machine's speed falls on both.
+        constexpr int kRounds = 5;
+        double b = 0, f = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            b += EchoLoop(base, info, echo.port(), kMessages / kRounds);
+            f += EchoLoop(filtered.table, info, echo.port(), kMessages / kRounds);
+        }
         std::printf("send/receive %d x %d bytes: base %.3f s, filter %.3f s, ratio %.3f\n", kMessages, kMessageSize,
                     b, f, f / b);
 
@@ -207,11 +206,14 @@ int main() {
     {
         BenchServer closer(false);
         ConnectLoop(base, info, closer.port());
-        double b = Best(2, [&] { return ConnectLoop(base, info, closer.port()); });
-        double f = Best(2, [&] { return ConnectLoop(filtered.table, info, closer.port()); });
-        std::printf("connect %d: base %.3f s, filter %.3f s, ratio %.3f\n", kConnects, b, f, f / b);
+        double b = 0, f = 0;
+        for (int round = 0; round < 3; ++round) {
+            b += ConnectLoop(base, info, closer.port());
+            f += ConnectLoop(filtered.table, info, closer.port());
+        }
+        std::printf("connect %d x 3: base %.3f s, filter %.3f s, ratio %.3f\n", kConnects, b, f, f / b);
     }
-    {
+    if (!connectOnly) {
         UniqueHKey product;
         bool existed = RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\VantrelixFirewall", 0,
                                      KEY_READ | kRegistryView, product.put()) == ERROR_SUCCESS;
