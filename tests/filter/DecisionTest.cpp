@@ -215,4 +215,35 @@ TEST_F(LoopbackTest, TheDecisionIsCachedForItsInterval) {
     for (SOCKET s : {a, b, c}) Close(chain, s);
 }
 
+TEST_F(LoopbackTest, BlockedDataCallsReachNothingAndReportNoBytes) {
+    LoopbackServer server;
+    SetMode(L"10");
+    SetRule(L"1");
+    Chain chain = StartChain(kChainATcp);
+    SOCKET s = Socket(chain);
+    ASSERT_EQ(Connect(chain, s, server.ip(), server.port()), 0);
+    DWORD sent = 0;
+    ASSERT_EQ(Send(chain, s, "first", &sent), 0);
+    ASSERT_TRUE(server.WaitFor(1, 5));
+
+    SetRule(L"2");
+    Knobs().tickOffset += 3000;
+    long sends = BaseA().Calls(kSlotSend), recvs = BaseA().Calls(kSlotRecv);
+    sent = 99;
+    int err = 0;
+    EXPECT_EQ(Send(chain, s, "second", &sent, &err), SOCKET_ERROR);
+    EXPECT_EQ(err, WSAENETDOWN);
+    EXPECT_EQ(sent, 0u);
+    char buf[16];
+    DWORD got = 99;
+    EXPECT_EQ(Recv(chain, s, buf, sizeof buf, &got, &err), SOCKET_ERROR);
+    EXPECT_EQ(err, WSAENETDOWN);
+    EXPECT_EQ(got, 0u);
+    EXPECT_EQ(BaseA().Calls(kSlotSend), sends);
+    EXPECT_EQ(BaseA().Calls(kSlotRecv), recvs);
+    Sleep(50);
+    EXPECT_EQ(server.Bytes(), 5);
+    Close(chain, s);
+}
+
 }  // namespace

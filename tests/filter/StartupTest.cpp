@@ -46,6 +46,10 @@ TEST_F(StartupTest, RefusesWhatIsNotAChainThroughTheLayer) {
     EXPECT_EQ(WSPStartup(MAKEWORD(2, 2), &data, nullptr, WSPUPCALLTABLE{}, &table), WSAEFAULT);
     WSAPROTOCOL_INFOW base = CatalogEntry(kBaseATcp);
     EXPECT_EQ(WSPStartup(MAKEWORD(2, 2), &data, &base, WSPUPCALLTABLE{}, &table), WSAEFAULT);
+    // A chain length beyond the entries the record holds is not read past.
+    WSAPROTOCOL_INFOW broken = CatalogEntry(kChainATcp);
+    broken.ProtocolChain.ChainLen = MAX_PROTOCOL_CHAIN + 1;
+    EXPECT_EQ(WSPStartup(MAKEWORD(2, 2), &data, &broken, WSPUPCALLTABLE{}, &table), WSAEFAULT);
     EXPECT_EQ(BaseA().Last().version, 0) << "the base must not be started";
 }
 
