@@ -129,18 +129,33 @@ double ConnectLoop(const WSPPROC_TABLE& t, const WSAPROTOCOL_INFOW& info, uint16
     return Seconds(start, Now());
 }
 
-double ProcessRun(const std::wstring& commandLine) {
+// The whole run of a program, and (through the event it sets just before
+// it returns from main) the time its exit alone took.
+struct ProcessTimes {
+    double whole = 0;
+    double exit = 0;
+};
+
+ProcessTimes ProcessRun(const std::wstring& commandLine) {
+    HANDLE ending = CreateEventW(nullptr, TRUE, FALSE, L"VantrelixExitProbeEnding");
     STARTUPINFOW si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
-    std::wstring cmd = commandLine;
+    std::wstring cmd = commandLine + L" VantrelixExitProbeEnding";
+    ProcessTimes t;
     LARGE_INTEGER start = Now();
-    if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return 0;
-    WaitForSingleObject(pi.hProcess, INFINITE);
-    double took = Seconds(start, Now());
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    return took;
+    if (CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+        WaitForSingleObject(ending, INFINITE);
+        LARGE_INTEGER ended = Now();
+        WaitForSingleObject(pi.hProcess, INFINITE);
+        LARGE_INTEGER done = Now();
+        t.whole = Seconds(start, done);
+        t.exit = Seconds(ended, done);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    }
+    CloseHandle(ending);
+    return t;
 }
 
 }  // namespace
@@ -179,8 +194,8 @@ int wmain(int argc, wchar_t** argv) {
         return 1;
     }
 
-    bool connectOnly = argc > 1 && wcscmp(argv[1], L"connect") == 0;
-    if (!connectOnly) {
+    std::wstring only = argc > 1 ? argv[1] : L"";  // "connect" or "exit" runs that part alone
+    if (only.empty()) {
         BenchServer echo(true);
         EchoLoop(base, info, echo.port(), 2000);  // warm up both roads
         EchoLoop(filtered.table, info, echo.port(), 2000);
@@ -203,7 +218,7 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("send/receive %d x %d bytes, value written on every call: base %.3f s, filter %.3f s, ratio %.3f\n",
                     kFew, kMessageSize, bw, fw, fw / bw);
     }
-    {
+    if (only.empty() || only == L"connect") {
         BenchServer closer(false);
         ConnectLoop(base, info, closer.port());
         double b = 0, f = 0;
@@ -213,22 +228,28 @@ int wmain(int argc, wchar_t** argv) {
         }
         std::printf("connect %d x 3: base %.3f s, filter %.3f s, ratio %.3f\n", kConnects, b, f, f / b);
     }
-    if (!connectOnly) {
+    if (only.empty() || only == L"exit") {
         UniqueHKey product;
         bool existed = RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\VantrelixFirewall", 0,
                                      KEY_READ | kRegistryView, product.put()) == ERROR_SUCCESS;
         std::wstring probe = L"\"" + TestFolder() + L"ExitProbe.exe\" ";
         std::wstring dll = L"\"" + TestFolder() + L"..\\..\\filter\\Quellmark.dll\"";
-        ProcessRun(probe + L"none");
-        double plain = 0, loaded = 0;
-        constexpr int kRuns = 5;
+        ProcessRun(probe + L"none -");
+        ProcessTimes plain, loaded;
+        constexpr int kRuns = 10;
         for (int i = 0; i < kRuns; ++i) {
-            plain += ProcessRun(probe + L"none");
-            loaded += ProcessRun(probe + L"load " + dll);
+            ProcessTimes p = ProcessRun(probe + L"none -");
+            ProcessTimes l = ProcessRun(probe + L"load " + dll);
+            plain.whole += p.whole;
+            plain.exit += p.exit;
+            loaded.whole += l.whole;
+            loaded.exit += l.exit;
         }
-        std::printf("process start and exit (mean of %d): without provider %.0f ms, with provider %.0f ms, "
-                    "ratio %.3f\n",
-                    kRuns, plain * 1000 / kRuns, loaded * 1000 / kRuns, loaded / plain);
+        std::printf("process exit (mean of %d, from the end of main): without provider %.1f ms, with provider "
+                    "%.1f ms, ratio %.3f\n",
+                    kRuns, plain.exit * 1000 / kRuns, loaded.exit * 1000 / kRuns, loaded.exit / plain.exit);
+        std::printf("whole process run (start, load, exit): without provider %.1f ms, with provider %.1f ms\n",
+                    plain.whole * 1000 / kRuns, loaded.whole * 1000 / kRuns);
         UniqueHKey parent;
         if (!existed &&
             RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE", 0, KEY_ALL_ACCESS | kRegistryView, parent.put()) ==
