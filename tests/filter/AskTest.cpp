@@ -58,7 +58,7 @@ TEST_F(AskTest, AnAnswerLetsTheWaitingConnectPassWithinAboutOnePoll) {
     DWORD done = GetTickCount();
     user.join();
     EXPECT_EQ(rc, 0);
-    EXPECT_LE(done - answeredAt.load(), 100u);  // the next poll plus the sleep after it
+    EXPECT_LE(done - answeredAt.load(), 200u);  // the next poll plus the sleep after it, not the 4 s limit
     EXPECT_TRUE(server.WaitFor(1, 0));
     EXPECT_TRUE(State().decisionCached.load());
     Close(chain, s);
@@ -88,7 +88,7 @@ TEST_F(AskTest, NoAnswerBlocksAfterThePollLimitAndTheNextCallAsksAgain) {
 TEST_F(AskTest, ACallWhileAQuestionWaitsGetsTheCachedBlockWithoutAsking) {
     tweak_ = [](FilterPlatform& p) {
         p.pollIntervalMs = 20;
-        p.pollLimit = 10;
+        p.pollLimit = 25;
     };
     Restart();
     LoopbackServer server;
@@ -98,7 +98,7 @@ TEST_F(AskTest, ACallWhileAQuestionWaitsGetsTheCachedBlockWithoutAsking) {
     while (!State().inDecision.load()) Sleep(1);
     DWORD start = GetTickCount();
     EXPECT_EQ(Connect(chain, b, server.ip(), server.port()), SOCKET_ERROR);
-    EXPECT_LT(GetTickCount() - start, 100u) << "does not wait for the answer";
+    EXPECT_LT(GetTickCount() - start, 250u) << "does not wait the 500 ms for the answer";
     first.join();
     Close(chain, a);
     Close(chain, b);

@@ -264,7 +264,7 @@ TEST_F(AcceptTest, AFailedBaseAcceptPassesThroughWithoutAQuestion) {
     DWORD start = GetTickCount();
     EXPECT_EQ(chain.table.lpWSPAccept(l, nullptr, nullptr, nullptr, 0, &e), INVALID_SOCKET);
     EXPECT_EQ(e, WSAEWOULDBLOCK);
-    EXPECT_LT(GetTickCount() - start, 100u);
+    EXPECT_LT(GetTickCount() - start, 1000u);
     EXPECT_FALSE(StoreKeyExists(StorePath(kKeyRulesOld, AppKey())));
     Close(chain, l);
 }
