@@ -227,6 +227,12 @@ void TCanvas::TextRect(const RECT& r, int x, int y, const std::wstring& text) {
 SIZE TCanvas::TextExtent(const std::wstring& text) {
     RequiredState(csHandleValid | csFontValid);
     SIZE size{};
+    if (text.empty()) {
+        // The line height even for no text.
+        TEXTMETRICW tm{};
+        GetTextMetricsW(dc_, &tm);
+        return SIZE{0, tm.tmHeight};
+    }
     GetTextExtentPoint32W(dc_, text.c_str(), static_cast<int>(text.size()), &size);
     return size;
 }
