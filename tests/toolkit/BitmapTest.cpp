@@ -92,6 +92,7 @@ TEST(BitmapMonochrome, BrushColourBecomesWhite) {
     bmp->SetMonochrome(true);
     EXPECT_TRUE(bmp->Monochrome());
     EXPECT_EQ(bmp->PixelFormat(), pf1bit);
+    EXPECT_EQ(bmp->HandleType(), bmDDB);
     EXPECT_EQ(Colors(*bmp), (std::vector<TColor>{clWhite, clBlack, clBlack, clWhite, clBlack, clWhite}));
 }
 
@@ -324,4 +325,42 @@ TEST(BitmapHandle, ReleaseAndAdoptHandles) {
     EXPECT_EQ(Colors(mono), (std::vector<TColor>{clBlack, clWhite, clWhite, clBlack}));
     HBITMAP mask = other.MaskHandle();
     EXPECT_NE(mask, nullptr);
+}
+
+TEST(BitmapMonochrome, BlitsFollowTheMonochromeRules) {
+    // A mask made the usual way: source pixels of the source DC's background
+    // colour become white in a monochrome bitmap ...
+    auto source = MakeBitmap({{clRed, clBlue, clWhite}}, pf24bit);
+    TBitmap mask;
+    mask.SetMonochrome(true);
+    mask.SetSize(3, 1);
+    EXPECT_TRUE(mask.Monochrome());
+    EXPECT_EQ(mask.HandleType(), bmDDB);
+    HDC src = source->Canvas()->Handle();
+    SetBkColor(src, RGB(255, 0, 0));
+    BitBlt(mask.Canvas()->Handle(), 0, 0, 3, 1, src, 0, 0, SRCCOPY);
+    EXPECT_EQ(Colors(mask), (std::vector<TColor>{clWhite, clBlack, clBlack}));
+
+    // ... and a blit back to colour takes the target's text colour for 0 and
+    // its background colour for 1.
+    auto target = FilledBitmap(3, 1, clGray);
+    HDC dst = target->Canvas()->Handle();
+    SetTextColor(dst, RGB(0, 255, 0));
+    SetBkColor(dst, RGB(0, 0, 255));
+    BitBlt(dst, 0, 0, 3, 1, mask.Canvas()->Handle(), 0, 0, SRCCOPY);
+    EXPECT_EQ(Colors(*target), (std::vector<TColor>{clBlue, clLime, clLime}));
+
+    // Direct pixel access turns it into a black-and-white DIB with the same bits.
+    mask.ScanLine(0);
+    EXPECT_EQ(mask.HandleType(), bmDIB);
+    EXPECT_TRUE(mask.Monochrome());
+    EXPECT_EQ(Colors(mask), (std::vector<TColor>{clWhite, clBlack, clBlack}));
+    TMemoryStream stream;
+    mask.SetHandleType(bmDDB);
+    mask.SaveToStream(stream);
+    stream.SetPosition(0);
+    TBitmap loaded;
+    loaded.LoadFromStream(stream);
+    EXPECT_EQ(loaded.PixelFormat(), pf1bit);
+    EXPECT_EQ(Colors(loaded), Colors(mask));
 }
