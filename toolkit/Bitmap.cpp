@@ -195,10 +195,10 @@ std::vector<Pixel32> TBitmap::ReadPixels() const {
             DecodeRow(bits.data() + static_cast<size_t>(y) * DibStride(width_, 1), width_, pf1bit, table,
                       pixels.data() + static_cast<size_t>(y) * width_);
     } else {
-        // Colour device bitmap: ask GDI for 32-bit rows, top row first.
+        // Colour device bitmap: ask GDI for 32-bit rows, top row first (a
+        // 32-bit device bitmap, such as an icon's colour bitmap, keeps its alpha).
         DibInfo info = MakeDibInfo(width_, -height_, pf32bit, {});
         GetDIBits(screen, handle_, 0, height_, pixels.data(), info.get(), DIB_RGB_COLORS);
-        for (Pixel32& p : pixels) p &= 0xFFFFFF;
     }
     ReleaseDC(nullptr, screen);
     return pixels;

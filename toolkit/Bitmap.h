@@ -123,7 +123,8 @@ public:
     void Assign(const TPersistent* source) override;
     std::unique_ptr<TGraphic> NewGraphic() const override { return std::make_unique<TBitmap>(); }
 
-    // Every pixel, top row first, as 32-bit values (alpha 0 except pf32bit).
+    // Every pixel, top row first, as 32-bit values (alpha as stored for
+    // pf32bit and 32-bit device bitmaps, 0 for every other format).
     std::vector<Pixel32> ReadPixels() const;
 
 protected:

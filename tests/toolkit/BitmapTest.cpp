@@ -364,3 +364,28 @@ TEST(BitmapMonochrome, BlitsFollowTheMonochromeRules) {
     EXPECT_EQ(loaded.PixelFormat(), pf1bit);
     EXPECT_EQ(Colors(loaded), Colors(mask));
 }
+
+TEST(BitmapHandle, IconColourBitmapKeepsItsAlpha) {
+    TBitmap image;
+    image.SetPixelFormat(pf32bit);
+    image.SetSize(4, 4);
+    for (int y = 0; y < 4; ++y) {
+        auto* row = static_cast<uint32_t*>(image.ScanLine(y));
+        for (int x = 0; x < 4; ++x) row[x] = 0x800000FF;  // blue, alpha 0x80
+    }
+    HBITMAP mask = CreateBitmap(4, 4, 1, 1, nullptr);
+    image.FreeContext();
+    ICONINFO info{TRUE, 0, 0, mask, image.Handle()};
+    HICON icon = CreateIconIndirect(&info);
+    DeleteObject(mask);
+    ASSERT_NE(icon, nullptr);
+    ICONINFO back{};
+    ASSERT_TRUE(GetIconInfo(icon, &back));
+    DestroyIcon(icon);
+    DeleteObject(back.hbmMask);
+
+    TBitmap colour;
+    colour.SetHandle(back.hbmColor);
+    colour.SetPixelFormat(pf32bit);
+    EXPECT_EQ(static_cast<uint32_t*>(colour.ScanLine(2))[1], 0x800000FFu);
+}
