@@ -174,7 +174,7 @@ TEST(BitmapFile, SaveAndLoadEveryFormat) {
     }
 }
 
-TEST(BitmapFile, ReadsTopDownAndCoreHeaders) {
+TEST(BitmapFile, ReadsTopDownRunLengthAndCoreFiles) {
     // A 2x2 top-down 24-bit file: red, lime on top; blue, white below.
     std::vector<uint8_t> file(14 + 40 + 16);
     BITMAPFILEHEADER fh{0x4D42, static_cast<DWORD>(file.size()), 0, 0, 54};
@@ -189,6 +189,34 @@ TEST(BitmapFile, ReadsTopDownAndCoreHeaders) {
     TBitmap bmp;
     bmp.LoadFromStream(stream);
     EXPECT_EQ(Colors(bmp), (std::vector<TColor>{clRed, clLime, clBlue, clWhite}));
+
+    // Run-length coded 8-bit, 2x2, bottom row first: [blue blue], [red blue].
+    const uint8_t rle[] = {2, 1, 0, 0, 1, 0, 1, 1, 0, 0, 0, 1};
+    const RGBQUAD table[2] = {{0, 0, 255, 0}, {255, 0, 0, 0}};
+    BITMAPINFOHEADER rih{40, 2, 2, 1, 8, BI_RLE8, sizeof(rle), 0, 0, 2, 0};
+    BITMAPFILEHEADER rfh{0x4D42, 0, 0, 0, 14 + 40 + 8};
+    TMemoryStream rleStream;
+    rleStream.WriteBuffer(&rfh, 14);
+    rleStream.WriteBuffer(&rih, 40);
+    rleStream.WriteBuffer(table, 8);
+    rleStream.WriteBuffer(rle, sizeof(rle));
+    rleStream.SetPosition(0);
+    bmp.LoadFromStream(rleStream);
+    EXPECT_EQ(bmp.PixelFormat(), pf8bit);
+    EXPECT_EQ(Colors(bmp), (std::vector<TColor>{clRed, clBlue, clBlue, clBlue}));
+
+    // The old 12-byte header with a three-byte colour table, 1 bit per pixel.
+    const uint8_t core[] = {12, 0, 0, 0, 2, 0, 1, 0, 1, 0, 1, 0,  // BITMAPCOREHEADER 2x1
+                            0, 255, 0, 255, 0, 0,                 // lime, blue
+                            0x40, 0, 0, 0};                        // pixels 0, 1
+    BITMAPFILEHEADER cfh{0x4D42, 0, 0, 0, 14 + 12 + 6};
+    TMemoryStream coreStream;
+    coreStream.WriteBuffer(&cfh, 14);
+    coreStream.WriteBuffer(core, sizeof(core));
+    coreStream.SetPosition(0);
+    bmp.LoadFromStream(coreStream);
+    EXPECT_EQ(bmp.PixelFormat(), pf1bit);
+    EXPECT_EQ(Colors(bmp), (std::vector<TColor>{clLime, clBlue}));
 }
 
 TEST(BitmapFile, MalformedFilesAreRejected) {
