@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "toolkit/Component.h"
+#include "toolkit/Events.h"
+
+namespace {
+
+std::vector<std::wstring> journal;
+
+// A component that holds a non-owning link to another one.
+class TLinker : public TComponent {
+public:
+    using TComponent::TComponent;
+    ~TLinker() override { journal.push_back(L"~" + Name()); }
+    void SetBuddy(TComponent* buddy) {
+        if (buddy_) buddy_->RemoveFreeNotification(this);
+        buddy_ = buddy;
+        if (buddy_) buddy_->FreeNotification(this);
+    }
+    TComponent* Buddy() const { return buddy_; }
+    bool loadingWhenSet = false;
+    int color = 0;
+    int Color() const { return color; }
+    void SetColor(int c) {
+        color = c;
+        loadingWhenSet = HasState(csLoading);
+    }
+    const TPropTable* PropTable() const override;
+
+protected:
+    void Notification(TComponent* c, TOperation op) override {
+        TComponent::Notification(c, op);
+        if (op == opRemove && c == buddy_) buddy_ = nullptr;
+    }
+    void Loaded() override {
+        TComponent::Loaded();
+        journal.push_back(L"Loaded " + Name() + (HasState(csLoading) ? L" (loading)" : L""));
+    }
+
+private:
+    TComponent* buddy_ = nullptr;
+};
+
+const TPropInfo linkerProps[] = {OrdProp<&TLinker::Color, &TLinker::SetColor>(L"Color")};
+const TPropTable linkerTable = {&TComponent::ClassProps, linkerProps};
+const TPropTable* TLinker::PropTable() const {
+    return &linkerTable;
+}
+
+TLinker* Make(TComponent* owner, const std::wstring& name) {
+    auto* c = new TLinker(owner);
+    c->SetName(name);
+    return c;
+}
+
+}  // namespace
+
+TEST(Component, OwnerDeletesOwnedInReverseOrder) {
+    journal.clear();
+    {
+        TOwnedComponent<TLinker> root(Make(nullptr, L"root"));
+        Make(root.get(), L"a");
+        TLinker* b = Make(root.get(), L"b");
+        Make(b, L"b1");
+        Make(root.get(), L"c");
+        EXPECT_EQ(3, root->ComponentCount());
+        EXPECT_EQ(b, root->FindComponent(L"B"));
+        EXPECT_EQ(1, b->ComponentIndex());
+    }
+    EXPECT_EQ((std::vector<std::wstring>{L"~root", L"~c", L"~b", L"~b1", L"~a"}), journal);
+}
+
+TEST(Component, DeletingAnOwnedComponentLeavesTheOwnerAndSiblingLinks) {
+    TOwnedComponent<TLinker> root(Make(nullptr, L"root"));
+    TLinker* a = Make(root.get(), L"a");
+    TLinker* b = Make(root.get(), L"b");
+    a->SetBuddy(b);  // siblings: the owner relays the removal
+    b->Free();
+    EXPECT_EQ(nullptr, a->Buddy());
+    EXPECT_EQ(1, root->ComponentCount());
+    EXPECT_EQ(a, root->Components(0));
+}
+
+TEST(Component, FreeNotificationClearsLinksAcrossOwners) {
+    TOwnedComponent<TLinker> one(Make(nullptr, L"one"));
+    TOwnedComponent<TLinker> two(Make(nullptr, L"two"));
+    TLinker* linker = Make(one.get(), L"linker");
+    TLinker* target = Make(two.get(), L"target");
+    linker->SetBuddy(target);
+    two.reset();  // deletes target as an owned component
+    EXPECT_EQ(nullptr, linker->Buddy());
+
+    // The link in the other direction: deleting the linker must not leave
+    // the target with a notification entry that points at freed memory.
+    TOwnedComponent<TLinker> three(Make(nullptr, L"three"));
+    TLinker* other = Make(three.get(), L"other");
+    TLinker* watcher = Make(one.get(), L"watcher");
+    watcher->SetBuddy(other);
+    watcher->Free();
+    three.reset();  // would call into the freed watcher if the link stayed
+    SUCCEED();
+}
+
+TEST(Component, DuplicateNamesUnderOneOwnerAreRefused) {
+    TOwnedComponent<TLinker> root(Make(nullptr, L"root"));
+    Make(root.get(), L"edit");
+    TLinker* other = Make(root.get(), L"");
+    EXPECT_THROW(other->SetName(L"EDIT"), EComponentError);
+}
+
+TEST(Component, DestroyingIsVisibleToDescendantsDuringDeletion) {
+    struct TProbe : TComponent {
+        using TComponent::TComponent;
+        bool* sawDestroying = nullptr;
+        ~TProbe() override { *sawDestroying = HasState(csDestroying); }
+    };
+    bool seen = false;
+    TOwnedComponent<TComponent> root(new TComponent(nullptr));
+    auto* probe = new TProbe(root.get());
+    probe->sawDestroying = &seen;
+    root.reset();
+    EXPECT_TRUE(seen);
+}
+
+TEST(Component, LoadingScopeRunsLoadedInCreationOrderAfterAllAssignments) {
+    journal.clear();
+    TOwnedComponent<TLinker> form(Make(nullptr, L"form"));
+    TLinker* first = Make(form.get(), L"first");
+    {
+        LoadingScope scope(form.get());
+        TLinker* panel = Make(form.get(), L"panel");
+        TLinker* inner = Make(panel, L"inner");
+        first->SetColor(5);
+        inner->SetColor(7);
+        EXPECT_TRUE(first->loadingWhenSet);
+        EXPECT_TRUE(inner->loadingWhenSet);
+        {
+            LoadingScope nested(panel);  // inside the outer scope: no effect
+        }
+        EXPECT_TRUE(inner->HasState(csLoading));
+        EXPECT_TRUE(journal.empty());
+    }
+    EXPECT_EQ((std::vector<std::wstring>{L"Loaded form", L"Loaded first", L"Loaded panel", L"Loaded inner"}),
+              journal);
+    first->SetColor(1);
+    EXPECT_FALSE(first->loadingWhenSet);
+    EXPECT_FALSE(form->HasState(csLoading));
+    EXPECT_FALSE(form->HasState(csDesigning));
+}
+
+TEST(Persistent, AssignWithoutSupportNamesBothClasses) {
+    TOwnedComponent<TLinker> a(Make(nullptr, L"a"));
+    TOwnedComponent<TComponent> b(new TComponent(nullptr));
+    try {
+        a->Assign(b.get());
+        FAIL();
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(L"Cannot assign a TComponent to a TLinker", e.Message());
+        EXPECT_STREQ("Cannot assign a TComponent to a TLinker", e.what());
+    }
+}
+
+TEST(Persistent, NamedPropertiesAreFoundThroughTheClassChain) {
+    TOwnedComponent<TLinker> a(Make(nullptr, L"a"));
+    EXPECT_TRUE(PropExists(a.get(), L"color"));
+    EXPECT_TRUE(PropExists(a.get(), L"Tag"));
+    EXPECT_FALSE(PropExists(a.get(), L"Transparent"));
+    EXPECT_TRUE(WriteOrdProp(a.get(), L"Color", 0x123456));
+    EXPECT_EQ(0x123456, a->Color());
+    EXPECT_EQ(0x123456, ReadOrdProp(a.get(), L"COLOR"));
+    EXPECT_EQ(-1, ReadOrdProp(a.get(), L"Ctl3D"));
+    EXPECT_FALSE(WriteOrdProp(a.get(), L"Ctl3D", 1));
+    EXPECT_EQ(L"a", ReadStrProp(a.get(), L"Name"));
+    WriteOrdProp(a.get(), L"Tag", -98);
+    EXPECT_EQ(-98, a->Tag());
+}
+
+TEST(Persistent, SetPropertiesReadAndWriteAsText) {
+    struct TOptions : TPersistent {
+        unsigned bits = 0;
+        unsigned Bits() const { return bits; }
+        void SetBits(unsigned b) { bits = b; }
+    };
+    static const wchar_t* const names[] = {L"hoAutoSize", L"hoOwnerDraw", L"hoVisible"};
+    static const TPropInfo info = SetProp<&TOptions::Bits, &TOptions::SetBits>(L"Options", names);
+    TOptions o;
+    info.SetFromText(&o, L"[hoVisible, hoOwnerDraw]");
+    EXPECT_EQ(6u, o.bits);
+    EXPECT_EQ(L"[hoOwnerDraw,hoVisible]", info.SetToText(&o));
+}
+
+namespace {
+struct Handler {
+    int hits = 0;
+    void Paint(TObject*) { ++hits; }
+    void Other(TObject*) {}
+};
+int freeHits = 0;
+void FreePaint(TObject*) {
+    ++freeHits;
+}
+}  // namespace
+
+TEST(Events, MethodPointersCompareByCode) {
+    Handler h1, h2;
+    TNotifyEvent e1 = TNotifyEvent::Of<&Handler::Paint>(&h1);
+    TNotifyEvent e2 = TNotifyEvent::Of<&Handler::Paint>(&h2);
+    TNotifyEvent other = TNotifyEvent::Of<&Handler::Other>(&h1);
+    EXPECT_TRUE(e1.SameCode(e2));
+    EXPECT_FALSE(e1 == e2);
+    EXPECT_FALSE(e1.SameCode(other));
+    EXPECT_TRUE(e1.Is<&Handler::Paint>());
+    e1(nullptr);
+    e1(nullptr);
+    e2(nullptr);
+    EXPECT_EQ(2, h1.hits);
+    EXPECT_EQ(1, h2.hits);
+
+    TNotifyEvent none;
+    EXPECT_FALSE(none);
+    none(nullptr);  // an unassigned handler does nothing
+    TNotifyEvent fn = TNotifyEvent::Fn<&FreePaint>();
+    fn(nullptr);
+    EXPECT_EQ(1, freeHits);
+    EXPECT_FALSE(fn.SameCode(e1));
+}
