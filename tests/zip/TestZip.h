@@ -19,6 +19,7 @@
 namespace testzip {
 
 struct Entry {
+    Entry(std::string n, std::string d, bool deflated = true) : name(std::move(n)), data(std::move(d)), deflate(deflated) {}
     std::string name;
     std::string data;
     bool deflate = true;

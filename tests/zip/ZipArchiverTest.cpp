@@ -453,8 +453,11 @@ TEST(ZipArchiverState, OpeningClosingAndProperties) {
     EXPECT_TRUE(arc.Active());
     arc.CloseArchive();
     EXPECT_EQ(testzip::ReadFileBytes(dir / L"new.zip").size(), 22u);
-    // Read-only files open read-only; an update is then refused.
-    SetFileAttributesW((dir / L"new.zip").c_str(), FILE_ATTRIBUTE_READONLY);
+    // A file that cannot be opened for writing opens read-only; an update is
+    // then refused. (Another handle that denies writing stands in for a
+    // read-only file, which an administrator could still write.)
+    HANDLE other = CreateFileW((dir / L"new.zip").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
     arc.OpenArchive();
     EXPECT_EQ(arc.OpenMode(), kOpenReadOnly);
     try {
@@ -464,7 +467,7 @@ TEST(ZipArchiverState, OpeningClosingAndProperties) {
         EXPECT_EQ(e.NativeError, 32);
     }
     arc.CloseArchive();
-    SetFileAttributesW((dir / L"new.zip").c_str(), FILE_ATTRIBUTE_NORMAL);
+    CloseHandle(other);
     arc.SetFileName(dir / L"missing.zip");
     try {
         arc.OpenArchive(kOpenReadOnly);

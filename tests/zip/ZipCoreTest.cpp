@@ -138,7 +138,9 @@ TEST(ZipNames, HostileNamesBecomeRelativeOrAreRefused) {
         std::wstring rel;
         bool ok = MakeSafeRelativeName(c.name, rel);
         EXPECT_EQ(ok, c.relative != nullptr) << c.name;
-        if (c.relative && ok) EXPECT_EQ(rel, c.relative) << c.name;
+        if (c.relative && ok) {
+            EXPECT_EQ(rel, c.relative) << c.name;
+        }
     }
     EXPECT_TRUE(IsPathInside(L"C:\\t\\a\\b.txt", L"C:\\t"));
     EXPECT_FALSE(IsPathInside(L"C:\\t\\..\\b.txt", L"C:\\t\\"));

@@ -168,7 +168,7 @@ def main():
     run(["7zz", "a", "-tzip", "-mm=LZMA", p("lzma.zip"), "readme.txt"], cwd=SRC)
     add("lzma.zip", ref="7zz", expect={"readme.txt": 8})
     run(["7zz", "a", "-tzip", "-mm=Deflate64", p("deflate64.zip"), "readme.txt", "empty.bin"], cwd=SRC)
-    add("deflate64.zip", ref="7zz", expect={"readme.txt": 55, "empty.bin": 55})
+    add("deflate64.zip", ref="7zz", expect={"readme.txt": 55})  # 7-Zip stores the empty file
 
     # Hostile names never leave the target folder; refused ones report code 19.
     python_zip(p("hostile.zip"), [(info("../up.txt", system=3), b"up"),
@@ -204,7 +204,7 @@ def main():
     with zipfile.ZipFile(p("fakeeocd.zip"), "w", zipfile.ZIP_DEFLATED) as z:
         z.writestr(info("inside.txt", system=3), b"true directory")
         z.comment = b"comment " + fake + b" end"
-    add("fakeeocd.zip", note="fake end record inside the comment")
+    add("fakeeocd.zip", ref="7zz", note="fake end record inside the comment (unzip itself gives up)")
 
     with open(p("manifest.json"), "w", encoding="utf-8") as f:
         json.dump(manifest, f, ensure_ascii=False, indent=1)
