@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/Handles.h"
 #include "common/Text.h"
 #include "zip/ZipCrypto.h"
 #include "zip/ZipNames.h"
@@ -790,12 +791,22 @@ void TZcBaseArchiver::ExtractItem(int index, std::wstring fileName, std::wstring
 
     std::wstring outPath = destDir + name;
     if (!redirected && !IsPathInside(outPath, destDir)) throw EZcException(19, this, {outPath});
-    if (ZcFileExists(outPath)) {
+
+    // A new file is created in place (and removed again when the item
+    // fails); creating it exclusively also tells whether one was there, with
+    // one look into the folder instead of two.
+    UniqueFile created(CreateFileW(outPath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+    const bool replacing = !created;
+    if (replacing) {
+        DWORD error = GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) throw EZcException(19, this, {outPath});
         if (!FOptions->ReplaceReadOnly) {
             int32_t a = ZcFileGetAttr(outPath);
             if (a == -1) a = 4;
             if (a & kAttrReadOnly) return;
         }
+        const int32_t itemAge = static_cast<int32_t>((item.CentralDir.lastModDate << 16) | item.CentralDir.lastModTime);
         bool confirm = true;
         switch (FOptions->OverwriteMode) {
         case omPrompt:
@@ -806,55 +817,61 @@ void TZcBaseArchiver::ExtractItem(int index, std::wstring fileName, std::wstring
         case omAlways: break;
         case omNever: return;
         case omIfNewer:
-            if (ZcFileAge(outPath) >= static_cast<int32_t>((item.CentralDir.lastModDate << 16) | item.CentralDir.lastModTime))
-                return;
+            if (ZcFileAge(outPath) >= itemAge) return;
             break;
         case omIfOlder:
-            if (ZcFileAge(outPath) <= static_cast<int32_t>((item.CentralDir.lastModDate << 16) | item.CentralDir.lastModTime))
-                return;
+            if (ZcFileAge(outPath) <= itemAge) return;
             break;
         }
     }
 
-    // The data goes into a temporary file beside the target, which replaces
-    // the target only when the item came out whole: a damaged item or a
-    // wrong password leaves an existing file as it was.
-    std::wstring folder = ZcExtractFilePath(outPath);
-    std::wstring temp = TempFileIn(folder.empty() ? L"." : folder);
-    if (temp.empty()) throw EZcException(19, this, {outPath});
-    bool failed = false;
-    {
-        std::unique_ptr<TFileStream> file;
-        try {
-            file = std::make_unique<TFileStream>(temp, fmCreate);
-        } catch (const Exception&) {
-            DeleteFileW(temp.c_str());
+    // An existing file is replaced only when the item came out whole: the
+    // data goes into a temporary file beside it, renamed over it at the end,
+    // so a damaged item or a wrong password leaves the file as it was.
+    std::wstring writePath = outPath;
+    if (replacing) {
+        std::wstring folder = ZcExtractFilePath(outPath);
+        writePath = TempFileIn(folder.empty() ? L"." : folder);
+        if (writePath.empty()) throw EZcException(19, this, {outPath});
+        created.reset(CreateFileW(writePath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!created) {
+            DeleteFileW(writePath.c_str());
             throw EZcException(19, this, {outPath});
         }
+    }
+    {
+        THandleStream file(created.get());
         try {
-            ExtractItemToStream(index, file.get(), 0, 0);
+            ExtractItemToStream(index, &file, 0, 0);
         } catch (...) {
-            failed = true;
-            file.reset();
-            DeleteFileW(temp.c_str());
+            created.reset();
+            DeleteFileW(writePath.c_str());
             throw;
         }
         uint64_t ft = DosDateTimeToFileTime(item.CentralDir.lastModDate, item.CentralDir.lastModTime);
         FILETIME t{static_cast<DWORD>(ft), static_cast<DWORD>(ft >> 32)};
-        SetFileTime(file->Handle(), nullptr, nullptr, &t);
-        if (FOptions->FlushBuffers && IsRemovableDrive(outPath)) FlushFileBuffers(file->Handle());
+        SetFileTime(created.get(), nullptr, nullptr, &t);
+        if (FOptions->FlushBuffers && IsRemovableDrive(outPath)) FlushFileBuffers(created.get());
+        created.reset();
     }
-    if (failed || FSkipFile || FProgressCancel) {
-        DeleteFileW(temp.c_str());
+    if (FSkipFile || FProgressCancel) {
+        DeleteFileW(writePath.c_str());
         return;
     }
-    if (ZcFileExists(outPath)) SetFileAttributesW(outPath.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (!MoveFileExW(temp.c_str(), outPath.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        DeleteFileW(temp.c_str());
-        throw EZcException(19, this, {outPath});
+    if (replacing) {
+        SetFileAttributesW(outPath.c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (!MoveFileExW(writePath.c_str(), outPath.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+            DeleteFileW(writePath.c_str());
+            throw EZcException(19, this, {outPath});
+        }
     }
-    if (FOptions->SetAttributes) ZcFileSetAttr(outPath, attr & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
-                                                                 FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE));
+    if (FOptions->SetAttributes) {
+        // A new file has the archive attribute already; setting it again
+        // would cost a round trip per file.
+        uint32_t a = attr & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
+        if (replacing || (a & ~FILE_ATTRIBUTE_ARCHIVE)) ZcFileSetAttr(outPath, a);
+    }
 }
 
 void TZcBaseArchiver::ExtractItemToStream(int index, TStream* stream, int64_t startPosition, int32_t count) {
@@ -933,8 +950,12 @@ bool TZcBaseArchiver::InflateItemData(TStream& archive, TStream& out, int64_t st
     const uint16_t method = item.CompressionMethod;
     InflateStream zs;
     if (method == kMethodDeflate && !zs.Init()) return false;
-    std::vector<uint8_t> in(kChunk + 2);
-    std::vector<uint8_t> outBuf(method == kMethodDeflate ? kChunk : 0);
+    // The two 1 MiB buffers live as long as the archiver: allocating them
+    // per item costs more than extracting a small item.
+    if (!FInBuffer) FInBuffer = std::make_unique_for_overwrite<uint8_t[]>(kChunk + 2);
+    if (!FOutBuffer) FOutBuffer = std::make_unique_for_overwrite<uint8_t[]>(kChunk);
+    uint8_t* in = FInBuffer.get();
+    uint8_t* outBuf = FOutBuffer.get();
     const int64_t outStart = StreamPosition(out);
     uint64_t read = 0;
     bool finished = false;
@@ -962,21 +983,21 @@ bool TZcBaseArchiver::InflateItemData(TStream& archive, TStream& out, int64_t st
 
     while (read < compSize && !finished) {
         size_t want = static_cast<size_t>(std::min<uint64_t>(kChunk, compSize - read));
-        size_t got = StreamRead(archive, in.data(), want);
+        size_t got = StreamRead(archive, in, want);
         if (got == 0) return false;
         read += got;
-        if (encrypted) ZipDecryptBuffer(in.data(), got, keys);
+        if (encrypted) ZipDecryptBuffer(in, got, keys);
         if (method == kMethodDeflate) {
             z_stream& z = zs.z();
-            z.next_in = in.data();
+            z.next_in = in;
             z.avail_in = static_cast<uInt>(got);
             do {
                 if (!progress()) return false;
-                z.next_out = outBuf.data();
-                z.avail_out = static_cast<uInt>(outBuf.size());
+                z.next_out = outBuf;
+                z.avail_out = static_cast<uInt>(kChunk);
                 int r = inflate(&z, Z_NO_FLUSH);
-                size_t have = outBuf.size() - z.avail_out;
-                if (have && !emit(outBuf.data(), have)) return false;
+                size_t have = kChunk - z.avail_out;
+                if (have && !emit(outBuf, have)) return false;
                 if (r == Z_STREAM_END) {
                     finished = true;
                     break;
@@ -987,7 +1008,7 @@ bool TZcBaseArchiver::InflateItemData(TStream& archive, TStream& out, int64_t st
         } else {
             for (size_t off = 0; off < got; off += kStoredPiece) {
                 if (!progress()) return false;
-                if (!emit(in.data() + off, std::min(kStoredPiece, got - off))) return false;
+                if (!emit(in + off, std::min(kStoredPiece, got - off))) return false;
             }
         }
         if (static_cast<int64_t>(produced) < startPosition) {

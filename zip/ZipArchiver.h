@@ -261,6 +261,7 @@ private:
     bool FSuppressPasswordEvent = false;
     bool FUpdated = false;
     std::string FRollbackComment;
+    std::unique_ptr<uint8_t[]> FInBuffer, FOutBuffer;
 };
 
 class TZipArchiver : public TZcBaseArchiver {
