@@ -59,4 +59,25 @@ void ZipDecryptBuffer(uint8_t* buffer, size_t count, ZipKeys& keys) {
     }
 }
 
+namespace {
+[[noreturn]] void Abstract() { throw EAbstractError(L"Abstract Error"); }
+}  // namespace
+
+void TZcCryptoTransform::GenerateKey(const std::string&) { Abstract(); }
+bool TZcCryptoTransform::CheckPassword(const std::string&, const TDirItem&) { Abstract(); }
+const uint8_t* TZcCryptoTransform::GetKey() { Abstract(); }
+std::string TZcCryptoTransform::GetPassword() { Abstract(); }
+void TZcCryptoTransform::Initialize(TCryptoTransformMode mode, TDirItem&) { FTransformMode = mode; }
+void TZcCryptoTransform::Reset() { Abstract(); }
+int TZcCryptoTransform::DecryptBuffer(const uint8_t*, int, int, uint8_t*, int) { Abstract(); }
+int TZcCryptoTransform::EncryptBuffer(const uint8_t*, int, int, uint8_t*, int) { Abstract(); }
+const uint8_t* TZcCryptoTransform::GetFileStorageStartBlock() { Abstract(); }
+void TZcCryptoTransform::LoadFileStorageStartBlock(TStream&, int64_t) { Abstract(); }
+int TZcCryptoTransform::GetFileStorageStartBlockSize() { Abstract(); }
+const uint8_t* TZcCryptoTransform::GetFileStorageEndBlock() { Abstract(); }
+void TZcCryptoTransform::LoadFileStorageEndBlock(TStream&, int64_t) { Abstract(); }
+int TZcCryptoTransform::GetFileStorageEndBlockSize() { Abstract(); }
+bool TZcCryptoTransform::IsDirItemCorrupted(TDirItem&, uint32_t) { Abstract(); }
+TZcExtraFieldDataBlock TZcCryptoTransform::GetExtraFieldData() { Abstract(); }
+
 }  // namespace zc

@@ -7,7 +7,13 @@
 #include <cstdint>
 #include <string>
 
+#include "toolkit/Object.h"
+#include "toolkit/Streams.h"
+#include "zip/ZipRecords.h"
+
 namespace zc {
+
+struct TDirItem;
 
 // The standard table (reflected polynomial 0xEDB88320).
 const uint32_t* Crc32Table();
@@ -47,5 +53,37 @@ void ZipDecryptBuffer(uint8_t* buffer, size_t count, ZipKeys& keys);
 inline uint8_t ZipCheckByte(uint16_t flags, uint16_t dosTime, uint32_t crc) {
     return (flags & 0x0008) ? static_cast<uint8_t>(dosTime >> 8) : static_cast<uint8_t>(crc >> 24);
 }
+
+enum TCryptoTransformMode { Encryption, Decryption };
+
+// A per-file encryption method stronger than the traditional cipher (the AES
+// transform derives from it). Every operation but Initialize must be given
+// by the method; the base raises the toolkit's abstract error.
+class TZcCryptoTransform : public TObject {
+public:
+    TZcCryptoTransform() = default;
+
+    virtual void GenerateKey(const std::string& password);
+    virtual bool CheckPassword(const std::string& password, const TDirItem& item);
+    virtual const uint8_t* GetKey();
+    virtual std::string GetPassword();
+    virtual void Initialize(TCryptoTransformMode mode, TDirItem& item);
+    virtual void Reset();
+    virtual int DecryptBuffer(const uint8_t* input, int inputOffset, int inputCount, uint8_t* output, int outputOffset);
+    virtual int EncryptBuffer(const uint8_t* input, int inputOffset, int inputCount, uint8_t* output, int outputOffset);
+    virtual const uint8_t* GetFileStorageStartBlock();
+    virtual void LoadFileStorageStartBlock(TStream& stream, int64_t offset);
+    virtual int GetFileStorageStartBlockSize();
+    virtual const uint8_t* GetFileStorageEndBlock();
+    virtual void LoadFileStorageEndBlock(TStream& stream, int64_t offset);
+    virtual int GetFileStorageEndBlockSize();
+    virtual bool IsDirItemCorrupted(TDirItem& item, uint32_t crc32);
+    virtual TZcExtraFieldDataBlock GetExtraFieldData();
+
+    TCryptoTransformMode TransformMode() const { return FTransformMode; }
+
+protected:
+    TCryptoTransformMode FTransformMode = Decryption;
+};
 
 }  // namespace zc

@@ -136,7 +136,23 @@ TZcDirManager::TZcDirManager(TStream* stream, bool create, TZcBaseArchiver* arc)
       CDir(std::make_unique<TZcDirArray>()) {
     FIsCustomStream = arc && stream != arc->CompressedStream();
     ResetCentralDirEnd();
-    if (create && arc) arc->VolumeNumberInfo()->SetFirstVolume(true);
+    if (create && arc) {
+        arc->VolumeNumberInfo()->SetFirstVolume(true);
+        if (!arc->SFXStub().empty() && stream) CopyStub(arc->SFXStub());
+    }
+}
+
+void TZcDirManager::CopyStub(const std::wstring& stubFile) {
+    TFileStream stub(stubFile, fmOpenRead | fmShareDenyNone);
+    int64_t size = stub.Size();
+    if (FArc->SpanningMode() == smSpanning) {
+        int64_t limit = FArc->SpanningOptions()->GetVolumeSize(*FArc->VolumeNumberInfo());
+        if (limit > 0 && limit < size) throw EZcException(47, FArc);
+    }
+    StreamSetSize(*FCompressedStream, 0);
+    StreamSeek(*FCompressedStream, 0);
+    if (size > 0) FCompressedStream->CopyFrom(stub, 0);
+    StubSize = size;
 }
 
 void TZcDirManager::ResetCentralDirEnd() {

@@ -107,6 +107,8 @@ public:
 
 private:
     void ResetCentralDirEnd();
+    // A self-extractor program in front of a new archive.
+    void CopyStub(const std::wstring& stubFile);
     // Finds the end record nearest the end of the stream that validates;
     // its position, or -1.
     int64_t FindCentralDirEnd(uint32_t signature);

@@ -500,3 +500,48 @@ TEST(ZipArchiverState, CancelUpdatePutsTheDirectoryBack) {
     b.arc.ExtractToString(L"b.txt", text);
     EXPECT_EQ(text, "bbb");
 }
+
+TEST(ZipArchiverState, PropertyMasksStubsAndMemoryArchives) {
+    ScratchDir dir(L"props");
+    OpenedArchive a(testzip::Build({Entry{"a.txt", "a"}, Entry{"docs/b.txt", "b"}, Entry{"c.bin", "c"}}).bytes);
+    a.arc.SetBaseDir(dir.path());
+    a.arc.FileMasks()->Add(L"*.txt");
+    a.arc.ExclusionMasks()->Add(L"docs\\*");
+    a.arc.ExtractFiles();
+    EXPECT_EQ(Names(dir.path()), (std::set<std::wstring>{L"a.txt"}));
+
+    // A stub given before creation goes in front of the new archive.
+    testzip::WriteFileBytes(dir / L"stub.exe", "MZ stub program");
+    TZipArchiver sfx;
+    sfx.SetSFXStub(dir / L"stub.exe");
+    TMemoryStream ms;
+    sfx.OpenArchive(&ms, true);
+    sfx.CloseArchive();
+    EXPECT_EQ(ms.Size(), 15 + 22);
+    TZipArchiver reader;
+    reader.OpenArchive(&ms, false);
+    EXPECT_EQ(reader.DirManager()->StubSize, 15);
+    reader.CloseArchive();
+
+    // An archive in memory, saved to its file when it leaves memory.
+    TZipArchiver mem;
+    mem.SetFileName(dir / L"mem.zip");
+    mem.SetInMemory(true);
+    mem.OpenArchive();
+    EXPECT_FALSE(testzip::Exists(dir / L"mem.zip"));
+    mem.SetComment("kept in memory");
+    mem.SetInMemory(false);
+    EXPECT_TRUE(mem.Active());
+    EXPECT_EQ(mem.Comment(), "kept in memory");
+    mem.CloseArchive();
+    EXPECT_EQ(testzip::ReadFileBytes(dir / L"mem.zip").size(), 22u + 14);
+}
+
+TEST(ZipCryptoTransform, BaseIsAbstractButInitialize) {
+    TZcCryptoTransform t;
+    TDirItem item;
+    t.Initialize(Encryption, item);
+    EXPECT_EQ(t.TransformMode(), Encryption);
+    EXPECT_THROW(t.GenerateKey("x"), EAbstractError);
+    EXPECT_THROW(t.GetFileStorageStartBlockSize(), EAbstractError);
+}
