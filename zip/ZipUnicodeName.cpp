@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "zip/ZipStreamIO.h"
+
 namespace zc {
 
 bool TUnicodeExtendedInfo::Load(const uint8_t* data, size_t size) {
@@ -24,6 +26,18 @@ std::vector<uint8_t> TUnicodeExtendedInfo::Save() const {
     std::memcpy(out.data() + 4, &n, 4);
     if (n) std::memcpy(out.data() + 8, FName.data(), 2 * static_cast<size_t>(n));
     return out;
+}
+
+bool TUnicodeExtendedInfo::LoadFromStream(TStream& stream) {
+    std::vector<uint8_t> data(static_cast<size_t>(StreamSize(stream)));
+    StreamSeek(stream, 0);
+    data.resize(StreamRead(stream, data.data(), data.size()));
+    return Load(data.data(), data.size());
+}
+
+void TUnicodeExtendedInfo::SaveToStream(TStream& stream) const {
+    std::vector<uint8_t> data = Save();
+    StreamWriteBuffer(stream, data.data(), data.size());
 }
 
 }  // namespace zc

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/Streams.h"
+
 namespace zc {
 
 constexpr uint32_t kUnicodeNameSignature = 0x5843554E;  // "NUCX"
@@ -18,6 +20,9 @@ public:
     bool Load(const uint8_t* data, size_t size);
     // The block's data (without header ID and size): signature, count, text.
     std::vector<uint8_t> Save() const;
+    // The same over a stream holding the block's data from position 0.
+    bool LoadFromStream(TStream& stream);
+    void SaveToStream(TStream& stream) const;
 
     const std::wstring& Name() const { return FName; }
     void SetName(const std::wstring& name) { FName = name; }

@@ -155,6 +155,11 @@ TEST(ZipUnicodeName, CountMustFitTheBlock) {
     TUnicodeExtendedInfo back;
     ASSERT_TRUE(back.Load(data.data(), data.size()));
     EXPECT_EQ(back.Name(), L"docs/\u00DCn\u00EFc\u00F6d\u00E9.txt");
+    TMemoryStream ms;
+    back.SaveToStream(ms);
+    TUnicodeExtendedInfo fromStream;
+    ASSERT_TRUE(fromStream.LoadFromStream(ms));
+    EXPECT_EQ(fromStream.Name(), back.Name());
     // A count larger than the block: ignored, not read past the block.
     uint32_t big = 1000;
     std::memcpy(&data[4], &big, 4);
