@@ -8,6 +8,7 @@
 
 #include "common/Handles.h"
 #include "common/Text.h"
+#include "toolkit/Threads.h"
 #include "zip/ZipCrypto.h"
 #include "zip/ZipNames.h"
 #include "zip/ZipStreamIO.h"
@@ -21,19 +22,15 @@ namespace {
 // their item loops one after the other.
 class OperationLock {
 public:
-    OperationLock() { EnterCriticalSection(&Section()); }
-    ~OperationLock() { LeaveCriticalSection(&Section()); }
+    OperationLock() { Section().Enter(); }
+    ~OperationLock() { Section().Leave(); }
     OperationLock(const OperationLock&) = delete;
     OperationLock& operator=(const OperationLock&) = delete;
 
 private:
-    static CRITICAL_SECTION& Section() {
-        static CRITICAL_SECTION cs = [] {
-            CRITICAL_SECTION c;
-            InitializeCriticalSection(&c);
-            return c;
-        }();
-        return cs;
+    static TCriticalSection& Section() {
+        static TCriticalSection section;
+        return section;
     }
 };
 
