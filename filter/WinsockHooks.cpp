@@ -172,85 +172,70 @@ SOCKET WSPAPI HookWSPAccept(SOCKET s, sockaddr* addr, LPINT addrlen, LPCONDITION
     return ns;
 }
 
-int WSPAPI HookWSPSend(SOCKET s, LPWSABUF lpBuffers, DWORD dwBufferCount, LPDWORD lpNumberOfBytesSent,
-                       DWORD dwFlags, LPWSAOVERLAPPED lpOverlapped,
-                       LPWSAOVERLAPPED_COMPLETION_ROUTINE lpCompletionRoutine, LPWSATHREADID lpThreadId,
-                       LPINT lpErrno) {
+namespace {
+
+// The road of send, sendto and recv: decide (cached), call the base,
+// then count the bytes and refresh the connection value.
+template <class BaseCall>
+int FilteredDataCall(SOCKET s, int direction, const sockaddr* to, int toLen, LPWSAOVERLAPPED lpOverlapped,
+                     LPWSAOVERLAPPED_COMPLETION_ROUTINE lpCompletionRoutine, LPDWORD lpBytes, LPINT lpErrno,
+                     BaseCall call) {
     ProcessState& st = *CurrentState();
     bool loopback = false;
     const WSPPROC_TABLE* base = nullptr;
     int kind = GetIoKind(lpOverlapped, lpCompletionRoutine);
     try {
         base = &BaseFor(st, s);
-        if (!CheckUpdateRule(st, s, L"", 0, 0, nullptr, 0, false, true, loopback)) {
-            AfterCall([&] { AddEventInfo(st, s, nullptr, 0, 0, kind, false, false); });
-            return Blocked(lpErrno, lpNumberOfBytesSent);
+        if (!CheckUpdateRule(st, s, L"", 0, 0, to, toLen, false, true, loopback)) {
+            AfterCall([&] { AddEventInfo(st, s, to, toLen, direction, kind, false, false); });
+            return Blocked(lpErrno, lpBytes);
         }
     } catch (...) {
-        return Blocked(lpErrno, lpNumberOfBytesSent);
+        return Blocked(lpErrno, lpBytes);
     }
-    int rc = base->lpWSPSend(s, lpBuffers, dwBufferCount, lpNumberOfBytesSent, dwFlags, lpOverlapped,
-                             lpCompletionRoutine, lpThreadId, lpErrno);
+    int rc = call(*base);
     AfterCall([&] {
-        CountBytes(st.sentBytes, rc, lpNumberOfBytesSent, loopback);
-        UpdateConnectionInfo(st, s, 0, kind, nullptr, 0, false);
+        CountBytes(direction == 0 ? st.sentBytes : st.receivedBytes, rc, lpBytes, loopback);
+        UpdateConnectionInfo(st, s, direction, kind, to, toLen, false);
         FlushTraffic(st);
     });
     return rc;
+}
+
+}  // namespace
+
+int WSPAPI HookWSPSend(SOCKET s, LPWSABUF lpBuffers, DWORD dwBufferCount, LPDWORD lpNumberOfBytesSent,
+                       DWORD dwFlags, LPWSAOVERLAPPED lpOverlapped,
+                       LPWSAOVERLAPPED_COMPLETION_ROUTINE lpCompletionRoutine, LPWSATHREADID lpThreadId,
+                       LPINT lpErrno) {
+    return FilteredDataCall(s, 0, nullptr, 0, lpOverlapped, lpCompletionRoutine, lpNumberOfBytesSent, lpErrno,
+                            [&](const WSPPROC_TABLE& base) {
+                                return base.lpWSPSend(s, lpBuffers, dwBufferCount, lpNumberOfBytesSent, dwFlags,
+                                                      lpOverlapped, lpCompletionRoutine, lpThreadId, lpErrno);
+                            });
 }
 
 int WSPAPI HookWSPSendTo(SOCKET s, LPWSABUF lpBuffers, DWORD dwBufferCount, LPDWORD lpNumberOfBytesSent,
                          DWORD dwFlags, const sockaddr* lpTo, int iTolen, LPWSAOVERLAPPED lpOverlapped,
                          LPWSAOVERLAPPED_COMPLETION_ROUTINE lpCompletionRoutine, LPWSATHREADID lpThreadId,
                          LPINT lpErrno) {
-    ProcessState& st = *CurrentState();
-    bool loopback = false;
-    const WSPPROC_TABLE* base = nullptr;
-    int kind = GetIoKind(lpOverlapped, lpCompletionRoutine);
-    try {
-        base = &BaseFor(st, s);
-        if (!CheckUpdateRule(st, s, L"", 0, 0, lpTo, iTolen, false, true, loopback)) {
-            AfterCall([&] { AddEventInfo(st, s, lpTo, iTolen, 0, kind, false, false); });
-            return Blocked(lpErrno, lpNumberOfBytesSent);
-        }
-    } catch (...) {
-        return Blocked(lpErrno, lpNumberOfBytesSent);
-    }
-    int rc = base->lpWSPSendTo(s, lpBuffers, dwBufferCount, lpNumberOfBytesSent, dwFlags, lpTo, iTolen,
-                               lpOverlapped, lpCompletionRoutine, lpThreadId, lpErrno);
-    AfterCall([&] {
-        CountBytes(st.sentBytes, rc, lpNumberOfBytesSent, loopback);
-        UpdateConnectionInfo(st, s, 0, kind, lpTo, iTolen, false);
-        FlushTraffic(st);
-    });
-    return rc;
+    return FilteredDataCall(s, 0, lpTo, iTolen, lpOverlapped, lpCompletionRoutine, lpNumberOfBytesSent, lpErrno,
+                            [&](const WSPPROC_TABLE& base) {
+                                return base.lpWSPSendTo(s, lpBuffers, dwBufferCount, lpNumberOfBytesSent, dwFlags,
+                                                        lpTo, iTolen, lpOverlapped, lpCompletionRoutine,
+                                                        lpThreadId, lpErrno);
+                            });
 }
 
 int WSPAPI HookWSPRecv(SOCKET s, LPWSABUF lpBuffers, DWORD dwBufferCount, LPDWORD lpNumberOfBytesRecvd,
                        LPDWORD lpFlags, LPWSAOVERLAPPED lpOverlapped,
                        LPWSAOVERLAPPED_COMPLETION_ROUTINE lpCompletionRoutine, LPWSATHREADID lpThreadId,
                        LPINT lpErrno) {
-    ProcessState& st = *CurrentState();
-    bool loopback = false;
-    const WSPPROC_TABLE* base = nullptr;
-    int kind = GetIoKind(lpOverlapped, lpCompletionRoutine);
-    try {
-        base = &BaseFor(st, s);
-        if (!CheckUpdateRule(st, s, L"", 0, 0, nullptr, 0, false, true, loopback)) {
-            AfterCall([&] { AddEventInfo(st, s, nullptr, 0, 1, kind, false, false); });
-            return Blocked(lpErrno, lpNumberOfBytesRecvd);
-        }
-    } catch (...) {
-        return Blocked(lpErrno, lpNumberOfBytesRecvd);
-    }
-    int rc = base->lpWSPRecv(s, lpBuffers, dwBufferCount, lpNumberOfBytesRecvd, lpFlags, lpOverlapped,
-                             lpCompletionRoutine, lpThreadId, lpErrno);
-    AfterCall([&] {
-        CountBytes(st.receivedBytes, rc, lpNumberOfBytesRecvd, loopback);
-        UpdateConnectionInfo(st, s, 1, kind, nullptr, 0, false);
-        FlushTraffic(st);
-    });
-    return rc;
+    return FilteredDataCall(s, 1, nullptr, 0, lpOverlapped, lpCompletionRoutine, lpNumberOfBytesRecvd, lpErrno,
+                            [&](const WSPPROC_TABLE& base) {
+                                return base.lpWSPRecv(s, lpBuffers, dwBufferCount, lpNumberOfBytesRecvd, lpFlags,
+                                                      lpOverlapped, lpCompletionRoutine, lpThreadId, lpErrno);
+                            });
 }
 
 namespace {
