@@ -34,6 +34,21 @@ private:
     }
 };
 
+// Sets the Recurse option for the length of one call and puts it back.
+class RecurseScope {
+public:
+    RecurseScope(TZcOptions& options, bool recurse) : options_(options), saved_(options.Recurse) {
+        options.Recurse = recurse;
+    }
+    ~RecurseScope() { options_.Recurse = saved_; }
+    RecurseScope(const RecurseScope&) = delete;
+    RecurseScope& operator=(const RecurseScope&) = delete;
+
+private:
+    TZcOptions& options_;
+    bool saved_;
+};
+
 constexpr size_t kChunk = 0x100000;      // input chunk and inflate output buffer
 constexpr size_t kStoredPiece = 0xFFFF;  // stored data goes out in these pieces
 
@@ -101,18 +116,11 @@ int64_t TZcBaseArchiver::Size() {
 
 int TZcBaseArchiver::FileCount() {
     CheckActive();
-    bool recurse = FOptions->Recurse;
-    FOptions->Recurse = true;
+    RecurseScope everything(*FOptions, true);
     int folders = 0;
-    try {
-        TZcArchiveItem f;
-        for (bool found = FindFirst(L"*.*", f, 16, L""); found; found = FindNext(f))
-            if (f.ExternalFileAttributes & kAttrDirectory) ++folders;
-    } catch (...) {
-        FOptions->Recurse = recurse;
-        throw;
-    }
-    FOptions->Recurse = recurse;
+    TZcArchiveItem f;
+    for (bool found = FindFirst(L"*.*", f, 16, L""); found; found = FindNext(f))
+        if (f.ExternalFileAttributes & kAttrDirectory) ++folders;
     return DMHandle->CDir->Count() - folders;
 }
 
@@ -633,23 +641,16 @@ void TZcBaseArchiver::ExtractToStream(const std::wstring& fileName, TStream* str
     CheckActive();
     CheckNotInUpdate();
     FProgressEnabled = true;
-    bool recurse = FOptions->Recurse;
-    FOptions->Recurse = false;
-    try {
-        FProcessedFileNo = 0;
-        bool cancel = false;
-        TriggerOverallProgress(poExtract, ppStart, 0, cancel);
-        int index = -1;
-        if (!FindItemByName(fileName, index)) throw EZcException(15, this, {fileName});
-        FProcessedFileCount = 1;
-        ExtractItemToStream(index, stream, 0, 0);
-        TriggerFileProgress(DMHandle->CDir->ItemPtr(index)->Name, poExtract, 100, ppEnd, cancel);
-        TriggerOverallProgress(poExtract, ppEnd, 100, cancel);
-    } catch (...) {
-        FOptions->Recurse = recurse;
-        throw;
-    }
-    FOptions->Recurse = recurse;
+    RecurseScope exactNames(*FOptions, false);
+    FProcessedFileNo = 0;
+    bool cancel = false;
+    TriggerOverallProgress(poExtract, ppStart, 0, cancel);
+    int index = -1;
+    if (!FindItemByName(fileName, index)) throw EZcException(15, this, {fileName});
+    FProcessedFileCount = 1;
+    ExtractItemToStream(index, stream, 0, 0);
+    TriggerFileProgress(DMHandle->CDir->ItemPtr(index)->Name, poExtract, 100, ppEnd, cancel);
+    TriggerOverallProgress(poExtract, ppEnd, 100, cancel);
 }
 
 void TZcBaseArchiver::ExtractToBuffer(const std::wstring& fileName, void* buffer, int32_t count,
@@ -657,41 +658,27 @@ void TZcBaseArchiver::ExtractToBuffer(const std::wstring& fileName, void* buffer
     CheckActive();
     CheckNotInUpdate();
     FProgressEnabled = false;
-    bool recurse = FOptions->Recurse;
-    FOptions->Recurse = false;
-    try {
-        int index = -1;
-        if (!FindItemByName(fileName, index)) throw EZcException(15, this, {fileName});
-        TMemoryStream ms;
-        ExtractItemToStream(index, &ms, startPosition, count);
-        if (startPosition == 0) StreamSeek(ms, 0);
-        StreamReadBuffer(ms, buffer, static_cast<size_t>(count));
-    } catch (...) {
-        FOptions->Recurse = recurse;
-        throw;
-    }
-    FOptions->Recurse = recurse;
+    RecurseScope exactNames(*FOptions, false);
+    int index = -1;
+    if (!FindItemByName(fileName, index)) throw EZcException(15, this, {fileName});
+    TMemoryStream ms;
+    ExtractItemToStream(index, &ms, startPosition, count);
+    if (startPosition == 0) StreamSeek(ms, 0);
+    StreamReadBuffer(ms, buffer, static_cast<size_t>(count));
 }
 
 void TZcBaseArchiver::ExtractToString(const std::wstring& fileName, std::string& text) {
     CheckActive();
     CheckNotInUpdate();
     FProgressEnabled = false;
-    bool recurse = FOptions->Recurse;
-    FOptions->Recurse = false;
-    try {
-        int index = -1;
-        if (!FindItemByName(fileName, index)) throw EZcException(15, this, {fileName});
-        TMemoryStream ms;
-        ExtractItemToStream(index, &ms, 0, 0);
-        text.resize(static_cast<size_t>(StreamSize(ms)));
-        StreamSeek(ms, 0);
-        if (!text.empty()) StreamReadBuffer(ms, text.data(), text.size());
-    } catch (...) {
-        FOptions->Recurse = recurse;
-        throw;
-    }
-    FOptions->Recurse = recurse;
+    RecurseScope exactNames(*FOptions, false);
+    int index = -1;
+    if (!FindItemByName(fileName, index)) throw EZcException(15, this, {fileName});
+    TMemoryStream ms;
+    ExtractItemToStream(index, &ms, 0, 0);
+    text.resize(static_cast<size_t>(StreamSize(ms)));
+    StreamSeek(ms, 0);
+    if (!text.empty()) StreamReadBuffer(ms, text.data(), text.size());
 }
 
 void TZcBaseArchiver::ProcessTaggedItems(TZcProcessOperation operation, int index) {
