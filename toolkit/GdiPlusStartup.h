@@ -1,0 +1,12 @@
+// GDI+ for the whole process: started once, shut down at the end.
+#pragma once
+
+#include <cstdint>
+
+// Starts GDI+ when this is the first call; every call needs a matching
+// GdiPlusShutdown. Returns false when gdiplus.dll could not be started.
+bool GdiPlusStartup();
+// Stops GDI+ when the last user has gone.
+void GdiPlusShutdown();
+// Whether GDI+ is running.
+bool GdiPlusActive();
