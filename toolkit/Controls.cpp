@@ -659,7 +659,7 @@ void TWinControl::CreateWnd() {
     CreateParams(p);
     if ((p.Style & WS_CHILD) && !p.WndParent)
         throw EInvalidOperation(L"Control '" + Name() + L"' has no parent window");
-    if ((p.Style & WS_CHILD) && !p.Menu) p.Menu = reinterpret_cast<HMENU>(nextChildId++);
+    if ((p.Style & WS_CHILD) && !(p.ExStyle & WS_EX_MDICHILD) && !p.Menu) p.Menu = reinterpret_cast<HMENU>(nextChildId++);
     HINSTANCE inst = GetModuleHandleW(nullptr);
     defWndProc_ = FindClassProc(p.WinClassName);
     if (!defWndProc_) {

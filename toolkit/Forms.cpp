@@ -179,6 +179,16 @@ void TCustomForm::CreateParams(TCreateParams& p) {
     if (alphaBlend_) p.ExStyle |= WS_EX_LAYERED;
     if (position_ == poDefault || position_ == poDefaultPosOnly) p.X = p.Y = CW_USEDEFAULT;
     p.WindowClassStyle = CS_DBLCLKS;
+    if (formStyle_ == fsMDIChild) {
+        // A child of the MDI frame's client window.
+        TCustomForm* frame = nullptr;
+        for (TCustomForm* f : ScreenForms().forms_)
+            if (f != this && f->formStyle_ == fsMDIForm && f->HandleAllocated() && f->clientHandle_) frame = f;
+        if (!frame) throw EInvalidOperation(L"Cannot create form. No MDI forms are currently active");
+        p.Style = (p.Style & ~WS_POPUP) | WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+        p.ExStyle |= WS_EX_MDICHILD;
+        p.WndParent = frame->clientHandle_;
+    }
 }
 
 void TCustomForm::CreateWnd() {
@@ -508,6 +518,10 @@ void TCustomForm::Dispatch(TMessage& msg) {
 }
 
 void TCustomForm::DefaultHandler(TMessage& msg) {
+    if (handle_ && formStyle_ == fsMDIChild && !parent_) {
+        msg.Result = DefMDIChildProcW(handle_, msg.Msg, msg.WParam, msg.LParam);
+        return;
+    }
     if (handle_ && clientHandle_) {
         msg.Result = DefFrameProcW(handle_, clientHandle_, msg.Msg, msg.WParam, msg.LParam);
         return;

@@ -3,6 +3,8 @@
 #include "WindowTestSupport.h"
 #include "toolkit/ExtCtrls.h"
 #include "toolkit/Forms.h"
+#include "toolkit/HintWindow.h"
+#include "toolkit/Menus.h"
 #include "toolkit/StdCtrls.h"
 
 namespace {
@@ -231,6 +233,138 @@ TEST(FormTest, FormStylesMapToWindowStyles) {
     form->SetBorderStyle(bsSizeable);  // recreates the window
     EXPECT_NE(GetWindowLongPtrW(form->Handle(), GWL_STYLE) & WS_THICKFRAME, 0);
     EXPECT_EQ(FindControl(form->Handle()), form.get());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FormTest, MinimalMdiFrameWithAChild) {
+    TOwnedComponent<TForm> frame(new TForm(nullptr));
+    frame->SetFormStyle(fsMDIForm);
+    frame->SetBounds(0, 0, 400, 300);
+    frame->HandleNeeded();
+    ASSERT_NE(frame->ClientHandle(), nullptr);
+    wchar_t cls[32];
+    GetClassNameW(frame->ClientHandle(), cls, 32);
+    EXPECT_EQ(_wcsicmp(cls, L"MDICLIENT"), 0);
+    TOwnedComponent<TForm> child(new TForm(nullptr));
+    child->SetFormStyle(fsMDIChild);
+    child->SetBounds(10, 10, 200, 100);
+    child->HandleNeeded();
+    EXPECT_EQ(GetParent(child->Handle()), frame->ClientHandle());
+    EXPECT_EQ(frame->MDIChildCount(), 1);
+    EXPECT_EQ(frame->MDIChildren(0), child.get());
+    child.reset();
+    EXPECT_EQ(frame->MDIChildCount(), 0);
+}
+
+TEST(FormTest, HintWindowSizesAndShowsWithoutActivation) {
+    TOwnedComponent<TForm> form(new TForm(nullptr));
+    form->SetBorderStyle(bsNone);
+    form->Show();
+    HWND active = GetActiveWindow();
+    TOwnedComponent<THintWindow> hint(new THintWindow(nullptr));
+    RECT r = hint->CalcHintRect(800, L"A hint");
+    EXPECT_GT(r.right, 6);
+    EXPECT_GT(r.bottom, 2);
+    OffsetRect(&r, 20, 30);
+    hint->ActivateHint(r, L"A hint");
+    EXPECT_TRUE(IsWindowVisible(hint->Handle()));
+    EXPECT_NE(GetWindowLongPtrW(hint->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    EXPECT_EQ(GetActiveWindow(), active);
+    EXPECT_EQ(hint->Color(), clInfoBk);
+    hint->ReleaseHandle();
+    EXPECT_FALSE(hint->HandleAllocated());
+}
+
+}  // namespace
+
+namespace {
+
+// A graphic control that paints itself and counts clicks.
+class ClickTarget : public TGraphicControl {
+public:
+    using TGraphicControl::TGraphicControl;
+    int clicks = 0;
+    void Click() override {
+        ++clicks;
+        TGraphicControl::Click();
+    }
+
+protected:
+    void Paint() override {
+        Canvas()->Brush()->SetColor(static_cast<TColor>(RGB(250, 10, 10)));
+        RECT r = ClientRect();
+        Canvas()->FillRect(r);
+    }
+};
+
+struct PopupClicks {
+    EventLog log;
+    void Click(TObject* s) { log.Add(static_cast<TMenuItem*>(s)->Caption()); }
+};
+
+TEST(FormTest, AShownFormWithEditComboPanelGraphicAndPopupMenu) {
+    TOwnedComponent<TForm> form(new TForm(nullptr));
+    form->SetBorderStyle(bsNone);
+    form->SetBounds(50, 50, 320, 200);
+    auto* panel = new TPanel(form.get());
+    panel->SetParent(form.get());
+    panel->SetAlign(alTop);
+    panel->SetHeight(60);
+    panel->SetColor(static_cast<TColor>(RGB(0, 90, 0)));
+    auto* target = new ClickTarget(form.get());
+    target->SetParent(panel);
+    target->SetBounds(200, 10, 30, 30);
+    auto* edit = new TEdit(form.get());
+    edit->SetParent(form.get());
+    edit->SetBounds(10, 80, 120, 21);
+    auto* combo = new TComboBox(form.get());
+    combo->SetParent(form.get());
+    combo->SetBounds(10, 120, 120, 21);
+    combo->Items()->Add(L"alpha");
+    combo->Items()->Add(L"beta");
+    auto* menu = new TPopupMenu(form.get());
+    PopupClicks clicks;
+    for (const wchar_t* caption : {L"Copy", L"Paste"}) {
+        auto* item = new TMenuItem(menu);
+        item->SetCaption(caption);
+        item->OnClick = TNotifyEvent::Of<&PopupClicks::Click>(&clicks);
+        menu->Items()->Add(item);
+    }
+    panel->SetPopupMenu(menu);
+    form->SetActiveControl(edit);
+    form->Show();
+    Pump(30);
+
+    // Painted: the panel and its graphic child are on screen.
+    form->Update();
+    HDC dc = GetDC(panel->Handle());
+    EXPECT_EQ(GetPixel(dc, 100, 30), RGB(0, 90, 0));
+    EXPECT_EQ(GetPixel(dc, 210, 20), RGB(250, 10, 10));
+    ReleaseDC(panel->Handle(), dc);
+    TestDib dib(320, 200);
+    form->PaintTo(dib.dc, 0, 0);
+    EXPECT_EQ(dib.At(210, 20), RGB(250, 10, 10));
+
+    // Focused: the active control has the focus; Tab moves to the combo.
+    EXPECT_TRUE(edit->Focused());
+    SendMessageW(edit->Handle(), WM_KEYDOWN, VK_TAB, 1);
+    EXPECT_TRUE(combo->Focused());
+    EXPECT_EQ(form->ActiveControl(), combo);
+
+    // Clicked: the graphic control through its parent, the menu item
+    // through the popup loop.
+    SendMessageW(panel->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(205, 15));
+    SendMessageW(panel->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(205, 15));
+    EXPECT_EQ(target->clicks, 1);
+    PostMessageW(PopupListWindow(), WM_KEYDOWN, VK_DOWN, 0);
+    PostMessageW(PopupListWindow(), WM_KEYDOWN, VK_RETURN, 0);
+    POINT p = panel->ClientToScreen({20, 20});
+    SendMessageW(panel->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(panel->Handle()), MAKELPARAM(p.x, p.y));
+    Pump(30);
+    EXPECT_EQ(clicks.log.Joined(), L"Copy");
 }
 
 }  // namespace
