@@ -12,6 +12,7 @@ TCustomEdit::TCustomEdit(TComponent* owner) : TWinControl(owner) {
     controlStyle_ = {csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
     width_ = 121;
     height_ = 21;
+    autoSize_ = true;
     tabStop_ = true;
     parentColor_ = false;
     color_ = clWindow;
@@ -173,15 +174,16 @@ void TCustomEdit::ClearSelection() {
 void TCustomEdit::SetAutoSize(bool v) { TWinControl::SetAutoSize(v); }
 
 bool TCustomEdit::CanAutoSize(int&, int& newHeight) {
-    // The height of the font plus the edges and margins of the edit.
+    // The height of the font plus the edges and margins of the edit: eight
+    // border widths with the sunken edge, six with the flat one.
     HDC dc = GetDC(nullptr);
     HGDIOBJ old = SelectObject(dc, font_->Handle());
     TEXTMETRICW tm{};
     GetTextMetricsW(dc, &tm);
     SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
-    int extra = borderStyle_ == bsSingleBorder ? (ctl3D_ ? GetSystemMetrics(SM_CYEDGE) * 4 : GetSystemMetrics(SM_CYBORDER) * 4) : 0;
-    newHeight = tm.tmHeight + extra + 2;
+    int extra = borderStyle_ == bsSingleBorder ? GetSystemMetrics(SM_CYBORDER) * (ctl3D_ ? 8 : 6) : 0;
+    newHeight = tm.tmHeight + extra;
     return true;
 }
 

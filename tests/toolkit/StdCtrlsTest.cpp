@@ -261,3 +261,24 @@ TEST_F(StdCtrlsTest, TheComboSubclassesItsEditChild) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EditAutoSizeTest, HeightFollowsTheFont) {
+    TOwnedComponent<TEdit> e(new TEdit(nullptr));
+    e->Font()->SetSize(14);
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, e->Font()->Handle());
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    e->Perform(CM_FONTCHANGED);
+    EXPECT_EQ(e->Height(), tm.tmHeight + 8 * GetSystemMetrics(SM_CYBORDER));
+    e->SetAutoSize(false);
+    e->SetHeight(40);
+    e->Perform(CM_FONTCHANGED);
+    EXPECT_EQ(e->Height(), 40);
+}
+
+}  // namespace
