@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 using TDateTime = double;
 
@@ -44,3 +45,25 @@ TDateTime FileTimeToDateTime(const FILETIME& utc);
 FILETIME DateTimeToFileTime(TDateTime local);
 // The local DOS date of a UTC file time; -1 when out of the DOS range.
 int32_t FileTimeToFileDate(const FILETIME& utc);
+
+// ---- Text ----------------------------------------------------------------------
+
+// Letters: d dd (day), m mm (month; minutes right after h), yy yyyy, h hh,
+// n nn (minutes), s ss, z zzz, AMPM (the locale's strings), am/pm, a/p,
+// "/" and ":" (the locale's separators), text in quotes literal, and c
+// (the short date, then the long time unless it is midnight).
+// FormatSettings gives the separators and pictures.
+std::wstring FormatDateTime(const std::wstring& format, TDateTime value);
+std::wstring DateToStr(TDateTime value);
+std::wstring TimeToStr(TDateTime value);
+std::wstring DateTimeToStr(TDateTime value);
+// Parse the texts the routines above write: the date's fields in the order
+// of the short date picture, the time as h[:n[:s[.z]]] with an optional
+// AM/PM marker. Two-digit years fall within 50 years of the current one.
+bool TryStrToDate(const std::wstring& text, TDateTime& value);
+bool TryStrToTime(const std::wstring& text, TDateTime& value);
+bool TryStrToDateTime(const std::wstring& text, TDateTime& value);
+// EConvertError "'x' is not a valid date" (time, date and time).
+TDateTime StrToDate(const std::wstring& text);
+TDateTime StrToTime(const std::wstring& text);
+TDateTime StrToDateTime(const std::wstring& text);

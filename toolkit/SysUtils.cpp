@@ -183,11 +183,53 @@ TFormatSettings FormatSettings = [] {
     return s;
 }();
 
+// The locale's date and time pictures in FormatDateTime's letters.
+static std::wstring ConvertLocalePicture(const std::wstring& picture, bool time) {
+    std::wstring out;
+    for (size_t i = 0; i < picture.size(); ++i) {
+        wchar_t c = picture[i];
+        if (c == L'\'') {  // quoted text stays quoted
+            size_t end = picture.find(L'\'', i + 1);
+            if (end == std::wstring::npos) end = picture.size();
+            out += L'"' + picture.substr(i + 1, end - i - 1) + L'"';
+            i = end;
+        } else if (c == L't') {
+            while (i + 1 < picture.size() && picture[i + 1] == L't') ++i;
+            out += L"AMPM";
+        } else if (c == L'M') {
+            out.push_back(L'm');
+        } else if (c == L'H') {
+            out.push_back(L'h');
+        } else if (c == L'm' && time) {
+            out.push_back(L'n');
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+static std::wstring LocaleText(LCTYPE type) {
+    wchar_t buffer[96];
+    int n = GetLocaleInfoW(LOCALE_USER_DEFAULT, type, buffer, 96);
+    return n > 1 ? std::wstring(buffer, static_cast<size_t>(n - 1)) : std::wstring();
+}
+
 void GetLocaleFormatSettings(TFormatSettings& settings) {
-    wchar_t buffer[8];
-    if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, buffer, 8) > 1) settings.DecimalSeparator = buffer[0];
-    if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, buffer, 8) > 1)
-        settings.ThousandSeparator = buffer[0];
+    std::wstring text = LocaleText(LOCALE_SDECIMAL);
+    if (!text.empty()) settings.DecimalSeparator = text[0];
+    text = LocaleText(LOCALE_STHOUSAND);
+    if (!text.empty()) settings.ThousandSeparator = text[0];
+    text = LocaleText(LOCALE_SDATE);
+    if (!text.empty()) settings.DateSeparator = text[0];
+    text = LocaleText(LOCALE_STIME);
+    if (!text.empty()) settings.TimeSeparator = text[0];
+    text = LocaleText(LOCALE_SSHORTDATE);
+    if (!text.empty()) settings.ShortDateFormat = ConvertLocalePicture(text, false);
+    text = LocaleText(LOCALE_STIMEFORMAT);
+    if (!text.empty()) settings.LongTimeFormat = ConvertLocalePicture(text, true);
+    settings.TimeAMString = LocaleText(LOCALE_S1159);
+    settings.TimePMString = LocaleText(LOCALE_S2359);
 }
 
 // ---- Windows version -------------------------------------------------------

@@ -91,6 +91,13 @@ std::wstring Format(const std::wstring& format, const A&... args) {
 struct TFormatSettings {
     wchar_t DecimalSeparator = L'.';
     wchar_t ThousandSeparator = L',';
+    // Date and time texts, in FormatDateTime's letters ("m/d/yyyy", "h:nn:ss AMPM").
+    wchar_t DateSeparator = L'/';
+    wchar_t TimeSeparator = L':';
+    std::wstring ShortDateFormat = L"m/d/yyyy";
+    std::wstring LongTimeFormat = L"h:nn:ss AMPM";
+    std::wstring TimeAMString = L"AM";
+    std::wstring TimePMString = L"PM";
 };
 // Filled from the user's locale at start-up; tests set the fields directly.
 extern TFormatSettings FormatSettings;

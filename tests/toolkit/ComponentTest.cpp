@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/Collection.h"
 #include "toolkit/Component.h"
 #include "toolkit/Events.h"
 
@@ -226,4 +227,73 @@ TEST(Events, MethodPointersCompareByCode) {
     fn(nullptr);
     EXPECT_EQ(1, freeHits);
     EXPECT_FALSE(fn.SameCode(e1));
+}
+
+namespace {
+class TGlyphItem : public TCollectionItem {
+public:
+    using TCollectionItem::TCollectionItem;
+    int value = 0;
+    void SetValue(int v) {
+        value = v;
+        Changed(false);
+    }
+    void Assign(const TPersistent* source) override {
+        if (auto* other = dynamic_cast<const TGlyphItem*>(source)) {
+            SetValue(other->value);
+            return;
+        }
+        TCollectionItem::Assign(source);
+    }
+};
+
+class TGlyphs : public TCollection {
+public:
+    explicit TGlyphs(TPersistent* owner = nullptr) : TCollection(&Make<TGlyphItem>, owner) {}
+    std::vector<const TCollectionItem*> updates;
+
+protected:
+    void Update(TCollectionItem* item) override { updates.push_back(item); }
+};
+}  // namespace
+
+TEST(Collection, ItemsNotificationsAndAssign) {
+    TOwnedComponent<TComponent> holder(new TComponent(nullptr));
+    TGlyphs glyphs(holder.get());
+    auto* a = static_cast<TGlyphItem*>(glyphs.Add());
+    auto* b = static_cast<TGlyphItem*>(glyphs.Add());
+    EXPECT_EQ(2, glyphs.Count());
+    EXPECT_EQ(1, b->Index());
+    EXPECT_EQ(&glyphs, a->Collection());
+    EXPECT_EQ(holder.get(), glyphs.GetOwner());
+    EXPECT_EQ((std::vector<const TCollectionItem*>{nullptr, nullptr}), glyphs.updates);
+
+    glyphs.updates.clear();
+    b->SetValue(5);
+    EXPECT_EQ((std::vector<const TCollectionItem*>{b}), glyphs.updates);
+
+    // Changes inside an update are reported once, as a change of everything.
+    glyphs.updates.clear();
+    glyphs.BeginUpdate();
+    a->SetValue(1);
+    glyphs.Add();
+    glyphs.Delete(2);
+    glyphs.EndUpdate();
+    EXPECT_EQ((std::vector<const TCollectionItem*>{nullptr}), glyphs.updates);
+
+    b->SetIndex(0);
+    EXPECT_EQ(b, glyphs.Items(0));
+    EXPECT_EQ(b, glyphs.FindItemID(b->ID()));
+    EXPECT_THROW(glyphs.Items(2), EListError);
+
+    TGlyphs copy;
+    copy.Add();
+    copy.Assign(&glyphs);
+    ASSERT_EQ(2, copy.Count());
+    EXPECT_EQ(5, copy.ItemAs<TGlyphItem>(0)->value);
+    EXPECT_EQ(1, copy.ItemAs<TGlyphItem>(1)->value);
+    EXPECT_THROW(copy.Assign(holder.get()), EConvertError);
+
+    glyphs.Clear();
+    EXPECT_EQ(0, glyphs.Count());
 }

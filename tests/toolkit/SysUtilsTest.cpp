@@ -254,3 +254,30 @@ TEST(System, RandomIsTheSeededGenerator) {
     }
     EXPECT_EQ(0, Random(0));
 }
+
+TEST(Dates, TextInTheLocaleFormats) {
+    TFormatSettings saved = FormatSettings;
+    FormatSettings.ShortDateFormat = L"dd.mm.yyyy";
+    FormatSettings.DateSeparator = L'.';
+    FormatSettings.LongTimeFormat = L"hh:nn:ss";
+    FormatSettings.TimeSeparator = L':';
+    TDateTime t = EncodeDate(2024, 2, 9) + EncodeTime(7, 5, 3, 0);
+    EXPECT_EQ(L"09.02.2024", DateToStr(t));
+    EXPECT_EQ(L"07:05:03", TimeToStr(t));
+    EXPECT_EQ(L"09.02.2024 07:05:03", DateTimeToStr(t));
+    EXPECT_EQ(L"09.02.2024", DateTimeToStr(EncodeDate(2024, 2, 9)));  // midnight: no time
+    EXPECT_EQ(L"2024-02-09 7h05 'x'", FormatDateTime(L"yyyy\"-\"mm\"-\"dd h\"h\"nn \"'x'\"", t));
+    EXPECT_EQ(L"7:05 AM", FormatDateTime(L"h:mm AMPM", t));
+    EXPECT_DOUBLE_EQ(t, StrToDateTime(L"09.02.2024 07:05:03"));
+    EXPECT_DOUBLE_EQ(EncodeDate(2024, 2, 9), StrToDate(L"9.2.2024"));
+    EXPECT_DOUBLE_EQ(EncodeTime(19, 5, 0, 0), StrToTime(L"7:05 PM"));
+    EXPECT_THROW(StrToDate(L"31.02.2024"), EConvertError);
+    EXPECT_THROW(StrToDate(L"x"), EConvertError);
+
+    FormatSettings.ShortDateFormat = L"m/d/yy";
+    FormatSettings.DateSeparator = L'/';
+    TDateTime d;
+    ASSERT_TRUE(TryStrToDate(L"2/9/24", d));
+    EXPECT_DOUBLE_EQ(EncodeDate(2024, 2, 9), d);
+    FormatSettings = saved;
+}
