@@ -571,11 +571,13 @@ TWinControl::TWinControl(TComponent* owner) : TControl(owner), brush_(std::make_
 }
 
 TWinControl::~TWinControl() {
-    if (TCustomForm* form = GetParentForm(this, false); form && form != this) form->ControlDestroyed(this);
+    // Leave the parent while this is still a window control, so that its
+    // tab list and the form's focus links are cleaned up too.
+    if (parent_) parent_->RemoveControl(this);
     while (!controls_.empty()) {
         TControl* child = controls_.back();
         RemoveControl(child);
-        delete child;
+        child->Free();
     }
     if (handle_) {
         HWND wnd = handle_;

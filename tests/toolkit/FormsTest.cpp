@@ -368,3 +368,33 @@ TEST(FormTest, AShownFormWithEditComboPanelGraphicAndPopupMenu) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FormTest, DeletingControlsLeavesNoDanglingLinks) {
+    TOwnedComponent<TForm> form(new TForm(nullptr));
+    form->SetBorderStyle(bsNone);
+    auto* panel = new TPanel(form.get());
+    panel->SetParent(form.get());
+    auto* e1 = new TEdit(form.get());
+    e1->SetParent(panel);
+    auto* e2 = new TEdit(form.get());
+    e2->SetParent(form.get());
+    e2->SetTop(50);
+    form->SetActiveControl(e1);
+    form->Show();
+    Pump(10);
+    EXPECT_TRUE(e1->Focused());
+    panel->Free();  // takes e1 with it
+    EXPECT_EQ(form->ActiveControl(), nullptr);
+    EXPECT_EQ(form->ControlCount(), 1);
+    std::vector<TWinControl*> order;
+    form->GetTabOrderList(order);
+    EXPECT_EQ(order, std::vector<TWinControl*>{e2});
+    EXPECT_EQ(form->ComponentCount(), 1);  // e1 left its owner too
+    form->SelectNext(nullptr, true, true);
+    Pump(10);
+    EXPECT_TRUE(e2->Focused());
+}
+
+}  // namespace
