@@ -594,6 +594,7 @@ void TWinControl::AttachHandle(HWND wnd) {
 void TWinControl::DetachHandle() {
     if (handle_) RemovePropW(handle_, kControlProp);
     handle_ = nullptr;
+    showing_ = false;
     mouseInClient_ = false;
     mouseControl_ = nullptr;
 }
@@ -715,6 +716,7 @@ void TWinControl::CreateHandle() {
     for (TControl* c : controls_)
         if (auto* wc = dynamic_cast<TWinControl*>(c)) wc->CreateHandle();
     Realign();
+    if (parent_) UpdateShowing();
 }
 
 void TWinControl::DestroyWnd() {
@@ -1096,6 +1098,14 @@ void TWinControl::UpdateShowing() {
     }
     if (GetWindowLongPtrW(handle_, GWL_STYLE) & WS_CHILD)
         ShowWindow(handle_, visible_ ? SW_SHOWNA : SW_HIDE);
+    // Tell this control and the window children whose showing changed.
+    bool now = Showing();
+    if (now != showing_) {
+        showing_ = now;
+        Perform(CM_SHOWINGCHANGED);
+        for (TControl* c : std::vector<TControl*>(controls_))
+            if (auto* wc = dynamic_cast<TWinControl*>(c); wc && wc->handle_) wc->UpdateShowing();
+    }
 }
 
 void TWinControl::SetText(const std::wstring& v) { TControl::SetText(v); }

@@ -283,6 +283,7 @@ void TCustomForm::SetVisible(bool v) {
         formState_.Exclude(fsVisible);
     }
     Perform(CM_VISIBLECHANGED, v);
+    UpdateShowing();
 }
 
 void TCustomForm::Show() {
@@ -508,9 +509,6 @@ void TCustomForm::Dispatch(TMessage& msg) {
             if (msg.WParam == SIZE_MAXIMIZED) windowState_ = wsMaximized;
             else if (msg.WParam == SIZE_MINIMIZED) windowState_ = wsMinimized;
             else if (msg.WParam == SIZE_RESTORED) windowState_ = wsNormal;
-            return;
-        case CM_VISIBLECHANGED:
-            if (parent_) TWinControl::Dispatch(msg);
             return;
         default:
             TWinControl::Dispatch(msg);

@@ -396,3 +396,31 @@ TEST_F(ControlsTest, PropertyChangesSendTheirNotifications) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ShowingTest, ShowingChangesReachWindowChildren) {
+    TOwnedComponent<TForm> form(new TForm(nullptr));
+    form->SetBorderStyle(bsNone);
+    auto* panel = new RecordingControl(form.get());
+    panel->SetParent(form.get());
+    auto* inner = new RecordingControl(form.get());
+    inner->SetParent(panel);
+    form->HandleNeeded();
+    auto count = [](RecordingControl* c) { return std::count(c->seen.begin(), c->seen.end(), CM_SHOWINGCHANGED); };
+    EXPECT_EQ(count(panel), 0);
+    form->Show();
+    EXPECT_TRUE(panel->Showing());
+    EXPECT_EQ(count(panel), 1);
+    EXPECT_EQ(count(inner), 1);
+    panel->Hide();
+    EXPECT_FALSE(inner->Showing());
+    EXPECT_FALSE(IsWindowVisible(inner->Handle()));
+    EXPECT_EQ(count(panel), 2);
+    EXPECT_EQ(count(inner), 2);
+    panel->Show();
+    EXPECT_TRUE(IsWindowVisible(inner->Handle()));
+    EXPECT_EQ(count(inner), 3);
+}
+
+}  // namespace
