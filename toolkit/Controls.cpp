@@ -344,7 +344,7 @@ void TControl::WndProc(TMessage& msg) {
 
 void TControl::HandleMouseButton(TMessage& msg, TMouseButton button, bool down, bool dbl) {
     DefaultHandler(msg);
-    int x = msg.XPos(), y = msg.YPos();
+    int x = MessageXPos(msg), y = MessageYPos(msg);
     TShiftState shift = KeysToShiftState(msg.WParam);
     if (down) {
         if (controlStyle_.Contains(csCaptureMouse)) SetMouseCapture(true);
@@ -383,12 +383,12 @@ void TControl::Dispatch(TMessage& msg) {
         case WM_MOUSEMOVE:
             DefaultHandler(msg);
             if (!controlStyle_.Contains(csNoStdEvents))
-                MouseMove(KeysToShiftState(msg.WParam), msg.XPos(), msg.YPos());
+                MouseMove(KeysToShiftState(msg.WParam), MessageXPos(msg), MessageYPos(msg));
             return;
         case WM_MOUSEWHEEL:
         case CM_MOUSEWHEEL: {
             int delta = static_cast<short>(HIWORD(msg.WParam));
-            POINT p{msg.XPos(), msg.YPos()};
+            POINT p{MessageXPos(msg), MessageYPos(msg)};
             TShiftState shift = KeysToShiftState(LOWORD(msg.WParam));
             bool done = delta < 0 ? DoMouseWheelDown(shift, p) : DoMouseWheelUp(shift, p);
             if (done)
@@ -1223,7 +1223,7 @@ void TWinControl::PrintClient(HDC dc, LPARAM flags) {
 // Message routing -------------------------------------------------------------------
 
 bool TWinControl::HandleMouseForChild(TMessage& msg) {
-    POINT pos{msg.XPos(), msg.YPos()};
+    POINT pos{MessageXPos(msg), MessageYPos(msg)};
     TControl* target = nullptr;
     if (handle_ && GetCapture() == handle_) {
         if (captureControl && captureControl->parent_ == this) target = captureControl;
@@ -1243,7 +1243,7 @@ void TWinControl::TrackMouse(TMessage& msg) {
         TrackMouseEvent(&tme);
         Perform(CM_MOUSEENTER, 0, reinterpret_cast<LPARAM>(this));
     }
-    TControl* over = ControlAtPos({msg.XPos(), msg.YPos()}, false);
+    TControl* over = ControlAtPos({MessageXPos(msg), MessageYPos(msg)}, false);
     if (over != mouseControl_) {
         if (mouseControl_) mouseControl_->Perform(CM_MOUSELEAVE, 0, reinterpret_cast<LPARAM>(mouseControl_));
         mouseControl_ = over;
@@ -1483,7 +1483,7 @@ void TWinControl::Dispatch(TMessage& msg) {
             if (msg.LParam) UpdateBounds();
             return;
         case WM_CONTEXTMENU: {
-            POINT screen{msg.XPos(), msg.YPos()};
+            POINT screen{MessageXPos(msg), MessageYPos(msg)};
             TControl* target = this;
             if (handle_ && screen.x != -1) {
                 POINT client = screen;

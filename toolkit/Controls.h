@@ -19,7 +19,7 @@
 #include "toolkit/Canvas.h"
 #include "toolkit/GraphicsObjects.h"
 #include "toolkit/GraphicsTypes.h"
-#include "toolkit/Messages.h"
+#include "toolkit/ControlMessages.h"
 
 class TWinControl;
 class TDockTree;

@@ -1,73 +1,21 @@
+// Window messages as the toolkit passes them around, and its own message
+// numbers.
 #pragma once
-// Message records and the toolkit's own message numbers.
-//
-// Toolkit notifications are CM_BASE plus an index; notifications that a
-// parent receives from Windows are reflected to the child as CN_BASE plus the
-// Windows message number. Other libraries hard-code some of these numbers, so
-// they must not move.
+
 #include <windows.h>
-#include <cstdint>
 
-constexpr UINT CM_BASE = 0xB000;
-constexpr UINT CN_BASE = 0xBC00;
-
-constexpr UINT CM_ACTIVATE = CM_BASE + 0x00;
-constexpr UINT CM_DEACTIVATE = CM_BASE + 0x01;
-constexpr UINT CM_DIALOGKEY = CM_BASE + 0x05;
-constexpr UINT CM_DIALOGCHAR = CM_BASE + 0x06;
-constexpr UINT CM_FOCUSCHANGED = CM_BASE + 0x07;
-constexpr UINT CM_PARENTFONTCHANGED = CM_BASE + 0x08;
-constexpr UINT CM_PARENTCOLORCHANGED = CM_BASE + 0x09;
-constexpr UINT CM_VISIBLECHANGED = CM_BASE + 0x0B;
-constexpr UINT CM_ENABLEDCHANGED = CM_BASE + 0x0C;
-constexpr UINT CM_COLORCHANGED = CM_BASE + 0x0D;
-constexpr UINT CM_FONTCHANGED = CM_BASE + 0x0E;
-constexpr UINT CM_CTL3DCHANGED = CM_BASE + 0x10;
-constexpr UINT CM_PARENTCTL3DCHANGED = CM_BASE + 0x11;
-constexpr UINT CM_TEXTCHANGED = CM_BASE + 0x12;
-constexpr UINT CM_MOUSEENTER = CM_BASE + 0x13;
-constexpr UINT CM_MOUSELEAVE = CM_BASE + 0x14;
-constexpr UINT CM_SHOWINGCHANGED = CM_BASE + 0x19;
-constexpr UINT CM_ENTER = CM_BASE + 0x1A;
-constexpr UINT CM_EXIT = CM_BASE + 0x1B;
-constexpr UINT CM_RELEASE = CM_BASE + 0x21;
-constexpr UINT CM_SYSCOLORCHANGE = CM_BASE + 0x24;
-constexpr UINT CM_MOUSEWHEEL = CM_BASE + 0x43;
-// Sent to a window child before its window goes away or comes back
-// (RecreateWnd); not part of the fixed numbers above.
-constexpr UINT CM_RECREATEWND = CM_BASE + 0x30;
-
-constexpr UINT CN_CHARTOITEM = CN_BASE + WM_CHARTOITEM;
-constexpr UINT CN_COMMAND = CN_BASE + WM_COMMAND;
-constexpr UINT CN_COMPAREITEM = CN_BASE + WM_COMPAREITEM;
-constexpr UINT CN_CTLCOLOREDIT = CN_BASE + WM_CTLCOLOREDIT;
-constexpr UINT CN_CTLCOLORLISTBOX = CN_BASE + WM_CTLCOLORLISTBOX;
-constexpr UINT CN_CTLCOLORSTATIC = CN_BASE + WM_CTLCOLORSTATIC;
-constexpr UINT CN_DELETEITEM = CN_BASE + WM_DELETEITEM;
-constexpr UINT CN_DRAWITEM = CN_BASE + WM_DRAWITEM;
-constexpr UINT CN_HSCROLL = CN_BASE + WM_HSCROLL;
-constexpr UINT CN_MEASUREITEM = CN_BASE + WM_MEASUREITEM;
-constexpr UINT CN_NOTIFY = CN_BASE + WM_NOTIFY;
-constexpr UINT CN_KEYDOWN = CN_BASE + WM_KEYDOWN;
-constexpr UINT CN_KEYUP = CN_BASE + WM_KEYUP;
-constexpr UINT CN_CHAR = CN_BASE + WM_CHAR;
-constexpr UINT CN_SYSKEYDOWN = CN_BASE + WM_SYSKEYDOWN;
-constexpr UINT CN_SYSCHAR = CN_BASE + WM_SYSCHAR;
-constexpr UINT CN_VSCROLL = CN_BASE + WM_VSCROLL;
-
-// One message as the toolkit passes it around. WPARAM/LPARAM/LRESULT keep
-// their native width so pointers survive on 64-bit builds.
+// A message with 64-bit-safe parameters.
 struct TMessage {
-  UINT Msg = 0;
-  WPARAM WParam = 0;
-  LPARAM LParam = 0;
-  LRESULT Result = 0;
-
-  WORD WParamLo() const { return LOWORD(WParam); }
-  WORD WParamHi() const { return HIWORD(WParam); }
-  WORD LParamLo() const { return LOWORD(LParam); }
-  WORD LParamHi() const { return HIWORD(LParam); }
-  // Signed client coordinates of a mouse message.
-  int XPos() const { return static_cast<short>(LOWORD(LParam)); }
-  int YPos() const { return static_cast<short>(HIWORD(LParam)); }
+    UINT Msg = 0;
+    WPARAM WParam = 0;
+    LPARAM LParam = 0;
+    LRESULT Result = 0;
 };
+
+// The toolkit's own notifications. The control layer adds its messages
+// from CM_BASE + 0x10 on.
+constexpr UINT CM_BASE = 0xB000;
+constexpr UINT CM_ACTIVATE = CM_BASE + 0;
+constexpr UINT CM_DEACTIVATE = CM_BASE + 1;
+// Posted to the application window when a thread queued a call for the main thread.
+constexpr UINT CM_SYNCHRONIZE = CM_BASE + 2;

@@ -386,7 +386,7 @@ void TCustomComboBox::ComboWndProc(TMessage& msg, HWND childHandle, WNDPROC chil
             break;
         case WM_MOUSEMOVE: {
             // The combo's own mouse tracking sees moves over its children too.
-            POINT p{msg.XPos(), msg.YPos()};
+            POINT p{MessageXPos(msg), MessageYPos(msg)};
             MapWindowPoints(childHandle, handle_, &p, 1);
             TMessage m{WM_MOUSEMOVE, msg.WParam, MAKELPARAM(p.x, p.y), 0};
             if (childHandle == editHandle_) Dispatch(m);
