@@ -386,6 +386,11 @@ void TControl::Dispatch(TMessage& msg) {
                 MouseMove(KeysToShiftState(msg.WParam), MessageXPos(msg), MessageYPos(msg));
             return;
         case WM_MOUSEWHEEL:
+            // The toolkit's wheel message first; the window's own handling
+            // only when no control took it.
+            msg.Result = Perform(CM_MOUSEWHEEL, msg.WParam, msg.LParam);
+            if (msg.Result == 0) DefaultHandler(msg);
+            return;
         case CM_MOUSEWHEEL: {
             int delta = static_cast<short>(HIWORD(msg.WParam));
             POINT p{MessageXPos(msg), MessageYPos(msg)};
@@ -393,8 +398,8 @@ void TControl::Dispatch(TMessage& msg) {
             bool done = delta < 0 ? DoMouseWheelDown(shift, p) : DoMouseWheelUp(shift, p);
             if (done)
                 msg.Result = 1;
-            else if (msg.Msg == WM_MOUSEWHEEL)
-                DefaultHandler(msg);
+            else if (parent_)
+                msg.Result = parent_->Perform(CM_MOUSEWHEEL, msg.WParam, msg.LParam);
             return;
         }
         case CM_MOUSEENTER:
@@ -1310,6 +1315,16 @@ void TWinControl::ReflectToChild(TMessage& msg) {
     DefaultHandler(msg);
 }
 
+bool TWinControl::DoKeyMessage(TMessage& msg) {
+    // The control (and whoever hooked its WindowProc) sees the key first as
+    // CN_KEYDOWN, CN_CHAR ...; a result other than 0 swallows it.
+    TMessage cn{CN_BASE + msg.Msg, msg.WParam, msg.LParam, 0};
+    WindowProc(cn);
+    if (cn.Result != 0) return true;
+    msg.WParam = cn.WParam;
+    return false;
+}
+
 bool TWinControl::HandleKeyMessage(TMessage& msg) {
     switch (msg.Msg) {
         case WM_KEYDOWN:
@@ -1342,6 +1357,10 @@ bool TWinControl::HandleKeyMessage(TMessage& msg) {
             if (ch != 0) KeyPress(ch);
             if (ch == 0) return true;
             msg.WParam = ch;
+            // A control that takes no characters lets them work as accelerators.
+            if (form && !(Perform(WM_GETDLGCODE, 0, 0) & DLGC_WANTCHARS) &&
+                form->Perform(CM_DIALOGCHAR, msg.WParam, msg.LParam) != 0)
+                return true;
             break;
         }
         case WM_SYSCHAR:
@@ -1387,7 +1406,7 @@ void TWinControl::WndProc(TMessage& msg) {
         case WM_SYSKEYUP:
         case WM_CHAR:
         case WM_SYSCHAR:
-            if (HandleKeyMessage(msg)) return;
+            if (DoKeyMessage(msg)) return;
             break;
         default:
             break;
@@ -1532,6 +1551,17 @@ void TWinControl::Dispatch(TMessage& msg) {
         case CM_DIALOGCHAR:
             Broadcast(msg);
             return;
+        case CN_KEYDOWN:
+        case CN_SYSKEYDOWN:
+        case CN_KEYUP:
+        case CN_BASE + WM_SYSKEYUP:
+        case CN_CHAR:
+        case CN_SYSCHAR: {
+            TMessage key{msg.Msg - CN_BASE, msg.WParam, msg.LParam, 0};
+            msg.Result = HandleKeyMessage(key) ? 1 : 0;
+            msg.WParam = key.WParam;
+            return;
+        }
         case CM_ENTER:
             DoEnter();
             return;

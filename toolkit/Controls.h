@@ -125,7 +125,7 @@ public:
     virtual bool Showing() const;
     bool Enabled() const { return enabled_; }
     virtual void SetEnabled(bool v);
-    const std::wstring& Caption() const { return text_; }
+    std::wstring Caption() const { return Text(); }
     void SetCaption(const std::wstring& v) { SetText(v); }
     virtual std::wstring Text() const { return text_; }
     virtual void SetText(const std::wstring& v);
@@ -413,6 +413,9 @@ protected:
     // of this control (or of a child window it subclasses); true when the
     // message was swallowed.
     bool HandleKeyMessage(TMessage& msg);
+    // Offers a key message to the control as CN_KEYDOWN, CN_CHAR ...
+    // (which runs HandleKeyMessage unless a hook answers it first).
+    bool DoKeyMessage(TMessage& msg);
 };
 
 // The layout and frame painting of the controls docked in a dock site.

@@ -382,7 +382,7 @@ void TCustomComboBox::ComboWndProc(TMessage& msg, HWND childHandle, WNDPROC chil
         case WM_SYSKEYUP:
         case WM_CHAR:
         case WM_SYSCHAR:
-            if (HandleKeyMessage(msg)) return;
+            if (DoKeyMessage(msg)) return;
             break;
         case WM_MOUSEMOVE: {
             // The combo's own mouse tracking sees moves over its children too.

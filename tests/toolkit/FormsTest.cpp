@@ -398,3 +398,80 @@ TEST(FormTest, DeletingControlsLeavesNoDanglingLinks) {
 }
 
 }  // namespace
+
+namespace {
+
+// A button-like control with an accelerator in its caption.
+class AccelButton : public TCustomControl {
+public:
+    using TCustomControl::TCustomControl;
+    int clicks = 0;
+    int wheelDowns = 0;
+    void Dispatch(TMessage& msg) override {
+        if (msg.Msg == CM_DIALOGCHAR) {
+            std::wstring c = Caption();
+            size_t amp = c.find(L'&');
+            if (amp != std::wstring::npos && amp + 1 < c.size() &&
+                towupper(c[amp + 1]) == towupper(static_cast<wchar_t>(msg.WParam))) {
+                ++clicks;
+                msg.Result = 1;
+                return;
+            }
+        }
+        TCustomControl::Dispatch(msg);
+    }
+    bool DoMouseWheelDown(TShiftState, POINT) override {
+        ++wheelDowns;
+        return true;
+    }
+};
+
+struct KeyHook {
+    TWndMethod old;
+    int swallowed = 0;
+    void Proc(TMessage& msg) {
+        if (msg.Msg == CN_KEYDOWN && msg.WParam == VK_TAB) {
+            ++swallowed;
+            msg.Result = 1;
+            return;
+        }
+        old(msg);
+    }
+};
+
+TEST_F(FocusTest, AcceleratorsKeyHooksAndTheMouseWheel) {
+    auto* button = new AccelButton(form);
+    button->SetParent(form);
+    button->SetBounds(200, 130, 60, 24);
+    button->SetCaption(L"&Open");
+    // A character that the focused control does not take is an accelerator.
+    panel->SetFocus();
+    Pump(10);
+    SendMessageW(panel->Handle(), WM_CHAR, L'o', 1);
+    EXPECT_EQ(button->clicks, 1);
+    // Alt+key reaches it from anywhere.
+    edit1->SetFocus();
+    SendMessageW(edit1->Handle(), WM_SYSCHAR, L'O', 1 | (1 << 29));
+    EXPECT_EQ(button->clicks, 2);
+    // Plain characters go into an edit.
+    SendMessageW(edit1->Handle(), WM_CHAR, L'o', 1);
+    EXPECT_EQ(button->clicks, 2);
+    EXPECT_EQ(edit1->Text(), L"o");
+
+    // A WindowProc hook sees the key as CN_KEYDOWN and can swallow it.
+    KeyHook hook;
+    hook.old = edit1->WindowProc;
+    edit1->WindowProc = TWndMethod::Of<&KeyHook::Proc>(&hook);
+    PressTab(edit1, false);
+    EXPECT_EQ(hook.swallowed, 1);
+    EXPECT_TRUE(edit1->Focused());
+    edit1->WindowProc = hook.old;
+
+    // The wheel: a child that does not take it passes it to its parent.
+    auto* inner = new TPanel(form);
+    inner->SetParent(button);
+    inner->Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
+    EXPECT_EQ(button->wheelDowns, 1);
+}
+
+}  // namespace
