@@ -230,6 +230,12 @@ TCustomForm* TCustomForm::MDIChildren(int i) const {
     return nullptr;
 }
 
+TCustomForm* TCustomForm::ActiveMDIChild() const {
+    if (!clientHandle_) return nullptr;
+    auto wnd = reinterpret_cast<HWND>(SendMessageW(clientHandle_, WM_MDIGETACTIVE, 0, 0));
+    return dynamic_cast<TCustomForm*>(FindControl(wnd));
+}
+
 void TCustomForm::ApplyPosition() {
     if (positioned_) return;
     positioned_ = true;

@@ -90,6 +90,7 @@ public:
     HWND ClientHandle() const { return clientHandle_; }
     int MDIChildCount() const;
     TCustomForm* MDIChildren(int i) const;
+    TCustomForm* ActiveMDIChild() const;
 
     TNotifyEvent OnCreate;
     TNotifyEvent OnDestroy;

@@ -401,6 +401,23 @@ void TMenu::RebuildNativeMenu() {
     if (items_) items_->RebuildHandle();
 }
 
+TMenuItem* TMenu::FindItem(UINT_PTR value, TFindItemKind kind) const {
+    struct Search {
+        static TMenuItem* In(TMenuItem* item, UINT_PTR value, TFindItemKind kind) {
+            for (int i = 0; i < item->Count(); ++i) {
+                TMenuItem* c = item->Items(i);
+                bool hit = (kind == fkCommand && c->Command() == value) ||
+                           (kind == fkShortCut && c->ShortCut() == value) ||
+                           (kind == fkHandle && c->Count() > 0 && reinterpret_cast<UINT_PTR>(c->Handle()) == value);
+                if (hit) return c;
+                if (TMenuItem* r = In(c, value, kind)) return r;
+            }
+            return nullptr;
+        }
+    };
+    return items_ ? Search::In(items_, value, kind) : nullptr;
+}
+
 bool TMenu::DispatchCommand(UINT command) {
     TMenuItem* item = TMenuItem::FindByCommand(command);
     if (!item || item->GetParentMenu() != this) return false;

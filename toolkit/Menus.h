@@ -31,6 +31,7 @@ using TMenuDrawItemEvent = TEvent<TObject*, TCanvas*, RECT, bool>;
 using TAdvancedMenuDrawItemEvent = TEvent<TObject*, TCanvas*, RECT, TOwnerDrawState>;
 
 enum TMenuAutoFlag { maAutomatic, maManual, maParent };
+enum TFindItemKind { fkCommand, fkHandle, fkShortCut };
 enum TPopupAlignment { paLeft, paRight, paCenter };
 
 class TMenuItem : public TComponent {
@@ -175,6 +176,8 @@ public:
     // Rebuilds the native items from the item tree (invisible items are
     // left out).
     void UpdateItems();
+    // The item (at any depth) with that command, submenu handle or shortcut.
+    TMenuItem* FindItem(UINT_PTR value, TFindItemKind kind) const;
     // Runs the click of the item with that command; false when none.
     bool DispatchCommand(UINT command);
     bool IsOwnerDraw() const { return ownerDraw_ || images_ != nullptr; }

@@ -255,6 +255,8 @@ TEST(FormTest, MinimalMdiFrameWithAChild) {
     EXPECT_EQ(GetParent(child->Handle()), frame->ClientHandle());
     EXPECT_EQ(frame->MDIChildCount(), 1);
     EXPECT_EQ(frame->MDIChildren(0), child.get());
+    child->Show();
+    EXPECT_EQ(frame->ActiveMDIChild(), child.get());
     child.reset();
     EXPECT_EQ(frame->MDIChildCount(), 0);
 }

@@ -102,6 +102,10 @@ TEST(MenuTest, ItemTreeAndNativeItems) {
     GetMenuItemInfoW(menu->Handle(), 1, TRUE, &mii);
     EXPECT_NE(mii.fState & MFS_DISABLED, 0u);
 
+    EXPECT_EQ(menu->FindItem(open->ShortCut(), fkShortCut), open);
+    EXPECT_EQ(menu->FindItem(b->Command(), fkCommand), b);
+    EXPECT_EQ(menu->FindItem(reinterpret_cast<UINT_PTR>(sub->Handle()), fkHandle), sub);
+
     // Deleting an item takes it out of its parent.
     delete b;
     EXPECT_EQ(sub->Count(), 1);
