@@ -798,6 +798,8 @@ void TWinControl::InsertControl(TControl* control) {
     control->Perform(CM_PARENTCOLORCHANGED);
     control->Perform(CM_PARENTFONTCHANGED);
     control->Perform(CM_PARENTCTL3DCHANGED);
+    if (auto* wc = dynamic_cast<TWinControl*>(control); wc && wc->parentDoubleBuffered_)
+        wc->ApplyDoubleBuffered(doubleBuffered_);
     control->UpdateAnchorRules();
     if (control->align_ != alNone) Realign();
     control->Invalidate();
@@ -1125,14 +1127,23 @@ std::wstring TWinControl::Text() const {
 }
 
 void TWinControl::SetDoubleBuffered(bool v) {
-    doubleBuffered_ = v;
     parentDoubleBuffered_ = false;
-    Invalidate();
+    ApplyDoubleBuffered(v);
+}
+
+void TWinControl::ApplyDoubleBuffered(bool v) {
+    if (v != doubleBuffered_) {
+        doubleBuffered_ = v;
+        Invalidate();
+    }
+    // Children that follow their parent follow this one.
+    for (TControl* c : controls_)
+        if (auto* wc = dynamic_cast<TWinControl*>(c); wc && wc->parentDoubleBuffered_) wc->ApplyDoubleBuffered(v);
 }
 
 void TWinControl::SetParentDoubleBuffered(bool v) {
     parentDoubleBuffered_ = v;
-    if (v && parent_) doubleBuffered_ = parent_->doubleBuffered_;
+    if (v && parent_) ApplyDoubleBuffered(parent_->doubleBuffered_);
 }
 
 void TWinControl::Invalidate() {

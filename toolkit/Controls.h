@@ -376,6 +376,7 @@ protected:
     virtual void EraseBackground(HDC dc);
     void UpdateBounds();
     void UpdateShowing();
+    void ApplyDoubleBuffered(bool v);
     void AlignControl(TControl* control);
     friend class TControl;
     friend LRESULT CALLBACK ToolkitWindowProc(HWND, UINT, WPARAM, LPARAM);

@@ -340,7 +340,8 @@ TEST_F(ControlsTest, DoubleBufferedPaintGoesThroughAMemoryBitmap) {
     auto* panel = new TPanel(form);
     panel->SetParent(form);
     panel->SetBounds(0, 0, 60, 40);
-    panel->SetDoubleBuffered(true);
+    form->SetDoubleBuffered(true);  // the panel follows its parent
+    EXPECT_TRUE(panel->DoubleBuffered());
     panel->SetColor(static_cast<TColor>(RGB(0, 0, 128)));
     auto* g = new SolidGraphic(form);
     g->SetParent(panel);
