@@ -231,7 +231,7 @@ protected:
     std::unique_ptr<TFont> font_;
     bool parentFont_ = true;
     TColor color_ = clWindow;
-    bool parentColor_ = false;
+    bool parentColor_ = true;
     bool ctl3D_ = true;
     bool parentCtl3D_ = true;
     TControlStyle controlStyle_{csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};

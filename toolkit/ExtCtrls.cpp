@@ -1,5 +1,8 @@
 #include "toolkit/ExtCtrls.h"
 
+#include <algorithm>
+
+#include "toolkit/Graphic.h"
 #include "toolkit/Themes.h"
 
 void Frame3D(HDC dc, RECT& rect, TColor topColor, TColor bottomColor, int width) {
@@ -121,4 +124,84 @@ void TCustomPanel::Dispatch(TMessage& msg) {
         default:
             TCustomControl::Dispatch(msg);
     }
+}
+
+// ---- TImage -----------------------------------------------------------------------
+
+TImage::TImage(TComponent* owner) : TGraphicControl(owner), picture_(std::make_unique<TPicture>()) {
+    picture_->OnChange = TNotifyEvent::Of<&TImage::PictureChanged>(this);
+    width_ = 105;
+    height_ = 105;
+}
+
+TImage::~TImage() { picture_->OnChange = nullptr; }
+
+void TImage::SetStretch(bool v) {
+    if (v == stretch_) return;
+    stretch_ = v;
+    Invalidate();
+}
+
+void TImage::SetCenter(bool v) {
+    if (v == center_) return;
+    center_ = v;
+    Invalidate();
+}
+
+void TImage::SetProportional(bool v) {
+    if (v == proportional_) return;
+    proportional_ = v;
+    Invalidate();
+}
+
+void TImage::SetTransparent(bool v) {
+    if (v == transparent_) return;
+    transparent_ = v;
+    if (TGraphic* g = picture_->Graphic()) g->SetTransparent(v);
+    Invalidate();
+}
+
+void TImage::PictureChanged(TObject*) {
+    TGraphic* g = picture_->Graphic();
+    if (g && transparent_ != g->Transparent()) g->SetTransparent(transparent_);
+    if (autoSize_ && g && !g->Empty()) AdjustSize();
+    // A picture that covers the whole client area hides the parent.
+    RECT d = DestRect();
+    controlStyle_.Set(csOpaque, g && !g->Empty() && !g->Transparent() && d.left <= 0 && d.top <= 0 &&
+                                     d.right >= width_ && d.bottom >= height_);
+    Invalidate();
+}
+
+bool TImage::CanAutoSize(int& newWidth, int& newHeight) {
+    TGraphic* g = picture_->Graphic();
+    if (!g || g->Empty()) return false;
+    newWidth = g->Width();
+    newHeight = g->Height();
+    return true;
+}
+
+RECT TImage::DestRect() {
+    TGraphic* g = picture_->Graphic();
+    int w = g ? g->Width() : 0, h = g ? g->Height() : 0;
+    int cw = width_, ch = height_;
+    if (stretch_ || (proportional_ && (w > cw || h > ch))) {
+        if (proportional_ && w > 0 && h > 0) {
+            double scale = std::min(static_cast<double>(cw) / w, static_cast<double>(ch) / h);
+            w = static_cast<int>(w * scale);
+            h = static_cast<int>(h * scale);
+        } else {
+            w = cw;
+            h = ch;
+        }
+    }
+    RECT r{0, 0, w, h};
+    if (center_) OffsetRect(&r, (cw - w) / 2, (ch - h) / 2);
+    return r;
+}
+
+void TImage::Paint() {
+    TGraphic* g = picture_->Graphic();
+    if (!g || g->Empty()) return;
+    RECT r = DestRect();
+    Canvas()->StretchDraw(r, g);
 }

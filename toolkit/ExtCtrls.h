@@ -2,6 +2,7 @@
 #pragma once
 
 #include "toolkit/Controls.h"
+#include "toolkit/Picture.h"
 
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 
@@ -39,6 +40,38 @@ protected:
 class TPanel : public TCustomPanel {
 public:
     using TCustomPanel::TCustomPanel;
+};
+
+// A picture painted by its parent.
+class TImage : public TGraphicControl {
+public:
+    explicit TImage(TComponent* owner);
+    ~TImage() override;
+
+    TPicture* Picture() const { return picture_.get(); }
+    void SetPicture(TPicture* v) { picture_->Assign(v); }
+    bool Stretch() const { return stretch_; }
+    void SetStretch(bool v);
+    bool Center() const { return center_; }
+    void SetCenter(bool v);
+    bool Proportional() const { return proportional_; }
+    void SetProportional(bool v);
+    bool Transparent() const { return transparent_; }
+    void SetTransparent(bool v);
+    bool CanAutoSize(int& newWidth, int& newHeight) override;
+    // Where the picture goes in the client area.
+    RECT DestRect();
+
+protected:
+    void Paint() override;
+
+private:
+    void PictureChanged(TObject* sender);
+    std::unique_ptr<TPicture> picture_;
+    bool stretch_ = false;
+    bool center_ = false;
+    bool proportional_ = false;
+    bool transparent_ = false;
 };
 
 // Draws width rings of a 3D frame inside rect and shrinks rect past them.

@@ -66,6 +66,15 @@ void TScreenForms::SetCursor(int v) {
     ::SetCursor(LoadCursorW(nullptr, v ? MAKEINTRESOURCEW(v) : IDC_ARROW));
 }
 
+// ---- TCustomFrame ------------------------------------------------------------------
+
+TCustomFrame::TCustomFrame(TComponent* owner) : TWinControl(owner) {
+    controlStyle_ = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks,
+                     csParentBackground};
+    width_ = 320;
+    height_ = 240;
+}
+
 // ---- TCustomForm -------------------------------------------------------------------
 
 TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner) {

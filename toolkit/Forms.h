@@ -143,6 +143,18 @@ public:
     using TCustomForm::TCustomForm;
 };
 
+// A container of controls built like a form but placed on one (the UI's
+// pages and charts derive from it).
+class TCustomFrame : public TWinControl {
+public:
+    explicit TCustomFrame(TComponent* owner);
+};
+
+class TFrame : public TCustomFrame {
+public:
+    using TCustomFrame::TCustomFrame;
+};
+
 // The forms of the program and the active one.
 class TScreenForms {
 public:

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "WindowTestSupport.h"
+#include "toolkit/Bitmap.h"
 #include "toolkit/Controls.h"
 #include "toolkit/ExtCtrls.h"
 #include "toolkit/Forms.h"
+#include "toolkit/StdCtrls.h"
 #include "toolkit/Themes.h"
 
 namespace {
@@ -422,6 +424,91 @@ TEST(ShowingTest, ShowingChangesReachWindowChildren) {
     panel->Show();
     EXPECT_TRUE(IsWindowVisible(inner->Handle()));
     EXPECT_EQ(count(inner), 3);
+}
+
+}  // namespace
+
+
+namespace {
+
+TEST(LabelImageTest, LabelSizesToItsTextAndPaintsOpaqueOrTransparent) {
+    ThemeServices().SetThemesEnabledOverride(false);
+    TOwnedComponent<TPanel> parent(new TPanel(nullptr));
+    parent->SetBevelOuter(bvNone);
+    parent->SetBounds(0, 0, 200, 60);
+    parent->SetColor(static_cast<TColor>(RGB(0, 0, 200)));
+    parent->SetParentWindow(GetDesktopWindow());
+    auto* label = new TLabel(parent.get());
+    label->SetParent(parent.get());
+    label->SetBounds(10, 10, 5, 5);
+    label->SetCaption(L"&Label text");
+    EXPECT_EQ(label->Color(), parent->Color());  // follows the parent's colour
+
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, label->Font()->Handle());
+    RECT r{0, 0, 0, 0};
+    DrawTextW(dc, L"&Label text", -1, &r, DT_CALCRECT | DT_EXPANDTABS);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    EXPECT_EQ(label->Width(), r.right);
+    EXPECT_EQ(label->Height(), r.bottom);
+
+    label->SetAutoSize(false);
+    label->SetBounds(10, 10, 100, 40);
+    label->SetColor(static_cast<TColor>(RGB(0, 180, 0)));
+    label->SetCaption(L"");
+    TestDib opaque(200, 60);
+    parent->PaintTo(opaque.dc, 0, 0);
+    EXPECT_EQ(opaque.At(50, 30), RGB(0, 180, 0));
+    label->SetTransparent(true);
+    TestDib clear(200, 60);
+    parent->PaintTo(clear.dc, 0, 0);
+    EXPECT_EQ(clear.At(50, 30), RGB(0, 0, 200));
+    ThemeServices().SetThemesEnabledOverride(std::nullopt);
+}
+
+TEST(LabelImageTest, ImageDrawsItsPictureStretchedOrCentred) {
+    TOwnedComponent<TPanel> parent(new TPanel(nullptr));
+    parent->SetBevelOuter(bvNone);
+    parent->SetBounds(0, 0, 100, 100);
+    parent->SetParentWindow(GetDesktopWindow());
+    auto* image = new TImage(parent.get());
+    image->SetParent(parent.get());
+    image->SetBounds(0, 0, 40, 40);
+    TBitmap bmp;
+    bmp.SetSize(10, 10);
+    bmp.Canvas()->Brush()->SetColor(static_cast<TColor>(RGB(255, 128, 0)));
+    RECT all{0, 0, 10, 10};
+    bmp.Canvas()->FillRect(all);
+    image->Picture()->SetGraphic(&bmp);
+    RECT d = image->DestRect();
+    EXPECT_EQ(d.right, 10);
+    image->SetCenter(true);
+    d = image->DestRect();
+    EXPECT_EQ(d.left, 15);
+    image->SetStretch(true);
+    d = image->DestRect();
+    EXPECT_EQ(d.left, 0);
+    EXPECT_EQ(d.right, 40);
+    TestDib dib(100, 100);
+    parent->PaintTo(dib.dc, 0, 0);
+    EXPECT_EQ(dib.At(35, 35), RGB(255, 128, 0));
+    EXPECT_EQ(dib.At(45, 45) == RGB(255, 128, 0), false);
+    image->SetAutoSize(true);
+    EXPECT_EQ(image->Width(), 10);
+}
+
+TEST(LabelImageTest, FrameIsAContainerWindow) {
+    TOwnedComponent<TForm> form(new TForm(nullptr));
+    auto* frame = new TFrame(form.get());
+    frame->SetParent(form.get());
+    frame->SetAlign(alClient);
+    auto* label = new TLabel(form.get());
+    label->SetParent(frame);
+    EXPECT_TRUE(frame->ControlStyle().Contains(csAcceptsControls));
+    EXPECT_EQ(GetParent(frame->Handle()), form->Handle());
+    EXPECT_EQ(frame->Width(), form->ClientWidth());
+    EXPECT_EQ(GetParentForm(label), form.get());
 }
 
 }  // namespace
