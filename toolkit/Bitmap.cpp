@@ -67,6 +67,17 @@ HBITMAP CreateDeviceBitmap(int width, int height) {
     return bmp;
 }
 
+// A monochrome device bitmap: 1 (white) for white pixels, 0 for all others.
+HBITMAP CreateMonoDdb(int width, int height, const std::vector<Pixel32>& pixels) {
+    const int stride = (width + 15) / 16 * 2;  // device bitmaps have word-aligned rows
+    std::vector<uint8_t> bits(static_cast<size_t>(stride) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if ((pixels[static_cast<size_t>(y) * width + x] & 0xFFFFFF) == 0xFFFFFF)
+                bits[static_cast<size_t>(y) * stride + (x >> 3)] |= static_cast<uint8_t>(0x80 >> (x & 7));
+    return CreateBitmap(width, height, 1, 1, bits.data());
+}
+
 // Table for a paletted target: the current one when it fits, else the default.
 std::vector<RGBQUAD> TableFor(TPixelFormat format, const std::vector<RGBQUAD>& current) {
     const size_t limit = size_t{1} << BitsPerPixelOf(format);
@@ -140,6 +151,7 @@ void TBitmap::TakeImage(HBITMAP handle, void* bits, int width, int height, TPixe
     FreeImage();
     handle_ = handle;
     bits_ = bits;
+    ddb_ = bits == nullptr;
     width_ = width;
     height_ = height;
     format_ = format;
@@ -172,21 +184,39 @@ std::vector<Pixel32> TBitmap::ReadPixels() const {
             DecodeRow(RowAddress(y), width_, format_, table_, pixels.data() + static_cast<size_t>(y) * width_);
         return pixels;
     }
-    // Device bitmap: ask GDI for 32-bit rows, top row first.
-    DibInfo info = MakeDibInfo(width_, -height_, pf32bit, {});
     HDC screen = GetDC(nullptr);
-    GetDIBits(screen, handle_, 0, height_, pixels.data(), info.get(), DIB_RGB_COLORS);
+    if (format_ == pf1bit) {
+        // Monochrome device bitmap: its bits, read as black and white.
+        DibInfo info = MakeDibInfo(width_, -height_, pf1bit, DefaultColorTable(pf1bit));
+        std::vector<uint8_t> bits(static_cast<size_t>(DibStride(width_, 1)) * height_);
+        GetDIBits(screen, handle_, 0, height_, bits.data(), info.get(), DIB_RGB_COLORS);
+        const std::vector<RGBQUAD> table(info.colors, info.colors + 2);
+        for (int y = 0; y < height_; ++y)
+            DecodeRow(bits.data() + static_cast<size_t>(y) * DibStride(width_, 1), width_, pf1bit, table,
+                      pixels.data() + static_cast<size_t>(y) * width_);
+    } else {
+        // Colour device bitmap: ask GDI for 32-bit rows, top row first (a
+        // 32-bit device bitmap, such as an icon's colour bitmap, keeps its alpha).
+        DibInfo info = MakeDibInfo(width_, -height_, pf32bit, {});
+        GetDIBits(screen, handle_, 0, height_, pixels.data(), info.get(), DIB_RGB_COLORS);
+    }
     ReleaseDC(nullptr, screen);
-    for (Pixel32& p : pixels) p &= 0xFFFFFF;
     return pixels;
 }
 
 void TBitmap::RebuildImage(int width, int height, TPixelFormat format, std::vector<RGBQUAD> table,
-                           const std::vector<Pixel32>& pixels) {
+                           const std::vector<Pixel32>& pixels, bool monoDdb) {
     if (width <= 0 || height <= 0) {
         FreeImage();
         format_ = format;
+        ddb_ = format == pfDevice || monoDdb;
         if (IsPaletted(format)) table_ = std::move(table);
+        return;
+    }
+    if (monoDdb) {
+        HBITMAP mono = CreateMonoDdb(width, height, pixels);
+        if (!mono) throw EOutOfResources(L"Out of system resources");
+        TakeImage(mono, nullptr, width, height, pf1bit, DefaultColorTable(pf1bit), false);
         return;
     }
     if (format == pfDevice) {
@@ -228,12 +258,11 @@ void TBitmap::SetSize(int width, int height) {
     for (int y = 0; y < keepH; ++y)
         std::copy_n(old.data() + static_cast<size_t>(y) * width_, keepW, pixels.data() + static_cast<size_t>(y) * width);
     std::vector<RGBQUAD> table = IsPaletted(format_) ? TableFor(format_, table_) : std::vector<RGBQUAD>{};
-    if (format_ == pf1bit && Empty() && table_.empty()) table = DefaultColorTable(pf1bit);
-    RebuildImage(width, height, format_, std::move(table), pixels);
+    RebuildImage(width, height, format_, std::move(table), pixels, format_ == pf1bit && ddb_);
     Changed();
 }
 
-bool TBitmap::Monochrome() const { return format_ == pf1bit && IsBlackWhiteTable(table_); }
+bool TBitmap::Monochrome() const { return format_ == pf1bit && (ddb_ || IsBlackWhiteTable(table_)); }
 
 void TBitmap::SetPixelFormat(TPixelFormat format) {
     if (format == format_) return;
@@ -261,20 +290,34 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
 
 void TBitmap::SetHandleType(TBitmapHandleType type) {
     if (type == HandleType()) return;
+    if (format_ == pf1bit) {
+        // Monochrome device bitmap <-> black-and-white DIB, same bits.
+        const bool toDevice = type == bmDDB;
+        if (toDevice && !Monochrome()) {
+            SetPixelFormat(pfDevice);
+            return;
+        }
+        RebuildImage(width_, height_, pf1bit, DefaultColorTable(pf1bit), ReadPixels(), toDevice);
+        Changed();
+        return;
+    }
     SetPixelFormat(type == bmDDB ? pfDevice : ScreenPixelFormat());
 }
 
 void TBitmap::SetMonochrome(bool value) {
-    if (value == Monochrome()) return;
-    if (value) {
-        if (format_ == pf1bit) {
-            // A two-colour table that is not black and white: convert through colour.
-            SetPixelFormat(pf24bit);
-        }
-        SetPixelFormat(pf1bit);
-    } else {
+    if (value == (Monochrome() && ddb_)) return;
+    if (!value) {
         SetPixelFormat(pfDevice);
+        return;
     }
+    std::vector<Pixel32> pixels = ReadPixels();
+    if (!Monochrome()) {
+        // Pixels of the brush colour become white, all others black.
+        const Pixel32 background = PixelFromColor(CanvasBrushRGB());
+        for (Pixel32& p : pixels) p = (p & 0xFFFFFF) == background ? 0xFFFFFF : 0;
+    }
+    RebuildImage(width_, height_, pf1bit, DefaultColorTable(pf1bit), pixels, true);
+    Changed();
 }
 
 HBITMAP TBitmap::Handle() { return handle_; }
@@ -327,18 +370,8 @@ void TBitmap::SetHandle(HBITMAP bitmap) {
     } else {
         BITMAP bm{};
         if (!GetObjectW(bitmap, sizeof(bm), &bm)) throw EInvalidGraphic(L"Invalid bitmap handle");
-        TakeImage(bitmap, nullptr, bm.bmWidth, bm.bmHeight, pfDevice, {}, false);
-        if (bm.bmBitsPixel == 1) {
-            // A monochrome device bitmap becomes a black-and-white DIB.
-            void* bits = nullptr;
-            HBITMAP dib = CreateDibSection(bm.bmWidth, bm.bmHeight, pf1bit, DefaultColorTable(pf1bit), &bits);
-            if (!dib) throw EOutOfResources(L"Out of system resources");
-            DibInfo info = MakeDibInfo(bm.bmWidth, bm.bmHeight, pf1bit, DefaultColorTable(pf1bit));
-            HDC screen = GetDC(nullptr);
-            GetDIBits(screen, bitmap, 0, bm.bmHeight, bits, info.get(), DIB_RGB_COLORS);
-            ReleaseDC(nullptr, screen);
-            TakeImage(dib, bits, bm.bmWidth, bm.bmHeight, pf1bit, DefaultColorTable(pf1bit), false);
-        }
+        TakeImage(bitmap, nullptr, bm.bmWidth, bm.bmHeight, bm.bmBitsPixel == 1 ? pf1bit : pfDevice,
+                  bm.bmBitsPixel == 1 ? DefaultColorTable(pf1bit) : std::vector<RGBQUAD>{}, false);
     }
     Changed();
 }
@@ -354,16 +387,9 @@ HBITMAP TBitmap::ReleaseHandle() {
 HBITMAP TBitmap::MaskHandle() {
     if (mask_ || Empty()) return mask_;
     const TColor key = TransparentColor() & 0xFFFFFF;
-    const std::vector<Pixel32> pixels = ReadPixels();
-    void* bits = nullptr;
-    mask_ = CreateDibSection(width_, height_, pf1bit, DefaultColorTable(pf1bit), &bits);
-    if (!mask_) return nullptr;
-    const int stride = DibStride(width_, 1);
-    for (int y = 0; y < height_; ++y) {
-        auto* row = static_cast<uint8_t*>(bits) + static_cast<ptrdiff_t>(height_ - 1 - y) * stride;
-        for (int x = 0; x < width_; ++x)
-            if (ColorFromPixel(pixels[static_cast<size_t>(y) * width_ + x]) == key) row[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
-    }
+    std::vector<Pixel32> pixels = ReadPixels();
+    for (Pixel32& p : pixels) p = ColorFromPixel(p) == key ? 0xFFFFFF : 0;
+    mask_ = CreateMonoDdb(width_, height_, pixels);
     return mask_;
 }
 
@@ -548,10 +574,8 @@ void TBitmap::Assign(const TPersistent* source) {
     }
     if (other == this) return;
     const std::vector<Pixel32> pixels = other->ReadPixels();
-    RebuildImage(other->width_, other->height_, other->format_, other->table_, pixels);
-    if (other->format_ == pf32bit && bits_) {
-        // Keep alpha exactly (ReadPixels already carries it for pf32bit).
-    }
+    RebuildImage(other->width_, other->height_, other->format_, other->table_, pixels,
+                 other->format_ == pf1bit && other->ddb_);
     transparentColor_ = other->transparentColor_;
     transparentMode_ = other->transparentMode_;
     if (other->palette_ && !IsPaletted(other->format_)) {
@@ -573,23 +597,20 @@ void TBitmap::SaveToStream(TStream& stream) {
         WriteBmp(stream, 0, 0, pf24bit, {}, {});
         return;
     }
-    TPixelFormat format = format_;
-    std::vector<RGBQUAD> table = table_;
-    if (format == pfDevice || format == pfCustom) {
-        format = ScreenPixelFormat();
-        if (IsPaletted(format)) format = pf24bit;
-    }
-    if (format == format_ && bits_) {
-        std::vector<const uint8_t*> rows(static_cast<size_t>(height_));
-        GdiFlush();
-        for (int y = 0; y < height_; ++y) rows[static_cast<size_t>(y)] = RowAddress(y);
-        WriteBmp(stream, width_, height_, format, table, rows);
+    if (!bits_) {
+        // Device bitmaps are written as DIBs of the screen's depth (black
+        // and white for monochrome ones).
+        TBitmap copy;
+        copy.Assign(this);
+        copy.SetHandleType(bmDIB);
+        if (IsPaletted(copy.PixelFormat()) && !copy.Monochrome()) copy.SetPixelFormat(pf24bit);
+        copy.SaveToStream(stream);
         return;
     }
-    TBitmap copy;
-    copy.Assign(this);
-    copy.SetPixelFormat(format);
-    copy.SaveToStream(stream);
+    std::vector<const uint8_t*> rows(static_cast<size_t>(height_));
+    GdiFlush();
+    for (int y = 0; y < height_; ++y) rows[static_cast<size_t>(y)] = RowAddress(y);
+    WriteBmp(stream, width_, height_, format_, table_, rows);
 }
 
 void TBitmap::LoadFromResourceName(HINSTANCE instance, const std::wstring& name) {

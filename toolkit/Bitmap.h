@@ -65,9 +65,12 @@ public:
 
     TPixelFormat PixelFormat() const { return format_; }
     void SetPixelFormat(TPixelFormat format);
-    TBitmapHandleType HandleType() const { return format_ == pfDevice ? bmDDB : bmDIB; }
+    TBitmapHandleType HandleType() const { return format_ == pfDevice || ddb_ ? bmDDB : bmDIB; }
     void SetHandleType(TBitmapHandleType type);
-    // pf1bit with a black-and-white colour table.
+    // A monochrome device bitmap (what SetMonochrome(true) makes: blits from
+    // colour turn the source's background colour into 1, blits to colour
+    // take the target's text colour for 0 and background colour for 1), or a
+    // pf1bit DIB with a black-and-white colour table.
     bool Monochrome() const;
     void SetMonochrome(bool value);
 
@@ -120,7 +123,8 @@ public:
     void Assign(const TPersistent* source) override;
     std::unique_ptr<TGraphic> NewGraphic() const override { return std::make_unique<TBitmap>(); }
 
-    // Every pixel, top row first, as 32-bit values (alpha 0 except pf32bit).
+    // Every pixel, top row first, as 32-bit values (alpha as stored for
+    // pf32bit and 32-bit device bitmaps, 0 for every other format).
     std::vector<Pixel32> ReadPixels() const;
 
 protected:
@@ -131,7 +135,7 @@ private:
 
     // Replaces the image with pixels (top row first) in the given format.
     void RebuildImage(int width, int height, TPixelFormat format, std::vector<RGBQUAD> table,
-                      const std::vector<Pixel32>& pixels);
+                      const std::vector<Pixel32>& pixels, bool monoDdb = false);
     void TakeImage(HBITMAP handle, void* bits, int width, int height, TPixelFormat format,
                    std::vector<RGBQUAD> table, bool topDown);
     void FreeImage();
@@ -145,6 +149,7 @@ private:
 
     HBITMAP handle_ = nullptr;
     void* bits_ = nullptr;  // DIB memory, null for a device bitmap
+    bool ddb_ = true;       // a device bitmap (pfDevice, or a monochrome one)
     int width_ = 0;
     int height_ = 0;
     int stride_ = 0;

@@ -77,9 +77,11 @@ void TCanvas::RequiredState(unsigned flags) {
 void TCanvas::SelectFont() {
     HGDIOBJ handle = font_->Handle();
     HGDIOBJ old = SelectObject(dc_, handle);
-    if (!selectedFont_) oldFont_ = old;
-    selectedFont_ = font_.get();
-    font_->selectedIn_.push_back(this);
+    if (!selectedFont_) {
+        oldFont_ = old;
+        selectedFont_ = font_.get();
+        font_->selectedIn_.push_back(this);
+    }
     SetTextColor(dc_, static_cast<COLORREF>(ColorToRGB(font_->Color())) & 0xFFFFFF);
     state_ |= csFontValid;
 }
@@ -87,9 +89,11 @@ void TCanvas::SelectFont() {
 void TCanvas::SelectPen() {
     HGDIOBJ handle = pen_->Handle();
     HGDIOBJ old = SelectObject(dc_, handle);
-    if (!selectedPen_) oldPen_ = old;
-    selectedPen_ = pen_.get();
-    pen_->selectedIn_.push_back(this);
+    if (!selectedPen_) {
+        oldPen_ = old;
+        selectedPen_ = pen_.get();
+        pen_->selectedIn_.push_back(this);
+    }
     SetROP2(dc_, PenModeToRop2(pen_->Mode()));
     state_ |= csPenValid;
 }
@@ -98,9 +102,11 @@ void TCanvas::SelectBrush() {
     HGDIOBJ handle = brush_->Handle();
     UnrealizeObject(handle);
     HGDIOBJ old = SelectObject(dc_, handle);
-    if (!selectedBrush_) oldBrush_ = old;
-    selectedBrush_ = brush_.get();
-    brush_->selectedIn_.push_back(this);
+    if (!selectedBrush_) {
+        oldBrush_ = old;
+        selectedBrush_ = brush_.get();
+        brush_->selectedIn_.push_back(this);
+    }
     SetBkColor(dc_, static_cast<COLORREF>(ColorToRGB(brush_->Color())) & 0xFFFFFF);
     SetBkMode(dc_, brush_->Style() == bsClear ? TRANSPARENT : OPAQUE);
     state_ |= csBrushValid;
@@ -227,6 +233,12 @@ void TCanvas::TextRect(const RECT& r, int x, int y, const std::wstring& text) {
 SIZE TCanvas::TextExtent(const std::wstring& text) {
     RequiredState(csHandleValid | csFontValid);
     SIZE size{};
+    if (text.empty()) {
+        // The line height even for no text.
+        TEXTMETRICW tm{};
+        GetTextMetricsW(dc_, &tm);
+        return SIZE{0, tm.tmHeight};
+    }
     GetTextExtentPoint32W(dc_, text.c_str(), static_cast<int>(text.size()), &size);
     return size;
 }
@@ -305,7 +317,6 @@ void TCanvas::BrushCopy(const RECT& dst, TBitmap* bitmap, const RECT& src, TColo
     SelectObject(maskDc, oldMask);
     DeleteObject(mask);
     DeleteDC(maskDc);
-    state_ &= ~(csFontValid | csBrushValid);  // colours of the DC were touched
     Changed();
 }
 

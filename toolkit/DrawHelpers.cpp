@@ -108,11 +108,13 @@ void MaskedStretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int srcX, in
     HGDIOBJ oldWork = SelectObject(workDc, work);
     SetStretchBltMode(workDc, COLORONCOLOR);
     StretchBlt(workDc, 0, 0, w, h, src, srcX, srcY, srcW, srcH, SRCCOPY);
-    // 1-bit sources are drawn in the target's text (0) and background (1)
-    // colours.
-    SetTextColor(workDc, RGB(255, 255, 255));
-    SetBkColor(workDc, RGB(0, 0, 0));
-    StretchBlt(workDc, 0, 0, w, h, maskDc, maskX, maskY, srcW, srcH, SRCAND);
+    // Mask bits read as black (0) and white (1) whether GDI takes them from
+    // the mask's colour table or from the target's text and background
+    // colours: set those to match.
+    SetTextColor(workDc, RGB(0, 0, 0));
+    SetBkColor(workDc, RGB(255, 255, 255));
+    constexpr DWORD kAndNotSource = 0x00220326;  // DSna
+    StretchBlt(workDc, 0, 0, w, h, maskDc, maskX, maskY, srcW, srcH, kAndNotSource);
 
     const COLORREF oldText = SetTextColor(dst, RGB(0, 0, 0));
     const COLORREF oldBack = SetBkColor(dst, RGB(255, 255, 255));

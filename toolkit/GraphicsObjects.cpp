@@ -38,12 +38,8 @@ void TGraphicsObject::Changed() {
 HGDIOBJ TGraphicsObject::GetHandleObject() {
     if (!handle_) {
         handle_ = CreateHandleObject();
-        ownsHandle_ = true;
-        // Stock objects are shared by the system and never deleted.
-        if (handle_ && GetObjectType(handle_) != 0) {
-            for (int stock : {NULL_BRUSH, NULL_PEN, BLACK_PEN, WHITE_BRUSH})
-                if (handle_ == GetStockObject(stock)) ownsHandle_ = false;
-        }
+        // The clear brush is a stock object: shared by the system, never deleted.
+        ownsHandle_ = handle_ != GetStockObject(NULL_BRUSH);
     }
     return handle_;
 }

@@ -161,9 +161,13 @@ int TCustomImageList::AddIcon(TIcon* icon) {
 void TCustomImageList::Insert(int index, TBitmap* image, TBitmap* mask) {
     if (index < 0 || index > Count()) throw EInvalidOperation(L"Invalid image list index " + std::to_wstring(index));
     BeginUpdate();
+    // Append, shift the images from index on one place up, and put the new
+    // image at index (swapping in place loses images on some systems).
     const int added = Add(image, mask);
-    // Move the new image down to its place.
-    for (int i = added; i > index; --i) ImageList_Copy(handle_, i, handle_, i - 1, ILCF_SWAP);
+    if (added > index) {
+        for (int i = added; i > index; --i) ImageList_Copy(handle_, i, handle_, i - 1, ILCF_MOVE);
+        Replace(index, image, mask);
+    }
     EndUpdate();
 }
 

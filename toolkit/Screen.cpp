@@ -11,9 +11,11 @@ bool SystemWorkAreaNear(POINT point, RECT* area) {
     return true;
 }
 
+int SystemMetric(int index) { return GetSystemMetrics(index); }
+
 bool SystemPrimaryWorkArea(RECT* area) { return SystemParametersInfoW(SPI_GETWORKAREA, 0, area, 0) != FALSE; }
 
-const TScreenPlatform kSystem{&GetSystemMetrics, &SystemWorkAreaNear, &SystemPrimaryWorkArea};
+const TScreenPlatform kSystem{&SystemMetric, &SystemWorkAreaNear, &SystemPrimaryWorkArea};
 
 }  // namespace
 
