@@ -626,6 +626,13 @@ void TWinControl::SetParentWindow(HWND v) {
     }
 }
 
+void TWinControl::SetParent(TWinControl* parent) {
+    // A child window cannot live without a parent window.
+    if (!parent && parent_ && handle_ && (GetWindowLongPtrW(handle_, GWL_STYLE) & WS_CHILD) && !parentWindow_)
+        DestroyHandle();
+    TControl::SetParent(parent);
+}
+
 TWinControl* TWinControl::CreateParented(HWND parent) {
     auto* c = new TWinControl(nullptr);
     c->SetParentWindow(parent);
@@ -785,7 +792,15 @@ void TWinControl::InsertControl(TControl* control) {
     control->parent_ = this;
     if (auto* wc = dynamic_cast<TWinControl*>(control)) {
         tabList_.push_back(wc);
-        if (wc->handle_ && handle_ && (GetWindowLongPtrW(wc->handle_, GWL_STYLE) & WS_CHILD)) {
+        bool liveChild = wc->handle_ && (GetWindowLongPtrW(wc->handle_, GWL_STYLE) & WS_CHILD);
+        if (liveChild && !handle_) {
+            // The new parent gets its window now, so the child's can move.
+            try {
+                HandleNeeded();
+            } catch (const Exception&) {
+            }
+        }
+        if (liveChild && handle_) {
             // A window that moves between parents keeps living.
             ::SetParent(wc->handle_, handle_);
             SetWindowPos(wc->handle_, nullptr, control->left_, control->top_, control->width_, control->height_,
@@ -1223,8 +1238,13 @@ void TWinControl::PaintTo(HDC dc, int x, int y) {
     Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(dc));
     Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
     RestoreDC(dc, saved);
-    for (TControl* c : controls_)
-        if (auto* wc = dynamic_cast<TWinControl*>(c); wc && wc->visible_) wc->PaintTo(dc, x + wc->left_, y + wc->top_);
+    for (TControl* c : controls_) {
+        auto* wc = dynamic_cast<TWinControl*>(c);
+        if (!wc || !wc->visible_) continue;
+        // Owned top-level windows (popups) are not part of this picture.
+        if (wc->handle_ && !(GetWindowLongPtrW(wc->handle_, GWL_STYLE) & WS_CHILD)) continue;
+        wc->PaintTo(dc, x + wc->left_, y + wc->top_);
+    }
     controlState_.Exclude(csPaintCopy);
 }
 

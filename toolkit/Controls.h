@@ -274,6 +274,7 @@ public:
 
     HWND Handle();
     bool HandleAllocated() const { return handle_ != nullptr; }
+    void SetParent(TWinControl* parent) override;
     void HandleNeeded();
     HWND ParentWindow() const { return parentWindow_; }
     void SetParentWindow(HWND v);

@@ -512,3 +512,49 @@ TEST(LabelImageTest, FrameIsAContainerWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// A borderless top-level window owned by the form, as a drop-down is.
+class PopupWindow : public TCustomControl {
+public:
+    using TCustomControl::TCustomControl;
+
+protected:
+    void CreateParams(TCreateParams& p) override {
+        TCustomControl::CreateParams(p);
+        p.Style = WS_POPUP;
+    }
+};
+
+TEST_F(ControlsTest, ChildrenMoveIntoATopLevelPopupAndBackKeepingTheirWindows) {
+    auto* panel = new TPanel(form);
+    panel->SetParent(form);
+    auto* child = new RecordingControl(form);
+    child->SetParent(panel);
+    HWND wnd = child->Handle();
+    auto* popup = new PopupWindow(form);
+    popup->SetVisible(false);
+    popup->SetParent(form);  // top-level: the form's window is its owner
+    child->SetParent(popup);
+    ASSERT_TRUE(popup->HandleAllocated());
+    EXPECT_EQ(GetAncestor(popup->Handle(), GA_PARENT), GetDesktopWindow());
+    EXPECT_EQ(GetWindow(popup->Handle(), GW_OWNER), form->Handle());
+    EXPECT_EQ(child->Handle(), wnd);
+    EXPECT_EQ(GetParent(wnd), popup->Handle());
+    popup->SetBounds(300, 200, 80, 60);  // screen coordinates
+    RECT r;
+    GetWindowRect(popup->Handle(), &r);
+    EXPECT_EQ(r.left, 300);
+    child->SetParent(panel);
+    EXPECT_EQ(child->Handle(), wnd);
+    EXPECT_EQ(GetParent(wnd), panel->Handle());
+    // Without a parent a child window goes away; it comes back when needed.
+    child->SetParent(nullptr);
+    EXPECT_FALSE(child->HandleAllocated());
+    EXPECT_FALSE(IsWindow(wnd));
+    child->SetParent(panel);
+    EXPECT_TRUE(child->HandleAllocated());
+}
+
+}  // namespace
