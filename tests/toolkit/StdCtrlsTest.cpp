@@ -282,3 +282,37 @@ TEST(EditAutoSizeTest, HeightFollowsTheFont) {
 }
 
 }  // namespace
+
+namespace {
+
+// Records how deleted items with data come back to the combo box.
+class DeleteSpy : public TComboBox {
+public:
+    using TComboBox::TComboBox;
+    std::vector<UINT> seen;
+    std::vector<ULONG_PTR> data;
+    void Dispatch(TMessage& msg) override {
+        if (msg.Msg == WM_DELETEITEM || msg.Msg == CN_DELETEITEM) {
+            seen.push_back(msg.Msg);
+            data.push_back(reinterpret_cast<DELETEITEMSTRUCT*>(msg.LParam)->itemData);
+        }
+        TComboBox::Dispatch(msg);
+    }
+};
+
+TEST_F(StdCtrlsTest, DeletedItemsWithDataReachTheComboBox) {
+    auto* c = new DeleteSpy(form);
+    c->SetParent(form);
+    c->SetStyle(csOwnerDrawFixed);
+    c->Items()->Add(L"a");
+    c->Items()->Add(L"b");
+    HWND wnd = c->Handle();
+    SendMessageW(wnd, CB_SETITEMDATA, 1, 0x5A5A);
+    c->Items()->Delete(1);
+    ASSERT_FALSE(c->seen.empty());
+    EXPECT_EQ(c->data.back(), 0x5A5Au);
+    // The parent reflects what the combo box passes on.
+    EXPECT_NE(std::find(c->seen.begin(), c->seen.end(), CN_DELETEITEM), c->seen.end());
+}
+
+}  // namespace
