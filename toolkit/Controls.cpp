@@ -2,31 +2,15 @@
 
 #include <algorithm>
 
+#include "toolkit/Application.h"
 #include "toolkit/Forms.h"
 #include "toolkit/Menus.h"
 
 // ---- exceptions at the window-procedure boundary ------------------------------
 
-TExceptionReporter ToolkitExceptionReporter = nullptr;
 TBeepFunc MessageBeepHook = &::MessageBeep;
 
-void HandleToolkitException() {
-    std::wstring text;
-    try {
-        throw;
-    } catch (const Exception& e) {
-        text = e.Message();
-    } catch (const std::exception& e) {
-        std::string s = e.what();
-        text.assign(s.begin(), s.end());
-    } catch (...) {
-        text = L"Unknown exception";
-    }
-    if (ToolkitExceptionReporter)
-        ToolkitExceptionReporter(text, nullptr);
-    else
-        OutputDebugStringW(text.c_str());
-}
+void HandleToolkitException(TObject* sender) { ApplicationHandleException(sender); }
 
 // ---- TSizeConstraints -------------------------------------------------------------
 
@@ -563,7 +547,7 @@ LRESULT CALLBACK ToolkitWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lPa
     try {
         control->WindowProc(m);
     } catch (...) {
-        HandleToolkitException();
+        HandleToolkitException(control);
     }
     if (msg == WM_NCDESTROY && FindControl(wnd) == control) control->DetachHandle();
     return m.Result;

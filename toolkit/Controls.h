@@ -447,11 +447,10 @@ TWinControl* FindControl(HWND wnd);
 TControl* FindDragTarget(POINT screenPos, bool allowDisabled);
 TCustomForm* GetParentForm(TControl* control, bool topForm = true);
 
-// Called with every exception that a window procedure or a callback of the
-// toolkit stopped. The application object installs its own handler.
-void HandleToolkitException();
-using TExceptionReporter = void (*)(const std::wstring& message, TObject* sender);
-extern TExceptionReporter ToolkitExceptionReporter;
+// Reports the exception being handled (call it in a catch block) through
+// the application object. Window procedures and callbacks of the toolkit
+// stop every exception with it.
+void HandleToolkitException(TObject* sender = nullptr);
 
 // The beep of rejected keys; tests replace it to count.
 using TBeepFunc = BOOL(WINAPI*)(UINT);

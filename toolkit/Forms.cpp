@@ -2,11 +2,20 @@
 
 #include <algorithm>
 
+#include "toolkit/Application.h"
 #include "toolkit/Menus.h"
 
 // ---- message pump for modal loops ----------------------------------------------
 
 bool ProcessOneMessage() {
+    if (Application) {
+        try {
+            Application->HandleMessage();
+        } catch (...) {
+            HandleToolkitException();
+        }
+        return !Application->Terminated();
+    }
     MSG m;
     if (!PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
         WaitMessage();
@@ -26,6 +35,14 @@ bool ProcessOneMessage() {
 }
 
 void ProcessMessages() {
+    if (Application) {
+        try {
+            Application->ProcessMessages();
+        } catch (...) {
+            HandleToolkitException();
+        }
+        return;
+    }
     MSG m;
     while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
         if (m.message == WM_QUIT) {

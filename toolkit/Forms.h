@@ -172,8 +172,8 @@ private:
 };
 TScreenForms& ScreenForms();
 
-// Runs one message through the queue (or waits for one), with every
-// exception stopped and reported. Modal loops use it. Returns false on
-// WM_QUIT, which it posts again so outer loops see it too.
+// Runs one message through the application's queue (or idles until one
+// comes), with every exception stopped and reported. Modal loops use it.
+// Returns false once the application is terminated.
 bool ProcessOneMessage();
 void ProcessMessages();

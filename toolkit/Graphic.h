@@ -14,8 +14,7 @@
 class TCanvas;
 class TStream;
 
-// A GDI object could not be created.
-VX_DECLARE_EXCEPTION(EOutOfResources, Exception);
+// EOutOfResources (a GDI object could not be created) comes with the core.
 
 class TGraphic : public TPersistent {
 public:

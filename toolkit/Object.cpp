@@ -64,3 +64,11 @@ void RaiseLastOSError() {
 void RaiseLastOSError(DWORD code) {
     throw EOSError(code);
 }
+
+void Abort() {
+    throw EAbort(L"Operation aborted");
+}
+
+void Assert(bool condition, const std::wstring& message) {
+    if (!condition) throw EAssertionFailed(message);
+}

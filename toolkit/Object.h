@@ -67,6 +67,7 @@ VX_DECLARE_EXCEPTION(EAssertionFailed, Exception);
 VX_DECLARE_EXCEPTION(ERegistryException, Exception);
 VX_DECLARE_EXCEPTION(EThread, Exception);
 VX_DECLARE_EXCEPTION(EComponentError, Exception);
+VX_DECLARE_EXCEPTION(EOutOfResources, Exception);
 
 // A failed system call: the Windows error code and its system text.
 class EOSError : public Exception {
@@ -81,6 +82,11 @@ private:
 
 // The system's text for an error code, without the trailing line break.
 std::wstring SysErrorMessage(DWORD code);
+
+// Raises EAbort: ends an operation without an error message.
+[[noreturn]] void Abort();
+// Raises EAssertionFailed with the message when the condition is false.
+void Assert(bool condition, const std::wstring& message = L"Assertion failed");
 
 // Raises EOSError for GetLastError().
 [[noreturn]] void RaiseLastOSError();

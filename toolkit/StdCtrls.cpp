@@ -461,7 +461,7 @@ LRESULT CALLBACK ComboChildProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam
         else
             combo->ListWndProc(m);
     } catch (...) {
-        HandleToolkitException();
+        HandleToolkitException(combo);
     }
     if (msg == WM_NCDESTROY && GetPropW(wnd, kComboChildProp)) {
         RemovePropW(wnd, kComboChildProp);

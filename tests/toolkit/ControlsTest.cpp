@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "WindowTestSupport.h"
+#include "toolkit/Application.h"
 #include "toolkit/Bitmap.h"
 #include "toolkit/Controls.h"
 #include "toolkit/ExtCtrls.h"
@@ -64,8 +65,16 @@ struct WindowProcHook {
     }
 };
 
-std::vector<std::wstring> reported;
-void Report(const std::wstring& text, TObject*) { reported.push_back(text); }
+// Collects what the application object is told about stopped exceptions.
+struct ExceptionSink {
+    std::vector<std::wstring> messages;
+    std::vector<TObject*> senders;
+    void Report(TObject* sender, const std::exception& e) {
+        senders.push_back(sender);
+        auto* own = dynamic_cast<const Exception*>(&e);
+        messages.push_back(own ? own->Message() : L"?");
+    }
+};
 
 class ControlsTest : public ::testing::Test {
 protected:
@@ -132,14 +141,18 @@ TEST_F(ControlsTest, ExceptionInAHandlerStopsAtTheWindowProcedure) {
     auto* c = new RecordingControl(form);
     c->SetParent(form);
     c->throwOnUser = true;
-    reported.clear();
-    TExceptionReporter saved = ToolkitExceptionReporter;
-    ToolkitExceptionReporter = Report;
+    ExceptionSink sink;
+    TExceptionEvent saved = Application->OnException;
+    Application->OnException = TExceptionEvent::Of<&ExceptionSink::Report>(&sink);
     LRESULT r = SendMessageW(c->Handle(), WM_USER + 1, 0, 0);
-    ToolkitExceptionReporter = saved;
+    // Also from a message that came through the queue.
+    PostMessageW(c->Handle(), WM_USER + 1, 0, 0);
+    Pump(10);
+    Application->OnException = saved;
     EXPECT_EQ(r, 0);
-    ASSERT_EQ(reported.size(), 1u);
-    EXPECT_EQ(reported[0], L"handler failed");
+    ASSERT_EQ(sink.messages.size(), 2u);
+    EXPECT_EQ(sink.messages[0], L"handler failed");
+    EXPECT_EQ(sink.senders[0], c);
     // The window still works afterwards.
     EXPECT_TRUE(IsWindow(c->Handle()));
     SendMessageW(c->Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"ok"));

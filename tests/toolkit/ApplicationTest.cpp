@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "toolkit/Application.h"
+#include "toolkit/FileUtils.h"
+#include "toolkit/StreamAdapter.h"
+#include "toolkit/SysUtils.h"
+#include "toolkit/Timer.h"
+
+namespace {
+
+struct Recorder {
+    std::vector<std::wstring> events;
+    void Activated(TObject*) { events.push_back(L"activate"); }
+    void Deactivated(TObject*) { events.push_back(L"deactivate"); }
+    void Failed(TObject*, const std::exception& e) { events.push_back(L"error " + CodePageText(e.what())); }
+    void Idle() { events.push_back(L"idle"); }
+    static std::wstring CodePageText(const char* s) { return std::wstring(s, s + strlen(s)); }
+};
+
+// Routes unhandled exceptions to a recorder instead of a message box.
+struct ExceptionScope {
+    explicit ExceptionScope(Recorder& r) { Application->OnException = TExceptionEvent::Of<&Recorder::Failed>(&r); }
+    ~ExceptionScope() { Application->OnException = nullptr; }
+};
+
+// Dispatches messages until the condition holds or the time is up.
+template <class Pred>
+bool PumpUntil(Pred done, DWORD ms = 5000) {
+    DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > ms) return false;
+        Application->ProcessMessages();
+        Sleep(1);
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST(Application, IsAHiddenTopLevelWindowOfItsClass) {
+    ASSERT_NE(nullptr, Application);
+    HWND window = Application->Handle();
+    ASSERT_TRUE(IsWindow(window));
+    wchar_t name[64];
+    GetClassNameW(window, name, 64);
+    EXPECT_STREQ(L"TApplication", name);
+    EXPECT_EQ(GetDesktopWindow(), GetAncestor(window, GA_PARENT));  // not message-only
+    EXPECT_FALSE(IsWindowVisible(window));
+    EXPECT_EQ(ChangeFileExt(ExtractFileName(ParamStr(0)), L""), Application->Title());
+    EXPECT_EQ(ParamStr(0), Application->ExeName());
+    Application->SetTitle(L"Demo");
+    GetWindowTextW(window, name, 64);
+    EXPECT_STREQ(L"Demo", name);
+}
+
+TEST(Application, ActivationArrivesAsPostedMessages) {
+    Recorder r;
+    Application->OnActivate = TNotifyEvent::Of<&Recorder::Activated>(&r);
+    Application->OnDeactivate = TNotifyEvent::Of<&Recorder::Deactivated>(&r);
+    SendMessageW(Application->Handle(), WM_ACTIVATEAPP, TRUE, 0);
+    EXPECT_TRUE(r.events.empty());  // posted, not handled inside WM_ACTIVATEAPP
+    MSG msg;
+    EXPECT_TRUE(PeekMessageW(&msg, Application->Handle(), CM_ACTIVATE, CM_ACTIVATE, PM_NOREMOVE));
+    Application->ProcessMessages();
+    EXPECT_TRUE(Application->Active());
+    SendMessageW(Application->Handle(), WM_ACTIVATEAPP, FALSE, 0);
+    Application->ProcessMessages();
+    EXPECT_FALSE(Application->Active());
+    EXPECT_EQ((std::vector<std::wstring>{L"activate", L"deactivate"}), r.events);
+    Application->OnActivate = nullptr;
+    Application->OnDeactivate = nullptr;
+}
+
+TEST(Application, TerminateEndsRun) {
+    Recorder r;
+    auto idle = TEvent<>::Of<&Recorder::Idle>(&r);
+    Application->AddIdleHandler(idle);
+    PostMessageW(Application->Handle(), WM_NULL, 0, 0);
+    Application->Terminate();
+    Application->Run();  // returns once WM_QUIT arrives
+    EXPECT_TRUE(Application->Terminated());
+    Application->CancelTerminate();
+    EXPECT_TRUE(r.events.empty());  // Run had messages all the time
+
+    // Idle runs the handlers, then waits; the message posted before it ends the wait.
+    PostMessageW(Application->Handle(), WM_NULL, 0, 0);
+    Application->Idle();
+    EXPECT_EQ((std::vector<std::wstring>{L"idle"}), r.events);
+    Application->ProcessMessages();
+    Application->RemoveIdleHandler(idle);
+    PostMessageW(Application->Handle(), WM_NULL, 0, 0);
+    Application->Idle();
+    Application->ProcessMessages();
+    EXPECT_EQ(1u, r.events.size());
+}
+
+TEST(Application, HandleExceptionReportsAndSkipsAbort) {
+    Recorder r;
+    ExceptionScope scope(r);
+    try {
+        throw EConvertError(L"bad");
+    } catch (...) {
+        Application->HandleException(nullptr);
+    }
+    try {
+        throw EAbort(L"quiet");
+    } catch (...) {
+        Application->HandleException(nullptr);
+    }
+    EXPECT_EQ((std::vector<std::wstring>{L"error bad"}), r.events);
+}
+
+namespace {
+struct Ticker {
+    TTimer* timer = nullptr;
+    int ticks = 0;
+    bool fail = false;
+    void Tick(TObject* sender) {
+        EXPECT_EQ(timer, sender);
+        ++ticks;
+        if (fail) throw EInvalidOperation(L"tick failed");
+    }
+};
+}  // namespace
+
+TEST(Timer, TicksThroughTheMessageLoop) {
+    Recorder r;
+    ExceptionScope scope(r);
+    TOwnedComponent<TComponent> owner(new TComponent(nullptr));
+    Ticker ticker;
+    auto* timer = new TTimer(owner.get());
+    ticker.timer = timer;
+    EXPECT_TRUE(timer->Enabled());
+    EXPECT_EQ(1000u, timer->Interval());
+    timer->SetInterval(10);
+    timer->SetOnTimer(TNotifyEvent::Of<&Ticker::Tick>(&ticker));
+    EXPECT_TRUE(PumpUntil([&] { return ticker.ticks >= 3; }));
+
+    // An exception in the handler is reported; the timer goes on.
+    ticker.fail = true;
+    int before = ticker.ticks;
+    EXPECT_TRUE(PumpUntil([&] { return ticker.ticks >= before + 2; }));
+    ASSERT_FALSE(r.events.empty());
+    EXPECT_EQ(L"error tick failed", r.events[0]);
+
+    timer->SetEnabled(false);
+    Application->ProcessMessages();
+    int stopped = ticker.ticks;
+    Sleep(50);
+    Application->ProcessMessages();
+    EXPECT_EQ(stopped, ticker.ticks);
+    EXPECT_EQ(0, ReadOrdProp(timer, L"Enabled"));
+    EXPECT_EQ(10, ReadOrdProp(timer, L"Interval"));
+}
+
+TEST(StreamAdapter, ReadsTheRemainingBytes) {
+    TStringStream source("skip:payload");
+    source.SetPosition(5);
+    TStreamAdapter adapter(source);
+    char buffer[16] = {};
+    ULONG read = 0;
+    ASSERT_EQ(S_OK, adapter.Stream()->Read(buffer, sizeof(buffer), &read));
+    EXPECT_EQ(7u, read);
+    EXPECT_STREQ("payload", buffer);
+    STATSTG stat = {};
+    adapter.Stream()->Stat(&stat, STATFLAG_NONAME);
+    EXPECT_EQ(7u, stat.cbSize.QuadPart);
+}

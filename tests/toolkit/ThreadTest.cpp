@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+
+#include "toolkit/Application.h"
+#include "toolkit/Threads.h"
+
+namespace {
+
+// Runs a function on the worker thread.
+class TLambdaThread : public TThread {
+public:
+    TLambdaThread(bool suspended, std::function<void(TLambdaThread&)> body)
+        : TThread(suspended), body_(std::move(body)) {}
+    using TThread::ReturnValue;
+    using TThread::Synchronize;
+    std::atomic<bool>* destroyed = nullptr;
+    ~TLambdaThread() override {
+        if (destroyed) *destroyed = true;
+    }
+
+protected:
+    void Execute() override { body_(*this); }
+
+private:
+    std::function<void(TLambdaThread&)> body_;
+};
+
+struct TerminateProbe {
+    DWORD thread = 0;
+    int calls = 0;
+    void Terminated(TObject*) {
+        thread = GetCurrentThreadId();
+        ++calls;
+    }
+};
+
+}  // namespace
+
+TEST(Thread, SynchronizeIsServedWhileTheMainThreadWaits) {
+    DWORD ranOn = 0;
+    int steps = 0;
+    TerminateProbe probe;
+    std::unique_ptr<TLambdaThread> worker(new TLambdaThread(true, [&](TLambdaThread& self) {
+        for (int i = 0; i < 3; ++i)
+            self.Synchronize([&] {
+                ranOn = GetCurrentThreadId();
+                ++steps;
+            });
+        self.ReturnValue = 7;
+    }));
+    worker->OnTerminate = TNotifyEvent::Of<&TerminateProbe::Terminated>(&probe);
+    EXPECT_TRUE(worker->Suspended());
+    worker->Start();
+    EXPECT_THROW(worker->Start(), EThread);
+    // No message loop here: WaitFor itself must run the handed-over calls.
+    EXPECT_EQ(7u, worker->WaitFor());
+    EXPECT_EQ(3, steps);
+    EXPECT_EQ(MainThreadID, ranOn);
+    EXPECT_EQ(1, probe.calls);
+    EXPECT_EQ(MainThreadID, probe.thread);
+    EXPECT_TRUE(worker->Finished());
+}
+
+TEST(Thread, ExceptionsEndUpInFatalException) {
+    std::unique_ptr<TLambdaThread> failing(TThread::New<TLambdaThread>(false, [](TLambdaThread& self) {
+        // An exception in the handed-over call comes back to the worker.
+        self.Synchronize([] { throw EConvertError(L"bad value"); });
+    }));
+    failing->WaitFor();
+    ASSERT_TRUE(failing->FatalException());
+    try {
+        std::rethrow_exception(failing->FatalException());
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(L"bad value", e.Message());
+    }
+}
+
+TEST(Thread, FreeOnTerminateDeletesTheThreadAfterOnTerminate) {
+    std::atomic<bool> destroyed{false};
+    TerminateProbe probe;
+    auto* worker = new TLambdaThread(true, [](TLambdaThread&) {});
+    worker->destroyed = &destroyed;
+    worker->FreeOnTerminate = true;
+    worker->OnTerminate = TNotifyEvent::Of<&TerminateProbe::Terminated>(&probe);
+    worker->Start();
+    // The main loop serves the OnTerminate call: HandleMessage waits for a
+    // message, and the hand-over posts one.
+    while (probe.calls == 0) Application->HandleMessage();
+    DWORD start = GetTickCount();
+    while (!destroyed && GetTickCount() - start < 5000) Sleep(1);
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(1, probe.calls);
+    EXPECT_EQ(MainThreadID, probe.thread);
+}
+
+TEST(Thread, ANeverStartedThreadEndsWithoutRunning) {
+    bool ran = false;
+    {
+        TLambdaThread idle(true, [&](TLambdaThread&) { ran = true; });
+        idle.SetPriority(tpLower);
+        EXPECT_EQ(tpLower, idle.Priority());
+    }
+    EXPECT_FALSE(ran);
+}
+
+TEST(Thread, TerminateIsSeenByTheWorker) {
+    TSimpleEvent started;
+    std::unique_ptr<TLambdaThread> worker(TThread::New<TLambdaThread>(false, [&](TLambdaThread& self) {
+        started.SetEvent();
+        while (!self.Terminated()) Sleep(1);
+    }));
+    ASSERT_EQ(wrSignaled, started.WaitFor(5000));
+    worker.reset();  // terminates and waits
+    SUCCEED();
+}
+
+TEST(SyncObjects, EventsAndCriticalSections) {
+    TSimpleEvent event;
+    EXPECT_EQ(wrTimeout, event.WaitFor(0));
+    event.SetEvent();
+    EXPECT_EQ(wrSignaled, event.WaitFor(0));
+    EXPECT_EQ(wrSignaled, event.WaitFor(0));  // manual reset
+    event.ResetEvent();
+    EXPECT_EQ(wrTimeout, event.WaitFor(10));
+
+    TCriticalSection lock;
+    lock.Enter();
+    EXPECT_TRUE(lock.TryEnter());  // the owner may enter again
+    lock.Leave();
+    std::atomic<int> other{-1};
+    std::unique_ptr<TLambdaThread> worker(
+        TThread::New<TLambdaThread>(false, [&](TLambdaThread&) { other = lock.TryEnter() ? 1 : 0; }));
+    worker->WaitFor();
+    EXPECT_EQ(0, other);
+    lock.Leave();
+}
