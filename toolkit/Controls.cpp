@@ -1240,6 +1240,33 @@ void TWinControl::PrintClient(HDC dc, LPARAM flags) {
     controlState_.Exclude(csPaintCopy);
 }
 
+void TWinControl::PrintWindowTree(TMessage& msg) {
+    // The frame and the client come from the default handling; the child
+    // windows are printed here, bottom of the z-order first, because not
+    // every system's default handling does it.
+    HDC dc = reinterpret_cast<HDC>(msg.WParam);
+    LPARAM flags = msg.LParam;
+    TMessage own{WM_PRINT, msg.WParam, flags & ~static_cast<LPARAM>(PRF_CHILDREN), 0};
+    DefaultHandler(own);
+    msg.Result = own.Result;
+    if (!(flags & PRF_CHILDREN) || !handle_) return;
+    RECT self;
+    GetWindowRect(handle_, &self);
+    for (HWND child = GetWindow(GetWindow(handle_, GW_CHILD), GW_HWNDLAST); child;
+         child = GetWindow(child, GW_HWNDPREV)) {
+        if (!(GetWindowLongPtrW(child, GWL_STYLE) & WS_VISIBLE)) continue;
+        RECT r;
+        GetWindowRect(child, &r);
+        int saved = SaveDC(dc);
+        POINT org;
+        GetViewportOrgEx(dc, &org);
+        SetViewportOrgEx(dc, org.x + r.left - self.left, org.y + r.top - self.top, nullptr);
+        IntersectClipRect(dc, 0, 0, r.right - r.left, r.bottom - r.top);
+        SendMessageW(child, WM_PRINT, msg.WParam, flags | PRF_NONCLIENT);
+        RestoreDC(dc, saved);
+    }
+}
+
 // Message routing -------------------------------------------------------------------
 
 bool TWinControl::HandleMouseForChild(TMessage& msg) {
@@ -1467,6 +1494,9 @@ void TWinControl::Dispatch(TMessage& msg) {
             return;
         case WM_PRINTCLIENT:
             PrintClient(reinterpret_cast<HDC>(msg.WParam), msg.LParam);
+            return;
+        case WM_PRINT:
+            PrintWindowTree(msg);
             return;
         case WM_COMMAND:
             if (msg.LParam == 0) {  // menu or accelerator

@@ -409,6 +409,7 @@ private:
     bool IsDialogKeyMessage(TMessage& msg);
     void ReflectToChild(TMessage& msg);
     void PrintClient(HDC dc, LPARAM flags);
+    void PrintWindowTree(TMessage& msg);
 
 protected:
     // Key preview, KeyDown/KeyPress/KeyUp and dialog keys for a key message

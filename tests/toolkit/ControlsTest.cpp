@@ -571,3 +571,33 @@ TEST_F(ControlsTest, ChildrenMoveIntoATopLevelPopupAndBackKeepingTheirWindows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ControlsTest, PrintWithChildrenPaintsTheWholeTree) {
+    ThemeServices().SetThemesEnabledOverride(false);
+    auto* panel = new TPanel(form);
+    panel->SetParent(form);
+    panel->SetBounds(0, 0, 60, 40);
+    panel->SetBevelOuter(bvNone);
+    panel->SetColor(static_cast<TColor>(RGB(0, 128, 0)));
+    auto* g = new SolidGraphic(form);
+    g->SetParent(panel);
+    g->SetBounds(5, 5, 10, 10);
+    auto* w = new RecordingControl(form);
+    w->SetParent(panel);
+    w->SetBounds(30, 10, 10, 10);
+    TestDib dib(60, 40);
+    SendMessageW(panel->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(dib.dc),
+                 PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
+    EXPECT_EQ(dib.At(2, 2), RGB(0, 128, 0));
+    EXPECT_EQ(dib.At(8, 8), RGB(255, 0, 0));
+    EXPECT_EQ(dib.At(35, 15), RGB(0, 0, 255));
+    // Without PRF_CHILDREN the window child is left out.
+    TestDib alone(60, 40);
+    SendMessageW(panel->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(alone.dc), PRF_CLIENT | PRF_ERASEBKGND);
+    EXPECT_EQ(alone.At(8, 8), RGB(255, 0, 0));
+    EXPECT_EQ(alone.At(35, 15), RGB(0, 128, 0));
+}
+
+}  // namespace
