@@ -108,6 +108,7 @@ TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner) {
 
 TCustomForm::~TCustomForm() {
     OnDestroy(this);
+    if (handle_ && menu_ && !parent_) ::SetMenu(handle_, nullptr);
     auto& forms = ScreenForms().forms_;
     forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
     if (menu_) menu_->RemoveFreeNotification(this);
@@ -161,6 +162,7 @@ void TCustomForm::SetAlphaBlendValue(BYTE v) {
 
 void TCustomForm::SetMenu(TMainMenu* v) {
     if (menu_) menu_->RemoveFreeNotification(this);
+    if (menu_ && !v && handle_) menu_->SetWindowHandle(nullptr);
     menu_ = v;
     if (v) v->FreeNotification(this);
     if (handle_) {
@@ -168,6 +170,22 @@ void TCustomForm::SetMenu(TMainMenu* v) {
         if (v) v->SetWindowHandle(handle_);
         DrawMenuBar(handle_);
     }
+}
+
+void TCustomForm::SetWindowMenu(TMenuItem* v) {
+    if (windowMenu_) windowMenu_->RemoveFreeNotification(this);
+    windowMenu_ = v;
+    if (v) v->FreeNotification(this);
+}
+
+void TCustomForm::Notification(TComponent* component, TOperation operation) {
+    TWinControl::Notification(component, operation);
+    if (operation != opRemove) return;
+    if (component == menu_) {
+        if (handle_ && !parent_) ::SetMenu(handle_, nullptr);
+        menu_ = nullptr;
+    }
+    if (component == windowMenu_) windowMenu_ = nullptr;
 }
 
 void TCustomForm::CreateParams(TCreateParams& p) {
@@ -237,6 +255,8 @@ void TCustomForm::CreateWnd() {
 }
 
 void TCustomForm::DestroyWnd() {
+    // A window destroys its menu bar with itself; the bar belongs to the menu.
+    if (menu_ && !parent_) ::SetMenu(handle_, nullptr);
     if (menu_) menu_->SetWindowHandle(nullptr);
     clientHandle_ = nullptr;
     TWinControl::DestroyWnd();

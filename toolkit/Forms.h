@@ -56,7 +56,7 @@ public:
     TMainMenu* Menu() const { return menu_; }
     void SetMenu(TMainMenu* v);
     TMenuItem* WindowMenu() const { return windowMenu_; }
-    void SetWindowMenu(TMenuItem* v) { windowMenu_ = v; }
+    void SetWindowMenu(TMenuItem* v);
 
     // The control that has or gets the focus when the form is active.
     TWinControl* ActiveControl() const { return activeControl_; }
@@ -108,6 +108,7 @@ protected:
     void CreateParams(TCreateParams& params) override;
     void CreateWnd() override;
     void DestroyWnd() override;
+    void Notification(TComponent* component, TOperation operation) override;
     virtual void DoShow();
     virtual void DoHide();
     virtual void DoClose(TCloseAction& action);

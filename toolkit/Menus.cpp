@@ -429,6 +429,14 @@ bool TMenu::DispatchCommand(UINT command) {
 
 TMainMenu::TMainMenu(TComponent* owner) : TMenu(owner) {}
 
+TMainMenu::~TMainMenu() {
+    if (!bar_) return;
+    // The submenus belong to the items; only the bar itself goes here.
+    if (windowHandle_ && IsWindow(windowHandle_) && GetMenu(windowHandle_) == bar_) SetMenu(windowHandle_, nullptr);
+    ClearNativeMenu(bar_);
+    DestroyMenu(bar_);
+}
+
 HMENU TMainMenu::Handle() {
     if (!bar_) {
         bar_ = CreateMenu();

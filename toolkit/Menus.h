@@ -200,6 +200,7 @@ protected:
 class TMainMenu : public TMenu {
 public:
     explicit TMainMenu(TComponent* owner);
+    ~TMainMenu() override;
     HMENU Handle() override;
 
 protected:

@@ -222,6 +222,31 @@ TEST(MenuTest, MainMenuOnAFormDispatchesCommands) {
     EXPECT_EQ(rec.log.Joined(), L"click:E&xit");
     AddItem(menu, menu->Items(), L"&Help", nullptr);
     EXPECT_EQ(GetMenuItemCount(GetMenu(wnd)), 2);
+    form->SetWindowMenu(file);
+    // Freeing the menu takes it off the form; the form keeps working.
+    menu->Free();
+    EXPECT_EQ(form->Menu(), nullptr);
+    EXPECT_EQ(form->WindowMenu(), nullptr);
+    EXPECT_EQ(GetMenu(wnd), nullptr);
+    form->RecreateWnd();
+    EXPECT_EQ(GetMenu(form->Handle()), nullptr);
+}
+
+TEST(MenuTest, AFormLetsGoOfItsMenuBarWhenItsWindowGoes) {
+    TOwnedComponent<TMainMenu> menu(new TMainMenu(nullptr));
+    TMenuItem* file = AddItem(menu.get(), menu->Items(), L"&File", nullptr);
+    AddItem(menu.get(), file, L"Open", nullptr);
+    HMENU bar = nullptr;
+    {
+        TOwnedComponent<TForm> form(new TForm(nullptr));
+        form->SetMenu(menu.get());
+        bar = GetMenu(form->Handle());
+        ASSERT_EQ(bar, menu->Handle());
+    }
+    // The bar and its submenu outlived the window.
+    EXPECT_TRUE(IsMenu(bar));
+    EXPECT_TRUE(IsMenu(file->Handle()));
+    EXPECT_EQ(GetMenuItemCount(file->Handle()), 1);
 }
 
 }  // namespace
