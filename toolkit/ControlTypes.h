@@ -7,17 +7,17 @@
 // A set over a small enumeration, stored as bits.
 template <typename E>
 struct TSmallSet {
-  uint32_t Bits = 0;
-  constexpr TSmallSet() = default;
-  constexpr TSmallSet(std::initializer_list<E> items) {
-    for (E e : items) Bits |= 1u << static_cast<unsigned>(e);
-  }
-  constexpr bool Contains(E e) const { return (Bits >> static_cast<unsigned>(e)) & 1u; }
-  constexpr TSmallSet& Include(E e) { Bits |= 1u << static_cast<unsigned>(e); return *this; }
-  constexpr TSmallSet& Exclude(E e) { Bits &= ~(1u << static_cast<unsigned>(e)); return *this; }
-  constexpr TSmallSet& Set(E e, bool on) { return on ? Include(e) : Exclude(e); }
-  constexpr bool Empty() const { return Bits == 0; }
-  constexpr bool operator==(const TSmallSet&) const = default;
+    uint32_t Bits = 0;
+    constexpr TSmallSet() = default;
+    constexpr TSmallSet(std::initializer_list<E> items) {
+        for (E e : items) Bits |= 1u << static_cast<unsigned>(e);
+    }
+    constexpr bool Contains(E e) const { return (Bits >> static_cast<unsigned>(e)) & 1u; }
+    constexpr TSmallSet& Include(E e) { Bits |= 1u << static_cast<unsigned>(e); return *this; }
+    constexpr TSmallSet& Exclude(E e) { Bits &= ~(1u << static_cast<unsigned>(e)); return *this; }
+    constexpr TSmallSet& Set(E e, bool on) { return on ? Include(e) : Exclude(e); }
+    constexpr bool Empty() const { return Bits == 0; }
+    constexpr bool operator==(const TSmallSet&) const = default;
 };
 
 enum TShiftStateItem { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };

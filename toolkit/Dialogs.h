@@ -30,13 +30,13 @@ extern TMessageBoxFunc MessageBoxHook;
 // Open and save dialogs. Filter uses "Text|*.txt|All|*.*"; FileName holds
 // the initial and the chosen path. Execute returns false on cancel.
 struct TFileDialogOptions {
-  std::wstring Title;
-  std::wstring Filter;
-  std::wstring DefaultExt;
-  std::wstring InitialDir;
-  std::wstring FileName;
-  bool OverwritePrompt = true;  // save only
-  bool FileMustExist = true;    // open only
+    std::wstring Title;
+    std::wstring Filter;
+    std::wstring DefaultExt;
+    std::wstring InitialDir;
+    std::wstring FileName;
+    bool OverwritePrompt = true;  // save only
+    bool FileMustExist = true;    // open only
 };
 bool ExecuteOpenDialog(HWND owner, TFileDialogOptions& options);
 bool ExecuteSaveDialog(HWND owner, TFileDialogOptions& options);

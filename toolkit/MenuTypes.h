@@ -18,25 +18,25 @@ void ShortCutToKey(TShortCut shortCut, WORD& key, TShiftState& shift);
 std::wstring ShortCutToText(TShortCut shortCut);
 
 enum TOwnerDrawStateItem {
-  odSelected = 0,
-  odGrayed = 1,
-  odDisabled = 2,
-  odChecked = 3,
-  odFocused = 4,
-  odDefault = 5,
-  odHotLight = 6,
-  odInactive = 7,
-  odNoAccel = 8,
-  odNoFocusRect = 9,
-  odReserved1 = 10,
-  odReserved2 = 11,
-  odComboBoxEdit = 12,
+    odSelected = 0,
+    odGrayed = 1,
+    odDisabled = 2,
+    odChecked = 3,
+    odFocused = 4,
+    odDefault = 5,
+    odHotLight = 6,
+    odInactive = 7,
+    odNoAccel = 8,
+    odNoFocusRect = 9,
+    odReserved1 = 10,
+    odReserved2 = 11,
+    odComboBoxEdit = 12,
 };
 using TOwnerDrawState = TSmallSet<TOwnerDrawStateItem>;
 
 // The ODS_* bits of DRAWITEMSTRUCT::itemState map one to one onto the set.
 inline TOwnerDrawState OwnerDrawStateFromODS(UINT itemState) {
-  TOwnerDrawState s;
-  s.Bits = itemState & 0x1FFF;
-  return s;
+    TOwnerDrawState s;
+    s.Bits = itemState & 0x1FFF;
+    return s;
 }
