@@ -43,7 +43,7 @@ UINT MessageDlgStyle(TMsgDlgType type, TMsgDlgButtons buttons) {
 int MessageDlg(const std::wstring& text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext) {
     const wchar_t* caption = (type >= mtWarning && type <= mtCustom) ? kCaptions[type] : L"";
     int answer = MessageBoxHook(GetActiveWindow(), text, caption, MessageDlgStyle(type, buttons) | MB_TASKMODAL,
-                              helpContext);
+                                helpContext);
     return answer;  // IDOK ... IDNO equal mrOk ... mrNo; 0 stays mrNone
 }
 
