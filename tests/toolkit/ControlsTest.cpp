@@ -601,3 +601,41 @@ TEST_F(ControlsTest, PrintWithChildrenPaintsTheWholeTree) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sizes itself like a square calculator and narrows the constraints.
+class SquareControl : public TCustomControl {
+public:
+    using TCustomControl::TCustomControl;
+    bool CanAutoSize(int& w, int& h) override {
+        w = h = 84;
+        return true;
+    }
+    void ConstrainedResize(int& minW, int&, int& maxW, int&) override {
+        minW = 20;
+        if (maxW == 0 || maxW > 90) maxW = 90;
+    }
+};
+
+TEST(AlignTest, ConstraintsAndAutoSize) {
+    TOwnedComponent<TPanel> p(new TPanel(nullptr));
+    p->Constraints()->SetMaxWidth(50);
+    p->Constraints()->SetMinHeight(30);
+    p->SetBounds(0, 0, 80, 10);
+    EXPECT_EQ(p->Width(), 50);
+    EXPECT_EQ(p->Height(), 30);
+    p->Constraints()->SetMaxWidth(40);  // applies at once
+    EXPECT_EQ(p->Width(), 40);
+
+    TOwnedComponent<SquareControl> s(new SquareControl(nullptr));
+    s->SetBounds(0, 0, 5, 5);
+    EXPECT_EQ(s->Width(), 20);  // the override's minimum
+    s->SetWidth(200);
+    EXPECT_EQ(s->Width(), 90);
+    s->SetAutoSize(true);
+    EXPECT_EQ(s->Width(), 84);
+    EXPECT_EQ(s->Height(), 84);
+}
+
+}  // namespace
