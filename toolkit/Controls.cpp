@@ -699,15 +699,15 @@ void TWinControl::CreateHandle() {
         throw;
     }
     controlState_.Exclude(csCreating);
-    // Keep the window order of the children list.
-    if (parent_) {
-        HWND after = HWND_TOP;
-        for (TControl* c : parent_->controls_) {
-            if (c == this) break;
-            if (auto* wc = dynamic_cast<TWinControl*>(c); wc && wc->handle_) after = wc->handle_;
-        }
-        if (after != HWND_TOP)
-            SetWindowPos(handle_, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    // Keep the window order of the children list (bottom to top): the new
+    // window goes just below the next sibling that has a window.
+    if (parent_ && (GetWindowLongPtrW(handle_, GWL_STYLE) & WS_CHILD)) {
+        auto& list = parent_->controls_;
+        auto it = std::find(list.begin(), list.end(), this);
+        HWND above = nullptr;
+        for (++it; it != list.end() && !above; ++it)
+            if (auto* wc = dynamic_cast<TWinControl*>(*it); wc && wc->handle_) above = wc->handle_;
+        SetWindowPos(handle_, above ? above : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
     for (TControl* c : controls_)
         if (auto* wc = dynamic_cast<TWinControl*>(c)) wc->CreateHandle();

@@ -639,3 +639,26 @@ TEST(AlignTest, ConstraintsAndAutoSize) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ControlsTest, WindowOrderFollowsTheChildrenList) {
+    auto* a = new TPanel(form);
+    a->SetParent(form);
+    auto* b = new TPanel(form);
+    b->SetParent(form);
+    auto* c = new TPanel(form);
+    c->SetParent(form);
+    form->HandleNeeded();
+    auto above = [](TWinControl* x) { return GetWindow(x->Handle(), GW_HWNDPREV); };
+    EXPECT_EQ(above(a), b->Handle());
+    EXPECT_EQ(above(b), c->Handle());
+    b->RecreateWnd();  // a new window in the middle keeps its place
+    EXPECT_EQ(above(a), b->Handle());
+    EXPECT_EQ(above(b), c->Handle());
+    a->BringToFront();
+    EXPECT_EQ(GetWindow(form->Handle(), GW_CHILD), a->Handle());
+    EXPECT_EQ(form->Controls(form->ControlCount() - 1), a);
+}
+
+}  // namespace
