@@ -70,15 +70,17 @@ TControl* GetCaptureControl() {
 }
 
 void SetCaptureControl(TControl* control) {
-    ReleaseCapture();
     captureControl = nullptr;
-    if (!control) return;
-    if (auto* wc = dynamic_cast<TWinControl*>(control)) {
-        SetCapture(wc->Handle());
-    } else if (control->Parent()) {
-        captureControl = control;
-        SetCapture(control->Parent()->Handle());
+    if (!control) {
+        ReleaseCapture();
+        return;
     }
+    auto* wc = dynamic_cast<TWinControl*>(control);
+    TWinControl* holder = wc ? wc : control->Parent();
+    if (!holder) return;
+    if (!wc) captureControl = control;
+    // A window that holds the capture already keeps it undisturbed.
+    if (GetCapture() != holder->Handle()) SetCapture(holder->Handle());
 }
 
 // ---- TControl ---------------------------------------------------------------------

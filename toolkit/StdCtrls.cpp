@@ -9,7 +9,8 @@
 // ---- TCustomEdit -------------------------------------------------------------------
 
 TCustomEdit::TCustomEdit(TComponent* owner) : TWinControl(owner) {
-    controlStyle_ = {csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
+    // The edit captures the mouse itself while selecting.
+    controlStyle_ = {csClickEvents, csSetCaption, csDoubleClicks};
     width_ = 121;
     height_ = 21;
     autoSize_ = true;
@@ -386,7 +387,8 @@ void TComboBoxStrings::Sort() {
 
 TCustomComboBox::TCustomComboBox(TComponent* owner)
     : TWinControl(owner), items_(std::make_unique<TComboBoxStrings>(this)), canvas_(std::make_unique<TCanvas>()) {
-    controlStyle_ = {csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
+    // The combo box handles the mouse capture of its list itself.
+    controlStyle_ = {csClickEvents, csSetCaption, csDoubleClicks};
     width_ = 145;
     height_ = 21;
     tabStop_ = true;

@@ -316,3 +316,30 @@ TEST_F(StdCtrlsTest, DeletedItemsWithDataReachTheComboBox) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EditMouseTest, DraggingSelectsTextAndClickEventsStillFire) {
+    TOwnedComponent<TForm> form(new TForm(nullptr));
+    form->SetBorderStyle(bsNone);
+    form->SetBounds(10, 10, 200, 60);
+    auto* e = new TEdit(form.get());
+    e->SetParent(form.get());
+    e->SetBounds(0, 0, 180, 24);
+    e->SetText(L"some words to select");
+    ChangeCounter clicks;
+    e->OnClick = TNotifyEvent::Of<&ChangeCounter::Changed>(&clicks);
+    form->Show();
+    Pump(10);
+    HWND wnd = e->Handle();
+    SendMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 8));
+    EXPECT_EQ(GetCapture(), wnd);
+    SendMessageW(wnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(60, 8));
+    SendMessageW(wnd, WM_LBUTTONUP, 0, MAKELPARAM(60, 8));
+    EXPECT_GT(e->SelLength(), 0);
+    EXPECT_EQ(e->SelStart(), 0);
+    EXPECT_EQ(clicks.changes, 1);
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
+}  // namespace
