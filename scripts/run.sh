@@ -9,4 +9,4 @@ source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 source "$VX_ROOT/scripts/session.sh"
 vx_start_wineserver
 
-"$VX_WINE" "$VX_BUILD/x86_64/demo/AppKeyDemo.exe" "$@"
+"$VX_WINE" "$VX_BUILD/x86_64/demo/FilterDemo.exe" "$@"

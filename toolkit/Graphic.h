@@ -14,8 +14,6 @@
 class TCanvas;
 class TStream;
 
-// EOutOfResources (a GDI object could not be created) comes with the core.
-
 class TGraphic : public TPersistent {
 public:
     TGraphic() = default;

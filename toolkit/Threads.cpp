@@ -151,6 +151,29 @@ void TThread::Start() {
     ResumeThread(handle_.get());
 }
 
+void TThread::Terminate() {
+    terminated_ = true;
+    SetEvent(running_.get());
+}
+
+void TThread::Suspend() {
+    paused_ = true;
+    ResetEvent(running_.get());
+}
+
+void TThread::Resume() {
+    if (!started_) {
+        Start();
+        return;
+    }
+    paused_ = false;
+    SetEvent(running_.get());
+}
+
+void TThread::WaitWhilePaused() {
+    if (!terminated_) WaitForSingleObject(running_.get(), INFINITE);
+}
+
 unsigned __stdcall TThread::ThreadProc(void* self) {
     TThread* thread = static_cast<TThread*>(self);
     try {

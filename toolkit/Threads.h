@@ -90,11 +90,17 @@ public:
 
     // Runs the thread; EThread when it already runs.
     void Start();
-    void Terminate() { terminated_ = true; }
+    // Sets Terminated and ends a pause, so that the worker can finish.
+    void Terminate();
     bool Terminated() const { return terminated_; }
     bool Finished() const { return finished_; }
-    // Not started yet.
-    bool Suspended() const { return !started_; }
+    // Pausing is cooperative (a running thread is never stopped from
+    // outside): Suspend asks the worker to wait at its next WaitWhilePaused,
+    // Resume lets it go on, or starts a thread that has not run yet.
+    void Suspend();
+    void Resume();
+    // Not started yet, or paused.
+    bool Suspended() const { return !started_ || paused_; }
     // Waits for the end of the thread and returns its ReturnValue. On the main
     // thread the calls the thread hands over with Synchronize keep running.
     DWORD WaitFor();
@@ -118,6 +124,9 @@ protected:
     // Calls OnTerminate on the main thread.
     virtual void DoTerminate();
     void Synchronize(const std::function<void()>& fn) { Synchronize(this, fn); }
+    // Waits while the thread is paused; returns at once otherwise and when
+    // the thread is terminated.
+    void WaitWhilePaused();
     DWORD ReturnValue = 0;
 
 private:
@@ -127,6 +136,8 @@ private:
     DWORD threadId_ = 0;
     volatile bool terminated_ = false;
     volatile bool finished_ = false;
+    UniqueHandle running_{CreateEventW(nullptr, TRUE, TRUE, nullptr)};  // reset while paused
+    volatile bool paused_ = false;
     bool createSuspended_;
     bool started_ = false;
     std::exception_ptr fatalException_;

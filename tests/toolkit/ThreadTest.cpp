@@ -15,6 +15,7 @@ public:
         : TThread(suspended), body_(std::move(body)) {}
     using TThread::ReturnValue;
     using TThread::Synchronize;
+    using TThread::WaitWhilePaused;
     std::atomic<bool>* destroyed = nullptr;
     ~TLambdaThread() override {
         if (destroyed) *destroyed = true;
@@ -135,4 +136,31 @@ TEST(SyncObjects, EventsAndCriticalSections) {
     worker->WaitFor();
     EXPECT_EQ(0, other);
     lock.Leave();
+}
+
+TEST(Thread, PausingIsCooperative) {
+    std::atomic<int> rounds{0};
+    std::unique_ptr<TLambdaThread> worker(new TLambdaThread(true, [&](TLambdaThread& self) {
+        while (!self.Terminated()) {
+            self.WaitWhilePaused();
+            ++rounds;
+            Sleep(1);
+        }
+    }));
+    worker->Resume();  // starts a thread that has not run
+    EXPECT_FALSE(worker->Suspended());
+    DWORD start = GetTickCount();
+    while (rounds < 3 && GetTickCount() - start < 5000) Sleep(1);
+    worker->Suspend();
+    EXPECT_TRUE(worker->Suspended());
+    Sleep(30);  // let a round in progress finish
+    int paused = rounds;
+    Sleep(50);
+    EXPECT_EQ(paused, rounds);
+    worker->Resume();
+    start = GetTickCount();
+    while (rounds == paused && GetTickCount() - start < 5000) Sleep(1);
+    EXPECT_GT(rounds, paused);
+    worker->Suspend();
+    worker.reset();  // Terminate ends the pause, so destruction does not hang
 }

@@ -1,0 +1,286 @@
+// Hosts the connection filter the way the Windows socket library would (under
+// Wine the socket library never loads a layered provider): a catalog with
+// the product's chain over a base provider, WSPStartup of that chain, and
+// the returned procedure table driven against loopback servers. Sets a few
+// block modes and rules in the registry tree and prints what the filter
+// decided and what it recorded for the user interface.
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/Constants.h"
+#include "common/Md5.h"
+#include "common/RegistryStore.h"
+#include "filter/FilterPlatform.h"
+#include "filter/ProcessState.h"
+#include "filter/ProviderEntry.h"
+
+namespace {
+
+constexpr DWORD kLayerId = 2000, kBaseId = 1001, kChainId = 3001;
+const GUID kBaseGuid = {0x5D1C0C8E, 0x2E43, 0x4B8A, {0x9D, 0x61, 0x0C, 0x4E, 0x77, 0x12, 0xA3, 0x01}};
+const GUID kLayerGuid = {0xF8AA7D43, 0x7EE8, 0x4505, {0xA6, 0xBC, 0xA5, 0x86, 0x93, 0x43, 0x0A, 0x79}};
+
+std::wstring ProgramFolder() {
+    wchar_t buf[MAX_PATH];
+    DWORD n = GetModuleFileNameW(nullptr, buf, MAX_PATH);
+    std::wstring p(buf, n);
+    return p.substr(0, p.find_last_of(L'\\') + 1);
+}
+
+WSAPROTOCOL_INFOW Entry(DWORD id, const GUID& provider, int chainLen, const wchar_t* name) {
+    WSAPROTOCOL_INFOW e = {};
+    e.dwCatalogEntryId = id;
+    e.ProviderId = provider;
+    e.iAddressFamily = AF_INET;
+    e.iSocketType = SOCK_STREAM;
+    e.iProtocol = IPPROTO_TCP;
+    e.iVersion = 2;
+    e.ProtocolChain.ChainLen = chainLen;
+    if (chainLen == 2) {
+        e.ProtocolChain.ChainEntries[0] = kLayerId;
+        e.ProtocolChain.ChainEntries[1] = kBaseId;
+    } else if (chainLen == 1) {
+        e.ProtocolChain.ChainEntries[0] = id;
+    }
+    wcsncpy(e.szProtocol, name, WSAPROTOCOL_LEN);
+    return e;
+}
+
+// The catalog as the tool leaves it: the chain first, then the hidden layer
+// entry and the base provider.
+std::vector<WSAPROTOCOL_INFOW> Catalog() {
+    return {Entry(kChainId, kLayerGuid, 2, L"=firewall chain{7B018952-1977-4D14-8D3F-03AD2D7A0DF8}="),
+            Entry(kLayerId, kLayerGuid, 0, L"=firewall layer{7B018952-1977-4D14-8D3F-03AD2D7A0DF8}="),
+            Entry(kBaseId, kBaseGuid, 1, L"demo base provider [TCP/IP]")};
+}
+
+int DemoEnumProtocols(WSAPROTOCOL_INFOW* buffer, DWORD* length, int* error) {
+    auto all = Catalog();
+    DWORD need = static_cast<DWORD>(all.size() * sizeof(WSAPROTOCOL_INFOW));
+    if (*length < need) {
+        *length = need;
+        *error = WSAENOBUFS;
+        return SOCKET_ERROR;
+    }
+    memcpy(buffer, all.data(), need);
+    return static_cast<int>(all.size());
+}
+
+int DemoProviderPath(GUID* id, wchar_t* path, int* length, int* error) {
+    std::wstring p = ProgramFolder() + L"DemoBaseProvider.dll";
+    if (!IsEqualGUID(*id, kBaseGuid) || static_cast<int>(p.size()) >= *length) {
+        *error = WSAEINVAL;
+        return SOCKET_ERROR;
+    }
+    wcscpy(path, p.c_str());
+    *length = static_cast<int>(p.size());
+    return 0;
+}
+
+sockaddr_in Address(const char* ip, uint16_t port) {
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    inet_pton(AF_INET, ip, &a.sin_addr);
+    return a;
+}
+
+// Accepts connections on a loopback address and reads what they send.
+class Server {
+public:
+    explicit Server(const char* ip) : ip_(ip) {
+        listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in a = Address(ip, 0);
+        bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        listen(listener_, SOMAXCONN);
+        int len = sizeof a;
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] {
+            for (;;) {
+                SOCKET c = accept(listener_, nullptr, nullptr);
+                if (c == INVALID_SOCKET) return;
+                char buf[4096];
+                while (recv(c, buf, sizeof buf, 0) > 0) {
+                }
+                closesocket(c);
+            }
+        });
+    }
+    ~Server() {
+        closesocket(listener_);
+        thread_.join();
+    }
+    const char* ip() const { return ip_; }
+    uint16_t port() const { return port_; }
+
+private:
+    const char* ip_;
+    SOCKET listener_;
+    uint16_t port_ = 0;
+    std::thread thread_;
+};
+
+FilterPlatform DemoPlatform() {
+    FilterPlatform p = DefaultFilterPlatform();
+    p.enumProtocols = DemoEnumProtocols;
+    p.getProviderPath = DemoProviderPath;
+    // A question waits 40 s in the product; the demonstration gives up after 1 s.
+    p.pollLimit = 10;
+    return p;
+}
+
+struct Host {
+    WSAPROTOCOL_INFOW info = Entry(kChainId, kLayerGuid, 2, L"=firewall chain{7B018952-1977-4D14-8D3F-03AD2D7A0DF8}=");
+    WSPPROC_TABLE table = {};
+
+    // A program start: the filter is loaded and the chain started.
+    bool Start() {
+        DetachProcess(false);
+        AttachProcess(DemoPlatform());
+        WSPDATA data = {};
+        return WSPStartup(MAKEWORD(2, 2), &data, &info, WSPUPCALLTABLE{}, &table) == 0;
+    }
+
+    SOCKET Connect(const Server& server, const char* what) {
+        int err = 0;
+        SOCKET s = table.lpWSPSocket(AF_INET, SOCK_STREAM, IPPROTO_TCP, &info, 0, 0, &err);
+        sockaddr_in a = Address(server.ip(), server.port());
+        int rc = table.lpWSPConnect(s, reinterpret_cast<sockaddr*>(&a), sizeof a, nullptr, nullptr, nullptr, nullptr,
+                                    &err);
+        std::printf("  %-44s connect %s:%u -> %s\n", what, server.ip(), server.port(),
+                    rc == 0 ? "allowed" : ("blocked, error " + std::to_string(err)).c_str());
+        if (rc != 0) {
+            Close(s);
+            return INVALID_SOCKET;
+        }
+        return s;
+    }
+
+    void Send(SOCKET s, int bytes) {
+        std::string data(bytes, 'd');
+        WSABUF buf{static_cast<ULONG>(bytes), data.data()};
+        DWORD sent = 0;
+        int err = 0;
+        table.lpWSPSend(s, &buf, 1, &sent, 0, nullptr, nullptr, nullptr, &err);
+        std::printf("  %-44s sent %lu bytes\n", "", static_cast<unsigned long>(sent));
+    }
+
+    void Close(SOCKET s) {
+        int err = 0;
+        if (s != INVALID_SOCKET) table.lpWSPCloseSocket(s, &err);
+    }
+};
+
+std::wstring ValueText(const std::wstring& key, const std::wstring& name) {
+    DWORD type = StoreValueType(key, name);
+    if (type == REG_DWORD) return std::to_wstring(StoreReadDword(key, name)) + L" (DWORD)";
+    return L"\"" + StoreReadString(key, name) + L"\"";
+}
+
+void PrintKey(const std::wstring& key) {
+    std::wprintf(L"    %ls\n", key.c_str());
+    for (const std::wstring& name : StoreListValues(key))
+        std::wprintf(L"      %-22ls = %ls\n", name.c_str(), ValueText(key, name).c_str());
+}
+
+void PrintTree(const wchar_t* parent) {
+    for (const std::wstring& sub : StoreListSubkeys(parent)) PrintKey(StorePath(parent, sub));
+}
+
+void Section(const char* title) { std::printf("\n%s\n", title); }
+
+}  // namespace
+
+int wmain() {
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+    bool treeExisted = StoreKeyExists(L"");
+    // What the tool's key set-up creates; the interface would write the rest.
+    for (const wchar_t* key : {kKeyRules, kKeyRulesOnce, kKeyRulesOld, kKeyApps, kKeyConnections, kKeyEvents,
+                               kKeyTraffData, kKeySettings})
+        StoreCreateKey(key);
+    StoreWriteString(kKeySettings, L"GuardState", L"1");
+
+    wchar_t exe[MAX_PATH];
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring appKey = GetPathHash(exe);
+    std::wstring rule = StorePath(kKeyRules, appKey);
+    StoreDeleteTree(rule);
+    std::wprintf(L"Registry tree HKLM\\%ls (32-bit view); this program's key is %ls\n", kRegistryRoot,
+                 appKey.c_str());
+    std::printf("The filter is hosted here as the socket library would host it: Wine never loads\n"
+                "a layered provider itself.\n");
+
+    Server remote("127.0.0.2"), local("127.0.0.1");
+    Host host;
+
+    Section("Block mode \"2\" (allow all):");
+    StoreWriteString(kKeySettings, L"TrafBlockMode", L"2");
+    if (!host.Start()) {
+        std::printf("WSPStartup failed\n");
+        return 1;
+    }
+    SOCKET s = host.Connect(remote, "any program");
+    host.Send(s, 1500);
+    std::printf("  recorded under Connections and TraffData:\n");
+    PrintTree(kKeyConnections);
+    PrintTree(kKeyTraffData);
+    host.Close(s);
+
+    Section("Block mode \"10\" (allow only programs with an allow rule):");
+    StoreWriteString(kKeySettings, L"TrafBlockMode", L"10");
+    host.Start();
+    host.Close(host.Connect(remote, "no rule"));
+    host.Close(host.Connect(local, "no rule, to 127.0.0.1 (never filtered)"));
+    std::printf("  recorded under Events:\n");
+    PrintTree(kKeyEvents);
+    StoreWriteString(rule, L"enable", L"1");
+    host.Start();
+    host.Close(host.Connect(remote, "after Rules\\<key> \"enable\" = \"1\""));
+
+    Section("Block mode \"20\" (allow all but programs with a block rule) and an address rule:");
+    StoreWriteString(kKeySettings, L"TrafBlockMode", L"20");
+    std::wstring address = StorePath(kKeyRules, GetAddressKey(L"127.0.0.2", 0));
+    StoreWriteDword(address, L"ptype", 1);
+    StoreWriteString(address, L"ip", L"127.0.0.2");
+    StoreWriteDword(address, L"port", 0);
+    StoreWriteString(address, L"enable", L"2");
+    host.Start();
+    RefreshGuardAndRules(*CurrentState());  // the watcher does this every 3 s
+    host.Close(host.Connect(remote, "allow rule, address 127.0.0.2 blocked"));
+    StoreDeleteTree(address);
+
+    Section("Block mode \"1\" (ask the user):");
+    StoreWriteString(kKeySettings, L"TrafBlockMode", L"1");
+    StoreDeleteTree(rule);
+    host.Start();
+    host.Close(host.Connect(remote, "no rule, nobody answers"));
+    std::printf("  the question left under Rules_old:\n");
+    PrintTree(kKeyRulesOld);
+    StoreDeleteTree(StorePath(kKeyRulesOld, appKey));  // the interface took it
+    std::thread user([&] {
+        while (!StoreKeyExists(StorePath(kKeyRulesOld, appKey))) Sleep(10);
+        Sleep(300);
+        StoreWriteString(rule, L"enable", L"1");  // the interface writes the answer
+        StoreDeleteTree(StorePath(kKeyRulesOld, appKey));
+    });
+    host.Close(host.Connect(remote, "asked again, the user allows after 0.3 s"));
+    user.join();
+
+    DetachProcess(false);
+    if (!treeExisted) {
+        UniqueHKey software;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE", 0, KEY_ALL_ACCESS | kRegistryView, software.put()) ==
+            ERROR_SUCCESS)
+            RegDeleteTreeW(software.get(), L"VantrelixFirewall");
+    } else {
+        StoreDeleteTree(rule);
+    }
+    return 0;
+}

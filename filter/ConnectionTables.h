@@ -1,0 +1,37 @@
+// The per-process socket and connection tables and the address routines
+// that turn Winsock socket addresses into dotted text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "filter/ProcessState.h"
+
+inline constexpr uint32_t kInvalidSocket32 = 0xFFFFFFFFu;
+
+// The table key of a socket: its low 32 bits.
+inline uint32_t SocketKey(SOCKET s) { return static_cast<uint32_t>(s); }
+
+// Socket table (each takes socketLock).
+void AddSocketInfo(ProcessState& st, SOCKET s, int32_t type, int32_t protocol);
+bool GetSocketInfo(ProcessState& st, TMySocketInfo& info);  // looks up info.socket
+bool SetSocketBinding(ProcessState& st, const TMySocketInfo& info);
+void DeleteSocketInfo(ProcessState& st, SOCKET s);
+// The base provider of a socket (0 when unknown); forgotten at close.
+void SetSocketBase(ProcessState& st, SOCKET s, int baseIndex);
+int GetSocketBase(ProcessState& st, SOCKET s);
+void ForgetSocketBase(ProcessState& st, SOCKET s);
+
+// Connection table.
+int FindConInfo(const ProcessState& st, uint32_t socket);  // caller holds connectionLock
+bool GetConInfo(ProcessState& st, SOCKET s, TMyConInfo& info);
+void GetConAddress(ProcessState& st, SOCKET s, std::wstring& ip, int32_t& port);
+
+// Address routines.
+std::wstring IPToStr(uint32_t address);
+// An IPv4 socket address only: a null pointer, a length below sockaddr_in
+// or another family gives "no address" (false, ip "" and port 0).
+bool GetAddressInfo(const sockaddr* addr, int length, std::wstring& ip, int32_t& port);
+// Fill an empty or "0.0.0.0" address from getpeername / getsockname.
+void GetPeerAddress(SOCKET s, std::wstring& ip, int32_t& port);
+void GetLocalAddress(SOCKET s, std::wstring& ip, int32_t& port);

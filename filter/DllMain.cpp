@@ -1,0 +1,19 @@
+// The provider library as Windows loads it: attach with the real system
+// calls, detach according to how the library goes away.
+#include <windows.h>
+
+#include "filter/FilterPlatform.h"
+#include "filter/ProcessState.h"
+
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
+    try {
+        if (reason == DLL_PROCESS_ATTACH) {
+            AttachProcess(DefaultFilterPlatform());
+        } else if (reason == DLL_PROCESS_DETACH) {
+            // A non-null reserved pointer means the process is ending.
+            DetachProcess(reserved != nullptr);
+        }
+    } catch (...) {
+    }
+    return TRUE;
+}

@@ -1,0 +1,159 @@
+// The provider's per-process state: one instance per host process, made at
+// attach and read by every replaced Winsock procedure on every host thread.
+#pragma once
+
+#include <winsock2.h>
+#include <ws2spi.h>
+#include <windows.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "common/Handles.h"
+#include "filter/FilterPlatform.h"
+
+// One socket the process created through the provider.
+struct TMySocketInfo {
+    uint32_t socket = 0;
+    int32_t type_ = 0;
+    int32_t protocol = 0;
+    int32_t protWithCon = 0;
+    std::wstring bindIP;
+    int32_t bindPort = 0;
+};
+
+// One connection, or one peer of a connectionless socket.
+struct TMyConInfo {
+    uint32_t socket = 0;
+    std::wstring ip;
+    int32_t port = 0;
+    bool localHost = false;
+    int32_t conType = 0;
+    int32_t conKind = 0;
+    int32_t sokType = 0;
+    int32_t sokProtocol = 0;
+    bool conFlag = false;
+    int32_t protWithCon = 0;
+    uint32_t tickcount = 0;
+    bool updateflag = false;
+    int64_t dtunix = 0;
+    // The entry's value in the store: its name ("" until written) and when
+    // it was written (data calls rewrite it at most once per refresh interval).
+    std::wstring storedName;
+    uint32_t storedTick = 0;
+};
+
+// A critical section that cannot be copied and is always released.
+class CriticalSection {
+public:
+    CriticalSection() { InitializeCriticalSection(&cs_); }
+    ~CriticalSection() { DeleteCriticalSection(&cs_); }
+    CriticalSection(const CriticalSection&) = delete;
+    CriticalSection& operator=(const CriticalSection&) = delete;
+    void lock() { EnterCriticalSection(&cs_); }
+    void unlock() { LeaveCriticalSection(&cs_); }
+
+private:
+    CRITICAL_SECTION cs_;
+};
+using Guard = std::lock_guard<CriticalSection>;
+
+// The block mode read from "TrafBlockMode", classified once so that the
+// decision, the address rules, select and the block events agree on it.
+enum class BlockMode { BlockAll, AllowAll, AllowListed, BlockListed, Ask };
+BlockMode ClassifyBlockMode(const std::wstring& text);
+
+struct AddressRule {
+    std::wstring ip;
+    int32_t port = 0;  // 0: any port
+};
+
+// A base provider's procedure table, kept per catalog entry that ended a
+// chain, so every socket calls the base that created it.
+struct BaseProvider {
+    DWORD catalogEntryId = 0;
+    WSPPROC_TABLE table = {};
+};
+inline constexpr int kMaxBaseProviders = 32;
+
+struct ProcessState {
+    FilterPlatform platform;
+
+    std::wstring hostExePath;
+    std::wstring hostFileName;  // for the log lines
+    std::wstring hostPid;
+    std::wstring appKey;
+    std::wstring connKeyName;
+    bool safeProcess = false;
+    bool systemProcess = false;
+    bool attached = false;
+
+    // Base providers, filled by the chain start-ups. Entries below baseCount
+    // never change once published.
+    std::mutex baseLock;
+    std::array<BaseProvider, kMaxBaseProviders> bases = {};
+    std::atomic<int> baseCount{0};
+
+    // This process's Connections\<ConnKeyName> key, opened at its first
+    // write and kept until unload: connects and closes write and delete
+    // values there, and opening a key in the 32-bit view costs more than the
+    // connect itself. Used under connectionLock.
+    UniqueHKey connectionKey;
+
+    CriticalSection socketLock;      // socketTable and socketBase
+    CriticalSection connectionLock;  // connectionTable and its store values
+    CriticalSection addressRuleLock; // blockIPList and allowIPList
+    std::vector<TMySocketInfo> socketTable;
+    // Which base provider each open socket belongs to. Kept apart from the
+    // socket table, whose entry goes at shutdown, until the socket is closed.
+    std::unordered_map<uint32_t, int> socketBase;
+    std::vector<TMyConInfo> connectionTable;
+    std::vector<AddressRule> blockIPList;
+    std::vector<AddressRule> allowIPList;
+
+    UniqueHandle watchStopEvent;
+    UniqueHandle watchAckEvent;
+    UniqueHandle watchThread;
+
+    // The decision.
+    std::atomic<bool> guardOn{true};
+    std::atomic<int> blockModeNumber{-1};
+    std::atomic<BlockMode> blockMode{BlockMode::Ask};
+    std::atomic<int> ruleState{0};
+    std::atomic<bool> appAllowed{false};
+    std::atomic<bool> decisionCached{false};
+    std::atomic<uint32_t> lastDecisionTick{0};
+    std::atomic<bool> inDecision{false};
+
+    // The recording.
+    std::atomic<bool> eventRecorded{false};
+    std::atomic<int64_t> sentBytes{0};
+    std::atomic<int64_t> receivedBytes{0};
+    std::atomic<uint32_t> lastFlushTick{0};
+    std::atomic<bool> inFlush{false};
+
+    uint32_t Now() const { return platform.tickCount(); }
+    void Trace(const std::wstring& text) const;
+    void Error(const std::wstring& text) const;
+    // "[Proccess:" + program file name + "]"
+    std::wstring ProcessTag() const { return L"[Proccess:" + hostFileName + L"]"; }
+};
+
+// The state of this process; null before attach and after unload.
+ProcessState* CurrentState();
+
+// Process attach with the given platform: makes a fresh state and runs the
+// attach steps. False when the program path could not be read (the state
+// then exists but stays not attached).
+bool AttachProcess(const FilterPlatform& platform);
+
+// Process detach. At process termination the system has already ended the
+// watcher thread: nothing is waited for. At FreeLibrary the watcher is asked
+// to stop and waited for; the state is freed only when it answered.
+void DetachProcess(bool processTerminating);

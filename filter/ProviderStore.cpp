@@ -1,0 +1,251 @@
+#include "filter/ProviderStore.h"
+
+#include "common/Constants.h"
+#include "common/Md5.h"
+#include "common/RegistryStore.h"
+
+namespace {
+
+std::wstring AppKey(ProcessState& st) {
+    if (st.appKey.empty()) st.appKey = GetPathHash(st.hostExePath);
+    return st.appKey;
+}
+
+std::wstring ConnKeyName(ProcessState& st) {
+    if (st.connKeyName.empty()) st.connKeyName = GetPathHash(st.hostExePath) + L"_" + st.hostPid;
+    return st.connKeyName;
+}
+
+// "1" and "2" are rules; every other text is none.
+int RuleFromText(const std::wstring& text) {
+    if (text == L"1") return 1;
+    if (text == L"2") return 2;
+    return 0;
+}
+
+}  // namespace
+
+std::wstring GetSetingsRegistry(const ProcessState&, const std::wstring& name, const std::wstring& sub) {
+    return StoreReadString(StorePath(kKeySettings, sub), name);
+}
+
+std::wstring GetRegistryKeyVal(const std::wstring& keyPath, const std::wstring& name) {
+    return StoreReadString(keyPath, name);
+}
+
+bool SetRegistryKeyVal(const std::wstring& keyPath, const std::wstring& name, const std::wstring& text) {
+    return StoreWriteString(keyPath, name, text, true);
+}
+
+int GetRegistryRules(ProcessState& st) {
+    try {
+        std::wstring key = AppKey(st);
+        int rule = RuleFromText(StoreReadString(StorePath(kKeyRules, key), L"enable"));
+        if (rule == 0 && StoreReadString(StorePath(kKeyApps, key), L"start") != L"1")
+            rule = RuleFromText(StoreReadString(StorePath(kKeyRulesOnce, key), L"enable"));
+        return rule;
+    } catch (...) {
+        st.Error(L"LSP ERROR (EN:0) - [GetRegistryRules] " + st.ProcessTag() + L" ");
+        return 0;
+    }
+}
+
+void SetRegistryRules(ProcessState& st, const std::wstring& ip, const std::wstring& path, int32_t port,
+                      int32_t protocol, bool accept) {
+    try {
+        if (!StoreKeyExists(kKeyRulesOld)) return;
+        std::wstring key = StorePath(kKeyRulesOld, AppKey(st));
+        bool ok = StoreWriteString(key, L"path", path) && StoreWriteString(key, L"ip", ip) &&
+                  StoreWriteDword(key, L"port", static_cast<DWORD>(port)) &&
+                  StoreWriteString(key, L"accept", accept ? L"1" : L"0") &&
+                  StoreWriteDword(key, L"protocol", static_cast<DWORD>(protocol));
+        if (!ok) st.Error(L"LSP ERROR (EN:0) - [SetRegistryRules] " + st.ProcessTag());
+    } catch (...) {
+        st.Error(L"LSP ERROR (EN:0) - [SetRegistryRules] " + st.ProcessTag());
+    }
+}
+
+std::wstring ConnectionText(const TMyConInfo& c) {
+    return std::to_wstring(c.conType) + L"_" + std::to_wstring(c.conKind) + L"_" + std::to_wstring(c.sokType) +
+           L"_" + std::to_wstring(c.sokProtocol) + L"_" + std::to_wstring(c.protWithCon) + L"_" + c.ip + L"_" +
+           std::to_wstring(c.port) + L"_" + std::to_wstring(c.tickcount) + L"_" + std::to_wstring(c.dtunix);
+}
+
+namespace {
+
+bool PutString(HKEY key, const std::wstring& name, const std::wstring& value) {
+    DWORD bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
+    return RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), bytes) ==
+           ERROR_SUCCESS;
+}
+
+// The process's connection key, opened (and created below an existing
+// Connections) when it is not open yet; null when Connections is missing.
+// opened tells that it was opened just now.
+HKEY ConnectionKey(ProcessState& st, bool create, bool* opened = nullptr) {
+    if (opened) *opened = false;
+    if (st.connectionKey) return st.connectionKey.get();
+    std::wstring key = StorePath(kKeyConnections, ConnKeyName(st));
+    if (create && !StoreKeyExists(kKeyConnections)) return nullptr;
+    st.connectionKey = StoreOpen(key, true, create);
+    if (opened) *opened = static_cast<bool>(st.connectionKey);
+    return st.connectionKey.get();
+}
+
+std::vector<std::wstring> ValueNames(HKEY key) {
+    std::vector<std::wstring> names;
+    std::wstring name(16384, L'\0');  // the longest value name the registry allows
+    for (DWORD i = 0;; ++i) {
+        DWORD len = static_cast<DWORD>(name.size());
+        if (RegEnumValueW(key, i, name.data(), &len, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        names.emplace_back(name.data(), len);
+    }
+    return names;
+}
+
+}  // namespace
+
+bool SetConectionRegistry(ProcessState& st, const TMyConInfo& c) {
+    int step = 0;
+    try {
+        // A kept key that was deleted meanwhile is opened again, once.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            step = 1;
+            bool opened = false;
+            HKEY key = ConnectionKey(st, true, &opened);
+            if (!key) return false;
+            step = 3;
+            // "path" is written with the key; the user interface never
+            // deletes it alone.
+            if (!opened || PutString(key, L"path", st.hostExePath)) {
+                step = 4;
+                if (PutString(key, ConnectionValueName(c), ConnectionText(c))) return true;
+            }
+            st.connectionKey.reset();
+        }
+        throw 0;
+    } catch (...) {
+        st.Error(L"LSP ERROR (EN:" + std::to_wstring(step) + L") - [SetConectionRegistry] - " + st.ProcessTag() +
+                 L" [Message=registry write failed]");
+        st.Error(L"LSP TESTERROR - [SetConectionRegistry] [ACI.socket=" + std::to_wstring(c.socket) +
+                 L"; ACI.conType=" + std::to_wstring(c.conType) + L"; ACI.conKind=" + std::to_wstring(c.conKind) +
+                 L"; ACI.sokType=" + std::to_wstring(c.sokType) + L"; ACI.sokProtocol=" +
+                 std::to_wstring(c.sokProtocol) + L"; ACI.protWithCon=" + std::to_wstring(c.protWithCon) +
+                 L"; ACI.port=" + std::to_wstring(c.port) + L"; ACI.tickcount=" + std::to_wstring(c.tickcount) +
+                 L"; ACI.dtunix=" + std::to_wstring(c.dtunix) + L";]");
+        return false;
+    }
+}
+
+void DeleteConectionRegistry(ProcessState& st, uint32_t socket, const std::wstring& ip) {
+    int step = 0;
+    try {
+        HKEY key = ConnectionKey(st, false);
+        if (!key) return;
+        step = 1;
+        std::wstring sock = std::to_wstring(socket);
+        if (!ip.empty()) {
+            RegDeleteValueW(key, (sock + L"_" + ip).c_str());
+            return;
+        }
+        step = 2;
+        for (const std::wstring& name : ValueNames(key)) {
+            size_t cut = name.find(L'_');
+            std::wstring head = cut == std::wstring::npos ? name : name.substr(0, cut);
+            if (head == sock) RegDeleteValueW(key, name.c_str());
+        }
+        step = 3;
+    } catch (...) {
+        st.Error(L"LSP ERROR (EN:" + std::to_wstring(step) + L") - [DeleteConectionRegistry] - " + st.ProcessTag() +
+                 L" ");
+    }
+}
+
+void DeleteConectionValues(ProcessState& st, const std::vector<std::wstring>& names) {
+    try {
+        HKEY key = names.empty() ? nullptr : ConnectionKey(st, false);
+        if (!key) return;
+        for (const std::wstring& name : names) RegDeleteValueW(key, name.c_str());
+    } catch (...) {
+        st.Error(L"LSP ERROR (EN:1) - [DeleteConectionRegistry] - " + st.ProcessTag() + L" ");
+    }
+}
+
+std::wstring ConnectionValueName(const TMyConInfo& c) { return std::to_wstring(c.socket) + L"_" + c.ip; }
+
+bool DeleteConectionAllRegistry(ProcessState& st) {
+    try {
+        st.connectionKey.reset();
+        std::wstring key = StorePath(kKeyConnections, ConnKeyName(st));
+        if (!StoreKeyExists(key)) return true;
+        if (StoreDeleteTree(key)) return true;
+        st.Error(L"LSP ERROR (EN:0) - [DeleteConectionAllRegistry] - " + st.ProcessTag() + L" delete failed");
+    } catch (...) {
+        st.Error(L"LSP ERROR (EN:0) - [DeleteConectionAllRegistry] - " + st.ProcessTag() + L" ");
+    }
+    return false;
+}
+
+void SetEventRegistry(ProcessState& st, const TMyConInfo& c) {
+    int step = 0;
+    try {
+        std::wstring name = std::to_wstring(c.dtunix) + L"_" + GetPathHash(st.hostExePath) + L"_" + st.hostPid +
+                            L"_" + std::to_wstring(c.socket);
+        if (!StoreKeyExists(kKeyEvents)) return;
+        std::wstring key = StorePath(kKeyEvents, name);
+        if (!StoreCreateKey(key)) throw 0;
+        step = 3;
+        if (!StoreWriteString(key, L"path", st.hostExePath) || !StoreWriteString(key, L"block", ConnectionText(c)))
+            throw 0;
+        step = 4;
+    } catch (...) {
+        st.Error(L"LSP ERROR (EN:" + std::to_wstring(step) + L") - [SetEventRegistry] - " + st.ProcessTag() +
+                 L" [Message=registry write failed]");
+    }
+}
+
+namespace {
+
+// Adds count to a DWORD counter. A value of another type cannot be added to:
+// it is replaced by the count, so the counter cannot stay stuck.
+bool AddToCounter(const std::wstring& key, const wchar_t* name, int64_t count) {
+    DWORD old = 0;
+    if (StoreValueType(key, name) == REG_DWORD) old = StoreReadDword(key, name, 0);
+    DWORD sum = old + static_cast<DWORD>(static_cast<uint64_t>(count));  // wraps at 2^32
+    return StoreWriteDword(key, name, sum, false);
+}
+
+}  // namespace
+
+bool SetTraffRegistry(ProcessState& st, int64_t& sent, int64_t& received) {
+    int step = 0;
+    try {
+        if (sent == 0 && received == 0) return true;
+        if (!StoreKeyExists(kKeyTraffData)) {
+            // Nobody reads the counts without TraffData: drop them rather
+            // than let them pile up.
+            sent = 0;
+            received = 0;
+            return false;
+        }
+        step = 1;
+        std::wstring key = StorePath(kKeyTraffData, AppKey(st));
+        if (!StoreCreateKey(key)) throw 0;
+        step = 2;
+        if (!StoreWriteString(key, L"path", st.hostExePath, false)) throw 0;
+        step = 3;
+        if (sent > 0) {
+            if (!AddToCounter(key, L"sendbytes", sent)) throw 0;
+            sent = 0;
+        }
+        step = 4;
+        if (received > 0) {
+            if (!AddToCounter(key, L"recvbytes", received)) throw 0;
+            received = 0;
+        }
+        return true;
+    } catch (...) {
+        st.Error(L"LSP ERROR (EN:" + std::to_wstring(step) + L") - [SetTraffRegistry] - " + st.ProcessTag() + L" ");
+        return false;
+    }
+}

@@ -1,0 +1,214 @@
+#include "filter/Recording.h"
+
+#include "filter/ConnectionTables.h"
+#include "filter/ProviderStore.h"
+
+namespace {
+
+void Stamp(ProcessState& st, TMyConInfo& c) {
+    c.tickcount = st.Now();
+    c.updateflag = true;
+    c.dtunix = st.platform.localUnixSeconds();
+}
+
+// Writes an entry's value; the caller holds connectionLock. A value left
+// under the entry's old name (its address was filled in since) goes.
+void Store(ProcessState& st, TMyConInfo& c) {
+    std::wstring name = ConnectionValueName(c);
+    if (!c.storedName.empty() && c.storedName != name) DeleteConectionValues(st, {c.storedName});
+    if (SetConectionRegistry(st, c)) c.storedName = name;
+    c.storedTick = c.tickcount;
+}
+
+// Data calls refresh a value that is already in the store at most once per
+// refresh interval, unless what it says other than its times has changed.
+void StoreRefresh(ProcessState& st, TMyConInfo& c, const TMyConInfo& before) {
+    bool same = !c.storedName.empty() && c.ip == before.ip && c.port == before.port && c.conType == before.conType &&
+                c.conKind == before.conKind;
+    if (same && c.tickcount - c.storedTick < st.platform.connectionRefreshMs) return;
+    Store(st, c);
+}
+
+}  // namespace
+
+void AddConInfo(ProcessState& st, SOCKET s, const std::wstring& ip, int32_t port, int32_t conType, bool conFlag) {
+    if (s == INVALID_SOCKET) return;
+    TMySocketInfo info;
+    info.socket = SocketKey(s);
+    if (!GetSocketInfo(st, info)) return;
+
+    Guard g(st.connectionLock);
+    int i = FindConInfo(st, info.socket);
+    if (i < 0) {
+        st.connectionTable.emplace_back();
+        i = static_cast<int>(st.connectionTable.size()) - 1;
+    }
+    TMyConInfo& c = st.connectionTable[i];
+    c.socket = info.socket;
+    c.ip = ip;
+    c.localHost = ip == L"127.0.0.1";
+    c.port = port;
+    c.conType = conType;
+    c.conKind = 0;
+    c.sokType = info.type_;
+    c.sokProtocol = info.protocol;
+    c.conFlag = conFlag;
+    c.protWithCon = info.protWithCon;
+    Stamp(st, c);
+    Store(st, c);
+}
+
+void UpdateConnectionInfo(ProcessState& st, SOCKET s, int32_t conType, int32_t conKind, const sockaddr* addr,
+                          int addrLength, bool listening) {
+    int step = 0;
+    int appended = 0;
+    Guard g(st.connectionLock);
+    try {
+        TMySocketInfo info;
+        info.socket = SocketKey(s);
+        if (!GetSocketInfo(st, info)) return;
+        step = 1;
+        std::wstring ip;
+        int32_t port = 0;
+        bool haveAddress = addr && GetAddressInfo(addr, addrLength, ip, port);
+        step = 2;
+        int found = -1;
+        for (size_t i = 0; i < st.connectionTable.size(); ++i) {
+            const TMyConInfo& e = st.connectionTable[i];
+            if (e.socket == info.socket && (!haveAddress || e.ip == ip)) {
+                found = static_cast<int>(i);
+                break;
+            }
+        }
+        step = 3;
+        bool tcp = info.protWithCon == 1 && !listening;
+        if (found >= 0) {
+            TMyConInfo& c = st.connectionTable[found];
+            TMyConInfo before = c;
+            if (listening) {
+                c.ip = info.bindIP;
+                c.port = info.bindPort;
+                GetLocalAddress(s, c.ip, c.port);
+            } else {
+                GetPeerAddress(s, c.ip, c.port);
+            }
+            if (!tcp) c.conType = conType;
+            c.conKind = conKind;
+            Stamp(st, c);
+            step = 4;
+            StoreRefresh(st, c, before);
+            return;
+        }
+
+        step = 5;
+        TMyConInfo c;
+        c.socket = info.socket;
+        if (listening) {
+            c.ip = info.bindIP;
+            c.port = info.bindPort;
+            GetLocalAddress(s, c.ip, c.port);
+        } else {
+            c.ip = ip;
+            c.port = port;
+            GetPeerAddress(s, c.ip, c.port);
+        }
+        c.conType = info.protWithCon == 1 ? 0 : conType;
+        c.conKind = conKind;
+        c.sokType = info.type_;
+        c.sokProtocol = info.protocol;
+        c.protWithCon = info.protWithCon;
+        c.conFlag = false;
+        Stamp(st, c);
+        st.connectionTable.push_back(c);
+        appended = static_cast<int>(st.connectionTable.size()) - 1;
+        step = 6;
+        Store(st, st.connectionTable.back());
+    } catch (...) {
+        st.Error(L"LSP ERROR (EN:" + std::to_wstring(step) + L") - [UpdateConnectionInfo] - " + st.ProcessTag() +
+                 L" - [msg=\"update failed\"][len=" + std::to_wstring(appended) + L"]");
+    }
+}
+
+void DeleteConInfo(ProcessState& st, SOCKET s, const std::wstring& ip) {
+    int step = 0;
+    Guard g(st.connectionLock);
+    try {
+        uint32_t key = SocketKey(s);
+        auto& t = st.connectionTable;
+        auto match = [&](const TMyConInfo& c) { return c.socket == key && (ip.empty() || c.ip == ip); };
+        // The store first: the values this process wrote for the entries.
+        std::vector<std::wstring> names;
+        for (const TMyConInfo& c : t)
+            if (match(c) && !c.storedName.empty()) names.push_back(c.storedName);
+        DeleteConectionValues(st, names);
+        step = 1;
+        for (auto it = t.begin(); it != t.end();) {
+            if (match(*it))
+                it = t.erase(it);
+            else
+                ++it;
+        }
+        step = 11;
+    } catch (...) {
+        st.Error(L"LSP ERROR (EN:" + std::to_wstring(step) + L") - [DeleteConInfo] - " + st.ProcessTag() +
+                 L" [Message=delete failed]");
+    }
+}
+
+void AddEventInfo(ProcessState& st, SOCKET s, const sockaddr* addr, int addrLength, int32_t conType,
+                  int32_t conKind, bool connect, bool accept) {
+    if (st.inDecision.load() || st.eventRecorded.load()) return;
+    BlockMode mode = st.blockMode.load();
+    // Ask mode records events only for a program whose rule blocks it.
+    if (mode == BlockMode::Ask && st.ruleState.load() != 2) return;
+    if (s == INVALID_SOCKET || !st.guardOn.load() || mode == BlockMode::BlockAll) return;
+    TMySocketInfo info;
+    info.socket = SocketKey(s);
+    if (!GetSocketInfo(st, info)) return;
+    // One thread records the period's event.
+    if (st.eventRecorded.exchange(true)) return;
+
+    TMyConInfo c;
+    if (!GetConInfo(st, s, c)) {
+        c.ip.clear();
+        c.port = 0;
+    }
+    c.socket = info.socket;
+    if (addr) {
+        std::wstring ip;
+        int32_t port = 0;
+        GetAddressInfo(addr, addrLength, ip, port);
+        c.ip = ip;
+        c.port = port;
+    }
+    c.localHost = c.ip == L"127.0.0.1";
+    if (info.protWithCon == 1)
+        c.conType = connect ? 0 : accept ? 1 : -1;
+    else
+        c.conType = conType;
+    c.conKind = conKind;
+    c.sokType = info.type_;
+    c.sokProtocol = info.protocol;
+    c.protWithCon = info.protWithCon;
+    c.tickcount = st.Now();
+    c.dtunix = st.platform.localUnixSeconds();
+    SetEventRegistry(st, c);
+}
+
+void FlushTraffic(ProcessState& st) {
+    if (st.inFlush.exchange(true)) return;
+    struct Clear {
+        ProcessState& st;
+        ~Clear() { st.inFlush.store(false); }
+    } clear{st};
+
+    uint32_t now = st.Now();
+    if (now - st.lastFlushTick.load() < st.platform.flushIntervalMs) return;
+    // Take the counts; what cannot be written goes back for the next flush.
+    int64_t sent = st.sentBytes.exchange(0);
+    int64_t received = st.receivedBytes.exchange(0);
+    SetTraffRegistry(st, sent, received);
+    if (sent) st.sentBytes.fetch_add(sent);
+    if (received) st.receivedBytes.fetch_add(received);
+    st.lastFlushTick.store(now);
+}

@@ -1,0 +1,373 @@
+#include "filter/WinsockHooks.h"
+
+#include "filter/ConnectionTables.h"
+#include "filter/Decision.h"
+#include "filter/Recording.h"
+
+namespace {
+
+// The base table of the provider that created the socket (the first base
+// started when the socket is unknown).
+const WSPPROC_TABLE& BaseFor(ProcessState& st, SOCKET s) {
+    int index = GetSocketBase(st, s);
+    if (index < 0 || index >= st.baseCount.load()) index = 0;
+    return st.bases[index].table;
+}
+
+// The base that ends the chain a socket is created on.
+int BaseIndexOf(ProcessState& st, const WSAPROTOCOL_INFOW* info) {
+    if (!info) return 0;
+    DWORD id = info->ProtocolChain.ChainLen > 1 ? info->ProtocolChain.ChainEntries[info->ProtocolChain.ChainLen - 1]
+                                               : info->dwCatalogEntryId;
+    int count = st.baseCount.load();
+    for (int i = 0; i < count; ++i)
+        if (st.bases[i].catalogEntryId == id) return i;
+    return 0;
+}
+
+int Blocked(LPINT lpErrno, LPDWORD bytes = nullptr) {
+    if (lpErrno) *lpErrno = WSAENETDOWN;
+    if (bytes) *bytes = 0;
+    return SOCKET_ERROR;
+}
+
+void CountBytes(std::atomic<int64_t>& counter, int rc, LPDWORD bytes, bool loopback) {
+    if (rc == 0 && bytes && !loopback) counter.fetch_add(*bytes);
+}
+
+// Bookkeeping after the base call must never change its result.
+template <class F>
+void AfterCall(F&& f) {
+    try {
+        f();
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+int GetIoKind(LPWSAOVERLAPPED lpOverlapped, LPWSAOVERLAPPED_COMPLETION_ROUTINE lpCompletionRoutine) {
+    if (!lpOverlapped && !lpCompletionRoutine) return 0;
+    return lpCompletionRoutine ? 4 : 5;
+}
+
+SOCKET WSPAPI HookWSPSocket(int af, int type, int protocol, LPWSAPROTOCOL_INFOW lpProtocolInfo, GROUP g,
+                            DWORD dwFlags, LPINT lpErrno) {
+    ProcessState& st = *CurrentState();
+    int base = 0;
+    try {
+        base = BaseIndexOf(st, lpProtocolInfo);
+    } catch (...) {
+        Blocked(lpErrno);
+        return INVALID_SOCKET;
+    }
+    SOCKET s = st.bases[base].table.lpWSPSocket(af, type, protocol, lpProtocolInfo, g, dwFlags, lpErrno);
+    AfterCall([&] {
+        if (s == INVALID_SOCKET) return;
+        SetSocketBase(st, s, base);
+        if (lpProtocolInfo) AddSocketInfo(st, s, lpProtocolInfo->iSocketType, lpProtocolInfo->iProtocol);
+    });
+    return s;
+}
+
+int WSPAPI HookWSPBind(SOCKET s, const sockaddr* name, int namelen, LPINT lpErrno) {
+    ProcessState& st = *CurrentState();
+    int rc = BaseFor(st, s).lpWSPBind(s, name, namelen, lpErrno);
+    AfterCall([&] {
+        if (rc != 0) return;
+        TMySocketInfo info;
+        info.socket = SocketKey(s);
+        std::wstring ip;
+        int32_t port = 0;
+        GetAddressInfo(name, namelen, ip, port);
+        if (GetSocketInfo(st, info)) {
+            info.bindIP = ip;
+            info.bindPort = port;
+            SetSocketBinding(st, info);
+        }
+    });
+    return rc;
+}
+
+int WSPAPI HookWSPListen(SOCKET s, int backlog, LPINT lpErrno) {
+    ProcessState& st = *CurrentState();
+    int rc = BaseFor(st, s).lpWSPListen(s, backlog, lpErrno);
+    AfterCall([&] {
+        if (rc == 0) UpdateConnectionInfo(st, s, 2, 0, nullptr, 0, true);
+    });
+    return rc;
+}
+
+int WSPAPI HookWSPConnect(SOCKET s, const sockaddr* name, int namelen, LPWSABUF lpCallerData, LPWSABUF lpCalleeData,
+                          LPQOS lpSQOS, LPQOS lpGQOS, LPINT lpErrno) {
+    ProcessState& st = *CurrentState();
+    std::wstring ip;
+    int32_t port = 0;
+    const WSPPROC_TABLE* base = nullptr;
+    try {
+        base = &BaseFor(st, s);
+        GetAddressInfo(name, namelen, ip, port);
+        if (!ip.empty() && ip != L"0.0.0.0") {
+            bool loopback = false;
+            if (!CheckUpdateRule(st, s, ip, port, 0, nullptr, 0, false, true, loopback)) {
+                AfterCall([&] { AddEventInfo(st, s, name, namelen, 0, 0, true, false); });
+                return Blocked(lpErrno);
+            }
+        }
+    } catch (...) {
+        return Blocked(lpErrno);  // fail closed
+    }
+    int rc = base->lpWSPConnect(s, name, namelen, lpCallerData, lpCalleeData, lpSQOS, lpGQOS, lpErrno);
+    AfterCall([&] { AddConInfo(st, s, ip, port, 0, true); });
+    return rc;
+}
+
+SOCKET WSPAPI HookWSPAccept(SOCKET s, sockaddr* addr, LPINT addrlen, LPCONDITIONPROC lpfnCondition,
+                            DWORD_PTR dwCallbackData, LPINT lpErrno) {
+    ProcessState& st = *CurrentState();
+    const WSPPROC_TABLE* base = nullptr;
+    try {
+        base = &BaseFor(st, s);
+    } catch (...) {
+        Blocked(lpErrno);
+        return INVALID_SOCKET;
+    }
+    // The peer address is asked for even when the caller passes none, so the
+    // decision sees who connected.
+    sockaddr_storage own = {};
+    int ownLen = sizeof own;
+    sockaddr* useAddr = addr ? addr : reinterpret_cast<sockaddr*>(&own);
+    LPINT useLen = addr ? addrlen : &ownLen;
+    SOCKET ns = base->lpWSPAccept(s, useAddr, useLen, lpfnCondition, dwCallbackData, lpErrno);
+    // A failed accept (would-block included) passes through unchanged.
+    if (ns == INVALID_SOCKET) return ns;
+    try {
+        std::wstring ip;
+        int32_t port = 0;
+        GetAddressInfo(useAddr, useLen ? *useLen : 0, ip, port);
+        bool loopback = false;
+        if (!CheckUpdateRule(st, s, ip, port, 0, nullptr, 0, true, true, loopback)) {
+            // The base already made the connection: close it again.
+            int ignored = 0;
+            base->lpWSPCloseSocket(ns, &ignored);
+            AfterCall([&] { AddEventInfo(st, s, useAddr, useLen ? *useLen : 0, 1, 0, false, true); });
+            Blocked(lpErrno);
+            return INVALID_SOCKET;
+        }
+        AfterCall([&] {
+            SetSocketBase(st, ns, GetSocketBase(st, s));
+            TMySocketInfo listener;
+            listener.socket = SocketKey(s);
+            if (GetSocketInfo(st, listener)) {
+                AddSocketInfo(st, ns, listener.type_, listener.protocol);
+                AddConInfo(st, ns, ip, port, 1, false);
+            }
+        });
+    } catch (...) {
+        int ignored = 0;
+        base->lpWSPCloseSocket(ns, &ignored);
+        Blocked(lpErrno);
+        return INVALID_SOCKET;
+    }
+    return ns;
+}
+
+namespace {
+
+// The road of send, sendto and recv: decide (cached), call the base,
+// then count the bytes and refresh the connection value.
+template <class BaseCall>
+int FilteredDataCall(SOCKET s, int direction, const sockaddr* to, int toLen, LPWSAOVERLAPPED lpOverlapped,
+                     LPWSAOVERLAPPED_COMPLETION_ROUTINE lpCompletionRoutine, LPDWORD lpBytes, LPINT lpErrno,
+                     BaseCall call) {
+    ProcessState& st = *CurrentState();
+    bool loopback = false;
+    const WSPPROC_TABLE* base = nullptr;
+    int kind = GetIoKind(lpOverlapped, lpCompletionRoutine);
+    try {
+        base = &BaseFor(st, s);
+        if (!CheckUpdateRule(st, s, L"", 0, 0, to, toLen, false, true, loopback)) {
+            AfterCall([&] { AddEventInfo(st, s, to, toLen, direction, kind, false, false); });
+            return Blocked(lpErrno, lpBytes);
+        }
+    } catch (...) {
+        return Blocked(lpErrno, lpBytes);
+    }
+    int rc = call(*base);
+    AfterCall([&] {
+        CountBytes(direction == 0 ? st.sentBytes : st.receivedBytes, rc, lpBytes, loopback);
+        UpdateConnectionInfo(st, s, direction, kind, to, toLen, false);
+        FlushTraffic(st);
+    });
+    return rc;
+}
+
+}  // namespace
+
+int WSPAPI HookWSPSend(SOCKET s, LPWSABUF lpBuffers, DWORD dwBufferCount, LPDWORD lpNumberOfBytesSent,
+                       DWORD dwFlags, LPWSAOVERLAPPED lpOverlapped,
+                       LPWSAOVERLAPPED_COMPLETION_ROUTINE lpCompletionRoutine, LPWSATHREADID lpThreadId,
+                       LPINT lpErrno) {
+    return FilteredDataCall(s, 0, nullptr, 0, lpOverlapped, lpCompletionRoutine, lpNumberOfBytesSent, lpErrno,
+                            [&](const WSPPROC_TABLE& base) {
+                                return base.lpWSPSend(s, lpBuffers, dwBufferCount, lpNumberOfBytesSent, dwFlags,
+                                                      lpOverlapped, lpCompletionRoutine, lpThreadId, lpErrno);
+                            });
+}
+
+int WSPAPI HookWSPSendTo(SOCKET s, LPWSABUF lpBuffers, DWORD dwBufferCount, LPDWORD lpNumberOfBytesSent,
+                         DWORD dwFlags, const sockaddr* lpTo, int iTolen, LPWSAOVERLAPPED lpOverlapped,
+                         LPWSAOVERLAPPED_COMPLETION_ROUTINE lpCompletionRoutine, LPWSATHREADID lpThreadId,
+                         LPINT lpErrno) {
+    return FilteredDataCall(s, 0, lpTo, iTolen, lpOverlapped, lpCompletionRoutine, lpNumberOfBytesSent, lpErrno,
+                            [&](const WSPPROC_TABLE& base) {
+                                return base.lpWSPSendTo(s, lpBuffers, dwBufferCount, lpNumberOfBytesSent, dwFlags,
+                                                        lpTo, iTolen, lpOverlapped, lpCompletionRoutine,
+                                                        lpThreadId, lpErrno);
+                            });
+}
+
+int WSPAPI HookWSPRecv(SOCKET s, LPWSABUF lpBuffers, DWORD dwBufferCount, LPDWORD lpNumberOfBytesRecvd,
+                       LPDWORD lpFlags, LPWSAOVERLAPPED lpOverlapped,
+                       LPWSAOVERLAPPED_COMPLETION_ROUTINE lpCompletionRoutine, LPWSATHREADID lpThreadId,
+                       LPINT lpErrno) {
+    return FilteredDataCall(s, 1, nullptr, 0, lpOverlapped, lpCompletionRoutine, lpNumberOfBytesRecvd, lpErrno,
+                            [&](const WSPPROC_TABLE& base) {
+                                return base.lpWSPRecv(s, lpBuffers, dwBufferCount, lpNumberOfBytesRecvd, lpFlags,
+                                                      lpOverlapped, lpCompletionRoutine, lpThreadId, lpErrno);
+                            });
+}
+
+namespace {
+
+// The address rules applied to the sender that a receive filled in.
+bool SenderAllowed(ProcessState& st, const sockaddr* from, int length, bool& loopback) {
+    std::wstring ip;
+    int32_t port = 0;
+    if (!GetAddressInfo(from, length, ip, port)) return true;
+    loopback = IsLocalHostSocket(st, INVALID_SOCKET, ip, false);
+    return loopback || CheckIPRule(st, ip, port);
+}
+
+}  // namespace
+
+int WSPAPI HookWSPRecvFrom(SOCKET s, LPWSABUF lpBuffers, DWORD dwBufferCount, LPDWORD lpNumberOfBytesRecvd,
+                           LPDWORD lpFlags, sockaddr* lpFrom, LPINT lpFromlen, LPWSAOVERLAPPED lpOverlapped,
+                           LPWSAOVERLAPPED_COMPLETION_ROUTINE lpCompletionRoutine, LPWSATHREADID lpThreadId,
+                           LPINT lpErrno) {
+    ProcessState& st = *CurrentState();
+    bool loopback = false;
+    const WSPPROC_TABLE* base = nullptr;
+    int kind = GetIoKind(lpOverlapped, lpCompletionRoutine);
+    try {
+        base = &BaseFor(st, s);
+        // The sender is not known yet: decide without an address now and
+        // apply the address rules to the filled address afterwards.
+        if (!CheckUpdateRule(st, s, L"", 0, 0, nullptr, 0, false, true, loopback)) {
+            AfterCall([&] { AddEventInfo(st, s, nullptr, 0, 1, kind, false, false); });
+            return Blocked(lpErrno, lpNumberOfBytesRecvd);
+        }
+    } catch (...) {
+        return Blocked(lpErrno, lpNumberOfBytesRecvd);
+    }
+    int rc = base->lpWSPRecvFrom(s, lpBuffers, dwBufferCount, lpNumberOfBytesRecvd, lpFlags, lpFrom, lpFromlen,
+                                 lpOverlapped, lpCompletionRoutine, lpThreadId, lpErrno);
+    int fromLen = (rc == 0 && lpFrom && lpFromlen) ? *lpFromlen : 0;
+    if (rc == 0 && fromLen > 0) {
+        bool allowed = true;
+        AfterCall([&] { allowed = SenderAllowed(st, lpFrom, fromLen, loopback); });
+        if (!allowed) {
+            AfterCall([&] { AddEventInfo(st, s, lpFrom, fromLen, 1, kind, false, false); });
+            return Blocked(lpErrno, lpNumberOfBytesRecvd);
+        }
+    }
+    AfterCall([&] {
+        CountBytes(st.receivedBytes, rc, lpNumberOfBytesRecvd, loopback);
+        UpdateConnectionInfo(st, s, 1, kind, fromLen > 0 ? lpFrom : nullptr, fromLen, false);
+        FlushTraffic(st);
+    });
+    return rc;
+}
+
+namespace {
+
+// Keeps only the set's sockets that are recorded loopback connections.
+void KeepLoopbackOnly(ProcessState& st, fd_set* set) {
+    if (!set) return;
+    std::vector<SOCKET> keep;
+    for (const TMyConInfo& c : st.connectionTable) {
+        SOCKET cs = static_cast<SOCKET>(c.socket);
+        if (c.ip != L"127.0.0.1" || !__WSAFDIsSet(cs, set)) continue;
+        bool seen = false;
+        for (SOCKET k : keep) seen = seen || k == cs;
+        if (!seen && keep.size() < FD_SETSIZE) keep.push_back(cs);
+    }
+    set->fd_count = 0;
+    for (SOCKET k : keep) set->fd_array[set->fd_count++] = k;
+}
+
+bool EmptySet(const fd_set* set) { return !set || set->fd_count == 0; }
+
+}  // namespace
+
+int WSPAPI HookWSPSelect(int nfds, fd_set* readfds, fd_set* writefds, fd_set* exceptfds, const PTIMEVAL timeout,
+                         LPINT lpErrno) {
+    ProcessState& st = *CurrentState();
+    SOCKET first = INVALID_SOCKET;
+    for (fd_set* set : {readfds, writefds, exceptfds})
+        if (first == INVALID_SOCKET && set && set->fd_count > 0) first = set->fd_array[0];
+    const WSPPROC_TABLE* base = nullptr;
+    try {
+        base = &BaseFor(st, first);
+        bool loopback = false;
+        if (!CheckUpdateRule(st, 0, L"", 0, 0, nullptr, 0, false, false, loopback) && IsSelectBlocked(st)) {
+            Guard g(st.connectionLock);
+            KeepLoopbackOnly(st, readfds);
+            KeepLoopbackOnly(st, writefds);
+            // With nothing left to wait on, the base would fail at once with
+            // WSAEINVAL and polling programs would spin: report the block.
+            if (EmptySet(readfds) && EmptySet(writefds) && EmptySet(exceptfds)) return Blocked(lpErrno);
+        }
+    } catch (...) {
+        return Blocked(lpErrno);
+    }
+    return base->lpWSPSelect(nfds, readfds, writefds, exceptfds, timeout, lpErrno);
+}
+
+namespace {
+
+int CloseOrShutdown(ProcessState& st, SOCKET s, int rc, bool closing) {
+    AfterCall([&] {
+        DeleteConInfo(st, s, L"");
+        DeleteSocketInfo(st, s);
+        if (closing) ForgetSocketBase(st, s);
+    });
+    return rc;
+}
+
+}  // namespace
+
+int WSPAPI HookWSPShutdown(SOCKET s, int how, LPINT lpErrno) {
+    ProcessState& st = *CurrentState();
+    return CloseOrShutdown(st, s, BaseFor(st, s).lpWSPShutdown(s, how, lpErrno), false);
+}
+
+int WSPAPI HookWSPCloseSocket(SOCKET s, LPINT lpErrno) {
+    ProcessState& st = *CurrentState();
+    return CloseOrShutdown(st, s, BaseFor(st, s).lpWSPCloseSocket(s, lpErrno), true);
+}
+
+void InstallHooks(WSPPROC_TABLE& t) {
+    t.lpWSPAccept = HookWSPAccept;
+    t.lpWSPBind = HookWSPBind;
+    t.lpWSPCloseSocket = HookWSPCloseSocket;
+    t.lpWSPConnect = HookWSPConnect;
+    t.lpWSPListen = HookWSPListen;
+    t.lpWSPRecv = HookWSPRecv;
+    t.lpWSPRecvFrom = HookWSPRecvFrom;
+    t.lpWSPSelect = HookWSPSelect;
+    t.lpWSPSend = HookWSPSend;
+    t.lpWSPSendTo = HookWSPSendTo;
+    t.lpWSPShutdown = HookWSPShutdown;
+    t.lpWSPSocket = HookWSPSocket;
+}

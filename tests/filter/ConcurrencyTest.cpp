@@ -1,0 +1,65 @@
+// Many host threads through one process state at once: the first decision
+// still running, flushes in progress and the counters shared.
+#include "filter/Recording.h"
+#include "tests/filter/FilterHarness.h"
+
+namespace {
+
+class ConcurrencyTest : public FilterTest {};
+
+TEST_F(ConcurrencyTest, ThirtyTwoThreadsKeepCorrectTotals) {
+    SetMode(L"10");
+    SetRule(L"1");
+    LoopbackServer server;
+    Chain chain = StartChain(kChainATcp);
+    ASSERT_EQ(chain.startup, 0);
+
+    constexpr int kThreads = 32, kMessages = 50;
+    const std::string message(100, 'm');
+    std::atomic<long long> sentOk{0};
+    std::atomic<int> connected{0}, blocked{0};
+    std::vector<std::thread> threads;
+    std::atomic<bool> go{false};
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&] {
+            while (!go) std::this_thread::yield();
+            SOCKET s = Socket(chain);
+            int err = 0;
+            // The first decision is evaluated by one thread; the others
+            // meanwhile get the cached answer, a block.
+            if (Connect(chain, s, server.ip(), server.port(), &err) != 0) {
+                EXPECT_EQ(err, WSAENETDOWN);
+                blocked++;
+                Close(chain, s);
+                return;
+            }
+            connected++;
+            for (int i = 0; i < kMessages; ++i) {
+                DWORD sent = 0;
+                if (Send(chain, s, message, &sent) == 0) sentOk += sent;
+                if (i % 10 == 0) Knobs().tickOffset += 100;  // let flushes happen meanwhile
+            }
+            Close(chain, s);
+        });
+    }
+    go = true;
+    for (auto& t : threads) t.join();
+
+    EXPECT_EQ(connected + blocked, kThreads);
+    EXPECT_GT(connected.load(), 0);
+    EXPECT_EQ(sentOk.load(), static_cast<long long>(connected) * kMessages * 100);
+    EXPECT_TRUE(server.WaitFor(connected, sentOk));
+    EXPECT_EQ(server.Bytes(), sentOk.load());
+
+    // Whatever was not flushed yet goes with the next flush.
+    Knobs().tickOffset += 1000;
+    FlushTraffic(State());
+    EXPECT_EQ(StoreReadDword(StorePath(kKeyTraffData, AppKey()), L"sendbytes"), static_cast<DWORD>(sentOk.load()));
+    EXPECT_EQ(State().sentBytes.load(), 0);
+    EXPECT_TRUE(State().connectionTable.empty());
+    EXPECT_TRUE(State().socketTable.empty());
+    EXPECT_FALSE(State().inDecision.load());
+    EXPECT_FALSE(State().inFlush.load());
+}
+
+}  // namespace

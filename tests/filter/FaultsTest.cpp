@@ -1,0 +1,384 @@
+// Faults of the original design that this filter mends, one group each.
+#include <ws2tcpip.h>
+
+#include "filter/ConnectionTables.h"
+#include "filter/Decision.h"
+#include "filter/Recording.h"
+#include "tests/filter/FilterHarness.h"
+
+namespace {
+
+class FaultsTest : public FilterTest {};
+
+// Runs a program and gives its wall time in ms and its exit code.
+DWORD RunProgram(const std::wstring& commandLine, DWORD* exitCode) {
+    STARTUPINFOW si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    std::wstring cmd = commandLine;
+    DWORD start = GetTickCount();
+    if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return ~0u;
+    WaitForSingleObject(pi.hProcess, 30000);
+    DWORD took = GetTickCount() - start;
+    GetExitCodeProcess(pi.hProcess, exitCode);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return took;
+}
+
+// Process exit: the system has ended the watcher already; nothing waits.
+TEST(ProcessExit, AProgramWithTheProviderLoadedExitsWithoutDelay) {
+    UniqueHKey software;
+    bool existed = RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\VantrelixFirewall", 0, KEY_READ | kRegistryView,
+                                 software.put()) == ERROR_SUCCESS;
+    if (!existed) software.release();
+
+    std::wstring probe = L"\"" + TestFolder() + L"ExitProbe.exe\" ";
+    std::wstring dll = L"\"" + TestFolder() + L"..\\..\\filter\\Quellmark.dll\"";
+    DWORD code = 0;
+    DWORD plain = RunProgram(probe + L"none", &code);
+    DWORD loaded = RunProgram(probe + L"load " + dll, &code);
+    EXPECT_EQ(code, 0u);
+    EXPECT_LT(loaded, plain + 1500) << "plain " << plain << " ms, loaded " << loaded << " ms";
+
+    // FreeLibrary: the watcher answers at once.
+    RunProgram(probe + L"free " + dll, &code);
+    EXPECT_LT(code, 1000u);
+
+    if (!existed) {
+        UniqueHKey parent;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE", 0, KEY_ALL_ACCESS | kRegistryView, parent.put()) ==
+            ERROR_SUCCESS)
+            RegDeleteTreeW(parent.get(), L"VantrelixFirewall");
+    }
+}
+
+TEST_F(FaultsTest, DetachAtProcessExitDoesNotWaitForTheEndedWatcher) {
+    tweak_ = [](FilterPlatform& p) { p.detachWaitMs = 3000; };
+    Restart();
+    // What the system does before the last detach: every other thread ends.
+    TerminateThread(State().watchThread.get(), 0);
+    WaitForSingleObject(State().watchThread.get(), 1000);
+    DWORD start = GetTickCount();
+    DetachProcess(true);
+    EXPECT_LT(GetTickCount() - start, 500u);
+    // The next test process; the ended one's state is left as the system left it.
+    AttachProcess(HarnessPlatform(registry_->path()));
+}
+
+TEST_F(FaultsTest, EverySocketCallsTheBaseThatCreatedIt) {
+    SetMode(L"2");
+    Chain a = StartChain(kChainATcp), b = StartChain(kChainBTcp);
+    ASSERT_EQ(a.startup, 0);
+    ASSERT_EQ(b.startup, 0);
+    EXPECT_EQ(State().baseCount.load(), 2);
+    LoopbackServer server;
+
+    SOCKET sb = Socket(b);
+    long aConnects = BaseA().Calls(kSlotConnect), bConnects = BaseB().Calls(kSlotConnect);
+    // The socket library calls whichever table; the socket decides the base.
+    ASSERT_EQ(Connect(a, sb, server.ip(), server.port()), 0);
+    EXPECT_EQ(BaseA().Calls(kSlotConnect), aConnects);
+    EXPECT_EQ(BaseB().Calls(kSlotConnect), bConnects + 1);
+    DWORD sent = 0;
+    ASSERT_EQ(Send(a, sb, "b", &sent), 0);
+    EXPECT_EQ(BaseB().Calls(kSlotSend), 1);
+    EXPECT_EQ(BaseA().Calls(kSlotSend), 0);
+    int e = 0;
+    a.table.lpWSPShutdown(sb, SD_BOTH, &e);
+    Close(a, sb);
+    EXPECT_EQ(BaseB().Calls(kSlotCloseSocket), 1) << "still base B after shutdown";
+
+    // A listener on B: its accepted socket belongs to B as well.
+    SOCKET listener = Socket(b);
+    sockaddr_in any = Address("127.0.0.2", 0);
+    ASSERT_EQ(a.table.lpWSPBind(listener, reinterpret_cast<sockaddr*>(&any), sizeof any, &e), 0);
+    ASSERT_EQ(a.table.lpWSPListen(listener, 5, &e), 0);
+    int len = sizeof any;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&any), &len);
+    SOCKET client = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
+    SOCKET accepted = a.table.lpWSPAccept(listener, nullptr, nullptr, nullptr, 0, &e);
+    ASSERT_NE(accepted, INVALID_SOCKET);
+    EXPECT_EQ(BaseB().Calls(kSlotAccept), 1);
+    Close(a, accepted);
+    EXPECT_EQ(BaseB().Calls(kSlotCloseSocket), 2);
+    EXPECT_EQ(BaseA().Calls(kSlotCloseSocket), 0);
+    Close(a, listener);
+    closesocket(client);
+}
+
+TEST_F(FaultsTest, ReceiveFromDecidesOnTheSenderTheBaseFilledIn) {
+    SetMode(L"20");
+    AddAddressRule(L"BLOCKED", L"127.0.0.2", 0, L"2");
+    Chain chain = StartChain(kChainAUdp);
+    SOCKET s = Socket(chain);
+    sockaddr_in local = Address("127.0.0.1", 0);
+    int e = 0;
+    ASSERT_EQ(chain.table.lpWSPBind(s, reinterpret_cast<sockaddr*>(&local), sizeof local, &e), 0);
+    int len = sizeof local;
+    getsockname(s, reinterpret_cast<sockaddr*>(&local), &len);
+    SOCKET peer = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+
+    struct Case {
+        const char* sender;    // what the base reports
+        const char* leftOver;  // what the caller's buffer held before the call
+        bool allowed;
+    };
+    for (Case c : {Case{"127.0.0.2", "127.0.0.3", false}, Case{"127.0.0.3", "127.0.0.2", true}}) {
+        sockaddr_in sender = Address(c.sender, 5000);
+        BaseA().setSender(sender.sin_addr.s_addr, sender.sin_port);
+        sendto(peer, "d", 1, 0, reinterpret_cast<sockaddr*>(&local), sizeof local);
+        char data[4];
+        WSABUF buf{sizeof data, data};
+        DWORD got = 99, flags = 0;
+        sockaddr_in from = Address(c.leftOver, 5000);
+        int fromLen = sizeof from;
+        int rc = chain.table.lpWSPRecvFrom(s, &buf, 1, &got, &flags, reinterpret_cast<sockaddr*>(&from), &fromLen,
+                                           nullptr, nullptr, nullptr, &e);
+        if (c.allowed) {
+            EXPECT_EQ(rc, 0) << c.sender;
+            EXPECT_EQ(got, 1u);
+        } else {
+            EXPECT_EQ(rc, SOCKET_ERROR) << c.sender;
+            EXPECT_EQ(e, WSAENETDOWN);
+            EXPECT_EQ(got, 0u);
+        }
+    }
+    closesocket(peer);
+    Close(chain, s);
+}
+
+TEST(AddressInfo, OnlyAWholeIPv4AddressCounts) {
+    sockaddr_in v4 = Address("10.1.2.3", 8080);
+    sockaddr_in6 v6 = {};
+    v6.sin6_family = AF_INET6;
+    v6.sin6_port = htons(8080);
+    memset(&v6.sin6_addr, 0x7f, sizeof v6.sin6_addr);
+    struct Case {
+        const sockaddr* addr;
+        int length;
+        bool valid;
+    } cases[] = {
+        {nullptr, sizeof v4, false},
+        {reinterpret_cast<sockaddr*>(&v4), 8, false},
+        {reinterpret_cast<sockaddr*>(&v6), sizeof v6, false},
+        {reinterpret_cast<sockaddr*>(&v4), sizeof v4, true},
+    };
+    for (const Case& c : cases) {
+        std::wstring ip = L"old";
+        int32_t port = 1;
+        EXPECT_EQ(GetAddressInfo(c.addr, c.length, ip, port), c.valid);
+        EXPECT_EQ(ip, c.valid ? L"10.1.2.3" : L"");
+        EXPECT_EQ(port, c.valid ? 8080 : 0);
+    }
+    EXPECT_EQ(IPToStr(htonl(0x7F000001)), L"127.0.0.1");
+}
+
+TEST_F(FaultsTest, OverlappedCallsWithoutAByteCountAreSafe) {
+    LoopbackServer server;
+    SetMode(L"2");
+    Chain chain = StartChain(kChainATcp);
+    SOCKET s = Socket(chain, WSA_FLAG_OVERLAPPED);
+    ASSERT_EQ(Connect(chain, s, server.ip(), server.port()), 0);
+    int64_t counted = State().sentBytes.load();
+
+    WSAOVERLAPPED ov = {};
+    ov.hEvent = WSACreateEvent();
+    WSABUF buf{4, const_cast<char*>("data")};
+    int e = 0;
+    int rc = chain.table.lpWSPSend(s, &buf, 1, nullptr, 0, &ov, nullptr, nullptr, &e);
+    EXPECT_TRUE(rc == 0 || e == WSA_IO_PENDING);
+    EXPECT_EQ(BaseA().Last().nullByteCounts, 1) << "passed down as the caller gave it";
+    EXPECT_TRUE(server.WaitFor(1, 4));
+
+    // A pending send counts nothing.
+    BaseA().simulatePending(1);
+    DWORD sent = 77;
+    EXPECT_EQ(chain.table.lpWSPSend(s, &buf, 1, &sent, 0, &ov, nullptr, nullptr, &e), SOCKET_ERROR);
+    EXPECT_EQ(e, WSA_IO_PENDING);
+    EXPECT_EQ(State().sentBytes.load(), counted);
+    BaseA().simulatePending(0);
+
+    // Blocked, still without a byte count.
+    SetMode(L"0");
+    Knobs().tickOffset += 3000;
+    EXPECT_EQ(chain.table.lpWSPSend(s, &buf, 1, nullptr, 0, &ov, nullptr, nullptr, &e), SOCKET_ERROR);
+    EXPECT_EQ(e, WSAENETDOWN);
+    DWORD flags = 0;
+    EXPECT_EQ(chain.table.lpWSPRecv(s, &buf, 1, nullptr, &flags, &ov, nullptr, nullptr, &e), SOCKET_ERROR);
+    EXPECT_EQ(e, WSAENETDOWN);
+    WSACloseEvent(ov.hEvent);
+    Close(chain, s);
+}
+
+class AcceptTest : public FaultsTest {
+protected:
+    SOCKET Listen(const Chain& chain, sockaddr_in& where) {
+        SOCKET l = Socket(chain);
+        where = Address("127.0.0.2", 0);
+        int e = 0;
+        chain.table.lpWSPBind(l, reinterpret_cast<sockaddr*>(&where), sizeof where, &e);
+        chain.table.lpWSPListen(l, 5, &e);
+        int len = sizeof where;
+        getsockname(l, reinterpret_cast<sockaddr*>(&where), &len);
+        return l;
+    }
+};
+
+TEST_F(AcceptTest, ABlockedAcceptClosesTheConnectionTheBaseMade) {
+    SetMode(L"0");
+    Chain chain = StartChain(kChainATcp);
+    sockaddr_in where;
+    SOCKET l = Listen(chain, where);
+    // From 127.0.0.3: a client left unbound would come from 127.0.0.1.
+    SOCKET client = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in from = Address("127.0.0.3", 0);
+    ASSERT_EQ(bind(client, reinterpret_cast<sockaddr*>(&from), sizeof from), 0);
+    ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&where), sizeof where), 0);
+
+    sockaddr_in peer = {};
+    int peerLen = sizeof peer;
+    int e = 0;
+    EXPECT_EQ(chain.table.lpWSPAccept(l, reinterpret_cast<sockaddr*>(&peer), &peerLen, nullptr, 0, &e),
+              INVALID_SOCKET);
+    EXPECT_EQ(e, WSAENETDOWN);
+    EXPECT_EQ(BaseA().Calls(kSlotCloseSocket), 1);
+    DWORD timeout = 2000;
+    setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<char*>(&timeout), sizeof timeout);
+    char c;
+    int n = recv(client, &c, 1, 0);
+    EXPECT_TRUE(n == 0 || (n == SOCKET_ERROR && WSAGetLastError() != WSAETIMEDOUT)) << "the peer sees it closed";
+    closesocket(client);
+    Close(chain, l);
+}
+
+TEST_F(AcceptTest, AFailedBaseAcceptPassesThroughWithoutAQuestion) {
+    SetMode(L"1");
+    Chain chain = StartChain(kChainATcp);
+    sockaddr_in where;
+    SOCKET l = Listen(chain, where);
+    u_long nonBlocking = 1;
+    ioctlsocket(l, FIONBIO, &nonBlocking);
+    int e = 0;
+    DWORD start = GetTickCount();
+    EXPECT_EQ(chain.table.lpWSPAccept(l, nullptr, nullptr, nullptr, 0, &e), INVALID_SOCKET);
+    EXPECT_EQ(e, WSAEWOULDBLOCK);
+    EXPECT_LT(GetTickCount() - start, 1000u);
+    EXPECT_FALSE(StoreKeyExists(StorePath(kKeyRulesOld, AppKey())));
+    Close(chain, l);
+}
+
+TEST_F(FaultsTest, BookkeepingFailureBeforeTheBaseCallFailsClosed) {
+    SetMode(L"2");
+    LoopbackServer server;
+    Chain chain = StartChain(kChainATcp);
+    SOCKET s = Socket(chain);
+    Knobs().throwInTick = true;
+    int err = 0;
+    EXPECT_EQ(Connect(chain, s, server.ip(), server.port(), &err), SOCKET_ERROR);
+    EXPECT_EQ(err, WSAENETDOWN);
+    EXPECT_EQ(BaseA().Calls(kSlotConnect), 0);
+    Knobs().throwInTick = false;
+    EXPECT_EQ(Connect(chain, s, server.ip(), server.port()), 0) << "the decision is not left stuck";
+    Close(chain, s);
+}
+
+TEST_F(FaultsTest, SelectWithEveryFilteredSetEmptyReportsTheBlock) {
+    SetMode(L"0");
+    LoopbackServer local("127.0.0.1");
+    Chain chain = StartChain(kChainATcp);
+    SOCKET loop = Socket(chain), other = Socket(chain);
+    ASSERT_EQ(Connect(chain, loop, local.ip(), local.port()), 0);
+
+    // Both in the set: only the loopback connection reaches the base.
+    fd_set w;
+    FD_ZERO(&w);
+    FD_SET(other, &w);
+    FD_SET(loop, &w);
+    timeval tv = {1, 0};
+    int e = 0;
+    EXPECT_EQ(chain.table.lpWSPSelect(0, nullptr, &w, nullptr, &tv, &e), 1);
+    EXPECT_EQ(w.fd_count, 1u);
+    EXPECT_EQ(w.fd_array[0], loop);
+    EXPECT_EQ(BaseA().Calls(kSlotSelect), 1);
+
+    // Nothing left: no base call that would fail at once with WSAEINVAL.
+    fd_set r;
+    FD_ZERO(&r);
+    FD_SET(other, &r);
+    EXPECT_EQ(chain.table.lpWSPSelect(0, &r, nullptr, nullptr, &tv, &e), SOCKET_ERROR);
+    EXPECT_EQ(e, WSAENETDOWN);
+    EXPECT_EQ(BaseA().Calls(kSlotSelect), 1);
+    Close(chain, loop);
+    Close(chain, other);
+}
+
+TEST_F(FaultsTest, TrafficCountsDoNotPileUpOrStickOnABadValue) {
+    SetMode(L"2");
+    LoopbackServer server;
+    Chain chain = StartChain(kChainATcp);
+    SOCKET s = Socket(chain);
+    ASSERT_EQ(Connect(chain, s, server.ip(), server.port()), 0);
+    std::wstring traff = StorePath(kKeyTraffData, AppKey());
+
+    StoreDeleteTree(kKeyTraffData);
+    DWORD sent = 0;
+    ASSERT_EQ(Send(chain, s, std::string(1000, 'x'), &sent), 0);
+    EXPECT_EQ(State().sentBytes.load(), 0) << "dropped while nobody can read them";
+    EXPECT_FALSE(StoreKeyExists(kKeyTraffData));
+
+    StoreCreateKey(kKeyTraffData);
+    StoreWriteString(traff, L"sendbytes", L"not a number");
+    Knobs().tickOffset += 500;
+    ASSERT_EQ(Send(chain, s, std::string(7, 'y'), &sent), 0);
+    EXPECT_EQ(StoreValueType(traff, L"sendbytes"), static_cast<DWORD>(REG_DWORD));
+    EXPECT_EQ(StoreReadDword(traff, L"sendbytes"), 7u);
+    EXPECT_EQ(State().sentBytes.load(), 0);
+    Close(chain, s);
+}
+
+struct EventCase {
+    const wchar_t* mode;  // nullptr: missing
+    const wchar_t* rule;  // nullptr: none
+    bool recorded;
+};
+
+class BlockEventTest : public FilterTest, public ::testing::WithParamInterface<EventCase> {};
+
+// Ask mode, however it is spelled, records events only for a block rule.
+TEST_P(BlockEventTest, RecordsOnlyWhereTheModeSaysSo) {
+    const EventCase& c = GetParam();
+    if (c.mode) SetMode(c.mode);
+    if (c.rule) SetRule(c.rule);
+    LoopbackServer server;
+    Chain chain = StartChain(kChainATcp);
+    SOCKET s = Socket(chain);
+    EXPECT_EQ(Connect(chain, s, server.ip(), server.port()), SOCKET_ERROR);
+    EXPECT_EQ(StoreListSubkeys(kKeyEvents).size(), c.recorded ? 1u : 0u);
+    Close(chain, s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, BlockEventTest,
+                         ::testing::Values(EventCase{L"1", nullptr, false}, EventCase{nullptr, nullptr, false},
+                                           EventCase{L"junk", nullptr, false}, EventCase{L"1", L"2", true},
+                                           EventCase{nullptr, L"2", true}, EventCase{L"junk", L"2", true},
+                                           EventCase{L"11", nullptr, true}, EventCase{L"22", L"2", true},
+                                           EventCase{L"0", nullptr, false}));
+
+TEST_F(FaultsTest, SelectUsesTheSameModeClassAsTheDecision) {
+    SetMode(L"11");  // allow listed, like "10"
+    Chain chain = StartChain(kChainATcp);
+    SOCKET other = Socket(chain);
+    fd_set r;
+    FD_ZERO(&r);
+    FD_SET(other, &r);
+    timeval tv = {0, 0};
+    int e = 0;
+    EXPECT_EQ(chain.table.lpWSPSelect(0, &r, nullptr, nullptr, &tv, &e), SOCKET_ERROR);
+    EXPECT_EQ(e, WSAENETDOWN);
+    EXPECT_TRUE(IsSelectBlocked(State()));
+    Close(chain, other);
+}
+
+}  // namespace

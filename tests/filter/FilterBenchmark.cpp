@@ -1,0 +1,261 @@
+// Measures what the filter costs a program: a loopback send/receive loop and
+// a connect loop through the filter (allowed by rule, decision cached)
+// against the same loops through the test base provider alone, and the exit
+// of a process with and without the provider loaded. Prints the ratios.
+// Not a test: run it by hand (scripts/wine-run FilterBenchmark.exe).
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include "common/Md5.h"
+#include "filter/ProviderEntry.h"
+#include "tests/filter/FilterHarness.h"
+
+namespace {
+
+constexpr int kMessages = 100000;
+constexpr int kMessageSize = 32;
+constexpr int kConnects = 1000;
+
+// Echoes every connection on its own thread; closes at once in close mode.
+class BenchServer {
+public:
+    explicit BenchServer(bool echo) : echo_(echo) {
+        listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in a = Address("127.0.0.2", 0);
+        bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        listen(listener_, SOMAXCONN);
+        int len = sizeof a;
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~BenchServer() {
+        stop_ = true;
+        closesocket(listener_);
+        thread_.join();
+        for (auto& t : workers_) t.join();
+    }
+    uint16_t port() const { return port_; }
+
+private:
+    void Run() {
+        while (!stop_) {
+            SOCKET c = accept(listener_, nullptr, nullptr);
+            if (c == INVALID_SOCKET) continue;
+            if (!echo_) {
+                closesocket(c);
+                continue;
+            }
+            workers_.emplace_back([c] {
+                char buf[4096];
+                int n;
+                while ((n = recv(c, buf, sizeof buf, 0)) > 0) send(c, buf, n, 0);
+                closesocket(c);
+            });
+        }
+    }
+    bool echo_;
+    SOCKET listener_;
+    uint16_t port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+    std::vector<std::thread> workers_;
+};
+
+double Seconds(LARGE_INTEGER a, LARGE_INTEGER b) {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return double(b.QuadPart - a.QuadPart) / double(f.QuadPart);
+}
+
+LARGE_INTEGER Now() {
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return t;
+}
+
+SOCKET NewSocket(const WSPPROC_TABLE& t, WSAPROTOCOL_INFOW info) {
+    int e = 0;
+    return t.lpWSPSocket(AF_INET, SOCK_STREAM, IPPROTO_TCP, &info, 0, 0, &e);
+}
+
+double EchoLoop(const WSPPROC_TABLE& t, const WSAPROTOCOL_INFOW& info, uint16_t port, int messages) {
+    SOCKET s = NewSocket(t, info);
+    sockaddr_in a = Address("127.0.0.2", port);
+    int e = 0;
+    if (t.lpWSPConnect(s, reinterpret_cast<sockaddr*>(&a), sizeof a, nullptr, nullptr, nullptr, nullptr, &e) != 0) {
+        std::printf("connect failed: %d\n", e);
+        return 0;
+    }
+    BOOL noDelay = TRUE;
+    setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<char*>(&noDelay), sizeof noDelay);
+    char out[kMessageSize] = {'m'};
+    char in[kMessageSize];
+    LARGE_INTEGER start = Now();
+    for (int i = 0; i < messages; ++i) {
+        WSABUF sb{kMessageSize, out};
+        DWORD n = 0;
+        t.lpWSPSend(s, &sb, 1, &n, 0, nullptr, nullptr, nullptr, &e);
+        DWORD got = 0;
+        while (got < kMessageSize) {
+            WSABUF rb{kMessageSize - got, in + got};
+            DWORD flags = 0;
+            if (t.lpWSPRecv(s, &rb, 1, &n, &flags, nullptr, nullptr, nullptr, &e) != 0 || n == 0) return 0;
+            got += n;
+        }
+    }
+    double took = Seconds(start, Now());
+    t.lpWSPCloseSocket(s, &e);
+    return took;
+}
+
+double ConnectLoop(const WSPPROC_TABLE& t, const WSAPROTOCOL_INFOW& info, uint16_t port) {
+    sockaddr_in a = Address("127.0.0.2", port);
+    LARGE_INTEGER start = Now();
+    for (int i = 0; i < kConnects; ++i) {
+        SOCKET s = NewSocket(t, info);
+        int e = 0;
+        if (t.lpWSPConnect(s, reinterpret_cast<sockaddr*>(&a), sizeof a, nullptr, nullptr, nullptr, nullptr, &e) !=
+            0)
+            std::printf("connect %d failed: %d\n", i, e);
+        t.lpWSPCloseSocket(s, &e);
+    }
+    return Seconds(start, Now());
+}
+
+// The whole run of a program, and (through the event it sets just before
+// it returns from main) the time its exit alone took.
+struct ProcessTimes {
+    double whole = 0;
+    double exit = 0;
+};
+
+ProcessTimes ProcessRun(const std::wstring& commandLine) {
+    HANDLE ending = CreateEventW(nullptr, TRUE, FALSE, L"VantrelixExitProbeEnding");
+    STARTUPINFOW si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    std::wstring cmd = commandLine + L" VantrelixExitProbeEnding";
+    ProcessTimes t;
+    LARGE_INTEGER start = Now();
+    if (CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+        WaitForSingleObject(ending, INFINITE);
+        LARGE_INTEGER ended = Now();
+        WaitForSingleObject(pi.hProcess, INFINITE);
+        LARGE_INTEGER done = Now();
+        t.whole = Seconds(start, done);
+        t.exit = Seconds(ended, done);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    }
+    CloseHandle(ending);
+    return t;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+    SetEnvironmentVariableW(L"VX_TESTBASE_DIR", TestFolder().substr(0, TestFolder().size() - 1).c_str());
+
+    ScratchRegistry registry(L"bench");
+    ScratchDir data(L"vxbench");
+    for (const wchar_t* key : {kKeyRules, kKeyRulesOnce, kKeyRulesOld, kKeyApps, kKeyConnections, kKeyEvents,
+                               kKeyTraffData, kKeySettings})
+        StoreCreateKey(key);
+    StoreWriteString(kKeySettings, L"TrafBlockMode", L"10");
+    StoreWriteString(StorePath(kKeyRules, GetPathHash(Knobs().hostExePath)), L"enable", L"1");
+
+    FilterPlatform platform = HarnessPlatform(registry.path());
+    FilterPlatform product = DefaultFilterPlatform();
+    platform.watchIntervalMs = product.watchIntervalMs;
+    platform.decisionIntervalMs = product.decisionIntervalMs;
+    platform.flushIntervalMs = product.flushIntervalMs;
+    platform.tickCount = product.tickCount;
+    platform.localUnixSeconds = product.localUnixSeconds;
+    platform.log = product.log;
+    AttachProcess(platform);
+
+    Chain filtered = StartChain(kChainATcp);
+    WSPPROC_TABLE base = {};
+    WSPDATA wspData = {};
+    WSAPROTOCOL_INFOW info = CatalogEntry(kChainATcp);
+    auto baseStartup =
+        reinterpret_cast<LPWSPSTARTUP>(reinterpret_cast<void*>(GetProcAddress(BaseA().module, "WSPStartup")));
+    if (filtered.startup != 0 || baseStartup(MAKEWORD(2, 2), &wspData, &info, WSPUPCALLTABLE{}, &base) != 0) {
+        std::printf("start-up failed\n");
+        return 1;
+    }
+
+    std::wstring only = argc > 1 ? argv[1] : L"";  // "connect" or "exit" runs that part alone
+    if (only.empty()) {
+        BenchServer echo(true);
+        EchoLoop(base, info, echo.port(), 2000);  // warm up both roads
+        EchoLoop(filtered.table, info, echo.port(), 2000);
+        // Alternating rounds, so that drift in the machine's speed falls on both.
+        constexpr int kRounds = 5;
+        double b = 0, f = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            b += EchoLoop(base, info, echo.port(), kMessages / kRounds);
+            f += EchoLoop(filtered.table, info, echo.port(), kMessages / kRounds);
+        }
+        std::printf("send/receive %d x %d bytes: base %.3f s, filter %.3f s, ratio %.3f\n", kMessages, kMessageSize,
+                    b, f, f / b);
+
+        // For comparison: the connection value rewritten on every data call.
+        CurrentState()->platform.connectionRefreshMs = 0;
+        constexpr int kFew = 10000;
+        double bw = EchoLoop(base, info, echo.port(), kFew);
+        double fw = EchoLoop(filtered.table, info, echo.port(), kFew);
+        CurrentState()->platform.connectionRefreshMs = product.connectionRefreshMs;
+        std::printf("send/receive %d x %d bytes, value written on every call: base %.3f s, filter %.3f s, ratio %.3f\n",
+                    kFew, kMessageSize, bw, fw, fw / bw);
+    }
+    if (only.empty() || only == L"connect") {
+        BenchServer closer(false);
+        ConnectLoop(base, info, closer.port());
+        double b = 0, f = 0;
+        for (int round = 0; round < 3; ++round) {
+            b += ConnectLoop(base, info, closer.port());
+            f += ConnectLoop(filtered.table, info, closer.port());
+        }
+        std::printf("connect %d x 3: base %.3f s, filter %.3f s, ratio %.3f\n", kConnects, b, f, f / b);
+    }
+    if (only.empty() || only == L"exit") {
+        UniqueHKey product;
+        bool existed = RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\VantrelixFirewall", 0,
+                                     KEY_READ | kRegistryView, product.put()) == ERROR_SUCCESS;
+        std::wstring probe = L"\"" + TestFolder() + L"ExitProbe.exe\" ";
+        std::wstring dll = L"\"" + TestFolder() + L"..\\..\\filter\\Quellmark.dll\"";
+        ProcessRun(probe + L"none -");
+        ProcessTimes plain, loaded;
+        constexpr int kRuns = 10;
+        for (int i = 0; i < kRuns; ++i) {
+            ProcessTimes p = ProcessRun(probe + L"none -");
+            ProcessTimes l = ProcessRun(probe + L"load " + dll);
+            plain.whole += p.whole;
+            plain.exit += p.exit;
+            loaded.whole += l.whole;
+            loaded.exit += l.exit;
+        }
+        std::printf("process exit (mean of %d, from the end of main): without provider %.1f ms, with provider "
+                    "%.1f ms, ratio %.3f\n",
+                    kRuns, plain.exit * 1000 / kRuns, loaded.exit * 1000 / kRuns, loaded.exit / plain.exit);
+        std::printf("whole process run (start, load, exit): without provider %.1f ms, with provider %.1f ms\n",
+                    plain.whole * 1000 / kRuns, loaded.whole * 1000 / kRuns);
+        UniqueHKey parent;
+        if (!existed &&
+            RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE", 0, KEY_ALL_ACCESS | kRegistryView, parent.put()) ==
+                ERROR_SUCCESS)
+            RegDeleteTreeW(parent.get(), L"VantrelixFirewall");
+    }
+    DetachProcess(false);
+    return 0;
+}

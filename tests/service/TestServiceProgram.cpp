@@ -1,0 +1,66 @@
+// A small service program for the tests: it starts, runs until it is told
+// to stop, and then stops the way its command line says:
+//   -stopsteps N   reports N stop-pending steps, 200 ms apart, then stops
+//   -stuck         reports one stop-pending step and makes no progress for
+//                  8 s before it stops
+#include <windows.h>
+
+#include <cwchar>
+
+namespace {
+
+SERVICE_STATUS_HANDLE g_handle = nullptr;
+SERVICE_STATUS g_status = {};
+HANDLE g_stopRequested = nullptr;
+int g_stopSteps = 0;
+bool g_stuck = false;
+
+void Report(DWORD state, DWORD checkPoint, DWORD waitHint) {
+    g_status.dwServiceType = SERVICE_WIN32_OWN_PROCESS;
+    g_status.dwCurrentState = state;
+    g_status.dwControlsAccepted = state == SERVICE_RUNNING ? SERVICE_ACCEPT_STOP : 0;
+    g_status.dwWin32ExitCode = NO_ERROR;
+    g_status.dwCheckPoint = checkPoint;
+    g_status.dwWaitHint = waitHint;
+    SetServiceStatus(g_handle, &g_status);
+}
+
+DWORD WINAPI Handler(DWORD control, DWORD, void*, void*) {
+    if (control == SERVICE_CONTROL_STOP) {
+        Report(SERVICE_STOP_PENDING, 1, g_stuck ? 1500 : 2000);
+        SetEvent(g_stopRequested);
+    }
+    return NO_ERROR;
+}
+
+void WINAPI ServiceMain(DWORD, wchar_t**) {
+    g_handle = RegisterServiceCtrlHandlerExW(L"", Handler, nullptr);
+    if (!g_handle) return;
+    Report(SERVICE_START_PENDING, 1, 3000);
+    Sleep(300);
+    Report(SERVICE_RUNNING, 0, 0);
+
+    WaitForSingleObject(g_stopRequested, 60000);
+    if (g_stuck) {
+        Sleep(8000);
+    } else {
+        for (int step = 0; step < g_stopSteps; ++step) {
+            Sleep(200);
+            Report(SERVICE_STOP_PENDING, 2 + step, 2000);
+        }
+    }
+    Report(SERVICE_STOPPED, 0, 0);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (wcscmp(argv[i], L"-stopsteps") == 0 && i + 1 < argc) g_stopSteps = _wtoi(argv[++i]);
+        if (wcscmp(argv[i], L"-stuck") == 0) g_stuck = true;
+    }
+    g_stopRequested = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    wchar_t name[] = L"";
+    SERVICE_TABLE_ENTRYW table[] = {{name, ServiceMain}, {nullptr, nullptr}};
+    return StartServiceCtrlDispatcherW(table) ? 0 : 1;
+}

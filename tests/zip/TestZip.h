@@ -1,0 +1,176 @@
+// Small archives built in memory for the tests that need exact bytes or a
+// particular damage; archives from real tools come from make_fixtures.py.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <zlib.h>
+
+#include "toolkit/Streams.h"
+
+namespace testzip {
+
+struct Entry {
+    Entry(std::string n, std::string d, bool deflated = true) : name(std::move(n)), data(std::move(d)), deflate(deflated) {}
+    std::string name;
+    std::string data;
+    bool deflate = true;
+    uint16_t flags = 0;
+    std::string extra;    // central and local extra field
+    std::string comment;  // entry comment
+    uint32_t attr = 0x20;
+    uint16_t time = 0x6000;  // 12:00:00
+    uint16_t date = 0x5221;  // 2021-01-01
+    uint16_t version = 20;
+    // Damage: a CRC or an uncompressed size other than the data's.
+    bool badCrc = false;
+    int64_t declaredSize = -1;
+};
+
+inline std::string RawDeflate(const std::string& data) {
+    z_stream z{};
+    deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, static_cast<uLong>(data.size())) + 16, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+template <class T>
+void Put(std::string& s, T v) {
+    s.append(reinterpret_cast<const char*>(&v), sizeof(T));
+}
+
+struct Built {
+    std::string bytes;
+    std::vector<uint32_t> offsets;  // local header offsets in the bytes
+    uint32_t dirStart = 0;
+};
+
+// prefix goes in front; with adjust the offsets count it, as zip -A makes them.
+inline Built Build(const std::vector<Entry>& entries, const std::string& archiveComment = {},
+                   const std::string& prefix = {}, bool adjust = false) {
+    Built b;
+    b.bytes = prefix;
+    std::string dir;
+    for (const Entry& e : entries) {
+        std::string data = e.deflate ? RawDeflate(e.data) : e.data;
+        uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(e.data.data()),
+                                                   static_cast<uInt>(e.data.size())));
+        if (e.badCrc) crc ^= 0x5A5A5A5A;
+        uint32_t usize = e.declaredSize >= 0 ? static_cast<uint32_t>(e.declaredSize) : static_cast<uint32_t>(e.data.size());
+        uint32_t offset = static_cast<uint32_t>(b.bytes.size() - (adjust ? 0 : prefix.size()));
+        b.offsets.push_back(static_cast<uint32_t>(b.bytes.size()));
+        std::string& s = b.bytes;
+        Put<uint32_t>(s, 0x04034B50);
+        Put<uint16_t>(s, e.version);
+        Put<uint16_t>(s, e.flags);
+        Put<uint16_t>(s, e.deflate ? 8 : 0);
+        Put<uint16_t>(s, e.time);
+        Put<uint16_t>(s, e.date);
+        Put<uint32_t>(s, crc);
+        Put<uint32_t>(s, static_cast<uint32_t>(data.size()));
+        Put<uint32_t>(s, usize);
+        Put<uint16_t>(s, static_cast<uint16_t>(e.name.size()));
+        Put<uint16_t>(s, static_cast<uint16_t>(e.extra.size()));
+        s += e.name + e.extra + data;
+        Put<uint32_t>(dir, 0x02014B50);
+        Put<uint16_t>(dir, e.version);
+        Put<uint16_t>(dir, e.version);
+        Put<uint16_t>(dir, e.flags);
+        Put<uint16_t>(dir, e.deflate ? 8 : 0);
+        Put<uint16_t>(dir, e.time);
+        Put<uint16_t>(dir, e.date);
+        Put<uint32_t>(dir, crc);
+        Put<uint32_t>(dir, static_cast<uint32_t>(data.size()));
+        Put<uint32_t>(dir, usize);
+        Put<uint16_t>(dir, static_cast<uint16_t>(e.name.size()));
+        Put<uint16_t>(dir, static_cast<uint16_t>(e.extra.size()));
+        Put<uint16_t>(dir, static_cast<uint16_t>(e.comment.size()));
+        Put<uint16_t>(dir, 0);
+        Put<uint16_t>(dir, 0);
+        Put<uint32_t>(dir, e.attr);
+        Put<uint32_t>(dir, offset);
+        dir += e.name + e.extra + e.comment;
+    }
+    b.dirStart = static_cast<uint32_t>(b.bytes.size());
+    uint32_t dirOffset = static_cast<uint32_t>(b.bytes.size() - (adjust ? 0 : prefix.size()));
+    b.bytes += dir;
+    Put<uint32_t>(b.bytes, 0x06054B50);
+    Put<uint16_t>(b.bytes, 0);
+    Put<uint16_t>(b.bytes, 0);
+    Put<uint16_t>(b.bytes, static_cast<uint16_t>(entries.size()));
+    Put<uint16_t>(b.bytes, static_cast<uint16_t>(entries.size()));
+    Put<uint32_t>(b.bytes, static_cast<uint32_t>(dir.size()));
+    Put<uint32_t>(b.bytes, dirOffset);
+    Put<uint16_t>(b.bytes, static_cast<uint16_t>(archiveComment.size()));
+    b.bytes += archiveComment;
+    return b;
+}
+
+inline void Fill(TMemoryStream& ms, const std::string& bytes) {
+    ms.SetSize(0);
+    ms.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+    ms.Seek(0, soBeginning);
+}
+
+inline std::string ReadFileBytes(const std::wstring& path) {
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return "<missing>";
+    std::string out;
+    char buf[65536];
+    DWORD got = 0;
+    while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got) out.append(buf, got);
+    CloseHandle(h);
+    return out;
+}
+
+inline void WriteFileBytes(const std::wstring& path, const std::string& bytes) {
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD put = 0;
+    WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
+    CloseHandle(h);
+}
+
+inline bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Files in a folder (no subfolders), by name.
+inline std::vector<std::wstring> Listing(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((folder + L"*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do {
+        std::wstring n = fd.cFileName;
+        if (n != L"." && n != L"..") names.push_back(n);
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+    return names;
+}
+
+// The fixtures folder that make_fixtures.py filled (set by CTest).
+inline std::wstring FixturesDir() {
+    wchar_t buf[MAX_PATH];
+    DWORD n = GetEnvironmentVariableW(L"VX_ZIP_FIXTURES", buf, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return {};
+    std::wstring d(buf, n);
+    for (auto& c : d)
+        if (c == L'/') c = L'\\';
+    if (d.back() != L'\\') d += L'\\';
+    return d;
+}
+
+}  // namespace testzip

@@ -1,0 +1,353 @@
+// Loading and saving the central directory: golden bytes, the end-record
+// search, zip64 records, prefixes, damaged and crafted directories, and the
+// archives that real tools made.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include "tests/support/Scratch.h"
+#include "tests/zip/TestZip.h"
+#include "zip/ZipArchiver.h"
+
+using namespace zc;
+using testzip::Entry;
+
+namespace {
+
+// A one-item archive of "hello" stored as a.txt, byte by byte.
+const uint8_t kGolden[] = {
+    // local header
+    0x50, 0x4B, 0x03, 0x04, 0x14, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x60, 0x21, 0x52, 0x86, 0xA6, 0x10, 0x36,
+    0x05, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 'a', '.', 't', 'x', 't',
+    'h', 'e', 'l', 'l', 'o',
+    // central directory entry at 40
+    0x50, 0x4B, 0x01, 0x02, 0x14, 0x00, 0x14, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x60, 0x21, 0x52, 0x86, 0xA6,
+    0x10, 0x36, 0x05, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x20, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 'a', '.', 't', 'x', 't',
+    // end record: counts 1, directory 51 bytes at 40
+    0x50, 0x4B, 0x05, 0x06, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x33, 0x00, 0x00, 0x00, 0x28, 0x00,
+    0x00, 0x00, 0x00, 0x00,
+};
+
+std::string Golden() { return std::string(reinterpret_cast<const char*>(kGolden), sizeof kGolden); }
+
+std::string Bytes(TMemoryStream& ms) {
+    return std::string(static_cast<const char*>(ms.Memory()), static_cast<size_t>(ms.Size()));
+}
+
+struct Opened {
+    TMemoryStream stream;
+    TZipArchiver arc;
+    TZcScriptedDialogs dialogs;
+    explicit Opened(const std::string& bytes, bool openCorrupted = true) {
+        arc.Dialogs = &dialogs;
+        arc.SetOpenCorruptedArchives(openCorrupted);
+        testzip::Fill(stream, bytes);
+        arc.OpenArchive(&stream, false);
+    }
+    TZcDirManager& dm() { return *arc.DirManager(); }
+    std::string Extract(const std::wstring& name) {
+        std::string s;
+        arc.ExtractToString(name, s);
+        return s;
+    }
+};
+
+int OpenError(const std::string& bytes, bool openCorrupted) {
+    try {
+        Opened o(bytes, openCorrupted);
+        return 0;
+    } catch (const EZcException& e) {
+        return e.NativeError;
+    }
+}
+
+void Patch32(std::string& s, size_t at, uint32_t v) { std::memcpy(&s[at], &v, 4); }
+void Patch16(std::string& s, size_t at, uint16_t v) { std::memcpy(&s[at], &v, 2); }
+
+}  // namespace
+
+TEST(ZipDirectory, GoldenBytesOfAOneItemArchive) {
+    testzip::Built built = testzip::Build({Entry{"a.txt", "hello", false}});
+    ASSERT_EQ(built.bytes, Golden()) << "the test builder and the golden bytes disagree";
+    Opened o(Golden());
+    const TDirItem& item = *o.dm().CDir->ItemPtr(0);
+    EXPECT_EQ(item.Name, L"a.txt");
+    EXPECT_EQ(item.CentralDir.versionMadeBy, 0x14);
+    EXPECT_EQ(item.CentralDir.crc32, 0x3610A686u);
+    EXPECT_EQ(item.CentralDir.relOffsetLH, 0u);
+    EXPECT_EQ(o.dm().CentralDirEnd.centralDirSize, 46u + 5);
+    EXPECT_EQ(o.dm().CentralDirEnd.offsetStartDir, 40u);
+    EXPECT_EQ(o.dm().CentralDirOffset, 40);
+    EXPECT_EQ(o.dm().StubSize, 0);
+    EXPECT_FALSE(o.dm().FZip64);
+    EXPECT_EQ(o.Extract(L"a.txt"), "hello");
+    // Written back, the directory and end record come out byte for byte.
+    o.dm().SaveDir(false, nullptr);
+    EXPECT_EQ(Bytes(o.stream), Golden());
+    o.dm().SaveDir(true, nullptr);  // a new directory behind the old one
+    EXPECT_EQ(Bytes(o.stream).substr(sizeof kGolden, 51), Golden().substr(40, 51));
+}
+
+TEST(ZipDirectory, UnknownExtraBlocksSurviveLoadAndSave) {
+    Entry e{"x.txt", "data"};
+    e.extra = std::string("\xFE\xCA\x05\x00" "ABCDE" "\x55\x54\x01\x00" "Z", 14);
+    e.comment = "entry comment";
+    Opened o(testzip::Build({e}, "archive comment").bytes);
+    const TDirItem& item = *o.dm().CDir->ItemPtr(0);
+    ASSERT_EQ(item.ExtraFields.size(), 2u);
+    EXPECT_EQ(item.ExtraFields[0].headerID, 0xCAFE);
+    EXPECT_EQ(std::string(item.ExtraFields[0].data.begin(), item.ExtraFields[0].data.end()), "ABCDE");
+    EXPECT_EQ(item.Comment, "entry comment");
+    EXPECT_EQ(o.arc.Comment(), "archive comment");
+    o.dm().SaveDir(false, nullptr);
+    std::string saved = Bytes(o.stream);
+    EXPECT_NE(saved.find(e.extra), std::string::npos);
+    Opened again(saved);
+    EXPECT_EQ(again.dm().CDir->ItemPtr(0)->ExtraFields.size(), 2u);
+    EXPECT_EQ(again.arc.Comment(), "archive comment");
+    EXPECT_EQ(again.Extract(L"x.txt"), "data");
+}
+
+TEST(ZipDirectory, EndRecordSearchSkipsFakesAndGivesUpFarFromTheEnd) {
+    // A record inside the comment that fails validation (its directory would
+    // start behind itself): the true one is found.
+    std::string fake("PK\x05\x06\0\0\0\0\x01\0\x01\0\x10\0\0\0\xFF\xFF\xFF\x7F\0\0", 22);
+    Opened o(testzip::Build({Entry{"in.txt", "inside"}}, "c " + fake + " end").bytes);
+    EXPECT_EQ(o.dm().CDir->Count(), 1);
+    EXPECT_EQ(o.Extract(L"in.txt"), "inside");
+    // Data after the archive within reach is fine; beyond 65600 bytes the
+    // record is not seen and the directory is rebuilt from local headers.
+    std::string base = testzip::Build({Entry{"in.txt", "inside"}, Entry{"two.txt", "2"}}).bytes;
+    Opened nearEnd(base + std::string(1000, 'T'));
+    EXPECT_EQ(nearEnd.dm().CentralDirOffset, static_cast<int64_t>(base.size()) - 22 - 2 * 46 - 13);
+    Opened farEnd(base + std::string(70000, 'T'));
+    EXPECT_EQ(farEnd.dm().CDir->Count(), 2);
+    EXPECT_EQ(farEnd.Extract(L"two.txt"), "2");
+    EXPECT_EQ(OpenError(base + std::string(70000, 'T'), false), 0);  // the rebuild does not depend on the option
+}
+
+TEST(ZipDirectory, EmptyArchiveAndEmptyStream) {
+    std::string empty = testzip::Build({}).bytes;
+    Opened o(empty);
+    EXPECT_EQ(o.dm().CDir->Count(), 0);
+    Opened prefixed(std::string(100, 'P') + empty);
+    EXPECT_EQ(prefixed.dm().StubSize, 100);
+    EXPECT_EQ(OpenError("", true), 35);
+    EXPECT_EQ(OpenError(std::string(5000, '\0'), true), 35);
+}
+
+TEST(ZipDirectory, PrefixSizeComesFromTheFirstLocalHeaderInTheFile) {
+    std::string stub = "MZ" + std::string(998, 'S');
+    std::vector<Entry> entries = {Entry{"first.txt", "first in file"}, Entry{"second.txt", "second"},
+                                  Entry{"third.txt", "third"}};
+    for (bool adjust : {false, true}) {
+        testzip::Built b = testzip::Build(entries, {}, stub, adjust);
+        Opened o(b.bytes);
+        EXPECT_EQ(o.dm().StubSize, 1000) << adjust;
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(o.dm().CDir->ItemPtr(i)->CentralDir.relOffsetLH, b.offsets[i]);
+        EXPECT_EQ(o.Extract(L"second.txt"), "second");
+    }
+    // The directory lists the last local header first.
+    testzip::Built b = testzip::Build(entries, {}, stub, false);
+    size_t dir = b.dirStart;
+    size_t len0 = 46 + 9, len1 = 46 + 10, len2 = 46 + 9;
+    std::string e0 = b.bytes.substr(dir, len0), e1 = b.bytes.substr(dir + len0, len1),
+                e2 = b.bytes.substr(dir + len0 + len1, len2);
+    std::string reordered = b.bytes.substr(0, dir) + e2 + e1 + e0 + b.bytes.substr(dir + len0 + len1 + len2);
+    Opened o(reordered);
+    EXPECT_EQ(o.dm().StubSize, 1000);
+    EXPECT_EQ(o.Extract(L"first.txt"), "first in file");
+    EXPECT_EQ(o.Extract(L"third.txt"), "third");
+}
+
+TEST(ZipDirectory, CraftedCountsAndSignaturesAreCaught) {
+    std::string base = testzip::Build({Entry{"a.txt", "alpha"}, Entry{"b.txt", "beta"}}).bytes;
+    size_t end = base.size() - 22;
+    // A count far beyond what the directory's size can hold.
+    std::string crafted = base;
+    Patch16(crafted, end + 8, 0xFFFE);
+    Patch16(crafted, end + 10, 0xFFFE);
+    EXPECT_EQ(OpenError(crafted, false), 48);
+    Opened rebuilt(crafted);
+    EXPECT_EQ(rebuilt.dm().CDir->Count(), 2);
+    EXPECT_EQ(rebuilt.Extract(L"b.txt"), "beta");
+    // The same through zip64 records claiming 2^32 - 1 entries.
+    std::string z64 = base.substr(0, end);
+    uint64_t dirStart = end - (2 * 46 + 10);
+    std::string rec;
+    testzip::Put<uint32_t>(rec, 0x06064B50);
+    testzip::Put<uint64_t>(rec, 44);
+    testzip::Put<uint16_t>(rec, 45);
+    testzip::Put<uint16_t>(rec, 45);
+    testzip::Put<uint32_t>(rec, 0);
+    testzip::Put<uint32_t>(rec, 0);
+    testzip::Put<uint64_t>(rec, 0xFFFFFFFFull);
+    testzip::Put<uint64_t>(rec, 0xFFFFFFFFull);
+    testzip::Put<uint64_t>(rec, 2 * 46 + 10);
+    testzip::Put<uint64_t>(rec, dirStart);
+    testzip::Put<uint32_t>(rec, 0x07064B50);
+    testzip::Put<uint32_t>(rec, 0);
+    testzip::Put<uint64_t>(rec, end);
+    testzip::Put<uint32_t>(rec, 1);
+    z64 += rec + base.substr(end);
+    Patch16(z64, z64.size() - 22 + 8, 0xFFFF);
+    Patch16(z64, z64.size() - 22 + 10, 0xFFFF);
+    EXPECT_EQ(OpenError(z64, false), 48);
+    EXPECT_EQ(OpenError(z64, true), 0);
+    // A zip64 locator whose record is missing.
+    std::string noRecord = z64;
+    Patch32(noRecord, end, 0x12345678);
+    EXPECT_EQ(OpenError(noRecord, true), 40);
+    // A directory entry without its signature.
+    std::string badEntry = base;
+    Patch32(badEntry, dirStart + 46 + 5, 0x02014B51);
+    EXPECT_EQ(OpenError(badEntry, false), 48);
+    Opened fromLocal(badEntry);
+    EXPECT_EQ(fromLocal.Extract(L"a.txt"), "alpha");
+    // A directory entry pointing at something that is not a local header.
+    std::string badLocal = base;
+    Patch32(badLocal, 0, 0x11111111);
+    Opened o(badLocal, false);
+    ScratchDir dir(L"badlocal");
+    o.arc.SetBaseDir(dir.path());
+    struct Sink {
+        std::vector<int> codes;
+        void OnFailure(TObject*, const std::wstring&, TZcProcessOperation, int native, int, const std::wstring&,
+                       TZcAction& a) {
+            codes.push_back(native);
+            a = fxaIgnore;
+        }
+    } sink;
+    o.arc.OnProcessFileFailure = TZcProcessFileFailureEvent::Of<&Sink::OnFailure>(&sink);
+    o.arc.ExtractFiles(L"*.*", 511, L"");
+    EXPECT_EQ(sink.codes, std::vector<int>{8});
+    EXPECT_EQ(testzip::ReadFileBytes(dir / L"b.txt"), "beta");
+    EXPECT_FALSE(testzip::Exists(dir / L"a.txt"));
+}
+
+TEST(ZipDirectory, UnicodeNameBlockRenamesOnlyWhenValid) {
+    std::wstring uname = L"docs/\u00DCn\u00EFc\u00F6d\u00E9.txt";
+    std::string block("\x4E\x55", 2);
+    testzip::Put<uint16_t>(block, static_cast<uint16_t>(8 + 2 * uname.size()));
+    block += "NUCX";
+    testzip::Put<uint32_t>(block, static_cast<uint32_t>(uname.size()));
+    block.append(reinterpret_cast<const char*>(uname.data()), 2 * uname.size());
+    Entry named{"docs/_n_c_d_.txt", "unicode"};
+    named.extra = block;
+    std::string badBlock = block;
+    Patch32(badBlock, 8, 0x7FFFFFFF);  // count beyond the block
+    Entry bad{"bytes.txt", "bytes"};
+    bad.extra = badBlock;
+    Opened o(testzip::Build({named, bad}).bytes);
+    EXPECT_EQ(o.dm().CDir->ItemPtr(0)->Name, uname);
+    EXPECT_EQ(o.dm().CDir->ItemPtr(1)->Name, L"bytes.txt");
+    EXPECT_EQ(o.Extract(L"docs/\u00DCN\u00EFC\u00F6D\u00E9.TXT"), "unicode");  // ASCII case folds
+}
+
+TEST(ZipDirectory, TruncatedOrGarbageArchivesGiveDocumentedCodes) {
+    std::string base = testzip::Build({Entry{"a.txt", std::string(3000, 'a')}, Entry{"b.bin", "bbbbbbbbbbbbbbbb", false},
+                                       Entry{"c.txt", "the third entry"}},
+                                      "comment")
+                           .bytes;
+    const std::set<int> documented = {8, 35, 40, 44, 48, 57};
+    std::mt19937 rnd(5);
+    std::vector<std::string> cases;
+    for (size_t cut = 0; cut < base.size(); cut += 41) cases.push_back(base.substr(0, cut));
+    for (int i = 0; i < 60; ++i) {
+        std::string damaged = base;
+        for (int k = 0; k < 4; ++k) damaged[rnd() % damaged.size()] = static_cast<char>(rnd());
+        cases.push_back(damaged);
+    }
+    for (int i = 0; i < 20; ++i) {
+        std::string garbage(rnd() % 4000, '\0');
+        for (auto& c : garbage) c = static_cast<char>(rnd());
+        if (i % 2) garbage += base.substr(0, 40);
+        cases.push_back(garbage);
+    }
+    for (const std::string& bytes : cases) {
+        for (bool openCorrupted : {true, false}) {
+            try {
+                Opened o(bytes, openCorrupted);
+                for (int i = 0; i < o.dm().CDir->Count(); ++i) {
+                    try {
+                        TMemoryStream out;
+                        o.arc.ExtractToStream(o.dm().CDir->ItemPtr(i)->Name, &out);
+                    } catch (const EZcException& e) {
+                        EXPECT_TRUE(documented.count(e.NativeError) || e.NativeError == 15 || e.NativeError == 55)
+                            << e.what();
+                    }
+                }
+            } catch (const EZcException& e) {
+                EXPECT_TRUE(documented.count(e.NativeError)) << e.what();
+            }
+        }
+    }
+}
+
+// ---- archives from the real tools ----------------------------------------------------------
+
+class ZipFixtures : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = testzip::FixturesDir();
+        if (dir_.empty()) GTEST_SKIP() << "VX_ZIP_FIXTURES is not set";
+    }
+    std::unique_ptr<TZipArchiver> Open(const std::wstring& name) {
+        auto arc = std::make_unique<TZipArchiver>();
+        arc->SetFileName(dir_ + name);
+        arc->OpenArchive();
+        return arc;
+    }
+    std::wstring dir_;
+};
+
+TEST_F(ZipFixtures, ZipSixtyFourRecordsAndManyEntries) {
+    DWORD t0 = GetTickCount();
+    auto many = Open(L"many.zip");
+    EXPECT_TRUE(many->DirManager()->FZip64);
+    EXPECT_EQ(many->FileCount(), 70000);
+    std::string text;
+    many->ExtractToString(L"f/69999.txt", text);
+    EXPECT_EQ(text, "69999");
+    EXPECT_LT(GetTickCount() - t0, 5000u);
+
+    auto stdin64 = Open(L"stdin64.zip");
+    EXPECT_TRUE(stdin64->DirManager()->FZip64);
+    stdin64->ExtractToString(L"-", text);
+    EXPECT_EQ(text.substr(0, 6), "1\n2\n3\n");
+    auto forced = Open(L"force64.zip");
+    forced->ExtractToString(L"two.txt", text);
+    EXPECT_EQ(text.size(), 2100u);
+}
+
+TEST_F(ZipFixtures, NamesInEveryEncoding) {
+    auto name0 = [&](const std::wstring& archive, int i) { return Open(archive)->DirManager()->CDir->ItemPtr(i)->Name; };
+    EXPECT_EQ(name0(L"utf8flag.zip", 0), L"docs/\u00DCn\u00EFc\u00F6d\u00E9.txt");
+    EXPECT_EQ(name0(L"utf8flag.zip", 1), L"\u65E5\u672C\u8A9E.txt");
+    EXPECT_EQ(name0(L"utf8noflag.zip", 0), L"caf\u00E9.txt");
+    EXPECT_EQ(name0(L"oem.zip", 0), L"\u00FCber.t\u00E8t");
+    EXPECT_EQ(name0(L"ublock.zip", 0), L"\u03A9mega_\u540D\u524D.txt");
+    EXPECT_EQ(name0(L"ublock_bad.zip", 0), L"bytes.txt");
+    auto ublock = Open(L"ublock.zip");
+    const TDirItem& plain = *ublock->DirManager()->CDir->ItemPtr(1);
+    ASSERT_EQ(plain.ExtraFields.size(), 1u);
+    EXPECT_EQ(plain.ExtraFields[0].headerID, 0xCAFE);
+    EXPECT_EQ(plain.ExtraFields[0].data, (std::vector<uint8_t>{1, 2, 3, 4, 5}));
+}
+
+TEST_F(ZipFixtures, RefusedMethods) {
+    for (auto [archive, code] : {std::pair{L"bzip2.zip", 8}, std::pair{L"lzma.zip", 8}, std::pair{L"deflate64.zip", 55}}) {
+        auto arc = Open(archive);
+        TMemoryStream out;
+        try {
+            arc->ExtractToStream(L"readme.txt", &out);
+            ADD_FAILURE() << archive;
+        } catch (const EZcException& e) {
+            EXPECT_EQ(e.NativeError, code) << archive;
+        }
+    }
+}

@@ -1,0 +1,1039 @@
+#include "zip/ZipArchiver.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "common/Handles.h"
+#include "common/Text.h"
+#include "toolkit/Threads.h"
+#include "zip/ZipCrypto.h"
+#include "zip/ZipNames.h"
+#include "zip/ZipStreamIO.h"
+#include "zip/ZipZlib.h"
+
+namespace zc {
+
+namespace {
+
+// One lock for the whole process: two archivers in different threads run
+// their item loops one after the other.
+class OperationLock {
+public:
+    OperationLock() { Section().Enter(); }
+    ~OperationLock() { Section().Leave(); }
+    OperationLock(const OperationLock&) = delete;
+    OperationLock& operator=(const OperationLock&) = delete;
+
+private:
+    static TCriticalSection& Section() {
+        static TCriticalSection section;
+        return section;
+    }
+};
+
+constexpr size_t kChunk = 0x100000;      // input chunk and inflate output buffer
+constexpr size_t kStoredPiece = 0xFFFF;  // stored data goes out in these pieces
+
+std::wstring Slashes(std::wstring s, wchar_t from, wchar_t to) {
+    std::replace(s.begin(), s.end(), from, to);
+    return s;
+}
+
+std::wstring TempFileIn(const std::wstring& folder) {
+    wchar_t buf[MAX_PATH + 1];
+    if (!GetTempFileNameW(folder.c_str(), L"FC", 0, buf)) return {};
+    return buf;
+}
+
+}  // namespace
+
+// ---- creation ---------------------------------------------------------------------
+
+TZcBaseArchiver::TZcBaseArchiver(TComponent* owner) : TComponent(owner) {
+    FOptions = std::make_unique<TZcOptions>();
+    SetCompressionLevel(clFastest);
+    FFileMasks = std::make_unique<TStringList>();
+    FExclusionMasks = std::make_unique<TStringList>();
+    FNoCompressionMasks = std::make_unique<TStringList>();
+    FSpanningOptions = std::make_unique<TZcSpanningOptions>();
+    FVolumeNumberInfo = std::make_unique<TZcVolumeNumberInfo>();
+}
+
+TZcBaseArchiver::~TZcBaseArchiver() { CloseArchive(); }
+
+TZipArchiver::TZipArchiver(TComponent* owner) : TZcBaseArchiver(owner) {
+    isZIPFormat = true;
+    FZip64Mode = zmDisabled;
+    UpdateCompressionMethod();
+}
+
+// ---- properties -------------------------------------------------------------------
+
+void TZcBaseArchiver::SetCompressionLevel(TZcCompressionLevel value) {
+    FCompressionLevel = value;
+    FCompressionMode = static_cast<uint8_t>(CompressionLevelToMode(value));
+    UpdateCompressionMethod();
+}
+
+void TZcBaseArchiver::SetCompressionMode(int value) {
+    if (value < 0 || value > 9) throw EZcException(5, this);
+    FCompressionMode = static_cast<uint8_t>(value);
+    FCompressionLevel = CompressionModeToLevel(value);
+    UpdateCompressionMethod();
+}
+
+std::wstring TZcBaseArchiver::CurrentVersion() const { return L"6.20 "; }
+
+void TZcBaseArchiver::SetSpanningMode(TZcSpanningMode value) {
+    if (FActive) throw Exception(L"Cannot set spanning mode on open archive");
+    FSpanningMode = value;
+}
+
+bool TZcBaseArchiver::Exists() const { return ZcFileExists(FFileName); }
+
+int64_t TZcBaseArchiver::Size() {
+    CheckActive();
+    return StreamSize(*FCompressedStream);
+}
+
+int TZcBaseArchiver::FileCount() {
+    CheckActive();
+    bool recurse = FOptions->Recurse;
+    FOptions->Recurse = true;
+    int folders = 0;
+    try {
+        TZcArchiveItem f;
+        for (bool found = FindFirst(L"*.*", f, 16, L""); found; found = FindNext(f))
+            if (f.ExternalFileAttributes & kAttrDirectory) ++folders;
+    } catch (...) {
+        FOptions->Recurse = recurse;
+        throw;
+    }
+    FOptions->Recurse = recurse;
+    return DMHandle->CDir->Count() - folders;
+}
+
+std::string TZcBaseArchiver::Comment() const { return FActive && DMHandle ? DMHandle->ArchiveComment : std::string(); }
+
+void TZcBaseArchiver::SetComment(const std::string& value) {
+    CheckActive();
+    CheckModifiable();
+    DMHandle->ArchiveComment = value;
+    if (!InUpdate() && FSpanningMode == smNone) DMHandle->SaveDir(false, nullptr);
+}
+
+void TZcBaseArchiver::SetInMemory(bool value) {
+    if (value == FInMemory) return;
+    if (FActive) {
+        if (FInMemory) {
+            if (ZcExtractFileName(FFileName).empty()) throw EZcException(29, this);
+            TFileStream file(FFileName, fmCreate);
+            StreamSeek(*FCompressedStream, 0);
+            file.CopyFrom(*FCompressedStream, 0);
+        }
+        CloseArchive();
+        FInMemory = value;
+        OpenArchive();
+    }
+    FInMemory = value;
+}
+
+// ---- guards -----------------------------------------------------------------------
+
+void TZcBaseArchiver::CheckActive() const {
+    if (!FActive) throw EZcException(13, this);
+}
+
+void TZcBaseArchiver::CheckNotInUpdate() const {
+    if (FUpdateCount > 0) throw EZcException(26, this);
+}
+
+void TZcBaseArchiver::CheckModifiable() const {
+    if (FUpdateCount == 0 && DMHandle && DMHandle->CDir->Count() > 0 && FSpanningMode != smNone)
+        throw EZcException(52, this);
+}
+
+// ---- opening and closing -----------------------------------------------------------
+
+void TZcBaseArchiver::OpenArchive() {
+    FUpdated = false;
+    if (!FInMemory && ZcExtractFileName(FFileName).empty()) throw EZcException(9, this);
+    uint16_t mode = kOpenCreate;
+    if (!FInMemory && ZcFileExists(FFileName)) {
+        HANDLE h = CreateFileW(FFileName.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            CloseHandle(h);
+            mode = kOpenReadWrite;
+        } else {
+            mode = kOpenReadOnly;
+        }
+    }
+    OpenArchive(mode);
+}
+
+void TZcBaseArchiver::OpenArchive(uint16_t mode) {
+    FUpdated = false;
+    if (!FInMemory && ZcExtractFileName(FFileName).empty()) throw EZcException(10, this);
+    if (mode != kOpenCreate && !ZcFileExists(FFileName) && FSpanningMode != smSpanning &&
+        !IsRemovableDrive(FFileName))
+        throw EZcException(12, this, {FFileName});
+    if (mode != kOpenCreate && FInMemory) throw EZcException(28, this, {FFileName});
+    CloseArchive();
+    IsCustomStream = false;
+    FileOpenMode = mode;
+    OpenFileArchive();
+}
+
+void TZcBaseArchiver::OpenFileArchive() {
+    if (FileOpenMode == kOpenCreate || FInMemory) {
+        CreateNewArchive();
+    } else {
+        FSpanningMode = smNone;
+        FVolumeNumberInfo->Init();
+        // A single archive file; volumes of split and spanned sets come with
+        // the multi-volume support.
+        uint16_t flags = FileOpenMode == kOpenReadWrite ? (fmOpenReadWrite | fmShareDenyWrite)
+                                                        : (fmOpenRead | fmShareDenyNone);
+        FCompressedStream = new TFileStream(FFileName, flags);
+        VolumeFileName = FFileName;
+        try {
+            DMHandle = std::make_unique<TZcDirManager>(FCompressedStream, false, this);
+            bool saved = FOpenCorruptedArchives;
+            FOpenCorruptedArchives = false;
+            bool hasEnd = DMHandle->HasCentralDirEnd();
+            FOpenCorruptedArchives = saved;
+            if (!hasEnd && !FOpenCorruptedArchives) throw EZcException(48, this);
+            DMHandle->LoadDir();
+        } catch (...) {
+            DMHandle.reset();
+            FreeArchiveStream();
+            throw;
+        }
+    }
+    FActive = true;
+    AfterOpen(this);
+}
+
+void TZcBaseArchiver::CreateNewArchive() {
+    if (FInMemory)
+        FCompressedStream = new TMemoryStream();
+    else
+        FCompressedStream = new TFileStream(FFileName, fmCreate);
+    VolumeFileName = FFileName;
+    DMHandle = std::make_unique<TZcDirManager>(FCompressedStream, true, this);
+}
+
+void TZcBaseArchiver::OpenArchive(TStream* stream, bool create) {
+    if (FSpanningMode != smNone) throw EZcException(51, this);
+    CloseArchive();
+    IsCustomStream = true;
+    if (create) StreamSetSize(*stream, 0);
+    try {
+        FCompressedStream = stream;
+        DMHandle = std::make_unique<TZcDirManager>(stream, create, this);
+        if (create)
+            DMHandle->SaveDir(true, nullptr);
+        else
+            DMHandle->LoadDir();
+    } catch (...) {
+        DMHandle.reset();
+        FCompressedStream = nullptr;
+        throw;
+    }
+    FActive = true;
+    AfterOpen(this);
+}
+
+void TZcBaseArchiver::FreeArchiveStream() {
+    if (!IsCustomStream) delete FCompressedStream;
+    FCompressedStream = nullptr;
+}
+
+void TZcBaseArchiver::CloseArchive() {
+    if (FActive) {
+        try {
+            ApplyUpdate();
+            if (DMHandle && FCompressedStream && StreamSize(*FCompressedStream) == DMHandle->StubSize)
+                DMHandle->SaveDir(true, nullptr);
+        } catch (...) {
+            // Closing never fails: the archive is closed whatever the commit did.
+        }
+        FActive = false;
+    }
+    FreeArchiveStream();
+    DMHandle.reset();
+    FUpdateCount = 0;
+}
+
+void TZcBaseArchiver::SetActive(bool value) {
+    if (value == FActive) return;
+    if (value)
+        OpenArchive();
+    else
+        CloseArchive();
+}
+
+// ---- update bracket ---------------------------------------------------------------
+
+void TZcBaseArchiver::BeginUpdate() {
+    if (FSpanningMode != smNone && FUpdated) throw EZcException(62, this);
+    if (FUpdateCount == 0) {
+        SetActive(true);
+        if (!IsCustomStream && !(FileOpenMode & 0xFF03)) throw EZcException(32, this);
+        for (int i = 0; i < DMHandle->CDir->Count(); ++i) DMHandle->CDir->ItemPtr(i)->Modified = false;
+        DMHandle->RBCDir->Assign(*DMHandle->CDir);
+        FRollbackComment = DMHandle->ArchiveComment;
+    }
+    ++FUpdateCount;
+}
+
+void TZcBaseArchiver::EndUpdate() {
+    if (FUpdateCount <= 0) return;
+    if (FUpdateCount == 1) {
+        FUpdated = true;
+        ApplyUpdate();
+        if (FSpanningMode != smNone && FileOpenMode == kOpenCreate) FileOpenMode = kOpenReadWrite;
+    } else {
+        --FUpdateCount;
+    }
+}
+
+void TZcBaseArchiver::ApplyUpdate() {
+    if (FUpdateCount <= 0) return;
+    FUpdateCount = 0;
+    // Items are not added or changed yet; what an update can change is the
+    // directory itself (the comment), which is written back here.
+    if (DMHandle && FCompressedStream) DMHandle->SaveDir(false, nullptr);
+}
+
+void TZcBaseArchiver::CancelUpdate() {
+    if (FUpdateCount > 0) {
+        FUpdateCount = 0;
+        if (DMHandle) {
+            DMHandle->CDir->Assign(*DMHandle->RBCDir);
+            DMHandle->ArchiveComment = FRollbackComment;
+        }
+    }
+}
+
+// ---- event triggers ---------------------------------------------------------------
+
+void TZcBaseArchiver::TriggerOverallProgress(TZcProcessOperation operation, TZcProgressPhase phase, double progress,
+                                             bool& cancel) {
+    cancel = false;
+    OnOverallProgress(this, progress, operation, phase, cancel);
+}
+
+void TZcBaseArchiver::TriggerFileProgress(const std::wstring& fileName, TZcProcessOperation operation,
+                                          double progress, TZcProgressPhase phase, bool& cancel) {
+    cancel = false;
+    if (OnFileProgress) OnFileProgress(this, Slashes(fileName, L'/', L'\\'), progress, operation, phase, cancel);
+}
+
+void TZcBaseArchiver::TriggerCopyTempFileProgress(TZcProgressPhase phase, double progress, bool& cancel) {
+    cancel = false;
+    OnCopyTempFileProgress(this, progress, phase, cancel);
+}
+
+void TZcBaseArchiver::TriggerConfirmOverwrite(const std::wstring& sourceFileName, std::wstring& destFileName,
+                                              bool& confirm) {
+    if (OnConfirmOverwrite) {
+        OnConfirmOverwrite(this, sourceFileName, destFileName, confirm);
+        return;
+    }
+    std::wstring text = ZcFormat(L"Overwrite file \"%s\" with \"%s\"", {destFileName, sourceFileName});
+    switch (Dialogs->Confirm(text, dbYes | dbNo | dbNoToAll | dbYesToAll)) {
+    case dbYes: confirm = true; break;
+    case dbYesToAll:
+        confirm = true;
+        FOptions->OverwriteMode = omAlways;
+        break;
+    case dbNoToAll:
+        confirm = false;
+        FOptions->OverwriteMode = omNever;
+        break;
+    default: confirm = false; break;
+    }
+}
+
+void TZcBaseArchiver::TriggerConfirmProcessFile(const std::wstring& fileName, TZcProcessOperation operation,
+                                                bool& confirm) {
+    confirm = true;
+    OnConfirmProcessFile(this, fileName, operation, confirm);
+}
+
+void TZcBaseArchiver::TriggerPassword(const std::wstring& fileName, std::string& password, bool& skipFile) {
+    if (OnPassword) {
+        OnPassword(this, fileName, password, skipFile);
+        return;
+    }
+    std::wstring typed = CodePageToWide(password, CP_ACP);
+    if (Dialogs->Password(ZcFormat(L"Password for \"%s\"", {fileName}), L"Enter password: ", typed)) {
+        password = WideToCodePage(typed, CP_ACP);
+        skipFile = false;
+    } else {
+        skipFile = true;
+    }
+}
+
+void TZcBaseArchiver::TriggerProcessFileFailure(const std::wstring& fileName, TZcProcessOperation operation,
+                                                int nativeError, int errorCode, const std::wstring& errorMessage,
+                                                TZcAction& action) {
+    action = fxaIgnore;
+    if (OnProcessFileFailure) {
+        OnProcessFileFailure(this, fileName, operation, nativeError, errorCode, errorMessage, action);
+        return;
+    }
+    TZcDialogButton b;
+    if (nativeError == 45) {
+        action = fxaAbort;
+        return;
+    } else if (nativeError == 61) {
+        b = Dialogs->Confirm(errorMessage, dbAbort | dbIgnore);
+    } else {
+        b = Dialogs->Confirm(ZcFormat(L"%s. File processing error, possibly disk is full", {errorMessage}),
+                             dbAbort | dbRetry | dbIgnore);
+    }
+    action = b == dbRetry ? fxaRetry : b == dbIgnore ? fxaIgnore : fxaAbort;
+}
+
+void TZcBaseArchiver::TriggerRequestBlankVolume(int volumeNumber, std::wstring& volumeFileName, bool& cancel) {
+    cancel = false;
+    if (OnRequestBlankVolume) {
+        OnRequestBlankVolume(this, volumeNumber + 1, volumeFileName, cancel);
+    } else if (FSpanningMode == smSpanning) {
+        std::wstring text = ZcFormat(L"Please insert a blank disk #%d", {int64_t{(volumeNumber < 0 ? 0 : volumeNumber) + 1}});
+        cancel = Dialogs->Confirm(text, dbOK | dbCancel) != dbOK;
+    }
+}
+
+void TZcBaseArchiver::TriggerRequestFirstVolume(std::wstring& volumeFileName, bool& cancel) {
+    cancel = false;
+    if (OnRequestFirstVolume)
+        OnRequestFirstVolume(this, volumeFileName, cancel);
+    else if (FSpanningMode == smSpanning)
+        cancel = Dialogs->Confirm(L"Please insert the first disk", dbOK | dbCancel) != dbOK;
+    else
+        cancel = !ZcFileExists(volumeFileName) && FileOpenMode != kOpenCreate;
+}
+
+void TZcBaseArchiver::TriggerRequestLastVolume(std::wstring& volumeFileName, bool& cancel) {
+    cancel = false;
+    if (OnRequestLastVolume) {
+        OnRequestLastVolume(this, volumeFileName, cancel);
+    } else if (FSpanningMode == smSpanning) {
+        cancel = Dialogs->Confirm(L"Please insert the last disk", dbOK | dbCancel) != dbOK;
+        while (!cancel && !ZcFileExists(volumeFileName))
+            cancel = Dialogs->Confirm(ZcFormat(L"File '%s' not found on inserted disk. Please insert last disk with "
+                                               L"required file",
+                                               {volumeFileName}),
+                                      dbOK | dbCancel) != dbOK;
+    } else {
+        cancel = !ZcFileExists(volumeFileName);
+    }
+}
+
+void TZcBaseArchiver::TriggerRequestMiddleVolume(int volumeNumber, std::wstring& volumeFileName, bool& cancel) {
+    cancel = false;
+    if (OnRequestMiddleVolume)
+        OnRequestMiddleVolume(this, volumeNumber + 1, volumeFileName, cancel);
+    else if (FSpanningMode == smSpanning)
+        cancel = Dialogs->Confirm(ZcFormat(L"Please insert disk #%d", {int64_t{volumeNumber + 1}}), dbOK | dbCancel) != dbOK;
+    else
+        cancel = !ZcFileExists(volumeFileName);
+}
+
+void TZcBaseArchiver::TriggerDiskFull(int volumeNumber, const std::wstring& volumeFileName, bool& cancel) {
+    cancel = false;
+    if (OnDiskFull) {
+        OnDiskFull(this, volumeNumber, volumeFileName, cancel);
+        return;
+    }
+    if (FSpanningMode != smSpanning) throw EZcException(65, this);
+    ULARGE_INTEGER avail{};
+    std::wstring root = volumeFileName.size() >= 2 ? volumeFileName.substr(0, 2) + L"\\" : std::wstring();
+    GetDiskFreeSpaceExW(root.empty() ? nullptr : root.c_str(), &avail, nullptr, nullptr);
+    std::wstring text = ZcFormat(L"Disk is full. Required free space: %d bytes, but available only: %d bytes. Clean "
+                                 L"the disk or find another blank disk",
+                                 {FSpanningOptions->GetVolumeSize(*FVolumeNumberInfo), static_cast<int64_t>(avail.QuadPart)});
+    cancel = Dialogs->Confirm(text, dbOK | dbCancel) != dbOK;
+}
+
+void TZcBaseArchiver::TriggerProcessVolumeFailure(TZcProcessOperation operation, int volumeNumber,
+                                                  const std::wstring& volumeFileName, bool& cancel) {
+    OnProcessVolumeFailure(this, operation, volumeNumber, volumeFileName, cancel);
+}
+
+void TZcBaseArchiver::TriggerStoreFile(std::wstring& fileName, int& fileAttr, std::string& comment,
+                                       const std::wstring& originalFileName) {
+    if (!OnStoreFile) return;
+    fileName = Slashes(fileName, L'/', L'\\');
+    OnStoreFile(this, fileName, fileAttr, comment, originalFileName);
+    fileName = Slashes(fileName, L'\\', L'/');
+}
+
+void TZcBaseArchiver::TriggerExtractFile(std::wstring& fileName, uint32_t& fileAttr, const std::string& comment) {
+    fileName = Slashes(fileName, L'/', L'\\');
+    OnExtractFile(this, fileName, fileAttr, comment);
+}
+
+// ---- finding ----------------------------------------------------------------------
+
+bool TZcBaseArchiver::FindFirst(const std::wstring& fileMask, TZcArchiveItem& f, int32_t searchAttr,
+                                const std::wstring& exclusionMask) {
+    std::wstring mask = fileMask;
+    if (FOptions->StorePath != spFullPathWithDrive && mask.size() >= 2 && mask[1] == L':') mask = mask.substr(2);
+    mask = Slashes(mask, L'\\', L'/');
+    if (mask.size() > 259) mask.resize(259);  // the search record holds 259 code units
+    f.Handle.CFindMask = mask;
+    f.Handle.ExclusionMask = exclusionMask;
+    f.Handle.UseProperties = false;
+    f.Handle.FWildCards = mask.find_first_of(L"*?") != std::wstring::npos;
+    f.Handle.FFindAttr = searchAttr;
+    f.Handle.ItemNo = 0;
+    return MatchNextItem(f);
+}
+
+bool TZcBaseArchiver::FindFirst(TZcArchiveItem& f) {
+    f.Handle.UseProperties = true;
+    f.Handle.FFindAttr = FOptions->SearchAttr;
+    f.Handle.ItemNo = 0;
+    return MatchNextItem(f);
+}
+
+bool TZcBaseArchiver::FindNext(TZcArchiveItem& f) {
+    ++f.Handle.ItemNo;
+    return MatchNextItem(f);
+}
+
+bool TZcBaseArchiver::ItemMatches(int index, const TZcArchiveItem& f) const {
+    const std::wstring& stored = DMHandle->CDir->ItemPtr(index)->Name;
+    if (f.Handle.UseProperties) {
+        std::wstring name = Slashes(stored, L'/', L'\\');
+        bool result = false;
+        for (int i = 0; i < FFileMasks->Count(); ++i) {
+            if (!NameFitsMask(name, FFileMasks->Get(i))) continue;
+            result = true;
+            for (int k = 0; k < FExclusionMasks->Count(); ++k)
+                if (NameFitsMask(name, FExclusionMasks->Get(k))) return false;
+            break;
+        }
+        return result;
+    }
+    std::wstring name = stored;
+    if (!name.empty() && (name.back() == L'/' || name.back() == L'\\')) name.pop_back();
+    bool result = NameFitsMask(name, f.Handle.CFindMask) || NameFitsMask(ZcExtractFileName(name), f.Handle.CFindMask);
+    if (result && NameFitsMask(name, f.Handle.ExclusionMask)) result = false;
+    return result;
+}
+
+void TZcBaseArchiver::FillSearchRecord(int index, TZcArchiveItem& f) const {
+    const TDirItem& item = *DMHandle->CDir->ItemPtr(index);
+    std::wstring name = Slashes(item.Name, L'/', L'\\');
+    if (!name.empty() && name.back() == L'\\') name.pop_back();
+    size_t sep = name.find_last_of(L'\\');
+    f.FileName = sep == std::wstring::npos ? name : name.substr(sep + 1);
+    f.StoredPath = sep == std::wstring::npos ? std::wstring() : name.substr(0, sep + 1);
+    f.CompressedSize = static_cast<int64_t>(item.CompressedSize());
+    f.UncompressedSize = static_cast<int64_t>(item.UncompressedSize());
+    f.CompressionRate = f.UncompressedSize > 0
+                            ? (1.0 - static_cast<double>(f.CompressedSize) / static_cast<double>(f.UncompressedSize)) * 100
+                            : 100;
+    if (f.CompressionRate < 0) f.CompressionRate = 0;
+    f.Encrypted = (item.CentralDir.genPurposeFlag & kFlagEncrypted) != 0;
+    f.LastModFileDate = item.CentralDir.lastModDate;
+    f.LastModFileTime = item.CentralDir.lastModTime;
+    f.CRC = static_cast<int32_t>(item.CentralDir.crc32);
+    f.ExternalFileAttributes = item.CentralDir.externalAttr;
+    f.Comment = item.Comment;
+}
+
+bool TZcBaseArchiver::MatchNextItem(TZcArchiveItem& f) {
+    const TZcDirArray& dir = *DMHandle->CDir;
+    int found = -1;
+    if (f.Handle.FWildCards || FOptions->Recurse) {
+        std::wstring maskFolder;
+        if (!FOptions->Recurse)
+            maskFolder = ZcLowerCase(ZcExtractFilePath(Slashes(f.Handle.CFindMask, L'/', L'\\')));
+        for (int i = f.Handle.ItemNo < 0 ? 0 : f.Handle.ItemNo; i < dir.Count(); ++i) {
+            if (!FOptions->Recurse) {
+                std::wstring n = dir.ItemPtr(i)->Name;
+                if (!n.empty() && n.back() == L'/') n.pop_back();
+                if (ZcLowerCase(ZcExtractFilePath(Slashes(n, L'/', L'\\'))) != maskFolder) continue;
+            }
+            if (!ItemMatches(i, f)) continue;
+            if ((dir.ItemPtr(i)->CentralDir.externalAttr & 0x1E & ~static_cast<uint32_t>(f.Handle.FFindAttr)) != 0)
+                continue;
+            found = i;
+            break;
+        }
+    } else {
+        int index = -1;
+        if (dir.FileExists(f.Handle.CFindMask, index) && index >= f.Handle.ItemNo) found = index;
+    }
+    if (found < 0) return false;
+    f.Handle.ItemNo = found;
+    FillSearchRecord(found, f);
+    return true;
+}
+
+bool TZcBaseArchiver::FindItemByName(const std::wstring& name, int& index) {
+    if (DMHandle->CDir->FileExists(Slashes(name, L'\\', L'/'), index)) return true;
+    TZcArchiveItem f;
+    if (!FindFirst(name, f, kDefaultSearchAttr, L"")) return false;
+    index = f.Handle.ItemNo;
+    return true;
+}
+
+void TZcBaseArchiver::TagAllItems() {
+    DMHandle->CDir->ClearTags();
+    TZcArchiveItem f;
+    for (bool found = FindFirst(f); found; found = FindNext(f)) DMHandle->CDir->ItemPtr(f.Handle.ItemNo)->Tagged = true;
+}
+
+void TZcBaseArchiver::TagMatchingItems(const std::wstring& fileMask, int32_t searchAttr,
+                                       const std::wstring& exclusionMask) {
+    DMHandle->CDir->ClearTags();
+    TZcArchiveItem f;
+    for (bool found = FindFirst(fileMask, f, searchAttr, exclusionMask); found; found = FindNext(f))
+        DMHandle->CDir->ItemPtr(f.Handle.ItemNo)->Tagged = true;
+}
+
+// ---- extraction -------------------------------------------------------------------
+
+void TZcBaseArchiver::ExtractFiles() {
+    CheckActive();
+    CheckNotInUpdate();
+    TagAllItems();
+    ProcessTaggedItems(poExtract, -1);
+}
+
+void TZcBaseArchiver::ExtractFiles(const std::wstring& fileMask, int32_t searchAttr,
+                                   const std::wstring& exclusionMask) {
+    CheckActive();
+    CheckNotInUpdate();
+    if (FOptions->Recurse || fileMask.find_first_of(L"*?") != std::wstring::npos || !exclusionMask.empty() ||
+        searchAttr != kDefaultSearchAttr) {
+        TagMatchingItems(fileMask, searchAttr, exclusionMask);
+        ProcessTaggedItems(poExtract, -1);
+    } else {
+        TZcArchiveItem f;
+        if (FindFirst(fileMask, f, searchAttr, exclusionMask)) {
+            DMHandle->CDir->ItemPtr(f.Handle.ItemNo)->Tagged = true;
+            ProcessTaggedItems(poExtract, f.Handle.ItemNo);
+        }
+    }
+}
+
+void TZcBaseArchiver::ExtractToStream(const std::wstring& fileName, TStream* stream) {
+    CheckActive();
+    CheckNotInUpdate();
+    FProgressEnabled = true;
+    bool recurse = FOptions->Recurse;
+    FOptions->Recurse = false;
+    try {
+        FProcessedFileNo = 0;
+        bool cancel = false;
+        TriggerOverallProgress(poExtract, ppStart, 0, cancel);
+        int index = -1;
+        if (!FindItemByName(fileName, index)) throw EZcException(15, this, {fileName});
+        FProcessedFileCount = 1;
+        ExtractItemToStream(index, stream, 0, 0);
+        TriggerFileProgress(DMHandle->CDir->ItemPtr(index)->Name, poExtract, 100, ppEnd, cancel);
+        TriggerOverallProgress(poExtract, ppEnd, 100, cancel);
+    } catch (...) {
+        FOptions->Recurse = recurse;
+        throw;
+    }
+    FOptions->Recurse = recurse;
+}
+
+void TZcBaseArchiver::ExtractToBuffer(const std::wstring& fileName, void* buffer, int32_t count,
+                                      int64_t startPosition) {
+    CheckActive();
+    CheckNotInUpdate();
+    FProgressEnabled = false;
+    bool recurse = FOptions->Recurse;
+    FOptions->Recurse = false;
+    try {
+        int index = -1;
+        if (!FindItemByName(fileName, index)) throw EZcException(15, this, {fileName});
+        TMemoryStream ms;
+        ExtractItemToStream(index, &ms, startPosition, count);
+        if (startPosition == 0) StreamSeek(ms, 0);
+        StreamReadBuffer(ms, buffer, static_cast<size_t>(count));
+    } catch (...) {
+        FOptions->Recurse = recurse;
+        throw;
+    }
+    FOptions->Recurse = recurse;
+}
+
+void TZcBaseArchiver::ExtractToString(const std::wstring& fileName, std::string& text) {
+    CheckActive();
+    CheckNotInUpdate();
+    FProgressEnabled = false;
+    bool recurse = FOptions->Recurse;
+    FOptions->Recurse = false;
+    try {
+        int index = -1;
+        if (!FindItemByName(fileName, index)) throw EZcException(15, this, {fileName});
+        TMemoryStream ms;
+        ExtractItemToStream(index, &ms, 0, 0);
+        text.resize(static_cast<size_t>(StreamSize(ms)));
+        StreamSeek(ms, 0);
+        if (!text.empty()) StreamReadBuffer(ms, text.data(), text.size());
+    } catch (...) {
+        FOptions->Recurse = recurse;
+        throw;
+    }
+    FOptions->Recurse = recurse;
+}
+
+void TZcBaseArchiver::ProcessTaggedItems(TZcProcessOperation operation, int index) {
+    OperationLock lock;
+    FProcessedFileNo = 0;
+    FProcessedFileCount = 0;
+    FProgressCancel = false;
+    FProgressEnabled = true;
+    TZcDirArray& dir = *DMHandle->CDir;
+    if (index == -1) {
+        for (int i = 0; i < dir.Count(); ++i)
+            if (dir.ItemPtr(i)->Tagged) ++FProcessedFileCount;
+    } else {
+        FProcessedFileCount = 1;
+    }
+    bool cancel = false;
+    if (operation == poExtract || operation == poTest) {
+        TriggerOverallProgress(operation, ppStart, 0, cancel);
+        FProgressCancel = cancel;
+    }
+    TZcAction action = fxaIgnore;
+    for (int i = index == -1 ? 0 : index; !FProgressCancel && i < dir.Count(); ++i) {
+        if (dir.ItemPtr(i)->Tagged) {
+            dir.ItemPtr(i)->Operation = operation;
+            do {
+                action = fxaIgnore;
+                std::wstring name = Slashes(dir.ItemPtr(i)->Name, L'/', L'\\');
+                try {
+                    bool confirm = true;
+                    TriggerConfirmProcessFile(name, operation, confirm);
+                    if (!confirm) break;
+                    if (FCurrentDir.empty()) FCurrentDir = ZcGetCurrentDir();
+                    std::wstring destDir = AppendSlash(FBaseDir.empty() ? FCurrentDir : FBaseDir);
+                    const std::wstring stored = dir.ItemPtr(i)->Name;
+                    if (operation == poExtract || operation == poTest) {
+                        TriggerFileProgress(stored, operation, 0, ppStart, cancel);
+                        if (cancel) {
+                            FProgressCancel = true;
+                            break;
+                        }
+                    }
+                    if (operation == poExtract) ExtractItem(i, name, destDir);
+                    if (operation == poTest) {
+                        TMemoryStream sink;  // small items only: testing comes with the writer
+                        ExtractItemToStream(i, &sink, 0, 0);
+                    }
+                    if (operation == poExtract || operation == poTest) {
+                        bool endCancel = false;
+                        TriggerFileProgress(stored, operation, 100, ppEnd, endCancel);
+                        if (endCancel) FProgressCancel = true;
+                    }
+                    if (!FProgressCancel) ++FProcessedFileNo;
+                } catch (const EZcException& e) {
+                    TriggerProcessFileFailure(name, operation, e.NativeError, e.ErrorCode, e.Message(), action);
+                }
+            } while (action == fxaRetry);
+            if (action == fxaAbort || FProgressCancel) break;
+        }
+        if (index != -1) break;
+    }
+    if (operation == poExtract || operation == poTest) {
+        bool endCancel = false;
+        TriggerOverallProgress(operation, ppEnd, 100, endCancel);
+        if (endCancel) FProgressCancel = true;
+    }
+    if (FProgressCancel || action == fxaAbort) CancelUpdate();
+}
+
+void TZcBaseArchiver::ExtractItem(int index, std::wstring fileName, std::wstring destDir) {
+    const TDirItem& item = *DMHandle->CDir->ItemPtr(index);
+    const bool isFolder = item.IsFolder();
+    // Item names come from the archive and must not reach outside the target
+    // folder: a drive, UNC prefix or leading separators are dropped, and "."
+    // or ".." parts and ":" are refused. Only an event handler may redirect.
+    std::wstring safe;
+    if (!MakeSafeRelativeName(fileName, safe)) throw EZcException(19, this, {destDir + fileName});
+    if (!safe.empty() && safe.back() == L'\\') safe.pop_back();
+    uint32_t attr = item.CentralDir.externalAttr;
+    std::wstring name = safe;
+    TriggerExtractFile(name, attr, item.Comment);
+    bool redirected = OnExtractFile && name != safe;
+    if (redirected && (name.find(L':') != std::wstring::npos || name.rfind(L"\\\\", 0) == 0)) destDir.clear();
+
+    if (!FOptions->CreateDirs) {
+        name = ZcExtractFileName(name);
+    } else {
+        std::wstring folder = destDir + ZcExtractFilePath(name);
+        if (!redirected && !ZcExtractFilePath(name).empty() && !IsPathInside(folder, destDir))
+            throw EZcException(19, this, {destDir + name});
+        if (isFolder) folder = destDir + name;
+        if (!ForceDirs(folder)) throw EZcException(20, this, {folder});
+    }
+    if (isFolder) return;
+
+    std::wstring outPath = destDir + name;
+    if (!redirected && !IsPathInside(outPath, destDir)) throw EZcException(19, this, {outPath});
+
+    // A new file is created in place (and removed again when the item
+    // fails); creating it exclusively also tells whether one was there, with
+    // one look into the folder instead of two.
+    UniqueFile created(CreateFileW(outPath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+    const bool replacing = !created;
+    if (replacing) {
+        DWORD error = GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) throw EZcException(19, this, {outPath});
+        if (!FOptions->ReplaceReadOnly) {
+            int32_t a = ZcFileGetAttr(outPath);
+            if (a == -1) a = 4;
+            if (a & kAttrReadOnly) return;
+        }
+        const int32_t itemAge = static_cast<int32_t>((item.CentralDir.lastModDate << 16) | item.CentralDir.lastModTime);
+        bool confirm = true;
+        switch (FOptions->OverwriteMode) {
+        case omPrompt:
+            confirm = false;
+            TriggerConfirmOverwrite(name, outPath, confirm);
+            if (!confirm) return;
+            break;
+        case omAlways: break;
+        case omNever: return;
+        case omIfNewer:
+            if (ZcFileAge(outPath) >= itemAge) return;
+            break;
+        case omIfOlder:
+            if (ZcFileAge(outPath) <= itemAge) return;
+            break;
+        }
+    }
+
+    // An existing file is replaced only when the item came out whole: the
+    // data goes into a temporary file beside it, renamed over it at the end,
+    // so a damaged item or a wrong password leaves the file as it was.
+    std::wstring writePath = outPath;
+    if (replacing) {
+        std::wstring folder = ZcExtractFilePath(outPath);
+        writePath = TempFileIn(folder.empty() ? L"." : folder);
+        if (writePath.empty()) throw EZcException(19, this, {outPath});
+        created.reset(CreateFileW(writePath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!created) {
+            DeleteFileW(writePath.c_str());
+            throw EZcException(19, this, {outPath});
+        }
+    }
+    {
+        THandleStream file(created.get());
+        try {
+            ExtractItemToStream(index, &file, 0, 0);
+        } catch (...) {
+            created.reset();
+            DeleteFileW(writePath.c_str());
+            throw;
+        }
+        uint64_t ft = DosDateTimeToFileTime(item.CentralDir.lastModDate, item.CentralDir.lastModTime);
+        FILETIME t{static_cast<DWORD>(ft), static_cast<DWORD>(ft >> 32)};
+        SetFileTime(created.get(), nullptr, nullptr, &t);
+        if (FOptions->FlushBuffers && IsRemovableDrive(outPath)) FlushFileBuffers(created.get());
+        created.reset();
+    }
+    if (FSkipFile || FProgressCancel) {
+        DeleteFileW(writePath.c_str());
+        return;
+    }
+    if (replacing) {
+        SetFileAttributesW(outPath.c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (!MoveFileExW(writePath.c_str(), outPath.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+            DeleteFileW(writePath.c_str());
+            throw EZcException(19, this, {outPath});
+        }
+    }
+    if (FOptions->SetAttributes) {
+        // A new file has the archive attribute already; setting it again
+        // would cost a round trip per file.
+        uint32_t a = attr & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
+        if (replacing || (a & ~FILE_ATTRIBUTE_ARCHIVE)) ZcFileSetAttr(outPath, a);
+    }
+}
+
+void TZcBaseArchiver::ExtractItemToStream(int index, TStream* stream, int64_t startPosition, int32_t count) {
+    if (index < 0 || index >= DMHandle->CDir->Count()) throw EZcException(16, this);
+    TDirItem& item = *DMHandle->CDir->ItemPtr(index);
+    StreamSeek(*FCompressedStream, static_cast<int64_t>(item.LocalHeaderOffset()));
+    if (!DecompressItem(*FCompressedStream, *stream, startPosition, count, item) && !FProgressCancel &&
+        !FExtractCorruptedFiles && !FSkipFile)
+        throw EZcException(8, this);
+}
+
+bool TZcBaseArchiver::DecompressItem(TStream& archive, TStream& out, int64_t startPosition, int32_t count,
+                                     TDirItem& item) {
+    TZcZipLocalHeader local;
+    int64_t headerPos = StreamPosition(archive);
+    if (StreamRead(archive, &local, 30) != 30 ||
+        (local.signature != kLocalHeaderSig && local.signature != kAltLocalHeaderSig))
+        throw EZcException(8, this);  // not a local header: the offset or the archive is damaged
+    int64_t dataStart = headerPos + 30 + local.nameLength + local.extraLength;
+    StreamSeek(archive, dataStart);
+
+    uint64_t compSize = item.CompressedSize();
+    uint64_t uncompSize = item.UncompressedSize();
+    if (FSpanningMode == smNone && DMHandle->CentralDirOffset > dataStart &&
+        dataStart + static_cast<int64_t>(compSize) > DMHandle->CentralDirOffset)
+        compSize = static_cast<uint64_t>(DMHandle->CentralDirOffset - dataStart);
+    FProgressMax = (startPosition + count) != 0 ? startPosition + count : static_cast<int64_t>(uncompSize);
+    if (FProgressMax == 0) FProgressMax = 2;
+    FSkipFile = false;
+
+    if (item.ZcEncryptionAlgorithm != caPkzipClassic && (item.CentralDir.genPurposeFlag & kFlagEncrypted))
+        return false;  // AES items come with the AES transform
+    uint16_t method = item.CompressionMethod;
+    if (method == kMethodDeflate64) throw EZcException(55, this);
+    if (method != kMethodStored && method != kMethodDeflate) return false;
+
+    uint32_t crc = 0xFFFFFFFF;
+    uint64_t produced = 0;
+    bool ok = InflateItemData(archive, out, startPosition, count, item, local, compSize, uncompSize, crc, produced);
+    if (ok && count == 0 && produced != uncompSize) ok = false;
+    if (ok && !FSkipFile && count == 0 && item.CentralDir.extractVersion < kAltVersion)
+        ok = ~crc == item.CentralDir.crc32;
+    return ok;
+}
+
+bool TZcBaseArchiver::InflateItemData(TStream& archive, TStream& out, int64_t startPosition, int32_t count,
+                                      TDirItem& item, const TZcZipLocalHeader& local, uint64_t compSize,
+                                      uint64_t uncompSize, uint32_t& crc, uint64_t& produced) {
+    const bool encrypted = (item.CentralDir.genPurposeFlag & kFlagEncrypted) != 0;
+    ZipKeys keys;
+    if (encrypted) {
+        if (compSize < 12) return false;
+        compSize -= 12;
+        int64_t dataStart = StreamPosition(archive);
+        const uint8_t check = ZipCheckByte(local.genPurposeFlag, local.lastModTime, local.crc32);
+        for (;;) {
+            bool passed = false;
+            if (!FPassword.empty()) {
+                uint8_t header[12];
+                StreamSeek(archive, dataStart);
+                if (StreamRead(archive, header, 12) != 12) return false;
+                ZipKeysInitAndDecryptHeader(FPassword, keys, header);
+                passed = header[11] == check;
+            }
+            if (passed) break;
+            if (FSuppressPasswordEvent) return false;
+            bool skip = false;
+            TriggerPassword(item.Name, FPassword, skip);
+            if (skip) {
+                FSkipFile = true;
+                return false;
+            }
+        }
+    }
+
+    const uint16_t method = item.CompressionMethod;
+    InflateStream zs;
+    if (method == kMethodDeflate && !zs.Init()) return false;
+    // The two 1 MiB buffers live as long as the archiver: allocating them
+    // per item costs more than extracting a small item.
+    if (!FInBuffer) FInBuffer = std::make_unique_for_overwrite<uint8_t[]>(kChunk + 2);
+    if (!FOutBuffer) FOutBuffer = std::make_unique_for_overwrite<uint8_t[]>(kChunk);
+    uint8_t* in = FInBuffer.get();
+    uint8_t* outBuf = FOutBuffer.get();
+    const int64_t outStart = StreamPosition(out);
+    uint64_t read = 0;
+    bool finished = false;
+    const uint64_t limit = uncompSize;  // never write more than the entry declares
+
+    auto progress = [&]() -> bool {
+        if (!FProgressEnabled) return true;
+        FProgress = static_cast<int64_t>(produced);
+        bool cancel = false;
+        double part = static_cast<double>(FProgress) / static_cast<double>(FProgressMax);
+        TriggerFileProgress(item.Name, item.Operation, part * 100, ppProcess, cancel);
+        if (!cancel)
+            TriggerOverallProgress(item.Operation, ppProcess,
+                                   (part + FProcessedFileNo) / (FProcessedFileCount ? FProcessedFileCount : 1) * 100,
+                                   cancel);
+        if (cancel) FProgressCancel = true;
+        return !cancel;
+    };
+    auto emit = [&](const uint8_t* data, size_t n) -> bool {
+        if (produced + n > limit) return false;  // more than declared: a damaged item or a bomb
+        crc = CRC32Update(crc, data, n);
+        produced += n;
+        return WriteOutput(out, data, n);
+    };
+
+    while (read < compSize && !finished) {
+        size_t want = static_cast<size_t>(std::min<uint64_t>(kChunk, compSize - read));
+        size_t got = StreamRead(archive, in, want);
+        if (got == 0) return false;
+        read += got;
+        if (encrypted) ZipDecryptBuffer(in, got, keys);
+        if (method == kMethodDeflate) {
+            z_stream& z = zs.z();
+            z.next_in = in;
+            z.avail_in = static_cast<uInt>(got);
+            do {
+                if (!progress()) return false;
+                z.next_out = outBuf;
+                z.avail_out = static_cast<uInt>(kChunk);
+                int r = inflate(&z, Z_NO_FLUSH);
+                size_t have = kChunk - z.avail_out;
+                if (have && !emit(outBuf, have)) return false;
+                if (r == Z_STREAM_END) {
+                    finished = true;
+                    break;
+                }
+                if (r == Z_BUF_ERROR && z.avail_in == 0) break;
+                if (r != Z_OK && r != Z_BUF_ERROR) return false;
+            } while (z.avail_in > 0 || z.avail_out == 0);
+        } else {
+            for (size_t off = 0; off < got; off += kStoredPiece) {
+                if (!progress()) return false;
+                if (!emit(in + off, std::min(kStoredPiece, got - off))) return false;
+            }
+        }
+        if (static_cast<int64_t>(produced) < startPosition) {
+            StreamSeek(out, outStart);  // the part before StartPosition is not kept
+        } else if (count > 0 && static_cast<int64_t>(produced) >= startPosition + count) {
+            if (startPosition > 0) {
+                // Keep from the chunk that holds StartPosition on.
+                int64_t chunkStart = static_cast<int64_t>(produced) - (StreamPosition(out) - outStart);
+                StreamSeek(out, outStart + (startPosition - chunkStart));
+            }
+            return true;
+        }
+    }
+    return true;
+}
+
+bool TZcBaseArchiver::WriteOutput(TStream& stream, const void* buffer, size_t count) {
+    int64_t at = StreamPosition(stream);
+    for (;;) {
+        if (StreamWrite(stream, buffer, count) == count) return true;
+        bool cancel = false;
+        TriggerDiskFull(-1, FFileName, cancel);
+        if (cancel) {
+            FProgressCancel = true;
+            return false;
+        }
+        StreamSeek(stream, at);
+    }
+}
+
+}  // namespace zc

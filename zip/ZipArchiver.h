@@ -1,0 +1,283 @@
+// The archiver component: holds one archive open at a time (on a file, on a
+// memory stream of its own or on a stream the caller owns), lists its items by
+// mask and extracts them, raising an event for every decision a caller may
+// want to take; without a handler it asks the user (see ZipDialogs.h).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "toolkit/Component.h"
+#include "toolkit/Events.h"
+#include "toolkit/Lists.h"
+#include "toolkit/Streams.h"
+#include "zip/ZipDialogs.h"
+#include "zip/ZipDirManager.h"
+#include "zip/ZipException.h"
+#include "zip/ZipOptions.h"
+#include "zip/ZipTypes.h"
+
+namespace zc {
+
+// File open modes of the archive file.
+constexpr uint16_t kOpenCreate = 0xFF00;
+constexpr uint16_t kOpenReadWrite = 0x22;  // read and write, others may read
+constexpr uint16_t kOpenReadOnly = 0x40;   // read only, others may do anything
+
+using TZcProgressEvent = TEvent<TObject*, double, TZcProcessOperation, TZcProgressPhase, bool&>;
+using TZcFileProgressEvent = TEvent<TObject*, const std::wstring&, double, TZcProcessOperation, TZcProgressPhase, bool&>;
+using TZcCopyTempFileProgressEvent = TEvent<TObject*, double, TZcProgressPhase, bool&>;
+using TZcConfirmOverwriteEvent = TEvent<TObject*, const std::wstring&, std::wstring&, bool&>;
+using TZcConfirmProcessFileEvent = TEvent<TObject*, const std::wstring&, TZcProcessOperation, bool&>;
+using TZcOnPasswordEvent = TEvent<TObject*, const std::wstring&, std::string&, bool&>;
+using TZcProcessFileFailureEvent =
+    TEvent<TObject*, const std::wstring&, TZcProcessOperation, int, int, const std::wstring&, TZcAction&>;
+using TZcOnRequestBlankVolumeEvent = TEvent<TObject*, int, std::wstring&, bool&>;
+using TZcOnRequestFirstVolumeEvent = TEvent<TObject*, std::wstring&, bool&>;
+using TZcOnRequestLastVolumeEvent = TEvent<TObject*, std::wstring&, bool&>;
+using TZcOnRequestMiddleVolumeEvent = TEvent<TObject*, int, std::wstring&, bool&>;
+using TZcOnDiskFullEvent = TEvent<TObject*, int, const std::wstring&, bool&>;
+using TZcProcessVolumeFailureEvent = TEvent<TObject*, TZcProcessOperation, int, const std::wstring&, bool&>;
+using TZcOnStoreFileEvent = TEvent<TObject*, std::wstring&, int&, std::string&, const std::wstring&>;
+using TZcOnExtractFileEvent = TEvent<TObject*, std::wstring&, uint32_t&, const std::string&>;
+
+struct TInternalSearchRec {
+    int32_t ItemNo = 0;
+    std::wstring CFindMask;  // "/" separators, at most 259 code units
+    bool FWildCards = false;
+    int32_t FFindAttr = 0;
+    std::wstring ExclusionMask;
+    bool UseProperties = false;
+};
+
+struct TZcArchiveItem {
+    std::wstring FileName;    // without its folder
+    std::wstring StoredPath;  // folder as stored, "\" separators and a trailing "\"
+    int64_t CompressedSize = 0;
+    int64_t UncompressedSize = 0;
+    double CompressionRate = 0;
+    bool Encrypted = false;
+    uint16_t LastModFileDate = 0;
+    uint16_t LastModFileTime = 0;
+    int32_t CRC = 0;
+    uint32_t ExternalFileAttributes = 0;
+    std::string Comment;
+    TInternalSearchRec Handle;
+};
+
+class TZcBaseArchiver : public TComponent {
+public:
+    explicit TZcBaseArchiver(TComponent* owner = nullptr);
+    ~TZcBaseArchiver() override;
+
+    // ---- opening and closing
+    void OpenArchive();
+    void OpenArchive(uint16_t mode);
+    void OpenArchive(TStream* stream, bool create);
+    void CloseArchive();
+    bool Active() const { return FActive; }
+    void SetActive(bool value);
+
+    // ---- update bracket (the commit of changed items comes with the writer)
+    void BeginUpdate();
+    void EndUpdate();
+    // Ends the update without a commit and puts the directory back as it was
+    // at BeginUpdate, so a later directory write cannot store half an edit.
+    void CancelUpdate();
+    bool InUpdate() const { return FUpdateCount > 0; }
+
+    // ---- finding
+    bool FindFirst(const std::wstring& fileMask, TZcArchiveItem& f, int32_t searchAttr = kDefaultSearchAttr,
+                   const std::wstring& exclusionMask = L"");
+    bool FindFirst(TZcArchiveItem& f);
+    bool FindNext(TZcArchiveItem& f);
+    bool FindItemByName(const std::wstring& name, int& index);
+    void TagAllItems();
+    void TagMatchingItems(const std::wstring& fileMask, int32_t searchAttr, const std::wstring& exclusionMask);
+
+    // ---- extracting
+    void ExtractFiles();
+    void ExtractFiles(const std::wstring& fileMask, int32_t searchAttr = kDefaultSearchAttr,
+                      const std::wstring& exclusionMask = L"");
+    void ExtractToStream(const std::wstring& fileName, TStream* stream);
+    void ExtractToBuffer(const std::wstring& fileName, void* buffer, int32_t count, int64_t startPosition);
+    void ExtractToString(const std::wstring& fileName, std::string& text);
+
+    // ---- properties
+    bool ExtractCorruptedFiles() const { return FExtractCorruptedFiles; }
+    void SetExtractCorruptedFiles(bool v) { FExtractCorruptedFiles = v; }
+    TZcCompressionLevel CompressionLevel() const { return FCompressionLevel; }
+    void SetCompressionLevel(TZcCompressionLevel value);
+    uint8_t CompressionMode() const { return FCompressionMode; }
+    void SetCompressionMode(int value);
+    uint16_t CompressionMethod() const { return FCompressionMethod; }
+    std::wstring CurrentVersion() const;
+    void SetCurrentVersion(const std::wstring&) {}
+    const std::string& Password() const { return FPassword; }
+    virtual void SetPassword(const std::string& value) { FPassword = value; }
+    const std::wstring& FileName() const { return FFileName; }
+    void SetFileName(const std::wstring& v) { FFileName = v; }
+    const std::wstring& BaseDir() const { return FBaseDir; }
+    void SetBaseDir(const std::wstring& v) { FBaseDir = v; }
+    const std::wstring& TempDir() const { return FTempDir; }
+    void SetTempDir(const std::wstring& v) { FTempDir = v; }
+    TZcSpanningMode SpanningMode() const { return FSpanningMode; }
+    void SetSpanningMode(TZcSpanningMode value);
+    TZcSpanningOptions* SpanningOptions() const { return FSpanningOptions.get(); }
+    const std::wstring& SFXStub() const { return FSFXStub; }
+    void SetSFXStub(const std::wstring& v) { FSFXStub = v; }
+    TZcOptions* Options() const { return FOptions.get(); }
+    TStrings* FileMasks() const { return FFileMasks.get(); }
+    void SetFileMasks(const TStrings* v) { FFileMasks->Assign(v); }
+    TStrings* ExclusionMasks() const { return FExclusionMasks.get(); }
+    void SetExclusionMasks(const TStrings* v) { FExclusionMasks->Assign(v); }
+    TStrings* NoCompressionMasks() const { return FNoCompressionMasks.get(); }
+    void SetNoCompressionMasks(const TStrings* v) { FNoCompressionMasks->Assign(v); }
+    bool InMemory() const { return FInMemory; }
+    void SetInMemory(bool value);
+    TZcVolumeNumberInfo* VolumeNumberInfo() const { return FVolumeNumberInfo.get(); }
+    int64_t Size();
+    int FileCount();
+    bool Exists() const;
+    std::string Comment() const;
+    void SetComment(const std::string& value);
+    bool OpenCorruptedArchives() const { return FOpenCorruptedArchives; }
+    void SetOpenCorruptedArchives(bool v) { FOpenCorruptedArchives = v; }
+    bool IsZipFormat() const { return isZIPFormat; }
+    TStream* CompressedStream() const { return FCompressedStream; }
+    TZcDirManager* DirManager() const { return DMHandle.get(); }
+    uint16_t OpenMode() const { return FileOpenMode; }
+
+    // Where the default questions go; the Win32 dialogs unless replaced.
+    IZcDialogs* Dialogs = &Win32ZipDialogs();
+
+    // ---- events
+    TZcFileProgressEvent OnFileProgress;
+    TZcProgressEvent OnOverallProgress;
+    TZcCopyTempFileProgressEvent OnCopyTempFileProgress;
+    TZcConfirmOverwriteEvent OnConfirmOverwrite;
+    TZcConfirmProcessFileEvent OnConfirmProcessFile;
+    TNotifyEvent AfterOpen;
+    TZcOnPasswordEvent OnPassword;
+    TZcProcessFileFailureEvent OnProcessFileFailure;
+    TZcOnRequestFirstVolumeEvent OnRequestFirstVolume;
+    TZcOnRequestLastVolumeEvent OnRequestLastVolume;
+    TZcOnRequestMiddleVolumeEvent OnRequestMiddleVolume;
+    TZcOnRequestBlankVolumeEvent OnRequestBlankVolume;
+    TZcOnDiskFullEvent OnDiskFull;
+    TZcProcessVolumeFailureEvent OnProcessVolumeFailure;
+    TZcOnStoreFileEvent OnStoreFile;
+    TZcOnExtractFileEvent OnExtractFile;
+
+protected:
+    virtual void UpdateCompressionMethod() { FCompressionMethod = 0xFFFF; }
+    virtual void TriggerOverallProgress(TZcProcessOperation operation, TZcProgressPhase phase, double progress,
+                                        bool& cancel);
+    virtual void TriggerFileProgress(const std::wstring& fileName, TZcProcessOperation operation, double progress,
+                                     TZcProgressPhase phase, bool& cancel);
+    virtual void TriggerCopyTempFileProgress(TZcProgressPhase phase, double progress, bool& cancel);
+    virtual void TriggerConfirmOverwrite(const std::wstring& sourceFileName, std::wstring& destFileName,
+                                         bool& confirm);
+    virtual void TriggerConfirmProcessFile(const std::wstring& fileName, TZcProcessOperation operation,
+                                           bool& confirm);
+    virtual void TriggerPassword(const std::wstring& fileName, std::string& password, bool& skipFile);
+    virtual void TriggerProcessFileFailure(const std::wstring& fileName, TZcProcessOperation operation,
+                                           int nativeError, int errorCode, const std::wstring& errorMessage,
+                                           TZcAction& action);
+    virtual void TriggerRequestBlankVolume(int volumeNumber, std::wstring& volumeFileName, bool& cancel);
+    virtual void TriggerRequestFirstVolume(std::wstring& volumeFileName, bool& cancel);
+    virtual void TriggerRequestLastVolume(std::wstring& volumeFileName, bool& cancel);
+    virtual void TriggerRequestMiddleVolume(int volumeNumber, std::wstring& volumeFileName, bool& cancel);
+    virtual void TriggerDiskFull(int volumeNumber, const std::wstring& volumeFileName, bool& cancel);
+    virtual void TriggerProcessVolumeFailure(TZcProcessOperation operation, int volumeNumber,
+                                             const std::wstring& volumeFileName, bool& cancel);
+    virtual void TriggerStoreFile(std::wstring& fileName, int& fileAttr, std::string& comment,
+                                  const std::wstring& originalFileName);
+    virtual void TriggerExtractFile(std::wstring& fileName, uint32_t& fileAttr, const std::string& comment);
+
+    // ---- guards
+    void CheckActive() const;
+    void CheckNotInUpdate() const;
+    void CheckModifiable() const;
+
+    // ---- the item loop and extraction
+    void ProcessTaggedItems(TZcProcessOperation operation, int index);
+    void ExtractItem(int index, std::wstring fileName, std::wstring destDir);
+    void ExtractItemToStream(int index, TStream* stream, int64_t startPosition, int32_t count);
+    bool DecompressItem(TStream& archive, TStream& out, int64_t startPosition, int32_t count, TDirItem& item);
+    bool InflateItemData(TStream& archive, TStream& out, int64_t startPosition, int32_t count, TDirItem& item,
+                         const TZcZipLocalHeader& local, uint64_t compSize, uint64_t uncompSize, uint32_t& crc,
+                         uint64_t& produced);
+    bool WriteOutput(TStream& stream, const void* buffer, size_t count);
+
+    bool isZIPFormat = false;
+    std::unique_ptr<TZcDirManager> DMHandle;
+    uint16_t FCompressionMethod = 0xFFFF;
+    TZcCompressionAlgorithm FCompressionAlgorithm = caZLIB;
+    TZcCryptoAlgorithm FZcCryptoAlgorithm = caPkzipClassic;
+    uint8_t FCompressionMode = 1;
+    TZcCompressionLevel FCompressionLevel = clFastest;
+    std::string FPassword;
+    TStream* FCompressedStream = nullptr;
+    TZip64Mode FZip64Mode = zmAuto;
+    bool FUnicodeFilenames = false;
+
+private:
+    void OpenFileArchive();
+    void CreateNewArchive();
+    void FreeArchiveStream();
+    void ApplyUpdate();
+    bool MatchNextItem(TZcArchiveItem& f);
+    bool ItemMatches(int index, const TZcArchiveItem& f) const;
+    void FillSearchRecord(int index, TZcArchiveItem& f) const;
+
+    std::wstring FCurrentDir;
+    int32_t FUpdateCount = 0;
+    bool FActive = false;
+    bool IsCustomStream = false;
+    std::wstring FFileName;
+    std::wstring VolumeFileName;
+    std::unique_ptr<TZcVolumeNumberInfo> FVolumeNumberInfo;
+    uint16_t FileOpenMode = 0;
+    std::wstring FTempDir, FBaseDir, FSFXStub;
+    std::unique_ptr<TZcOptions> FOptions;
+    std::unique_ptr<TStringList> FFileMasks, FExclusionMasks, FNoCompressionMasks;
+    bool FInMemory = false;
+    int32_t FProcessedFileNo = 0;
+    int32_t FProcessedFileCount = 0;
+    int64_t FProcessedFilesTotalSize = 0;
+    int64_t FProcessedFilesSize = 0;
+    bool FProgressCancel = false;
+    bool FProgressEnabled = false;
+    bool FSkipFile = false;
+    TZcSpanningMode FSpanningMode = smNone;
+    std::unique_ptr<TZcSpanningOptions> FSpanningOptions;
+    bool FExtractCorruptedFiles = false;
+    bool FOpenCorruptedArchives = true;
+    int64_t FProgress = 0;
+    int64_t FProgressMax = 0;
+    bool FNoProgress = false;
+    bool FSuppressPasswordEvent = false;
+    bool FUpdated = false;
+    std::string FRollbackComment;
+    std::unique_ptr<uint8_t[]> FInBuffer, FOutBuffer;
+};
+
+class TZipArchiver : public TZcBaseArchiver {
+public:
+    explicit TZipArchiver(TComponent* owner = nullptr);
+
+    TZip64Mode Zip64Mode() const { return FZip64Mode; }
+    void SetZip64Mode(TZip64Mode v) { FZip64Mode = v; }
+    bool UnicodeFilenames() const { return FUnicodeFilenames; }
+    void SetUnicodeFilenames(bool v) { FUnicodeFilenames = v; }
+    TZcCryptoAlgorithm EncryptionMethod() const { return FZcCryptoAlgorithm; }
+    void SetEncryptionMethod(TZcCryptoAlgorithm v) { FZcCryptoAlgorithm = v; }
+    void SetPassword(const std::string& value) override { FPassword = value; }
+
+protected:
+    void UpdateCompressionMethod() override { FCompressionMethod = FCompressionMode != 0 ? 8 : 0; }
+};
+
+}  // namespace zc

@@ -1,0 +1,634 @@
+#include "zip/ZipDirManager.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "zip/ZipArchiver.h"
+#include "zip/ZipException.h"
+#include "zip/ZipNames.h"
+#include "zip/ZipStreamIO.h"
+#include "zip/ZipUnicodeName.h"
+
+namespace zc {
+
+// ---- TDirItem ---------------------------------------------------------------------
+
+uint64_t TDirItem::CompressedSize() const {
+    return CentralDir.compSize == kSaturated32 ? Zip64ExtInfo.compSize : CentralDir.compSize;
+}
+uint64_t TDirItem::UncompressedSize() const {
+    // Both sizes come from the zip64 block when the compressed size does.
+    if (CentralDir.compSize == kSaturated32 || CentralDir.unCompSize == kSaturated32) return Zip64ExtInfo.uncompSize;
+    return CentralDir.unCompSize;
+}
+uint64_t TDirItem::LocalHeaderOffset() const {
+    return CentralDir.relOffsetLH == kSaturated32 ? Zip64ExtInfo.relOffsetLH : CentralDir.relOffsetLH;
+}
+bool TDirItem::IsFolder() const {
+    return (CentralDir.externalAttr & kAttrDirectory) || (!Name.empty() && Name.back() == L'/');
+}
+
+// ---- TZcDirArray ------------------------------------------------------------------
+
+void TZcDirArray::SetCount(int value) {
+    if (value > static_cast<int>(FItems.size())) {
+        AllocBy = std::min(AllocBy * 2, MaxAllocBy);
+        FItems.resize(std::max(static_cast<int>(FItems.size()) + AllocBy, value));
+    } else if (value == 0) {
+        FItems.clear();
+        FItems.shrink_to_fit();
+    }
+    ItemCount = value;
+}
+
+TDirItem TZcDirArray::GetItem(int index) const {
+    if (index < 0 || index >= ItemCount) throw EZcException(2, nullptr);
+    return FItems[index];
+}
+
+void TZcDirArray::SetItem(int index, const TDirItem& item) {
+    if (index < 0 || index >= ItemCount) throw EZcException(1, nullptr);
+    if (FItemNamesList.Count() < index) throw EZcException(58, nullptr);
+    FItems[index] = item;
+    if (index == FItemNamesList.Count())
+        FItemNamesList.Add(item.Name);
+    else
+        FItemNamesList.Update(index, item.Name);
+}
+
+TDirItem* TZcDirArray::ItemPtr(int index) {
+    if (index < 0 || index >= ItemCount) throw EZcException(3, nullptr);
+    return &FItems[index];
+}
+
+const TDirItem* TZcDirArray::ItemPtr(int index) const {
+    if (index < 0 || index >= ItemCount) throw EZcException(3, nullptr);
+    return &FItems[index];
+}
+
+void TZcDirArray::Clear() {
+    for (int i = 0; i < ItemCount; ++i) FItems[i] = TDirItem{};
+    ItemCount = 0;
+    FItemNamesList.Clear();
+}
+
+void TZcDirArray::Assign(const TZcDirArray& other) {
+    Clear();
+    SetCount(other.Count());
+    for (int i = 0; i < other.Count(); ++i) SetItem(i, other.FItems[i]);
+}
+
+void TZcDirArray::Append(const TZcDirArray& other) {
+    int base = ItemCount;
+    SetCount(base + other.Count());
+    for (int i = 0; i < other.Count(); ++i) SetItem(base + i, other.FItems[i]);
+}
+
+void TZcDirArray::DeleteItem(int index) {
+    if (index < 0 || index >= ItemCount) throw EZcException(4, nullptr);
+    TDirItem& item = FItems[index];
+    if (item.bDestroyStream) delete item.Stream;
+    FItems.erase(FItems.begin() + index);
+    FItems.emplace_back();
+    if (index < FItemNamesList.Count()) FItemNamesList.Delete(index);
+    --ItemCount;
+}
+
+void TZcDirArray::ClearTags() {
+    for (int i = 0; i < ItemCount; ++i) FItems[i].Tagged = false;
+}
+
+bool TZcDirArray::FileExists(const std::wstring& fileName, int& itemNo) const {
+    itemNo = FItemNamesList.IndexOf(fileName);
+    return itemNo >= 0;
+}
+
+void TZcDirArray::SetItemName(int index, const std::wstring& name) {
+    // An item that has no entry in the name list yet gets one; an existing
+    // entry must be the item's own.
+    if (index >= FItemNamesList.Count()) {
+        if (index != FItemNamesList.Count()) throw EZcException(58, nullptr);
+        FItemNamesList.Add(name);
+    } else {
+        if (ZcLowerCase(FItemNamesList.Get(index)) != ZcLowerCase(FItems[index].Name)) throw EZcException(59, nullptr);
+        FItemNamesList.Update(index, name);
+    }
+    FItems[index].Name = name;
+}
+
+// ---- TZcDirManager ----------------------------------------------------------------
+
+namespace {
+constexpr size_t kEndSearchWindow = 65600;
+
+uint32_t Get32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+}  // namespace
+
+TZcDirManager::TZcDirManager(TStream* stream, bool create, TZcBaseArchiver* arc)
+    : FCompressedStream(stream),
+      FCreate(create),
+      FArc(arc),
+      RBCDir(std::make_unique<TZcDirArray>()),
+      CDir(std::make_unique<TZcDirArray>()) {
+    FIsCustomStream = arc && stream != arc->CompressedStream();
+    ResetCentralDirEnd();
+    if (create && arc) {
+        arc->VolumeNumberInfo()->SetFirstVolume(true);
+        if (!arc->SFXStub().empty() && stream) CopyStub(arc->SFXStub());
+    }
+}
+
+void TZcDirManager::CopyStub(const std::wstring& stubFile) {
+    TFileStream stub(stubFile, fmOpenRead | fmShareDenyNone);
+    int64_t size = stub.Size();
+    if (FArc->SpanningMode() == smSpanning) {
+        int64_t limit = FArc->SpanningOptions()->GetVolumeSize(*FArc->VolumeNumberInfo());
+        if (limit > 0 && limit < size) throw EZcException(47, FArc);
+    }
+    StreamSetSize(*FCompressedStream, 0);
+    StreamSeek(*FCompressedStream, 0);
+    if (size > 0) FCompressedStream->CopyFrom(stub, 0);
+    StubSize = size;
+}
+
+void TZcDirManager::ResetCentralDirEnd() {
+    CDir->SetCount(0);
+    CentralDirEnd = TZcZipCentralDirEnd{};
+    CentralDirEnd.signature = kCentralDirEndSig;
+}
+
+int64_t TZcDirManager::FindCentralDirEnd(uint32_t signature) {
+    TStream& s = *FCompressedStream;
+    int64_t saved = StreamPosition(s);
+    ArchiveComment.clear();
+    CentralDirEnd = TZcZipCentralDirEnd{};
+    int64_t size = StreamSize(s);
+    size_t window = static_cast<size_t>(std::min<int64_t>(size, kEndSearchWindow));
+    std::vector<uint8_t> buf(window);
+    StreamSeek(s, size - static_cast<int64_t>(window));
+    StreamReadBuffer(s, buf.data(), window);
+    int64_t found = -1;
+    for (size_t i = window; i-- > 3;) {
+        if (buf[i] != static_cast<uint8_t>(signature >> 24) || Get32(&buf[i - 3]) != signature) continue;
+        int64_t p = size - static_cast<int64_t>(window) + static_cast<int64_t>(i) - 3;
+        if (size - p < 22) continue;
+        TZcZipCentralDirEnd r;
+        std::memcpy(&r, &buf[i - 3], 22);
+        if (r.startDiskNumber > r.diskNumber || r.entriesOnDisk > r.entriesCentralDir) continue;
+        if (r.centralDirSize != kSaturated32 && r.centralDirSize >= static_cast<uint64_t>(p + 22)) continue;
+        if (r.startDiskNumber == r.diskNumber && r.offsetStartDir != kSaturated32 &&
+            static_cast<int64_t>(r.offsetStartDir) >= p + 22 - static_cast<int64_t>(r.centralDirSize))
+            continue;
+        if (r.commentLength > size - p - 22) continue;
+        CentralDirEnd = r;
+        found = p;
+        break;
+    }
+    if (found >= 0 && CentralDirEnd.commentLength > 0) {
+        size_t off = static_cast<size_t>(found - (size - static_cast<int64_t>(window))) + 22;
+        ArchiveComment.assign(reinterpret_cast<const char*>(&buf[off]), CentralDirEnd.commentLength);
+    }
+    StreamSeek(s, saved);
+    return found;
+}
+
+bool TZcDirManager::HasCentralDirEnd() {
+    bool found = FindCentralDirEnd(kCentralDirEndSig) >= 0;
+    return found || (FArc && FArc->OpenCorruptedArchives());
+}
+
+std::wstring TZcDirManager::DecodeName(const std::string& bytes, uint16_t flags) const {
+    bool oem = FZipEndRecord && FArc && FArc->Options()->OEMFileNames && !(flags & kFlagUtf8);
+    return DecodeStoredName(bytes, oem);
+}
+
+void TZcDirManager::ParseExtraFields(TDirItem& item, int index, const uint8_t* extra, size_t size) {
+    item.bHugeFile = false;
+    item.ExtraFields = ParseExtraField(extra, size);
+    for (const auto& b : item.ExtraFields) {
+        switch (b.headerID) {
+        case kExtraZip64:
+            ReadZip64Block(item.CentralDir, b.data.data(), b.data.size(), item.Zip64ExtInfo);
+            item.bHugeFile = true;
+            break;
+        case kExtraUnicodeName: {
+            TUnicodeExtendedInfo u;
+            if (u.Load(b.data.data(), b.data.size())) CDir->SetItemName(index, u.Name());
+            break;
+        }
+        case kExtraAes:
+            if (item.CentralDir.extractVersion < kAltVersion && b.data.size() >= 7) {
+                uint8_t strength = b.data[4];
+                if (strength >= 1 && strength <= 3) item.ZcEncryptionAlgorithm = static_cast<TZcCryptoAlgorithm>(strength);
+                std::memcpy(&item.CompressionMethod, &b.data[5], 2);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+bool TZcDirManager::ReadEntries(int64_t dirStart, uint64_t dirSize, uint32_t count) {
+    TStream& s = *FCompressedStream;
+    // The whole directory in one read: it lies inside the stream (checked by
+    // the caller), and 70 000 entries then cost one system call.
+    std::vector<uint8_t> dir(static_cast<size_t>(dirSize));
+    StreamSeek(s, dirStart);
+    StreamReadBuffer(s, dir.data(), dir.size());
+    CentralDirOffset = dirStart;
+    CDir->SetCount(static_cast<int>(count));
+    size_t pos = 0;
+    const uint32_t sig = FZipEndRecord ? kCentralDirSig : kAltCentralDirSig;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (dir.size() - pos < 46) throw EZcException(48, FArc);
+        TDirItem& item = *CDir->ItemPtr(static_cast<int>(i));
+        item = TDirItem{};
+        std::memcpy(&item.CentralDir, &dir[pos], 46);
+        if (item.CentralDir.signature != sig) throw EZcException(48, FArc);
+        pos += 46;
+        const TZcZipCentralDir& cd = item.CentralDir;
+        if (dir.size() - pos < static_cast<size_t>(cd.nameLength) + cd.extraLength + cd.commentLength)
+            throw EZcException(48, FArc);
+        if ((cd.genPurposeFlag & kFlagEncrypted) && cd.extractVersion < kAltVersion)
+            item.ZcEncryptionAlgorithm = caPkzipClassic;
+        item.CompressionMethod = cd.compMethod;
+        std::string nameBytes(reinterpret_cast<const char*>(&dir[pos]), cd.nameLength);
+        pos += cd.nameLength;
+        CDir->SetItemName(static_cast<int>(i), DecodeName(nameBytes, cd.genPurposeFlag));
+        ParseExtraFields(item, static_cast<int>(i), &dir[pos], cd.extraLength);
+        pos += cd.extraLength;
+        item.Comment.assign(reinterpret_cast<const char*>(&dir[pos]), cd.commentLength);
+        pos += cd.commentLength;
+    }
+    return true;
+}
+
+void TZcDirManager::LoadDir() {
+    TStream& s = *FCompressedStream;
+    ResetCentralDirEnd();
+    StubSize = 0;
+    FZip64 = false;
+    if (FArc) FArc->VolumeNumberInfo()->Init();
+    const bool variant = FArc && !FArc->IsZipFormat();
+    int64_t endPos = -1;
+    FZipEndRecord = true;
+    if (variant) {
+        endPos = FindCentralDirEnd(kAltCentralDirEndSig);
+        if (endPos >= 0) FZipEndRecord = false;
+    }
+    if (endPos < 0) endPos = FindCentralDirEnd(kCentralDirEndSig);
+    const bool openCorrupted = !FArc || FArc->OpenCorruptedArchives();
+    if (endPos < 0) {
+        RebuildFromLocalHeaders();
+        return;
+    }
+    int64_t workEnd = endPos;
+    if (endPos > 20) {
+        StreamSeek(s, endPos - 20);
+        StreamReadBuffer(s, &Zip64CentralDirEndLocator, 20);
+        if (Zip64CentralDirEndLocator.signature == kZip64LocatorSig) {
+            FZip64 = true;
+            workEnd = endPos - 20;
+        }
+    }
+    if (FZip64) {
+        bool ok = false;
+        if (workEnd > 56) {
+            // At the offset the locator names; behind a prefix whose size the
+            // offsets do not include, the record still lies right before the locator.
+            for (int64_t at : {static_cast<int64_t>(Zip64CentralDirEndLocator.offsetStartDirEnd), workEnd - 56}) {
+                if (at < 0 || at + 56 > StreamSize(s)) continue;
+                StreamSeek(s, at);
+                StreamReadBuffer(s, &Zip64CentralDirEnd, 56);
+                if (Zip64CentralDirEnd.signature == kZip64CentralDirEndSig) {
+                    ok = true;
+                    break;
+                }
+            }
+        }
+        if (!ok) throw EZcException(40, FArc);
+        workEnd -= 56;
+    } else if (CentralDirEnd.entriesCentralDir == kSaturated16) {
+        RebuildFromLocalHeaders();
+        return;
+    }
+
+    int lastVolume = CentralDirEnd.diskNumber;
+    if (CentralDirEnd.diskNumber == kSaturated16) lastVolume = FZip64 ? static_cast<int>(Zip64CentralDirEndLocator.totalNumberOfDisks) - 1 : 0;
+    if (FArc) {
+        FArc->VolumeNumberInfo()->SetLastVolumeNumber(lastVolume);
+        FArc->VolumeNumberInfo()->SetVolumeNumber(lastVolume);
+    }
+
+    uint64_t dirSize = FZip64 ? Zip64CentralDirEnd.centralDirSize : CentralDirEnd.centralDirSize;
+    uint64_t count64 = FZip64 ? static_cast<uint32_t>(Zip64CentralDirEnd.entriesCentralDir) : CentralDirEnd.entriesCentralDir;
+    // A crafted count must not size an allocation: every entry takes 46
+    // bytes at least, and the directory lies in front of the end records.
+    bool plausible = dirSize <= static_cast<uint64_t>(workEnd) && count64 * 46 <= dirSize &&
+                     count64 <= 0x7FFFFFFF;
+    if (!plausible) {
+        if (!openCorrupted) throw EZcException(48, FArc);
+        RebuildFromLocalHeaders();
+        return;
+    }
+    int64_t dirStart = workEnd - static_cast<int64_t>(dirSize);
+    try {
+        ReadEntries(dirStart, dirSize, static_cast<uint32_t>(count64));
+    } catch (const Exception&) {
+        if (!openCorrupted) throw;
+        RebuildFromLocalHeaders();
+        return;
+    }
+
+    if (!openCorrupted && (!FArc || FArc->SpanningMode() == smNone)) {
+        uint64_t total = 0;
+        for (int i = 0; i < CDir->Count(); ++i) total += CDir->ItemPtr(i)->CompressedSize();
+        if (total > static_cast<uint64_t>(StreamSize(s))) throw EZcException(57, FArc);
+    }
+    if (lastVolume == 0) DetectStub();
+}
+
+bool TZcDirManager::LocalHeaderMatches(int64_t pos, const TDirItem& item) {
+    TStream& s = *FCompressedStream;
+    TZcZipLocalHeader lh;
+    if (pos < 0 || pos + 30 > StreamSize(s)) return false;
+    StreamSeek(s, pos);
+    StreamReadBuffer(s, &lh, 30);
+    if (lh.signature != kLocalHeaderSig && lh.signature != kAltLocalHeaderSig) return false;
+    if (pos + 30 + lh.nameLength > StreamSize(s)) return false;
+    const TZcZipCentralDir& cd = item.CentralDir;
+    // Sizes and CRC may live in a data descriptor (bit 3) or in zip64 blocks;
+    // compare what the local header itself carries.
+    bool dd = (lh.genPurposeFlag & kFlagDataDescriptor) != 0;
+    if (lh.extractVersion != cd.extractVersion || lh.compMethod != cd.compMethod || lh.lastModTime != cd.lastModTime ||
+        lh.lastModDate != cd.lastModDate || lh.nameLength != cd.nameLength)
+        return false;
+    if (!dd && lh.crc32 != cd.crc32) return false;
+    if (!dd && lh.compSize != kSaturated32 && cd.compSize != kSaturated32 &&
+        (lh.compSize != cd.compSize || lh.unCompSize != cd.unCompSize))
+        return false;
+    return true;
+}
+
+void TZcDirManager::DetectStub() {
+    // The prefix size comes from the entry whose local header comes first in
+    // the file, which need not be the first directory entry.
+    TStream& s = *FCompressedStream;
+    int64_t saved = StreamPosition(s);
+    if (CDir->Count() == 0) {
+        // An empty archive: whatever precedes the end records is prefix.
+        StubSize = CentralDirOffset;
+        return;
+    }
+    int first = 0;
+    for (int i = 1; i < CDir->Count(); ++i)
+        if (CDir->ItemPtr(i)->LocalHeaderOffset() < CDir->ItemPtr(first)->LocalHeaderOffset()) first = i;
+    const TDirItem& item = *CDir->ItemPtr(first);
+    int64_t minOffset = static_cast<int64_t>(item.LocalHeaderOffset());
+    int64_t shift = 0;
+    if (!LocalHeaderMatches(minOffset, item)) {
+        int64_t from = minOffset;
+        shift = -1;
+        for (;;) {
+            int64_t hit = SearchForward(from, kLocalHeaderSig, 30);
+            if (hit < 0) break;
+            if (LocalHeaderMatches(hit, item)) {
+                shift = hit - minOffset;
+                break;
+            }
+            from = hit + 1;
+        }
+        if (shift < 0) shift = 0;  // nothing found: leave the offsets as they are
+    }
+    StubSize = minOffset + shift;
+    if (shift > 0) {
+        StubSize = shift;
+        ApplyStubOffset(static_cast<uint64_t>(shift));
+    }
+    StreamSeek(s, saved);
+}
+
+void TZcDirManager::ApplyStubOffset(uint64_t shift) {
+    for (int i = 0; i < CDir->Count(); ++i) {
+        TDirItem& item = *CDir->ItemPtr(i);
+        if (item.CentralDir.relOffsetLH == kSaturated32)
+            item.Zip64ExtInfo.relOffsetLH += shift;
+        else if (item.CentralDir.relOffsetLH + shift < kSaturated32)
+            item.CentralDir.relOffsetLH = static_cast<uint32_t>(item.CentralDir.relOffsetLH + shift);
+        else {
+            item.Zip64ExtInfo.relOffsetLH = item.CentralDir.relOffsetLH + shift;
+            item.CentralDir.relOffsetLH = kSaturated32;
+            item.bHugeFile = true;
+        }
+    }
+}
+
+int64_t TZcDirManager::SearchForward(int64_t from, uint32_t signature, int64_t minFollowing) {
+    TStream& s = *FCompressedStream;
+    int64_t size = StreamSize(s);
+    constexpr size_t kBlock = 65535;
+    std::vector<uint8_t> buf(kBlock);
+    int64_t pos = from;
+    const uint8_t first = static_cast<uint8_t>(signature);
+    while (pos + 4 <= size) {
+        size_t n = static_cast<size_t>(std::min<int64_t>(kBlock, size - pos));
+        StreamSeek(s, pos);
+        n = StreamRead(s, buf.data(), n);
+        if (n < 4) break;
+        for (size_t i = 0; i + 4 <= n; ++i) {
+            const void* hit = std::memchr(&buf[i], first, n - 3 - i);
+            if (!hit) break;
+            i = static_cast<size_t>(static_cast<const uint8_t*>(hit) - buf.data());
+            if (Get32(&buf[i]) == signature && pos + static_cast<int64_t>(i) + minFollowing <= size)
+                return pos + static_cast<int64_t>(i);
+        }
+        if (n < kBlock) break;
+        pos += static_cast<int64_t>(n) - 3;  // blocks overlap so a signature across the edge is seen
+    }
+    return -1;
+}
+
+void TZcDirManager::RebuildFromLocalHeaders() {
+    TStream& s = *FCompressedStream;
+    CDir->Clear();
+    if (FArc && FArc->SpanningMode() != smNone) throw EZcException(44, FArc);
+    int64_t size = StreamSize(s);
+    int64_t hit = SearchForward(0, kLocalHeaderSig, 30);
+    if (hit < 0) throw EZcException(35, FArc);
+    FZipEndRecord = true;
+    while (hit >= 0) {
+        TZcZipLocalHeader lh;
+        StreamSeek(s, hit);
+        StreamReadBuffer(s, &lh, 30);
+        if (lh.compSize < static_cast<uint64_t>(size) && lh.extraLength <= 260) {
+            int index = CDir->Count();
+            CDir->SetCount(index + 1);
+            TDirItem& item = *CDir->ItemPtr(index);
+            item = TDirItem{};
+            TZcZipCentralDir& cd = item.CentralDir;
+            cd.versionMadeBy = cd.extractVersion = lh.extractVersion;
+            cd.genPurposeFlag = lh.genPurposeFlag;
+            cd.compMethod = lh.compMethod;
+            cd.lastModTime = lh.lastModTime;
+            cd.lastModDate = lh.lastModDate;
+            cd.crc32 = lh.crc32;
+            cd.compSize = lh.compSize;
+            cd.unCompSize = lh.unCompSize;
+            cd.nameLength = lh.nameLength;
+            cd.extraLength = lh.extraLength;
+            cd.externalAttr = (lh.unCompSize != 0 || (lh.genPurposeFlag & kFlagDataDescriptor)) ? kAttrArchive : kAttrDirectory;
+            cd.relOffsetLH = static_cast<uint32_t>(hit);
+            if ((cd.genPurposeFlag & kFlagEncrypted) && cd.extractVersion < kAltVersion)
+                item.ZcEncryptionAlgorithm = caPkzipClassic;
+            item.CompressionMethod = cd.compMethod;
+            std::string nameBytes;
+            if (hit + 30 + lh.nameLength <= size) {
+                nameBytes.resize(lh.nameLength);
+                StreamReadBuffer(s, nameBytes.data(), nameBytes.size());
+            }
+            CDir->SetItemName(index, DecodeStoredName(nameBytes, false));
+            if (hit + 30 + lh.nameLength + lh.extraLength <= size) {
+                std::vector<uint8_t> extra(lh.extraLength);
+                StreamReadBuffer(s, extra.data(), extra.size());
+                ParseExtraFields(item, index, extra.data(), extra.size());
+            }
+            if (lh.genPurposeFlag & kFlagDataDescriptor) {
+                int64_t dd = SearchForward(hit + 4, kDataDescriptorSig, 16);
+                if (dd >= 0) {
+                    TZcZipDataDescriptor d;
+                    StreamSeek(s, dd);
+                    StreamReadBuffer(s, &d, 16);
+                    TDirItem& again = *CDir->ItemPtr(index);
+                    again.CentralDir.crc32 = d.crc32;
+                    again.CentralDir.compSize = d.compSize;
+                    again.CentralDir.unCompSize = d.unCompSize;
+                    if (d.unCompSize != 0) again.CentralDir.externalAttr = kAttrArchive;
+                }
+            }
+        }
+        hit = SearchForward(hit + 4, kLocalHeaderSig, 30);
+    }
+    CentralDirOffset = size;
+}
+
+void TZcDirManager::SaveDir(bool recreateCDirEnd, TStream* stream) {
+    if (stream) FCompressedStream = stream;
+    TStream& s = *FCompressedStream;
+    std::string comment = ArchiveComment;
+    int64_t start = StreamSize(s);
+    if (!recreateCDirEnd) {
+        TZcZipCentralDirEnd keep = CentralDirEnd;
+        int64_t found = FindCentralDirEnd(kCentralDirEndSig);
+        if (found >= 0) {
+            // With zip64 records the 32-bit directory size may be saturated;
+            // the directory then starts where it was read from.
+            start = FZip64 ? CentralDirOffset : found - static_cast<int64_t>(CentralDirEnd.centralDirSize);
+        } else {
+            CentralDirEnd = keep;
+        }
+    }
+    ArchiveComment = comment;
+    StreamSetSize(s, start);
+    StreamSeek(s, start);
+
+    const bool oem = !FArc || FArc->Options()->OEMFileNames;
+    int volume = FArc ? FArc->VolumeNumberInfo()->VolumeNumber() : 0;
+    if (volume < 0) volume = 0;
+    CentralDirOffset = start;
+    std::vector<uint8_t> out;
+    auto put = [&out](const void* p, size_t n) {
+        const auto* b = static_cast<const uint8_t*>(p);
+        out.insert(out.end(), b, b + n);
+    };
+    for (int i = 0; i < CDir->Count(); ++i) {
+        TDirItem& item = *CDir->ItemPtr(i);
+        TZcZipCentralDir& cd = item.CentralDir;
+        bool utf8 = false;
+        std::string name = EncodeStoredName(item.Name, oem && !(cd.genPurposeFlag & kFlagUtf8), utf8);
+        if (utf8)
+            cd.genPurposeFlag |= kFlagUtf8;
+        std::vector<uint8_t> zip64 = BuildZip64Block(cd, item.Zip64ExtInfo);
+        size_t extra = zip64.size();
+        for (const auto& b : item.ExtraFields)
+            if (b.headerID != kExtraZip64) extra += 4 + b.data.size();
+        cd.nameLength = static_cast<uint16_t>(name.size());
+        cd.extraLength = static_cast<uint16_t>(extra);
+        cd.commentLength = static_cast<uint16_t>(item.Comment.size());
+        put(&cd, 46);
+        put(name.data(), name.size());
+        put(zip64.data(), zip64.size());
+        for (const auto& b : item.ExtraFields) {
+            if (b.headerID == kExtraZip64) continue;
+            uint16_t n = b.dataSize();
+            put(&b.headerID, 2);
+            put(&n, 2);
+            put(b.data.data(), b.data.size());
+        }
+        put(item.Comment.data(), item.Comment.size());
+    }
+    StreamWriteBuffer(s, out.data(), out.size());
+    int64_t after = StreamPosition(s);
+    uint64_t dirSize = static_cast<uint64_t>(after - start);
+    uint64_t count = static_cast<uint64_t>(CDir->Count());
+
+    CentralDirEnd = TZcZipCentralDirEnd{};
+    CentralDirEnd.signature = FZipEndRecord ? kCentralDirEndSig : kAltCentralDirEndSig;
+    uint16_t disk = volume >= 0xFFFF ? kSaturated16 : static_cast<uint16_t>(volume);
+    CentralDirEnd.diskNumber = CentralDirEnd.startDiskNumber = disk;
+    CentralDirEnd.entriesOnDisk = CentralDirEnd.entriesCentralDir = count >= 0xFFFF ? kSaturated16 : static_cast<uint16_t>(count);
+    CentralDirEnd.centralDirSize = dirSize >= kSaturated32 ? kSaturated32 : static_cast<uint32_t>(dirSize);
+    CentralDirEnd.offsetStartDir = static_cast<uint64_t>(start) >= kSaturated32 ? kSaturated32 : static_cast<uint32_t>(start);
+    CentralDirEnd.commentLength = static_cast<uint16_t>(ArchiveComment.size());
+    FZip64 = false;
+    if (static_cast<uint64_t>(after) >= kSaturated32 || count >= 0xFFFF) {
+        FZip64 = true;
+        Zip64CentralDirEnd = TZcZip64CentralDirEnd{};
+        Zip64CentralDirEnd.diskNumber = Zip64CentralDirEnd.startDiskNumber = static_cast<uint32_t>(volume);
+        Zip64CentralDirEnd.entriesOnDisk = Zip64CentralDirEnd.entriesCentralDir = count;
+        Zip64CentralDirEnd.centralDirSize = dirSize;
+        Zip64CentralDirEnd.offsetStartDir = static_cast<uint64_t>(start);
+        Zip64CentralDirEndLocator = TZcZip64CentralDirEndLocator{};
+        Zip64CentralDirEndLocator.startDiskNumber = static_cast<uint32_t>(volume);
+        Zip64CentralDirEndLocator.offsetStartDirEnd = static_cast<uint64_t>(after);
+        Zip64CentralDirEndLocator.totalNumberOfDisks = static_cast<uint32_t>(volume) + 1;
+        StreamWriteBuffer(s, &Zip64CentralDirEnd, 56);
+        StreamWriteBuffer(s, &Zip64CentralDirEndLocator, 20);
+    }
+    StreamWriteBuffer(s, &CentralDirEnd, 22);
+    if (!ArchiveComment.empty()) StreamWriteBuffer(s, ArchiveComment.data(), ArchiveComment.size());
+}
+
+void TZcDirManager::MergeWith(TZcDirManager& other) {
+    CDir->ClearTags();
+    int base = CDir->Count();
+    CDir->Append(*other.CDir);
+    uint64_t shift = static_cast<uint64_t>(CentralDirOffset);
+    for (int i = base; i < CDir->Count(); ++i) {
+        TDirItem& item = *CDir->ItemPtr(i);
+        if (!item.Tagged) continue;
+        item.Tagged = false;
+        uint64_t shifted = item.LocalHeaderOffset() + shift;
+        if (shifted < kSaturated32) {
+            item.CentralDir.relOffsetLH = static_cast<uint32_t>(shifted);
+        } else {
+            item.bHugeFile = true;
+            item.CentralDir.relOffsetLH = kSaturated32;
+            item.Zip64ExtInfo.relOffsetLH = shifted;
+        }
+    }
+}
+
+bool TZcDirManager::IsSFXArchive() const {
+    return CDir->Count() > 0 && CDir->ItemPtr(0)->CentralDir.relOffsetLH != 0;
+}
+
+bool TZcDirManager::IsEncrypted() const {
+    return CDir->Count() > 0 && (CDir->ItemPtr(0)->CentralDir.genPurposeFlag & kFlagEncrypted);
+}
+
+}  // namespace zc

@@ -1,0 +1,125 @@
+// The central directory of the open archive in memory, and its way between
+// the archive stream and memory: finding the end records, reading every entry,
+// detecting a prefix (a self-extractor program) in front of the archive,
+// rebuilding a missing or damaged directory from the local headers, and
+// writing the directory back.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "toolkit/Streams.h"
+#include "zip/ZipHashedList.h"
+#include "zip/ZipRecords.h"
+#include "zip/ZipTypes.h"
+
+namespace zc {
+
+class TZcBaseArchiver;
+
+struct TDirItem {
+    TZcZipCentralDir CentralDir;
+    std::wstring Name;     // "/" separators
+    std::wstring OldName;  // previous name during a rename
+    std::string Comment;
+    std::vector<TZcExtraFieldDataBlock> ExtraFields;  // all blocks in file order, zip64 included
+    TZcCryptoAlgorithm ZcEncryptionAlgorithm = caPkzipClassic;
+    bool bHugeFile = false;
+    TZcZip64ExtendedInfo Zip64ExtInfo;
+    bool Modified = false;
+    std::string Password;
+    TStream* Stream = nullptr;
+    bool bDestroyStream = false;
+    int32_t Position = 0;
+    bool Tagged = false;
+    std::wstring SrcFileName;
+    uint16_t CompressionMethod = 0;
+    uint8_t CompressionMode = 0;
+    TZcProcessOperation Operation = poAdd;
+    bool UseOldRijndael = false;
+
+    // The values with the zip64 ones put in for saturated fields.
+    uint64_t CompressedSize() const;
+    uint64_t UncompressedSize() const;
+    uint64_t LocalHeaderOffset() const;
+    bool IsFolder() const;
+};
+
+class TZcDirArray : public TObject {
+public:
+    TZcDirArray() = default;
+    ~TZcDirArray() override { Clear(); }
+
+    int Count() const { return ItemCount; }
+    void SetCount(int value);
+    TDirItem GetItem(int index) const;
+    void SetItem(int index, const TDirItem& item);
+    TDirItem* ItemPtr(int index);
+    const TDirItem* ItemPtr(int index) const;
+    void Clear();
+    void Assign(const TZcDirArray& other);
+    void Append(const TZcDirArray& other);
+    void DeleteItem(int index);
+    void ClearTags();
+    bool FileExists(const std::wstring& fileName, int& itemNo) const;
+    void SetItemName(int index, const std::wstring& name);
+    const TZcHashedStringList& Names() const { return FItemNamesList; }
+
+private:
+    std::vector<TDirItem> FItems;
+    TZcHashedStringList FItemNamesList;
+    int AllocBy = 500;
+    int MaxAllocBy = 10000;
+    int ItemCount = 0;
+};
+
+class TZcDirManager : public TObject {
+public:
+    TZcDirManager(TStream* stream, bool create, TZcBaseArchiver* arc);
+    ~TZcDirManager() override = default;
+
+    void LoadDir();
+    void SaveDir(bool recreateCDirEnd, TStream* stream);
+    void MergeWith(TZcDirManager& other);
+    void ApplyStubOffset(uint64_t shift);
+    bool HasCentralDirEnd();
+    bool IsSFXArchive() const;
+    bool IsEncrypted() const;
+
+    TStream* FCompressedStream = nullptr;
+    bool FCreate = false;
+    bool FIsCustomStream = false;
+    TZcBaseArchiver* FArc = nullptr;
+    std::unique_ptr<TZcDirArray> RBCDir;
+    std::unique_ptr<TZcDirArray> CDir;
+    std::string ArchiveComment;
+    TZcZip64CentralDirEndLocator Zip64CentralDirEndLocator;
+    TZcZip64CentralDirEnd Zip64CentralDirEnd;
+    TZcZipCentralDirEnd CentralDirEnd;
+    int64_t StubSize = 0;
+    bool FZip64 = false;
+    bool Aborted = false;
+    int64_t CentralDirOffset = 0;
+    // The end record found was the zip one (not the alternative format).
+    bool FZipEndRecord = true;
+
+private:
+    void ResetCentralDirEnd();
+    // A self-extractor program in front of a new archive.
+    void CopyStub(const std::wstring& stubFile);
+    // Finds the end record nearest the end of the stream that validates;
+    // its position, or -1.
+    int64_t FindCentralDirEnd(uint32_t signature);
+    bool ReadEntries(int64_t dirStart, uint64_t dirSize, uint32_t count);
+    void ParseExtraFields(TDirItem& item, int index, const uint8_t* extra, size_t size);
+    void DetectStub();
+    void RebuildFromLocalHeaders();
+    // Next position at or after from holding signature; -1 when none.
+    int64_t SearchForward(int64_t from, uint32_t signature, int64_t minFollowing);
+    bool LocalHeaderMatches(int64_t pos, const TDirItem& item);
+    std::wstring DecodeName(const std::string& bytes, uint16_t flags) const;
+};
+
+}  // namespace zc

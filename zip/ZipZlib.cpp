@@ -1,0 +1,48 @@
+#include "zip/ZipZlib.h"
+
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+
+namespace zc {
+
+voidpf ZlibAllocBlock(voidpf, uInt items, uInt size) {
+    return HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, static_cast<SIZE_T>(items) * size);
+}
+
+void ZlibFreeBlock(voidpf, voidpf block) {
+    if (block) HeapFree(GetProcessHeap(), 0, block);
+}
+
+void ZlibFillBytes(void* dest, int value, size_t count) { std::memset(dest, value, count); }
+
+void ZlibCopyBytes(void* dest, const void* source, size_t count) { std::memmove(dest, source, count); }
+
+int CheckCompressResult(int code) {
+    if (code < 0) throw ECompressionError(L"error " + std::to_wstring(code));
+    return code;
+}
+
+int CheckDecompressResult(int code) {
+    if (code < 0) throw EDecompressionError(L"error");
+    return code;
+}
+
+InflateStream::InflateStream() {
+    z_.zalloc = ZlibAllocBlock;
+    z_.zfree = ZlibFreeBlock;
+}
+
+InflateStream::~InflateStream() {
+    if (started_) inflateEnd(&z_);
+}
+
+bool InflateStream::Init() {
+    // Raw deflate: an item's data carries no zlib header or trailer; the size
+    // and CRC checks of the caller decide whether the data was complete.
+    started_ = inflateInit2(&z_, -MAX_WBITS) == Z_OK;
+    return started_;
+}
+
+}  // namespace zc

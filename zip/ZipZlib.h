@@ -1,0 +1,45 @@
+// The thin layer between the archiver and zlib: the memory routines zlib is
+// given, and the checks that turn zlib's negative results into exceptions.
+#pragma once
+
+#include <cstddef>
+
+#include <zlib.h>
+
+#include "toolkit/Object.h"
+
+namespace zc {
+
+VX_DECLARE_EXCEPTION(EZlibError, Exception);
+VX_DECLARE_EXCEPTION(ECompressionError, EZlibError);
+VX_DECLARE_EXCEPTION(EDecompressionError, EZlibError);
+
+// A zero-filled block from the process heap.
+voidpf ZlibAllocBlock(voidpf opaque, uInt items, uInt size);
+void ZlibFreeBlock(voidpf opaque, voidpf block);
+void ZlibFillBytes(void* dest, int value, size_t count);
+void ZlibCopyBytes(void* dest, const void* source, size_t count);  // overlapping areas allowed
+
+// Code when 0 or more; a negative code raises ECompressionError "error <code>".
+int CheckCompressResult(int code);
+// Code when 0 or more; a negative code raises EDecompressionError "error".
+int CheckDecompressResult(int code);
+
+// A z_stream with our allocation routines, ended when it goes out of scope.
+class InflateStream {
+public:
+    InflateStream();
+    ~InflateStream();
+    InflateStream(const InflateStream&) = delete;
+    InflateStream& operator=(const InflateStream&) = delete;
+
+    // Raw deflate data (no zlib wrapper); False when zlib cannot start.
+    bool Init();
+    z_stream& z() { return z_; }
+
+private:
+    z_stream z_{};
+    bool started_ = false;
+};
+
+}  // namespace zc
