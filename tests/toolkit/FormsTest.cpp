@@ -1,0 +1,479 @@
+#include <gtest/gtest.h>
+
+#include "WindowTestSupport.h"
+#include "toolkit/ExtCtrls.h"
+#include "toolkit/Forms.h"
+#include "toolkit/HintWindow.h"
+#include "toolkit/Menus.h"
+#include "toolkit/StdCtrls.h"
+
+namespace {
+
+// Logs enter and exit of every control it is attached to, by name.
+struct FocusLog {
+    EventLog log;
+    void Enter(TObject* s) { log.Add(L"enter:" + static_cast<TComponent*>(s)->Name()); }
+    void Exit(TObject* s) { log.Add(L"exit:" + static_cast<TComponent*>(s)->Name()); }
+    void Attach(TWinControl* c) {
+        c->OnEnter = TNotifyEvent::Of<&FocusLog::Enter>(this);
+        c->OnExit = TNotifyEvent::Of<&FocusLog::Exit>(this);
+    }
+};
+
+class FocusTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form = new TForm(nullptr);
+        form->SetBounds(100, 100, 300, 200);
+        panel = new TPanel(form);
+        panel->SetName(L"panel");
+        panel->SetParent(form);
+        panel->SetBounds(0, 0, 300, 100);
+        edit1 = MakeEdit(L"edit1", panel, 10);
+        edit2 = MakeEdit(L"edit2", panel, 40);
+        edit3 = MakeEdit(L"edit3", form, 130);
+        for (TWinControl* c : {static_cast<TWinControl*>(panel), static_cast<TWinControl*>(edit1),
+                               static_cast<TWinControl*>(edit2), static_cast<TWinControl*>(edit3)})
+            log.Attach(c);
+        form->Show();
+        Pump(50);
+    }
+    void TearDown() override {
+        form->Free();
+        Pump(10);
+    }
+    TEdit* MakeEdit(const wchar_t* name, TWinControl* parent, int top) {
+        auto* e = new TEdit(form);
+        e->SetName(name);
+        e->SetParent(parent);
+        e->SetBounds(10, top, 100, 21);
+        return e;
+    }
+    void PressTab(TWinControl* from, bool shift) {
+        BYTE keys[256];
+        GetKeyboardState(keys);
+        BYTE saved = keys[VK_SHIFT];
+        keys[VK_SHIFT] = shift ? 0x80 : 0;
+        SetKeyboardState(keys);
+        SendMessageW(from->Handle(), WM_KEYDOWN, VK_TAB, 1);
+        keys[VK_SHIFT] = saved;
+        SetKeyboardState(keys);
+        Pump(10);
+    }
+
+    TForm* form = nullptr;
+    TPanel* panel = nullptr;
+    TEdit *edit1 = nullptr, *edit2 = nullptr, *edit3 = nullptr;
+    FocusLog log;
+};
+
+TEST_F(FocusTest, ExitThenEnterAlongTheChains) {
+    edit1->SetFocus();
+    Pump(10);
+    EXPECT_TRUE(edit1->Focused());
+    EXPECT_EQ(log.log.Joined(), L"enter:panel,enter:edit1");
+    EXPECT_EQ(form->ActiveControl(), edit1);
+
+    log.log.entries.clear();
+    edit2->SetFocus();  // same panel: only the edits change
+    Pump(10);
+    EXPECT_EQ(log.log.Joined(), L"exit:edit1,enter:edit2");
+
+    log.log.entries.clear();
+    edit3->SetFocus();  // out of the panel
+    Pump(10);
+    EXPECT_EQ(log.log.Joined(), L"exit:edit2,exit:panel,enter:edit3");
+    EXPECT_EQ(ScreenForms().ActiveControl(), edit3);
+}
+
+TEST_F(FocusTest, TabAndShiftTabGoThroughTheDialogKey) {
+    edit1->SetFocus();
+    Pump(10);
+    PressTab(edit1, false);
+    EXPECT_TRUE(edit2->Focused());
+    PressTab(edit2, false);
+    EXPECT_TRUE(edit3->Focused());
+    PressTab(edit3, false);  // wraps round
+    EXPECT_TRUE(edit1->Focused());
+    PressTab(edit1, true);
+    EXPECT_TRUE(edit3->Focused());
+    // A posted Tab (the Enter-as-Tab idiom) takes the same way.
+    PostMessageW(edit3->Handle(), WM_KEYDOWN, VK_TAB, 1);
+    Pump(30);
+    EXPECT_TRUE(edit1->Focused());
+    // A key handler that swallows Tab keeps the focus.
+    struct Swallow {
+        void Key(TObject*, WORD& key, TShiftState) {
+            if (key == VK_TAB) key = 0;
+        }
+    } swallow;
+    edit1->OnKeyDown = TKeyEvent::Of<&Swallow::Key>(&swallow);
+    PressTab(edit1, false);
+    EXPECT_TRUE(edit1->Focused());
+}
+
+// A control that acts as the dialog's OK button.
+class OkButton : public TCustomControl {
+public:
+    using TCustomControl::TCustomControl;
+    TModalResult result = mrOk;
+    void Click() override {
+        if (TCustomForm* f = GetParentForm(this)) f->SetModalResult(result);
+        TCustomControl::Click();
+    }
+};
+
+TEST(FormTest, ShowModalReturnsTheModalResultSetByAButton) {
+    TOwnedComponent<TForm> owner(new TForm(nullptr));
+    owner->Show();
+    TOwnedComponent<TForm> dialog(new TForm(nullptr));
+    dialog->SetBorderStyle(bsDialog);
+    dialog->SetPosition(poScreenCenter);
+    auto* button = new OkButton(dialog.get());
+    button->SetParent(dialog.get());
+    button->SetBounds(10, 10, 60, 24);
+    HWND b = button->Handle();
+    PostMessageW(b, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    PostMessageW(b, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    struct Seen {
+        bool ownerDisabled = false;
+        HWND owner;
+        void Show(TObject*) { ownerDisabled = !IsWindowEnabled(owner); }
+    } seen{false, owner->Handle()};
+    dialog->OnShow = TNotifyEvent::Of<&Seen::Show>(&seen);
+    EXPECT_EQ(dialog->ShowModal(), mrOk);
+    EXPECT_TRUE(seen.ownerDisabled);
+    EXPECT_TRUE(IsWindowEnabled(owner->Handle()));
+    EXPECT_FALSE(IsWindowVisible(dialog->Handle()));
+
+    // Close while modal answers mrCancel; CloseQuery can refuse.
+    struct Refuse {
+        int asked = 0;
+        void Query(TObject*, bool& can) { can = ++asked > 1; }
+    } refuse;
+    dialog->OnCloseQuery = TCloseQueryEvent::Of<&Refuse::Query>(&refuse);
+    PostMessageW(dialog->Handle(), WM_CLOSE, 0, 0);
+    PostMessageW(dialog->Handle(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(dialog->ShowModal(), mrCancel);
+    EXPECT_EQ(refuse.asked, 2);
+    EXPECT_THROW({
+        dialog->Show();
+        dialog->ShowModal();
+    }, EInvalidOperation);
+    dialog->Hide();
+}
+
+// Notices its own destruction.
+class WatchedForm : public TForm {
+public:
+    WatchedForm(bool* gone) : TForm(nullptr), gone_(gone) {}
+    ~WatchedForm() override { *gone_ = true; }
+
+private:
+    bool* gone_;
+};
+
+TEST(FormTest, ReleaseDeletesTheFormAfterTheHandlerReturned) {
+    bool gone = false;
+    auto* form = new WatchedForm(&gone);
+    auto* button = new OkButton(form);
+    button->SetParent(form);
+    button->SetBounds(0, 0, 20, 20);
+    struct Handler {
+        TForm* form;
+        bool* gone;
+        bool goneInHandler = true;
+        void Click(TObject*) {
+            form->Release();
+            form->SetCaption(L"still here");  // the form must survive this handler
+            goneInHandler = *gone;
+        }
+    } handler{form, &gone};
+    button->OnClick = TNotifyEvent::Of<&Handler::Click>(&handler);
+    form->Show();
+    SendMessageW(button->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    SendMessageW(button->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    EXPECT_FALSE(handler.goneInHandler);
+    EXPECT_FALSE(gone);
+    Pump(50);
+    EXPECT_TRUE(gone);
+}
+
+TEST(FormTest, BorderlessFormWithARegion) {
+    TOwnedComponent<TForm> form(new TForm(nullptr));
+    form->SetBorderStyle(bsNone);
+    form->SetBounds(50, 50, 100, 80);
+    HWND wnd = form->Handle();
+    EXPECT_EQ(GetWindowLongPtrW(wnd, GWL_STYLE) & WS_CAPTION, 0);
+    EXPECT_NE(GetWindowLongPtrW(wnd, GWL_STYLE) & WS_POPUP, 0);
+    SetWindowRgn(wnd, CreateEllipticRgn(0, 0, 100, 80), FALSE);
+    form->Show();
+    Pump(20);
+    HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(GetWindowRgn(wnd, rgn), COMPLEXREGION);
+    EXPECT_FALSE(PtInRegion(rgn, 1, 1));
+    EXPECT_TRUE(PtInRegion(rgn, 50, 40));
+    DeleteObject(rgn);
+    RECT r;
+    GetWindowRect(wnd, &r);
+    EXPECT_EQ(r.right - r.left, 100);
+    EXPECT_EQ(r.bottom - r.top, 80);
+    // The client area is the whole window.
+    EXPECT_EQ(form->ClientWidth(), 100);
+    EXPECT_TRUE(ScreenForms().FormCount() >= 1);
+}
+
+TEST(FormTest, FormStylesMapToWindowStyles) {
+    TOwnedComponent<TForm> form(new TForm(nullptr));
+    form->SetFormStyle(fsStayOnTop);
+    form->SetBorderStyle(bsToolWindow);
+    HWND wnd = form->Handle();
+    EXPECT_NE(GetWindowLongPtrW(wnd, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    EXPECT_NE(GetWindowLongPtrW(wnd, GWL_EXSTYLE) & WS_EX_TOOLWINDOW, 0);
+    form->SetBorderStyle(bsSizeable);  // recreates the window
+    EXPECT_NE(GetWindowLongPtrW(form->Handle(), GWL_STYLE) & WS_THICKFRAME, 0);
+    EXPECT_EQ(FindControl(form->Handle()), form.get());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FormTest, MinimalMdiFrameWithAChild) {
+    TOwnedComponent<TForm> frame(new TForm(nullptr));
+    frame->SetFormStyle(fsMDIForm);
+    frame->SetBounds(0, 0, 400, 300);
+    frame->HandleNeeded();
+    ASSERT_NE(frame->ClientHandle(), nullptr);
+    wchar_t cls[32];
+    GetClassNameW(frame->ClientHandle(), cls, 32);
+    EXPECT_EQ(_wcsicmp(cls, L"MDICLIENT"), 0);
+    TOwnedComponent<TForm> child(new TForm(nullptr));
+    child->SetFormStyle(fsMDIChild);
+    child->SetBounds(10, 10, 200, 100);
+    child->HandleNeeded();
+    EXPECT_EQ(GetParent(child->Handle()), frame->ClientHandle());
+    EXPECT_EQ(frame->MDIChildCount(), 1);
+    EXPECT_EQ(frame->MDIChildren(0), child.get());
+    child->Show();
+    EXPECT_EQ(frame->ActiveMDIChild(), child.get());
+    child.reset();
+    EXPECT_EQ(frame->MDIChildCount(), 0);
+}
+
+TEST(FormTest, HintWindowSizesAndShowsWithoutActivation) {
+    TOwnedComponent<TForm> form(new TForm(nullptr));
+    form->SetBorderStyle(bsNone);
+    form->Show();
+    HWND active = GetActiveWindow();
+    TOwnedComponent<THintWindow> hint(new THintWindow(nullptr));
+    RECT r = hint->CalcHintRect(800, L"A hint");
+    EXPECT_GT(r.right, 6);
+    EXPECT_GT(r.bottom, 2);
+    OffsetRect(&r, 20, 30);
+    hint->ActivateHint(r, L"A hint");
+    EXPECT_TRUE(IsWindowVisible(hint->Handle()));
+    EXPECT_NE(GetWindowLongPtrW(hint->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    EXPECT_EQ(GetActiveWindow(), active);
+    EXPECT_EQ(hint->Color(), clInfoBk);
+    hint->ReleaseHandle();
+    EXPECT_FALSE(hint->HandleAllocated());
+}
+
+}  // namespace
+
+namespace {
+
+// A graphic control that paints itself and counts clicks.
+class ClickTarget : public TGraphicControl {
+public:
+    using TGraphicControl::TGraphicControl;
+    int clicks = 0;
+    void Click() override {
+        ++clicks;
+        TGraphicControl::Click();
+    }
+
+protected:
+    void Paint() override {
+        Canvas()->Brush()->SetColor(static_cast<TColor>(RGB(250, 10, 10)));
+        RECT r = ClientRect();
+        Canvas()->FillRect(r);
+    }
+};
+
+struct PopupClicks {
+    EventLog log;
+    void Click(TObject* s) { log.Add(static_cast<TMenuItem*>(s)->Caption()); }
+};
+
+TEST(FormTest, AShownFormWithEditComboPanelGraphicAndPopupMenu) {
+    TOwnedComponent<TForm> form(new TForm(nullptr));
+    form->SetBorderStyle(bsNone);
+    form->SetBounds(50, 50, 320, 200);
+    auto* panel = new TPanel(form.get());
+    panel->SetParent(form.get());
+    panel->SetAlign(alTop);
+    panel->SetHeight(60);
+    panel->SetColor(static_cast<TColor>(RGB(0, 90, 0)));
+    auto* target = new ClickTarget(form.get());
+    target->SetParent(panel);
+    target->SetBounds(200, 10, 30, 30);
+    auto* edit = new TEdit(form.get());
+    edit->SetParent(form.get());
+    edit->SetBounds(10, 80, 120, 21);
+    auto* combo = new TComboBox(form.get());
+    combo->SetParent(form.get());
+    combo->SetBounds(10, 120, 120, 21);
+    combo->Items()->Add(L"alpha");
+    combo->Items()->Add(L"beta");
+    auto* menu = new TPopupMenu(form.get());
+    PopupClicks clicks;
+    for (const wchar_t* caption : {L"Copy", L"Paste"}) {
+        auto* item = new TMenuItem(menu);
+        item->SetCaption(caption);
+        item->OnClick = TNotifyEvent::Of<&PopupClicks::Click>(&clicks);
+        menu->Items()->Add(item);
+    }
+    panel->SetPopupMenu(menu);
+    form->SetActiveControl(edit);
+    form->Show();
+    Pump(30);
+
+    // Painted: the panel and its graphic child are on screen.
+    form->Update();
+    HDC dc = GetDC(panel->Handle());
+    EXPECT_EQ(GetPixel(dc, 100, 30), RGB(0, 90, 0));
+    EXPECT_EQ(GetPixel(dc, 210, 20), RGB(250, 10, 10));
+    ReleaseDC(panel->Handle(), dc);
+    TestDib dib(320, 200);
+    form->PaintTo(dib.dc, 0, 0);
+    EXPECT_EQ(dib.At(210, 20), RGB(250, 10, 10));
+
+    // Focused: the active control has the focus; Tab moves to the combo.
+    EXPECT_TRUE(edit->Focused());
+    SendMessageW(edit->Handle(), WM_KEYDOWN, VK_TAB, 1);
+    EXPECT_TRUE(combo->Focused());
+    EXPECT_EQ(form->ActiveControl(), combo);
+
+    // Clicked: the graphic control through its parent, the menu item
+    // through the popup loop.
+    SendMessageW(panel->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(205, 15));
+    SendMessageW(panel->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(205, 15));
+    EXPECT_EQ(target->clicks, 1);
+    PostMessageW(PopupListWindow(), WM_KEYDOWN, VK_DOWN, 0);
+    PostMessageW(PopupListWindow(), WM_KEYDOWN, VK_RETURN, 0);
+    POINT p = panel->ClientToScreen({20, 20});
+    SendMessageW(panel->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(panel->Handle()), MAKELPARAM(p.x, p.y));
+    Pump(30);
+    EXPECT_EQ(clicks.log.Joined(), L"Copy");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FormTest, DeletingControlsLeavesNoDanglingLinks) {
+    TOwnedComponent<TForm> form(new TForm(nullptr));
+    form->SetBorderStyle(bsNone);
+    auto* panel = new TPanel(form.get());
+    panel->SetParent(form.get());
+    auto* e1 = new TEdit(form.get());
+    e1->SetParent(panel);
+    auto* e2 = new TEdit(form.get());
+    e2->SetParent(form.get());
+    e2->SetTop(50);
+    form->SetActiveControl(e1);
+    form->Show();
+    Pump(10);
+    EXPECT_TRUE(e1->Focused());
+    panel->Free();  // takes e1 with it
+    EXPECT_EQ(form->ActiveControl(), nullptr);
+    EXPECT_EQ(form->ControlCount(), 1);
+    std::vector<TWinControl*> order;
+    form->GetTabOrderList(order);
+    EXPECT_EQ(order, std::vector<TWinControl*>{e2});
+    EXPECT_EQ(form->ComponentCount(), 1);  // e1 left its owner too
+    form->SelectNext(nullptr, true, true);
+    Pump(10);
+    EXPECT_TRUE(e2->Focused());
+}
+
+}  // namespace
+
+namespace {
+
+// A button-like control with an accelerator in its caption.
+class AccelButton : public TCustomControl {
+public:
+    using TCustomControl::TCustomControl;
+    int clicks = 0;
+    int wheelDowns = 0;
+    void Dispatch(TMessage& msg) override {
+        if (msg.Msg == CM_DIALOGCHAR) {
+            std::wstring c = Caption();
+            size_t amp = c.find(L'&');
+            if (amp != std::wstring::npos && amp + 1 < c.size() &&
+                towupper(c[amp + 1]) == towupper(static_cast<wchar_t>(msg.WParam))) {
+                ++clicks;
+                msg.Result = 1;
+                return;
+            }
+        }
+        TCustomControl::Dispatch(msg);
+    }
+    bool DoMouseWheelDown(TShiftState, POINT) override {
+        ++wheelDowns;
+        return true;
+    }
+};
+
+struct KeyHook {
+    TWndMethod old;
+    int swallowed = 0;
+    void Proc(TMessage& msg) {
+        if (msg.Msg == CN_KEYDOWN && msg.WParam == VK_TAB) {
+            ++swallowed;
+            msg.Result = 1;
+            return;
+        }
+        old(msg);
+    }
+};
+
+TEST_F(FocusTest, AcceleratorsKeyHooksAndTheMouseWheel) {
+    auto* button = new AccelButton(form);
+    button->SetParent(form);
+    button->SetBounds(200, 130, 60, 24);
+    button->SetCaption(L"&Open");
+    // A character that the focused control does not take is an accelerator.
+    panel->SetFocus();
+    Pump(10);
+    SendMessageW(panel->Handle(), WM_CHAR, L'o', 1);
+    EXPECT_EQ(button->clicks, 1);
+    // Alt+key reaches it from anywhere.
+    edit1->SetFocus();
+    SendMessageW(edit1->Handle(), WM_SYSCHAR, L'O', 1 | (1 << 29));
+    EXPECT_EQ(button->clicks, 2);
+    // Plain characters go into an edit.
+    SendMessageW(edit1->Handle(), WM_CHAR, L'o', 1);
+    EXPECT_EQ(button->clicks, 2);
+    EXPECT_EQ(edit1->Text(), L"o");
+
+    // A WindowProc hook sees the key as CN_KEYDOWN and can swallow it.
+    KeyHook hook;
+    hook.old = edit1->WindowProc;
+    edit1->WindowProc = TWndMethod::Of<&KeyHook::Proc>(&hook);
+    PressTab(edit1, false);
+    EXPECT_EQ(hook.swallowed, 1);
+    EXPECT_TRUE(edit1->Focused());
+    edit1->WindowProc = hook.old;
+
+    // The wheel: a child that does not take it passes it to its parent.
+    auto* inner = new TPanel(form);
+    inner->SetParent(button);
+    inner->Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
+    EXPECT_EQ(button->wheelDowns, 1);
+}
+
+}  // namespace
