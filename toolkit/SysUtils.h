@@ -76,7 +76,7 @@ struct TVarRec {
     TVarRec(const void* v) : kind(kPointer), p(v) {}
 };
 
-// Delphi-style format: %[index:][-][width][.precision]type with the types
+// Formats like printf, with an argument index: %[index:][-][width][.precision]type with the types
 // d u x e f g n m p s and "%%"; "*" takes the width or precision from the
 // arguments. A mismatch raises EConvertError "Format '...' invalid or
 // incompatible with argument".
