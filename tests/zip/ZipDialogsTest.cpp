@@ -12,12 +12,14 @@ using namespace zc;
 
 namespace {
 
-// Waits for a top-level window with this caption and hands it to act.
+// Waits until a top-level window with this caption is shown (a dialog shows
+// itself only after its controls exist and were initialised) and hands it to act.
 template <class F>
 std::thread WhenShown(const std::wstring& caption, F act) {
     return std::thread([caption, act] {
         for (int i = 0; i < 200; ++i) {
-            if (HWND w = FindWindowW(nullptr, caption.c_str())) {
+            HWND w = FindWindowW(nullptr, caption.c_str());
+            if (w && IsWindowVisible(w)) {
                 act(w);
                 return;
             }
