@@ -12,14 +12,37 @@ using namespace zc;
 
 namespace {
 
-// Waits until a top-level window with this caption is shown (a dialog shows
-// itself only after its controls exist and were initialised) and hands it to act.
+// A shown top-level window of this process with this caption (other test
+// programs run beside this one on the same desktop).
+HWND FindOwnShownWindow(const std::wstring& caption) {
+    struct Search {
+        const std::wstring* caption;
+        HWND found;
+    } search{&caption, nullptr};
+    EnumWindows(
+        [](HWND w, LPARAM lp) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lp);
+            DWORD pid = 0;
+            GetWindowThreadProcessId(w, &pid);
+            wchar_t text[256] = {};
+            GetWindowTextW(w, text, 256);
+            if (pid == GetCurrentProcessId() && IsWindowVisible(w) && *s->caption == text) {
+                s->found = w;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// Waits until the window is shown (a dialog shows itself only after its
+// controls exist and were initialised) and hands it to act.
 template <class F>
 std::thread WhenShown(const std::wstring& caption, F act) {
     return std::thread([caption, act] {
         for (int i = 0; i < 200; ++i) {
-            HWND w = FindWindowW(nullptr, caption.c_str());
-            if (w && IsWindowVisible(w)) {
+            if (HWND w = FindOwnShownWindow(caption)) {
                 act(w);
                 return;
             }
