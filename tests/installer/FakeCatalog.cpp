@@ -248,7 +248,10 @@ int FakeCatalog::Install(LPGUID id, const WCHAR* path, LPWSAPROTOCOL_INFOW infos
 
 int FakeCatalog::Deinstall(LPGUID id, LPINT error) {
     if (Injected(CatalogCall::Deinstall, *error)) return SOCKET_ERROR;
-    if (ignoreWrites) return 0;
+    if (ignoreWrites) {
+        deinstalls.push_back(*id);
+        return 0;
+    }
     auto gone = std::remove_if(entries.begin(), entries.end(),
                                [&](const CatalogEntry& e) { return SameGuid(e.info.ProviderId, *id); });
     if (gone == entries.end()) {
@@ -268,10 +271,10 @@ int FakeCatalog::WriteOrder(LPDWORD ids, DWORD count) {
     std::sort(sortedWanted.begin(), sortedWanted.end());
     std::sort(current.begin(), current.end());
     if (sortedWanted != current) return WSAEINVAL;  // must be a permutation of the current ids
+    orders.push_back(wanted);
     if (ignoreWrites) return 0;
     std::vector<CatalogEntry> reordered;
     for (DWORD id : wanted) reordered.push_back(*Find(id));
     entries = reordered;
-    orders.push_back(wanted);
     return 0;
 }

@@ -210,6 +210,7 @@ DWORD WINAPI RecordFileSecurity(LPWSTR name, SE_OBJECT_TYPE type, SECURITY_INFOR
 }
 
 TEST_F(KeySecurityTest, NamedObjectsGoThroughTheFileCall) {
+    g_files.clear();
     platform_.setNamedSecurityInfo = RecordFileSecurity;
     std::wstring errorText;
     EXPECT_TRUE(SetMyObjectSecurity(L"C:\\data\\file.txt", nullptr, errorText, true, platform_));

@@ -84,8 +84,15 @@ TEST(MorvexExeTest, SwitchesWithoutEffectEndWithZeroAndBadOnesWithOne) {
     for (const Case& c : cases) EXPECT_EQ(RunExe(c.arguments), c.exitCode) << c.arguments;
 }
 
+// The real program knows only the product's own service name: it is
+// removed again however the test ends.
+struct ProductServiceCleanup {
+    ProductServiceCleanup() { UninstallService(); }
+    ~ProductServiceCleanup() { UninstallService(); }
+};
+
 TEST(MorvexExeTest, RegistersAndRemovesTheService) {
-    UninstallService();
+    ProductServiceCleanup cleanup;
     ASSERT_EQ(RunExe(L"-isrv \"C:\\Program Files\\Vantrelix\\VantrelixFWSvc.exe\""), 0);
     ServiceConfig config = ReadServiceConfig(kServiceName);
     EXPECT_EQ(config.binaryPath, L"\"C:\\Program Files\\Vantrelix\\VantrelixFWSvc.exe\" -srv");
@@ -177,6 +184,8 @@ VOID WINAPI CountingSleep(DWORD ms) {
 ULONGLONG WINAPI FakeTick() { return g_now; }
 
 TEST(MorvexExeTest, KillSignalHoldsTheMutexForThreeSeconds) {
+    g_now = 0;
+    g_sleeps = g_sleepsWithMutex = 0;
     MorvexPlatform p;
     p.sleep = CountingSleep;
     p.tickCount = FakeTick;
@@ -196,11 +205,12 @@ TEST(MorvexExeTest, KillSignalHoldsTheMutexForThreeSeconds) {
     printf("kill mutex seen %llu ms after the start, then held for %llu ms\n", seen - killui.startTick,
            gone - seen);
     // Seen for nearly the whole hold: it could be opened right after it was
-    // made. How long Wine takes to start a process is not the tool's, so
-    // that bound is loose.
+    // made. How long Wine takes to start a process, and how late a loaded
+    // machine lets this process look, are not the tool's, so the bounds
+    // are loose; the exact hold is pinned on the clock above.
     EXPECT_LT(seen - killui.startTick, 2500u);
-    EXPECT_GE(gone - seen, 2900u);
-    EXPECT_LT(gone - seen, 3600u);
+    EXPECT_GE(gone - seen, 2700u);
+    EXPECT_LT(gone - seen, 4000u);
     EXPECT_EQ(Finish(killui), 0);
     EXPECT_FALSE(KillMutexExists());
 }

@@ -7,13 +7,20 @@
 
 namespace {
 
+// A name of its own per test: a service that is still stopping when it is
+// deleted keeps its name taken until it has stopped.
+std::wstring FreshServiceName() {
+    static int count = 0;
+    return TestServiceName(L"svc" + std::to_wstring(++count));
+}
+
 class ServiceTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { SweepLeftoverTestServices(); }
     void SetUp() override { UninstallService(name_); }
     void TearDown() override { UninstallService(name_); }
 
-    const std::wstring name_ = TestServiceName(L"svc");
+    const std::wstring name_ = FreshServiceName();
 };
 
 TEST_F(ServiceTest, RegistersAnOwnProcessAutoStartService) {
@@ -213,7 +220,7 @@ TEST_F(RunningServiceTest, LaunchWaitsUntilRunningAndStopUntilStopped) {
     // Stopped now: the stop control fails and the routine returns at once.
     ULONGLONG start = GetTickCount64();
     EXPECT_FALSE(StopService(name_));
-    EXPECT_LT(GetTickCount64() - start, 500u);
+    EXPECT_LT(GetTickCount64() - start, 900u);  // one round of the loop would sleep 1000 ms
 }
 
 TEST_F(RunningServiceTest, StopGivesUpOnAServiceThatMakesNoProgress) {
