@@ -22,6 +22,12 @@ public:
     // PROCESSOR_ARCHITECTURE_* of the machine, not of this process.
     WORD NativeArchitecture() const { return architecture_; }
     std::wstring ServicePackString() const { return version_.szCSDVersion; }
+    // The system's own name for itself ("ProductName" in the registry);
+    // "Windows" and the version when it is missing.
+    std::wstring ProductName() const;
+    // The edition named by the product type ("Professional", ...); empty
+    // when the type is unknown or the system has no GetProductInfo.
+    std::wstring EditionString() const;
     // "Windows 10.0.19045 Service Pack 1 (x64)" style.
     std::wstring Description() const;
     // The version the system really is, whatever the version record was

@@ -55,6 +55,21 @@ int RunExe(const std::wstring& arguments) {
     return Finish(started);
 }
 
+// The subsystem in the program's PE header.
+WORD Subsystem(const std::wstring& exe) {
+    std::ifstream in(WideToCodePage(exe, CP_ACP), std::ios::binary);
+    IMAGE_DOS_HEADER dos = {};
+    in.read(reinterpret_cast<char*>(&dos), sizeof dos);
+    IMAGE_NT_HEADERS nt = {};
+    in.seekg(dos.e_lfanew);
+    in.read(reinterpret_cast<char*>(&nt), sizeof nt);
+    return in ? nt.OptionalHeader.Subsystem : 0;
+}
+
+TEST(MorvexExeTest, IsAWindowsProgramWithoutConsole) {
+    EXPECT_EQ(Subsystem(MorvexExe()), IMAGE_SUBSYSTEM_WINDOWS_GUI);
+}
+
 bool KillMutexExists() {
     UniqueHandle mutex(OpenMutexW(SYNCHRONIZE, FALSE, kKillRequestMutexName));
     return static_cast<bool>(mutex);

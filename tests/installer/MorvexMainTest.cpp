@@ -59,6 +59,8 @@ TEST(ServiceCommandLineTest, FullPathInQuotes) {
 
 }  // namespace
 
+#include <cstdio>
+
 #include "installer/OsInfo.h"
 
 namespace {
@@ -72,6 +74,13 @@ TEST(OsInfoTest, SnapshotDescribesThisSystem) {
     EXPECT_EQ(info.NativeArchitecture(), PROCESSOR_ARCHITECTURE_AMD64);
     EXPECT_EQ(info.Description().rfind(L"Windows " + std::to_wstring(info.MajorVersion()) + L".", 0), 0u);
     EXPECT_NE(info.Description().find(L"(x64)"), std::wstring::npos);
+    // What this prefix's registry calls the system.
+    EXPECT_NE(info.ProductName().find(L"Windows "), std::wstring::npos) << info.ProductName();
+    printf("%ls, product type %lu, edition \"%ls\"\n", info.ProductName().c_str(),
+           static_cast<unsigned long>(info.Product()), info.EditionString().c_str());
+    // Wine answers a product type of a workstation edition.
+    EXPECT_NE(info.Product(), 0u);
+    EXPECT_FALSE(info.EditionString().empty());
 }
 
 }  // namespace
