@@ -241,8 +241,10 @@ void TZcBaseArchiver::OpenArchive(TStream* stream, bool create) {
     IsCustomStream = true;
     if (create) StreamSetSize(*stream, 0);
     try {
-        FCompressedStream = stream;
+        // The manager is made before the stream becomes the archiver's, so it
+        // knows the stream as the caller's own.
         DMHandle = std::make_unique<TZcDirManager>(stream, create, this);
+        FCompressedStream = stream;
         if (create)
             DMHandle->SaveDir(true, nullptr);
         else
