@@ -210,11 +210,9 @@ void TZcBaseArchiver::OpenFileArchive() {
         VolumeFileName = FFileName;
         try {
             DMHandle = std::make_unique<TZcDirManager>(FCompressedStream, false, this);
-            bool saved = FOpenCorruptedArchives;
-            FOpenCorruptedArchives = false;
-            bool hasEnd = DMHandle->HasCentralDirEnd();
-            FOpenCorruptedArchives = saved;
-            if (!hasEnd && !FOpenCorruptedArchives) throw EZcException(48, this);
+            // True when the end record is there, or whatever it found while
+            // damaged archives may be opened.
+            if (!DMHandle->HasCentralDirEnd()) throw EZcException(48, this);
             DMHandle->LoadDir();
         } catch (...) {
             DMHandle.reset();

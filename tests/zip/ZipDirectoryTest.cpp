@@ -157,17 +157,21 @@ TEST(ZipDirectory, PrefixSizeComesFromTheFirstLocalHeaderInTheFile) {
         for (int i = 0; i < 4; ++i) EXPECT_EQ(o.dm().CDir->ItemPtr(i)->CentralDir.relOffsetLH, b.offsets[i]);
         EXPECT_EQ(o.Extract(L"second.txt"), "second");
     }
-    // The directory lists the last local header first.
-    testzip::Built b = testzip::Build(entries, {}, stub, false);
-    size_t dir = b.dirStart;
-    size_t len0 = 46 + 9, len1 = 46 + 10, len2 = 46 + 9;
-    std::string e0 = b.bytes.substr(dir, len0), e1 = b.bytes.substr(dir + len0, len1),
-                e2 = b.bytes.substr(dir + len0 + len1, len2);
-    std::string reordered = b.bytes.substr(0, dir) + e2 + e1 + e0 + b.bytes.substr(dir + len0 + len1 + len2);
-    Opened o(reordered);
-    EXPECT_EQ(o.dm().StubSize, 1000);
-    EXPECT_EQ(o.Extract(L"first.txt"), "first in file");
-    EXPECT_EQ(o.Extract(L"third.txt"), "third");
+    // The directory lists the last local header first: the prefix still ends
+    // at the first local header in the file, whether the offsets count it or not.
+    for (bool adjust : {false, true}) {
+        testzip::Built b = testzip::Build(entries, {}, stub, adjust);
+        size_t dir = b.dirStart;
+        size_t len0 = 46 + 9, len1 = 46 + 10, len2 = 46 + 9;
+        std::string e0 = b.bytes.substr(dir, len0), e1 = b.bytes.substr(dir + len0, len1),
+                    e2 = b.bytes.substr(dir + len0 + len1, len2);
+        std::string reordered = b.bytes.substr(0, dir) + e2 + e1 + e0 + b.bytes.substr(dir + len0 + len1 + len2);
+        Opened o(reordered);
+        EXPECT_EQ(o.dm().StubSize, 1000) << adjust;
+        EXPECT_EQ(o.dm().CDir->ItemPtr(0)->CentralDir.relOffsetLH, b.offsets[2]) << adjust;
+        EXPECT_EQ(o.Extract(L"first.txt"), "first in file");
+        EXPECT_EQ(o.Extract(L"third.txt"), "third");
+    }
 }
 
 TEST(ZipDirectory, CraftedCountsAndSignaturesAreCaught) {
