@@ -210,11 +210,9 @@ void TZcBaseArchiver::OpenFileArchive() {
         VolumeFileName = FFileName;
         try {
             DMHandle = std::make_unique<TZcDirManager>(FCompressedStream, false, this);
-            bool saved = FOpenCorruptedArchives;
-            FOpenCorruptedArchives = false;
-            bool hasEnd = DMHandle->HasCentralDirEnd();
-            FOpenCorruptedArchives = saved;
-            if (!hasEnd && !FOpenCorruptedArchives) throw EZcException(48, this);
+            // True when the end record is there, or whatever it found while
+            // damaged archives may be opened.
+            if (!DMHandle->HasCentralDirEnd()) throw EZcException(48, this);
             DMHandle->LoadDir();
         } catch (...) {
             DMHandle.reset();
@@ -241,8 +239,10 @@ void TZcBaseArchiver::OpenArchive(TStream* stream, bool create) {
     IsCustomStream = true;
     if (create) StreamSetSize(*stream, 0);
     try {
-        FCompressedStream = stream;
+        // The manager is made before the stream becomes the archiver's, so it
+        // knows the stream as the caller's own.
         DMHandle = std::make_unique<TZcDirManager>(stream, create, this);
+        FCompressedStream = stream;
         if (create)
             DMHandle->SaveDir(true, nullptr);
         else

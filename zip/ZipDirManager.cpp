@@ -318,11 +318,13 @@ void TZcDirManager::LoadDir() {
         return;
     }
 
+    int firstVolume = CentralDirEnd.startDiskNumber;
+    if (CentralDirEnd.startDiskNumber == kSaturated16) firstVolume = FZip64 ? static_cast<int>(Zip64CentralDirEnd.startDiskNumber) : 0;
     int lastVolume = CentralDirEnd.diskNumber;
     if (CentralDirEnd.diskNumber == kSaturated16) lastVolume = FZip64 ? static_cast<int>(Zip64CentralDirEndLocator.totalNumberOfDisks) - 1 : 0;
     if (FArc) {
         FArc->VolumeNumberInfo()->SetLastVolumeNumber(lastVolume);
-        FArc->VolumeNumberInfo()->SetVolumeNumber(lastVolume);
+        FArc->VolumeNumberInfo()->SetVolumeNumber(firstVolume);
     }
 
     uint64_t dirSize = FZip64 ? Zip64CentralDirEnd.centralDirSize : CentralDirEnd.centralDirSize;

@@ -478,6 +478,34 @@ TEST(ZipArchiverState, OpeningClosingAndProperties) {
     arc.EndUpdate();  // without BeginUpdate: nothing
 }
 
+TEST(ZipArchiverState, FileWithoutEndRecordOpensOnlyWhenDamageIsAllowed) {
+    ScratchDir dir(L"noend");
+    testzip::Built built = testzip::Build({Entry{"a.txt", "alpha"}, Entry{"b.txt", "beta"}});
+    testzip::WriteFileBytes(dir / L"cut.zip", built.bytes.substr(0, built.dirStart));  // no directory, no end record
+    TZipArchiver arc;
+    arc.SetName(L"ZipArchiver1");
+    arc.SetFileName(dir / L"cut.zip");
+    arc.SetOpenCorruptedArchives(false);
+    try {
+        arc.OpenArchive();
+        FAIL();
+    } catch (const EZcException& e) {
+        EXPECT_EQ(e.Message(), L"ZipArchiver1: Archive is damaged. Open failed - Native error: 00048");
+    }
+    EXPECT_FALSE(arc.Active());
+    // The failed open let go of the file.
+    HANDLE h = CreateFileW((dir / L"cut.zip").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(h, INVALID_HANDLE_VALUE);
+    CloseHandle(h);
+    arc.SetOpenCorruptedArchives(true);
+    arc.OpenArchive();
+    EXPECT_EQ(arc.FileCount(), 2);
+    std::string text;
+    arc.ExtractToString(L"b.txt", text);
+    EXPECT_EQ(text, "beta");
+    arc.CloseArchive();
+}
+
 TEST(ZipArchiverState, CancelUpdatePutsTheDirectoryBack) {
     std::string bytes = testzip::Build({Entry{"a.txt", "aaa"}, Entry{"b.txt", "bbb"}}).bytes;
     OpenedArchive a(bytes);

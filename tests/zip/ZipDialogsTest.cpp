@@ -37,11 +37,13 @@ HWND FindOwnShownWindow(const std::wstring& caption) {
 }
 
 // Waits until the window is shown (a dialog shows itself only after its
-// controls exist and were initialised) and hands it to act.
+// controls exist and were initialised) and hands it to act. The wait is
+// generous: on a loaded machine Wine may take long to show the first dialog,
+// and a helper that gave up would leave the dialog waiting for ever.
 template <class F>
 std::thread WhenShown(const std::wstring& caption, F act) {
     return std::thread([caption, act] {
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < 4800; ++i) {  // up to two minutes
             if (HWND w = FindOwnShownWindow(caption)) {
                 act(w);
                 return;

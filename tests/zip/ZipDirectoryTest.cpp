@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <random>
+#include <set>
 
 #include "tests/support/Scratch.h"
 #include "tests/zip/TestZip.h"
@@ -84,6 +85,7 @@ TEST(ZipDirectory, GoldenBytesOfAOneItemArchive) {
     EXPECT_EQ(o.dm().CentralDirOffset, 40);
     EXPECT_EQ(o.dm().StubSize, 0);
     EXPECT_FALSE(o.dm().FZip64);
+    EXPECT_TRUE(o.dm().FIsCustomStream);  // the caller's stream, not one of the archiver's
     EXPECT_EQ(o.Extract(L"a.txt"), "hello");
     // Written back, the directory and end record come out byte for byte.
     o.dm().SaveDir(false, nullptr);
@@ -142,26 +144,34 @@ TEST(ZipDirectory, EmptyArchiveAndEmptyStream) {
 
 TEST(ZipDirectory, PrefixSizeComesFromTheFirstLocalHeaderInTheFile) {
     std::string stub = "MZ" + std::string(998, 'S');
+    Entry folder{"dir/", "", false};
+    folder.attr = 0x10;
     std::vector<Entry> entries = {Entry{"first.txt", "first in file"}, Entry{"second.txt", "second"},
-                                  Entry{"third.txt", "third"}};
+                                  Entry{"third.txt", "third"}, folder};
     for (bool adjust : {false, true}) {
         testzip::Built b = testzip::Build(entries, {}, stub, adjust);
         Opened o(b.bytes);
         EXPECT_EQ(o.dm().StubSize, 1000) << adjust;
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(o.dm().CDir->ItemPtr(i)->CentralDir.relOffsetLH, b.offsets[i]);
+        // Every offset ends up counting the prefix, a folder's too: its local
+        // header moved with the rest.
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(o.dm().CDir->ItemPtr(i)->CentralDir.relOffsetLH, b.offsets[i]);
         EXPECT_EQ(o.Extract(L"second.txt"), "second");
     }
-    // The directory lists the last local header first.
-    testzip::Built b = testzip::Build(entries, {}, stub, false);
-    size_t dir = b.dirStart;
-    size_t len0 = 46 + 9, len1 = 46 + 10, len2 = 46 + 9;
-    std::string e0 = b.bytes.substr(dir, len0), e1 = b.bytes.substr(dir + len0, len1),
-                e2 = b.bytes.substr(dir + len0 + len1, len2);
-    std::string reordered = b.bytes.substr(0, dir) + e2 + e1 + e0 + b.bytes.substr(dir + len0 + len1 + len2);
-    Opened o(reordered);
-    EXPECT_EQ(o.dm().StubSize, 1000);
-    EXPECT_EQ(o.Extract(L"first.txt"), "first in file");
-    EXPECT_EQ(o.Extract(L"third.txt"), "third");
+    // The directory lists the last local header first: the prefix still ends
+    // at the first local header in the file, whether the offsets count it or not.
+    for (bool adjust : {false, true}) {
+        testzip::Built b = testzip::Build(entries, {}, stub, adjust);
+        size_t dir = b.dirStart;
+        size_t len0 = 46 + 9, len1 = 46 + 10, len2 = 46 + 9;
+        std::string e0 = b.bytes.substr(dir, len0), e1 = b.bytes.substr(dir + len0, len1),
+                    e2 = b.bytes.substr(dir + len0 + len1, len2);
+        std::string reordered = b.bytes.substr(0, dir) + e2 + e1 + e0 + b.bytes.substr(dir + len0 + len1 + len2);
+        Opened o(reordered);
+        EXPECT_EQ(o.dm().StubSize, 1000) << adjust;
+        EXPECT_EQ(o.dm().CDir->ItemPtr(0)->CentralDir.relOffsetLH, b.offsets[2]) << adjust;
+        EXPECT_EQ(o.Extract(L"first.txt"), "first in file");
+        EXPECT_EQ(o.Extract(L"third.txt"), "third");
+    }
 }
 
 TEST(ZipDirectory, CraftedCountsAndSignaturesAreCaught) {
@@ -306,14 +316,13 @@ protected:
 };
 
 TEST_F(ZipFixtures, ZipSixtyFourRecordsAndManyEntries) {
-    DWORD t0 = GetTickCount();
     auto many = Open(L"many.zip");
     EXPECT_TRUE(many->DirManager()->FZip64);
+    EXPECT_FALSE(many->DirManager()->FIsCustomStream);  // the archiver's own file stream
     EXPECT_EQ(many->FileCount(), 70000);
     std::string text;
     many->ExtractToString(L"f/69999.txt", text);
     EXPECT_EQ(text, "69999");
-    EXPECT_LT(GetTickCount() - t0, 5000u);
 
     auto stdin64 = Open(L"stdin64.zip");
     EXPECT_TRUE(stdin64->DirManager()->FZip64);

@@ -3,6 +3,12 @@
 small ones) zipped by Info-ZIP zip, extracted by unzip natively and by our
 archiver under Wine (zip_bench.exe); prints the times and their ratio.
 
+It also times the Wine floor: the same files written from a zero buffer with
+plain file calls under Wine (zip_bench.exe --floor). Wine looks a new file's
+name up case-insensitively, reading the whole folder each time, so creating
+many files in one folder costs far more under Wine than natively; the ratio to
+the floor shows what the archiver itself adds.
+
 Usage: bench_extract.py [BUILD_DIR]   (default: build/x86_64 of this tree)
 """
 import os
@@ -46,8 +52,9 @@ def best(fn, runs=3):
 
 
 def measure(work, archive):
-    """Best-of-three times: unzip natively, our archiver under Wine (wall and inside)."""
-    u_out, o_out = os.path.join(work, "u"), os.path.join(work, "o")
+    """Best-of-three times: unzip natively, our archiver under Wine (wall and
+    inside), and the Wine floor (inside)."""
+    u_out, o_out, f_out = os.path.join(work, "u"), os.path.join(work, "o"), os.path.join(work, "f")
 
     def run_unzip():
         shutil.rmtree(u_out, ignore_errors=True)
@@ -67,10 +74,19 @@ def measure(work, archive):
         inner.append(float(r.stdout.decode().split()[-1]))
         return wall
 
+    def run_floor():
+        shutil.rmtree(f_out, ignore_errors=True)
+        os.makedirs(f_out)
+        r = subprocess.run([WINE_RUN, BENCH, "Z:" + archive.replace("/", "\\"), "Z:" + f_out.replace("/", "\\"),
+                            "--floor"], check=True, stdout=subprocess.PIPE)
+        return float(r.stdout.decode().split()[-1])
+
     t_unzip = best(run_unzip)
     t_ours = best(run_ours)
+    t_floor = best(run_floor)
+    shutil.rmtree(f_out, ignore_errors=True)
     same = subprocess.run(["diff", "-r", "-q", u_out, o_out]).returncode == 0
-    return t_unzip, t_ours, min(inner), same
+    return t_unzip, t_ours, min(inner), t_floor, same
 
 
 def main():
@@ -89,10 +105,12 @@ def main():
         print("data %.1f MB in %d files, archive %.1f MB" % (
             total / 1e6, sum(len(fs) for _, _, fs in os.walk(src)), os.path.getsize(archives["all"]) / 1e6))
         for label, archive in archives.items():
-            t_unzip, t_ours, t_inner, same = measure(work, archive)
+            t_unzip, t_ours, t_inner, t_floor, same = measure(work, archive)
             print("%-17s unzip %.3f s; archiver under Wine %.3f s wall, %.3f s inside; ratio %.2f wall, %.2f inside%s" % (
                 label + ":", t_unzip, t_ours, t_inner, t_ours / t_unzip, t_inner / t_unzip,
                 "" if same else "  OUTPUTS DIFFER"))
+            print("%-17s Wine floor (same files, plain writes) %.3f s; archiver inside / floor %.2f" % (
+                "", t_floor, t_inner / t_floor))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
