@@ -44,6 +44,12 @@ TEST(ProcessExit, AProgramWithTheProviderLoadedExitsWithoutDelay) {
     // FreeLibrary: the watcher answers at once.
     RunProgram(probe + L"free " + dll, &code);
     EXPECT_LT(code, 1000u);
+    // FreeLibrary right after the load, before the watcher could start: it
+    // is not waited for (it could only start once the unload is over).
+    for (int i = 0; i < 3; ++i) {
+        RunProgram(probe + L"quickfree " + dll, &code);
+        EXPECT_LT(code, 1000u) << "run " << i;
+    }
 
     if (!existed) {
         UniqueHKey parent;
@@ -64,6 +70,7 @@ TEST_F(FaultsTest, DetachAtProcessExitDoesNotWaitForTheEndedWatcher) {
     EXPECT_LT(GetTickCount() - start, 500u);
     // The next test process; the ended one's state is left as the system left it.
     AttachProcess(HarnessPlatform(registry_->path()));
+    WaitForWatcher();
 }
 
 TEST_F(FaultsTest, EverySocketCallsTheBaseThatCreatedIt) {

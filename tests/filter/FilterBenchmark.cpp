@@ -115,10 +115,10 @@ double EchoLoop(const WSPPROC_TABLE& t, const WSAPROTOCOL_INFOW& info, uint16_t 
     return took;
 }
 
-double ConnectLoop(const WSPPROC_TABLE& t, const WSAPROTOCOL_INFOW& info, uint16_t port) {
+double ConnectLoop(const WSPPROC_TABLE& t, const WSAPROTOCOL_INFOW& info, uint16_t port, int connects) {
     sockaddr_in a = Address("127.0.0.2", port);
     LARGE_INTEGER start = Now();
-    for (int i = 0; i < kConnects; ++i) {
+    for (int i = 0; i < connects; ++i) {
         SOCKET s = NewSocket(t, info);
         int e = 0;
         if (t.lpWSPConnect(s, reinterpret_cast<sockaddr*>(&a), sizeof a, nullptr, nullptr, nullptr, nullptr, &e) !=
@@ -220,13 +220,31 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (only.empty() || only == L"connect") {
         BenchServer closer(false);
-        ConnectLoop(base, info, closer.port());
+        ConnectLoop(base, info, closer.port(), 100);  // warm up both roads
+        ConnectLoop(filtered.table, info, closer.port(), 100);
+        // A connect costs about half a millisecond here and the machine's
+        // speed drifts by more than that between seconds: short alternating
+        // rounds, each road going first in turn, and the median of the
+        // rounds' ratios beside the ratio of the totals.
+        constexpr int kRounds = 40;
         double b = 0, f = 0;
-        for (int round = 0; round < 3; ++round) {
-            b += ConnectLoop(base, info, closer.port());
-            f += ConnectLoop(filtered.table, info, closer.port());
+        std::vector<double> ratios;
+        for (int round = 0; round < kRounds; ++round) {
+            double rb = 0, rf = 0;
+            if (round % 2 == 0) {
+                rb = ConnectLoop(base, info, closer.port(), kConnects / kRounds);
+                rf = ConnectLoop(filtered.table, info, closer.port(), kConnects / kRounds);
+            } else {
+                rf = ConnectLoop(filtered.table, info, closer.port(), kConnects / kRounds);
+                rb = ConnectLoop(base, info, closer.port(), kConnects / kRounds);
+            }
+            b += rb;
+            f += rf;
+            ratios.push_back(rf / rb);
         }
-        std::printf("connect %d x 3: base %.3f s, filter %.3f s, ratio %.3f\n", kConnects, b, f, f / b);
+        std::sort(ratios.begin(), ratios.end());
+        std::printf("connect %d: base %.3f s, filter %.3f s, ratio %.3f (median of %d rounds %.3f)\n", kConnects, b,
+                    f, f / b, kRounds, (ratios[kRounds / 2 - 1] + ratios[kRounds / 2]) / 2);
     }
     if (only.empty() || only == L"exit") {
         UniqueHKey product;

@@ -276,6 +276,15 @@ void FilterTest::SetUp() {
                                kKeyTraffData, kKeySettings})
         StoreCreateKey(key);
     AttachProcess(HarnessPlatform(registry_->path()));
+    WaitForWatcher();
+}
+
+// Outside the loader nothing keeps the watcher from starting; the tests let
+// it start before they go on, as it has in any program that got to a socket.
+void FilterTest::WaitForWatcher() {
+    ProcessState* st = CurrentState();
+    if (!st || !st->watchThread) return;
+    for (DWORD start = GetTickCount(); !st->watchStarted.load() && GetTickCount() - start < 5000;) Sleep(1);
 }
 
 void FilterTest::TearDown() {
@@ -290,6 +299,7 @@ void FilterTest::Restart() {
     FilterPlatform p = HarnessPlatform(registry_->path());
     if (tweak_) tweak_(p);
     AttachProcess(p);
+    WaitForWatcher();
 }
 
 void FilterTest::SetRule(const std::wstring& enable, const wchar_t* sub) {

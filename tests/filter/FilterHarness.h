@@ -135,6 +135,7 @@ protected:
     // Restarts the process state (a new program start), with tweak applied
     // to the platform when set.
     void Restart();
+    void WaitForWatcher();
     std::function<void(FilterPlatform&)> tweak_;
     void SetMode(const std::wstring& mode) { StoreWriteString(kKeySettings, L"TrafBlockMode", mode); }
     void SetGuard(const std::wstring& on) { StoreWriteString(kKeySettings, L"GuardState", on); }
