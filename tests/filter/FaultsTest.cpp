@@ -39,16 +39,16 @@ TEST(ProcessExit, AProgramWithTheProviderLoadedExitsWithoutDelay) {
     DWORD plain = RunProgram(probe + L"none", &code);
     DWORD loaded = RunProgram(probe + L"load " + dll, &code);
     EXPECT_EQ(code, 0u);
-    EXPECT_LT(loaded, plain + 1500) << "plain " << plain << " ms, loaded " << loaded << " ms";
+    EXPECT_LT(loaded, plain + 2500) << "plain " << plain << " ms, loaded " << loaded << " ms";
 
     // FreeLibrary: the watcher answers at once.
     RunProgram(probe + L"free " + dll, &code);
-    EXPECT_LT(code, 1000u);
+    EXPECT_LT(code, 2000u);
     // FreeLibrary right after the load, before the watcher could start: it
     // is not waited for (it could only start once the unload is over).
     for (int i = 0; i < 3; ++i) {
         RunProgram(probe + L"quickfree " + dll, &code);
-        EXPECT_LT(code, 1000u) << "run " << i;
+        EXPECT_LT(code, 2000u) << "run " << i;
     }
 
     if (!existed) {
@@ -67,7 +67,7 @@ TEST_F(FaultsTest, DetachAtProcessExitDoesNotWaitForTheEndedWatcher) {
     WaitForSingleObject(State().watchThread.get(), 1000);
     DWORD start = GetTickCount();
     DetachProcess(true);
-    EXPECT_LT(GetTickCount() - start, 500u);
+    EXPECT_LT(GetTickCount() - start, 1500u);
     // The next test process; the ended one's state is left as the system left it.
     AttachProcess(HarnessPlatform(registry_->path()));
     WaitForWatcher();

@@ -82,7 +82,7 @@ DWORD FakePid() { return Knobs().processId; }
 std::wstring FakeSystemFolder() { return Knobs().systemFolder; }
 DWORD FakeTick() {
     if (Knobs().throwInTick.load()) throw std::runtime_error("clock failure");
-    return GetTickCount() + Knobs().tickOffset.load();
+    return Knobs().tickBase.load() + Knobs().tickOffset.load();
 }
 void RealSleep(DWORD ms) { Sleep(ms); }
 int64_t FakeSeconds() { return Knobs().unixSeconds.load(); }
@@ -264,6 +264,7 @@ void FilterTest::SetUp() {
         std::lock_guard<std::mutex> g(Knobs().logLock);
         Knobs().lines.clear();
     }
+    Knobs().tickBase = GetTickCount();
     Knobs().tickOffset = 0;
     Knobs().unixSeconds = 1700000000;
     Knobs().throwInTick = false;
