@@ -158,6 +158,22 @@ ProcessTimes ProcessRun(const std::wstring& commandLine) {
     return t;
 }
 
+// The milliseconds ExitProbe's FreeLibrary took (its exit code).
+DWORD UnloadMs(const std::wstring& commandLine) {
+    STARTUPINFOW si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    std::wstring cmd = commandLine;
+    DWORD code = ~0u;
+    if (CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+        WaitForSingleObject(pi.hProcess, INFINITE);
+        GetExitCodeProcess(pi.hProcess, &code);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    }
+    return code;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -268,6 +284,19 @@ int wmain(int argc, wchar_t** argv) {
                     kRuns, plain.exit * 1000 / kRuns, loaded.exit * 1000 / kRuns, loaded.exit / plain.exit);
         std::printf("whole process run (start, load, exit): without provider %.1f ms, with provider %.1f ms\n",
                     plain.whole * 1000 / kRuns, loaded.whole * 1000 / kRuns);
+        // The unload with FreeLibrary, once the watcher runs and at once
+        // after the load (before it could start).
+        for (const wchar_t* mode : {L"free ", L"quickfree "}) {
+            DWORD total = 0, worst = 0;
+            for (int i = 0; i < kRuns; ++i) {
+                DWORD ms = UnloadMs(probe + mode + dll);
+                total += ms;
+                worst = std::max(worst, ms);
+            }
+            std::printf("unload with FreeLibrary (%ls): mean %.1f ms, worst %lu ms\n",
+                        mode[0] == L'f' ? L"watcher running" : L"right after the load", double(total) / kRuns,
+                        static_cast<unsigned long>(worst));
+        }
         UniqueHKey parent;
         if (!existed &&
             RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE", 0, KEY_ALL_ACCESS | kRegistryView, parent.put()) ==
