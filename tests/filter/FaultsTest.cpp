@@ -73,6 +73,23 @@ TEST_F(FaultsTest, DetachAtProcessExitDoesNotWaitForTheEndedWatcher) {
     WaitForWatcher();
 }
 
+TEST_F(FaultsTest, UnloadWithAStuckWatcherGivesUpAfterItsWaitAndLeavesTheState) {
+    ProcessState* st = &State();
+    // The watcher's next reload waits for this lock, which is never given back.
+    st->addressRuleLock.lock();
+    Sleep(500);  // ten watcher intervals
+    DWORD start = GetTickCount();
+    DetachProcess(false);
+    DWORD took = GetTickCount() - start;
+    EXPECT_GE(took, 900u) << "waits for the watcher up to its limit (1000 ms here)";
+    EXPECT_LT(took, 5000u);
+    EXPECT_EQ(CurrentState(), st) << "the state whose lock the ended watcher waited on is not freed";
+    EXPECT_EQ(WaitForSingleObject(st->watchThread.get(), 5000), WAIT_OBJECT_0) << "the watcher is ended";
+    // The next test process.
+    AttachProcess(HarnessPlatform(registry_->path()));
+    WaitForWatcher();
+}
+
 TEST_F(FaultsTest, EverySocketCallsTheBaseThatCreatedIt) {
     SetMode(L"2");
     Chain a = StartChain(kChainATcp), b = StartChain(kChainBTcp);
