@@ -143,6 +143,11 @@ struct Host {
     bool Start() {
         DetachProcess(false);
         AttachProcess(DemoPlatform());
+        // Outside the loader the watcher starts freely; let it, as it has in
+        // any program that got as far as a socket.
+        ProcessState* st = CurrentState();
+        for (DWORD t = GetTickCount(); st && st->watchThread && !st->watchStarted.load() && GetTickCount() - t < 5000;)
+            Sleep(1);
         WSPDATA data = {};
         return WSPStartup(MAKEWORD(2, 2), &data, &info, WSPUPCALLTABLE{}, &table) == 0;
     }

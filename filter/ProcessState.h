@@ -120,6 +120,10 @@ struct ProcessState {
     UniqueHandle watchStopEvent;
     UniqueHandle watchAckEvent;
     UniqueHandle watchThread;
+    // Set by the watcher as its first step. A thread made during the loader's
+    // attach only starts once the loader is free again, so one that has not
+    // started by an unload never will while the unload runs.
+    std::atomic<bool> watchStarted{false};
 
     // The decision.
     std::atomic<bool> guardOn{true};

@@ -28,6 +28,7 @@ std::wstring Lower(std::wstring s) {
 
 DWORD WINAPI GuardWatchThread(void* param) {
     auto* st = static_cast<ProcessState*>(param);
+    st->watchStarted.store(true);
     try {
         for (;;) {
             DWORD w = WaitForSingleObject(st->watchStopEvent.get(), st->platform.watchIntervalMs);
@@ -141,15 +142,20 @@ void DetachProcess(bool processTerminating) {
             return;
         }
         SetEvent(st->watchStopEvent.get());
-        bool answered = WaitForSingleObject(st->watchAckEvent.get(), st->platform.detachWaitMs) == WAIT_OBJECT_0;
+        // A watcher that has not started yet cannot answer: a thread made
+        // during the loader's attach starts only once the loader is free, and
+        // this unload holds it. Such a thread is not waited for.
+        bool answered = !st->watchThread ||
+                        (st->watchStarted.load() &&
+                         WaitForSingleObject(st->watchAckEvent.get(), st->platform.detachWaitMs) == WAIT_OBJECT_0);
         {
             Guard g(st->connectionLock);  // host threads may still be closing sockets
             DeleteConectionAllRegistry(*st);
         }
         if (!answered) {
-            // The watcher is stuck (for example still waiting to start while
-            // the loader is busy unloading us). Its code is about to go, so it
-            // is ended, but the locks it might hold are left alone.
+            // The watcher is stuck or has not started. Its code is about to
+            // go, so it is ended, but the state whose locks it might hold is
+            // left alone.
             TerminateThread(st->watchThread.get(), 0);
             return;
         }

@@ -336,11 +336,10 @@ int WSPAPI HookWSPSelect(int nfds, fd_set* readfds, fd_set* writefds, fd_set* ex
 
 namespace {
 
-int CloseOrShutdown(ProcessState& st, SOCKET s, int rc, bool closing) {
+int CloseOrShutdown(ProcessState& st, SOCKET s, int rc) {
     AfterCall([&] {
         DeleteConInfo(st, s, L"");
         DeleteSocketInfo(st, s);
-        if (closing) ForgetSocketBase(st, s);
     });
     return rc;
 }
@@ -349,12 +348,19 @@ int CloseOrShutdown(ProcessState& st, SOCKET s, int rc, bool closing) {
 
 int WSPAPI HookWSPShutdown(SOCKET s, int how, LPINT lpErrno) {
     ProcessState& st = *CurrentState();
-    return CloseOrShutdown(st, s, BaseFor(st, s).lpWSPShutdown(s, how, lpErrno), false);
+    return CloseOrShutdown(st, s, BaseFor(st, s).lpWSPShutdown(s, how, lpErrno));
 }
 
 int WSPAPI HookWSPCloseSocket(SOCKET s, LPINT lpErrno) {
     ProcessState& st = *CurrentState();
-    return CloseOrShutdown(st, s, BaseFor(st, s).lpWSPCloseSocket(s, lpErrno), true);
+    const WSPPROC_TABLE& base = BaseFor(st, s);
+    // The socket's base is forgotten before the close: once closed, the
+    // handle can come back at once for another thread's new socket.
+    int index = GetSocketBase(st, s);
+    ForgetSocketBase(st, s);
+    int rc = base.lpWSPCloseSocket(s, lpErrno);
+    if (rc != 0 && lpErrno && *lpErrno == WSAEWOULDBLOCK) SetSocketBase(st, s, index);  // still open
+    return CloseOrShutdown(st, s, rc);
 }
 
 void InstallHooks(WSPPROC_TABLE& t) {

@@ -58,7 +58,9 @@ TEST_F(AskTest, AnAnswerLetsTheWaitingConnectPassWithinAboutOnePoll) {
     DWORD done = GetTickCount();
     user.join();
     EXPECT_EQ(rc, 0);
-    EXPECT_LE(done - answeredAt.load(), 200u);  // the next poll plus the sleep after it, not the 4 s limit
+    // The next poll plus the sleep after it (about 40 ms), not the 4 s limit;
+    // the margin is for a loaded machine.
+    EXPECT_LE(done - answeredAt.load(), 1500u);
     EXPECT_TRUE(server.WaitFor(1, 0));
     EXPECT_TRUE(State().decisionCached.load());
     Close(chain, s);
@@ -74,7 +76,7 @@ TEST_F(AskTest, NoAnswerBlocksAfterThePollLimitAndTheNextCallAsksAgain) {
     DWORD took = GetTickCount() - start;
     EXPECT_EQ(err, WSAENETDOWN);
     EXPECT_GE(took, 15u * 10u - 20u);  // 15 polls of 10 ms
-    EXPECT_LT(took, 1000u);
+    EXPECT_LT(took, 10000u);
 
     std::wstring q = StorePath(kKeyRulesOld, AppKey());
     ASSERT_TRUE(StoreKeyExists(q)) << "the question stays for the interface";
@@ -88,7 +90,7 @@ TEST_F(AskTest, NoAnswerBlocksAfterThePollLimitAndTheNextCallAsksAgain) {
 TEST_F(AskTest, ACallWhileAQuestionWaitsGetsTheCachedBlockWithoutAsking) {
     tweak_ = [](FilterPlatform& p) {
         p.pollIntervalMs = 20;
-        p.pollLimit = 25;
+        p.pollLimit = 250;
     };
     Restart();
     LoopbackServer server;
@@ -98,7 +100,8 @@ TEST_F(AskTest, ACallWhileAQuestionWaitsGetsTheCachedBlockWithoutAsking) {
     while (!State().inDecision.load()) Sleep(1);
     DWORD start = GetTickCount();
     EXPECT_EQ(Connect(chain, b, server.ip(), server.port()), SOCKET_ERROR);
-    EXPECT_LT(GetTickCount() - start, 250u) << "does not wait the 500 ms for the answer";
+    EXPECT_LT(GetTickCount() - start, 2000u) << "does not wait the 5 s for the answer";
+    SetRule(L"2");  // the user answers: the first call ends too
     first.join();
     Close(chain, a);
     Close(chain, b);

@@ -1,6 +1,7 @@
 // The program decision and the address rules, seen through connects to a
 // loopback server at 127.0.0.2 (an address the filter decides on).
 #include "common/Md5.h"
+#include "filter/ProviderEntry.h"
 #include "tests/filter/FilterHarness.h"
 
 namespace {
@@ -152,8 +153,7 @@ TEST_P(AddressRuleTest, ConnectPassesOrIsBlocked) {
     StoreWriteString(key, L"ip", c.ruleIp);
     StoreWriteDword(key, L"port", port);
     StoreWriteString(key, L"enable", c.enable);
-    // The watcher reloads the address rules on its own interval.
-    Sleep(2 * 50 + 20);
+    RefreshGuardAndRules(State());  // what the watcher does on its interval
 
     Chain chain = StartChain(kChainATcp);
     SOCKET s = Socket(chain);
@@ -169,6 +169,29 @@ TEST_P(AddressRuleTest, ConnectPassesOrIsBlocked) {
 INSTANTIATE_TEST_SUITE_P(Rules, AddressRuleTest, ::testing::ValuesIn(kAddressCases));
 
 class LoopbackTest : public FilterTest {};
+
+// The watcher thread reloads the guard state and the address rules on its
+// own; the calls never read them.
+TEST_F(LoopbackTest, TheWatcherReloadsGuardStateAndAddressRules) {
+    auto waitUntil = [](auto done) {
+        for (DWORD start = GetTickCount(); !done() && GetTickCount() - start < 10000;) Sleep(5);
+        return done();
+    };
+    ProcessState& st = State();
+    std::wstring key = StorePath(kKeyRules, L"ADDR");
+    StoreWriteDword(key, L"ptype", 1);
+    StoreWriteString(key, L"ip", L"10.0.0.5");
+    StoreWriteDword(key, L"port", 80);
+    StoreWriteString(key, L"enable", L"2");
+    EXPECT_TRUE(waitUntil([&] {
+        Guard g(st.addressRuleLock);
+        return st.blockIPList.size() == 1 && st.blockIPList[0].ip == L"10.0.0.5" && st.blockIPList[0].port == 80;
+    }));
+    SetGuard(L"0");
+    EXPECT_TRUE(waitUntil([&] { return !st.guardOn.load(); }));
+    SetGuard(L"1");
+    EXPECT_TRUE(waitUntil([&] { return st.guardOn.load(); }));
+}
 
 TEST_F(LoopbackTest, LocalHostPassesInBlockAllWithoutAnyRegistryRead) {
     SetMode(L"0");

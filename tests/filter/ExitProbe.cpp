@@ -4,6 +4,8 @@
 //   ExitProbe load <dll> [event] loads the provider and ends with it loaded
 //   ExitProbe free <dll>         loads it, unloads it with FreeLibrary, and
 //                                exits with the milliseconds the unload took
+//   ExitProbe quickfree <dll>    the same, unloading at once after the load
+//                                (before the watcher thread could start)
 // With an event name, the named event is set just before the program ends,
 // so the caller can time the exit alone.
 #include <windows.h>
@@ -27,8 +29,9 @@ int wmain(int argc, wchar_t** argv) {
     if (argc < 3) return 2;
     HMODULE m = LoadLibraryW(argv[2]);
     if (!m) return 3;
-    if (wcscmp(argv[1], L"free") == 0) {
-        Sleep(200);  // the watcher thread is running by now
+    bool quick = wcscmp(argv[1], L"quickfree") == 0;
+    if (quick || wcscmp(argv[1], L"free") == 0) {
+        if (!quick) Sleep(200);  // the watcher thread is running by now
         DWORD start = GetTickCount();
         FreeLibrary(m);
         return static_cast<int>(GetTickCount() - start);

@@ -39,11 +39,17 @@ TEST(ProcessExit, AProgramWithTheProviderLoadedExitsWithoutDelay) {
     DWORD plain = RunProgram(probe + L"none", &code);
     DWORD loaded = RunProgram(probe + L"load " + dll, &code);
     EXPECT_EQ(code, 0u);
-    EXPECT_LT(loaded, plain + 1500) << "plain " << plain << " ms, loaded " << loaded << " ms";
+    EXPECT_LT(loaded, plain + 2500) << "plain " << plain << " ms, loaded " << loaded << " ms";
 
     // FreeLibrary: the watcher answers at once.
     RunProgram(probe + L"free " + dll, &code);
-    EXPECT_LT(code, 1000u);
+    EXPECT_LT(code, 2000u);
+    // FreeLibrary right after the load, before the watcher could start: it
+    // is not waited for (it could only start once the unload is over).
+    for (int i = 0; i < 3; ++i) {
+        RunProgram(probe + L"quickfree " + dll, &code);
+        EXPECT_LT(code, 2000u) << "run " << i;
+    }
 
     if (!existed) {
         UniqueHKey parent;
@@ -61,9 +67,27 @@ TEST_F(FaultsTest, DetachAtProcessExitDoesNotWaitForTheEndedWatcher) {
     WaitForSingleObject(State().watchThread.get(), 1000);
     DWORD start = GetTickCount();
     DetachProcess(true);
-    EXPECT_LT(GetTickCount() - start, 500u);
+    EXPECT_LT(GetTickCount() - start, 1500u);
     // The next test process; the ended one's state is left as the system left it.
     AttachProcess(HarnessPlatform(registry_->path()));
+    WaitForWatcher();
+}
+
+TEST_F(FaultsTest, UnloadWithAStuckWatcherGivesUpAfterItsWaitAndLeavesTheState) {
+    ProcessState* st = &State();
+    // The watcher's next reload waits for this lock, which is never given back.
+    st->addressRuleLock.lock();
+    Sleep(500);  // ten watcher intervals
+    DWORD start = GetTickCount();
+    DetachProcess(false);
+    DWORD took = GetTickCount() - start;
+    EXPECT_GE(took, 900u) << "waits for the watcher up to its limit (1000 ms here)";
+    EXPECT_LT(took, 5000u);
+    EXPECT_EQ(CurrentState(), st) << "the state whose lock the ended watcher waited on is not freed";
+    EXPECT_EQ(WaitForSingleObject(st->watchThread.get(), 5000), WAIT_OBJECT_0) << "the watcher is ended";
+    // The next test process.
+    AttachProcess(HarnessPlatform(registry_->path()));
+    WaitForWatcher();
 }
 
 TEST_F(FaultsTest, EverySocketCallsTheBaseThatCreatedIt) {

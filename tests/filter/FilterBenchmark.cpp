@@ -115,10 +115,10 @@ double EchoLoop(const WSPPROC_TABLE& t, const WSAPROTOCOL_INFOW& info, uint16_t 
     return took;
 }
 
-double ConnectLoop(const WSPPROC_TABLE& t, const WSAPROTOCOL_INFOW& info, uint16_t port) {
+double ConnectLoop(const WSPPROC_TABLE& t, const WSAPROTOCOL_INFOW& info, uint16_t port, int connects) {
     sockaddr_in a = Address("127.0.0.2", port);
     LARGE_INTEGER start = Now();
-    for (int i = 0; i < kConnects; ++i) {
+    for (int i = 0; i < connects; ++i) {
         SOCKET s = NewSocket(t, info);
         int e = 0;
         if (t.lpWSPConnect(s, reinterpret_cast<sockaddr*>(&a), sizeof a, nullptr, nullptr, nullptr, nullptr, &e) !=
@@ -156,6 +156,22 @@ ProcessTimes ProcessRun(const std::wstring& commandLine) {
     }
     CloseHandle(ending);
     return t;
+}
+
+// The milliseconds ExitProbe's FreeLibrary took (its exit code).
+DWORD UnloadMs(const std::wstring& commandLine) {
+    STARTUPINFOW si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    std::wstring cmd = commandLine;
+    DWORD code = ~0u;
+    if (CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+        WaitForSingleObject(pi.hProcess, INFINITE);
+        GetExitCodeProcess(pi.hProcess, &code);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    }
+    return code;
 }
 
 }  // namespace
@@ -220,13 +236,31 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (only.empty() || only == L"connect") {
         BenchServer closer(false);
-        ConnectLoop(base, info, closer.port());
+        ConnectLoop(base, info, closer.port(), 100);  // warm up both roads
+        ConnectLoop(filtered.table, info, closer.port(), 100);
+        // A connect costs about half a millisecond here and the machine's
+        // speed drifts by more than that between seconds: short alternating
+        // rounds, each road going first in turn, and the median of the
+        // rounds' ratios beside the ratio of the totals.
+        constexpr int kRounds = 40;
         double b = 0, f = 0;
-        for (int round = 0; round < 3; ++round) {
-            b += ConnectLoop(base, info, closer.port());
-            f += ConnectLoop(filtered.table, info, closer.port());
+        std::vector<double> ratios;
+        for (int round = 0; round < kRounds; ++round) {
+            double rb = 0, rf = 0;
+            if (round % 2 == 0) {
+                rb = ConnectLoop(base, info, closer.port(), kConnects / kRounds);
+                rf = ConnectLoop(filtered.table, info, closer.port(), kConnects / kRounds);
+            } else {
+                rf = ConnectLoop(filtered.table, info, closer.port(), kConnects / kRounds);
+                rb = ConnectLoop(base, info, closer.port(), kConnects / kRounds);
+            }
+            b += rb;
+            f += rf;
+            ratios.push_back(rf / rb);
         }
-        std::printf("connect %d x 3: base %.3f s, filter %.3f s, ratio %.3f\n", kConnects, b, f, f / b);
+        std::sort(ratios.begin(), ratios.end());
+        std::printf("connect %d: base %.3f s, filter %.3f s, ratio %.3f (median of %d rounds %.3f)\n", kConnects, b,
+                    f, f / b, kRounds, (ratios[kRounds / 2 - 1] + ratios[kRounds / 2]) / 2);
     }
     if (only.empty() || only == L"exit") {
         UniqueHKey product;
@@ -250,6 +284,19 @@ int wmain(int argc, wchar_t** argv) {
                     kRuns, plain.exit * 1000 / kRuns, loaded.exit * 1000 / kRuns, loaded.exit / plain.exit);
         std::printf("whole process run (start, load, exit): without provider %.1f ms, with provider %.1f ms\n",
                     plain.whole * 1000 / kRuns, loaded.whole * 1000 / kRuns);
+        // The unload with FreeLibrary, once the watcher runs and at once
+        // after the load (before it could start).
+        for (const wchar_t* mode : {L"free ", L"quickfree "}) {
+            DWORD total = 0, worst = 0;
+            for (int i = 0; i < kRuns; ++i) {
+                DWORD ms = UnloadMs(probe + mode + dll);
+                total += ms;
+                worst = std::max(worst, ms);
+            }
+            std::printf("unload with FreeLibrary (%ls): mean %.1f ms, worst %lu ms\n",
+                        mode[0] == L'f' ? L"watcher running" : L"right after the load", double(total) / kRuns,
+                        static_cast<unsigned long>(worst));
+        }
         UniqueHKey parent;
         if (!existed &&
             RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE", 0, KEY_ALL_ACCESS | kRegistryView, parent.put()) ==

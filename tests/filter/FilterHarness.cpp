@@ -82,7 +82,7 @@ DWORD FakePid() { return Knobs().processId; }
 std::wstring FakeSystemFolder() { return Knobs().systemFolder; }
 DWORD FakeTick() {
     if (Knobs().throwInTick.load()) throw std::runtime_error("clock failure");
-    return GetTickCount() + Knobs().tickOffset.load();
+    return Knobs().tickBase.load() + Knobs().tickOffset.load();
 }
 void RealSleep(DWORD ms) { Sleep(ms); }
 int64_t FakeSeconds() { return Knobs().unixSeconds.load(); }
@@ -264,6 +264,7 @@ void FilterTest::SetUp() {
         std::lock_guard<std::mutex> g(Knobs().logLock);
         Knobs().lines.clear();
     }
+    Knobs().tickBase = GetTickCount();
     Knobs().tickOffset = 0;
     Knobs().unixSeconds = 1700000000;
     Knobs().throwInTick = false;
@@ -276,6 +277,15 @@ void FilterTest::SetUp() {
                                kKeyTraffData, kKeySettings})
         StoreCreateKey(key);
     AttachProcess(HarnessPlatform(registry_->path()));
+    WaitForWatcher();
+}
+
+// Outside the loader nothing keeps the watcher from starting; the tests let
+// it start before they go on, as it has in any program that got to a socket.
+void FilterTest::WaitForWatcher() {
+    ProcessState* st = CurrentState();
+    if (!st || !st->watchThread) return;
+    for (DWORD start = GetTickCount(); !st->watchStarted.load() && GetTickCount() - start < 5000;) Sleep(1);
 }
 
 void FilterTest::TearDown() {
@@ -290,6 +300,7 @@ void FilterTest::Restart() {
     FilterPlatform p = HarnessPlatform(registry_->path());
     if (tweak_) tweak_(p);
     AttachProcess(p);
+    WaitForWatcher();
 }
 
 void FilterTest::SetRule(const std::wstring& enable, const wchar_t* sub) {

@@ -74,6 +74,9 @@ struct HarnessKnobs {
     std::wstring hostExePath = L"C:\\Program Files\\Tools\\client.exe";
     DWORD processId = 4242;
     std::wstring systemFolder = L"C:\\windows\\system32\\";
+    // The harness clock stands still unless a test moves it, so the
+    // intervals the tests look at do not depend on the machine's speed.
+    std::atomic<DWORD> tickBase{0};
     std::atomic<DWORD> tickOffset{0};
     std::atomic<int64_t> unixSeconds{1700000000};
     bool catalogFails = false;
@@ -108,7 +111,7 @@ public:
     long Accepted() const { return accepted_.load(); }
     long long Bytes() const { return bytes_.load(); }
     // Waits until the counts reach at least the given values (or times out).
-    bool WaitFor(long accepted, long long bytes, DWORD ms = 2000) const;
+    bool WaitFor(long accepted, long long bytes, DWORD ms = 10000) const;
     // Sends bytes to every open connection (for receive tests).
     void SendToAll(const std::string& data);
 
@@ -135,6 +138,7 @@ protected:
     // Restarts the process state (a new program start), with tweak applied
     // to the platform when set.
     void Restart();
+    void WaitForWatcher();
     std::function<void(FilterPlatform&)> tweak_;
     void SetMode(const std::wstring& mode) { StoreWriteString(kKeySettings, L"TrafBlockMode", mode); }
     void SetGuard(const std::wstring& on) { StoreWriteString(kKeySettings, L"GuardState", on); }

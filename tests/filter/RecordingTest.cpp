@@ -55,7 +55,7 @@ TEST_F(RecordingTest, AConnectIsStoredInTheConnectionTextForm) {
     LoopbackServer server;
     Chain chain = StartChain(kChainATcp);
     SOCKET s = Socket(chain);
-    DWORD before = GetTickCount();
+    Knobs().tickOffset += 1234;
     ASSERT_EQ(Connect(chain, s, server.ip(), server.port()), 0);
 
     std::wstring name = std::to_wstring(static_cast<uint32_t>(s)) + L"_127.0.0.2";
@@ -65,8 +65,7 @@ TEST_F(RecordingTest, AConnectIsStoredInTheConnectionTextForm) {
     ASSERT_EQ(f.size(), 9u);
     EXPECT_EQ((std::vector<std::wstring>(f.begin(), f.begin() + 7)),
               (std::vector<std::wstring>{L"0", L"0", L"1", L"6", L"1", L"127.0.0.2", std::to_wstring(server.port())}));
-    EXPECT_GE(std::stoul(f[7]) - before, 0u);
-    EXPECT_LT(std::stoul(f[7]) - before, 5000u);
+    EXPECT_EQ(f[7], std::to_wstring(Knobs().tickBase + 1234));
     EXPECT_EQ(f[8], L"1700000000");
     EXPECT_EQ(State().connKeyName, AppKey() + L"_4242");
 

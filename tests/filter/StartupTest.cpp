@@ -119,6 +119,8 @@ TEST_F(StartupTest, ProductTimingsAreTheDefaults) {
     EXPECT_EQ(p.pollLimit, 400u);
     EXPECT_EQ(p.decisionIntervalMs, 3000u);
     EXPECT_EQ(p.flushIntervalMs, 500u);
+    EXPECT_EQ(p.detachWaitMs, 3000u);
+    EXPECT_EQ(p.connectionRefreshMs, 1000u);
     EXPECT_EQ(p.registryHive, HKEY_LOCAL_MACHINE);
     EXPECT_EQ(p.registryPath, L"SOFTWARE\\VantrelixFirewall");
 }
