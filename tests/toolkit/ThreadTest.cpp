@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "toolkit/Application.h"
 #include "toolkit/Threads.h"
@@ -140,8 +141,10 @@ TEST(SyncObjects, EventsAndCriticalSections) {
 
 TEST(Thread, PausingIsCooperative) {
     std::atomic<int> rounds{0};
+    std::atomic<int> waits{0};
     std::unique_ptr<TLambdaThread> worker(new TLambdaThread(true, [&](TLambdaThread& self) {
         while (!self.Terminated()) {
+            ++waits;
             self.WaitWhilePaused();
             ++rounds;
             Sleep(1);
@@ -153,8 +156,13 @@ TEST(Thread, PausingIsCooperative) {
     while (rounds < 3 && GetTickCount() - start < 5000) Sleep(1);
     worker->Suspend();
     EXPECT_TRUE(worker->Suspended());
-    Sleep(30);  // let a round in progress finish
-    int paused = rounds;
+    // Once the worker comes back to its wait after the pause began, it stays
+    // there: no round can follow, however slowly the machine runs.
+    const int waitsAtPause = waits;
+    start = GetTickCount();
+    while (waits == waitsAtPause && GetTickCount() - start < 5000) Sleep(1);
+    ASSERT_GT(waits, waitsAtPause);
+    const int paused = rounds;
     Sleep(50);
     EXPECT_EQ(paused, rounds);
     worker->Resume();
@@ -163,4 +171,57 @@ TEST(Thread, PausingIsCooperative) {
     EXPECT_GT(rounds, paused);
     worker->Suspend();
     worker.reset();  // Terminate ends the pause, so destruction does not hang
+}
+
+TEST(Thread, ResumeStartsAThreadPausedBeforeItRan) {
+    std::atomic<bool> ran{false};
+    std::unique_ptr<TLambdaThread> worker(new TLambdaThread(true, [&](TLambdaThread& self) {
+        self.WaitWhilePaused();
+        if (!self.Terminated()) ran = true;
+    }));
+    worker->Suspend();
+    EXPECT_TRUE(worker->Suspended());
+    worker->Resume();
+    EXPECT_FALSE(worker->Suspended());
+    DWORD start = GetTickCount();
+    while (!ran && GetTickCount() - start < 5000) Sleep(1);
+    EXPECT_TRUE(ran);
+}
+
+TEST(Thread, DestroyingAFinishedThreadWaitsForItsOnTerminate) {
+    TerminateProbe probe;
+    std::unique_ptr<TLambdaThread> worker(new TLambdaThread(true, [](TLambdaThread&) {}));
+    worker->OnTerminate = TNotifyEvent::Of<&TerminateProbe::Terminated>(&probe);
+    worker->Start();
+    // Execute is over, but OnTerminate waits for the main thread, which has
+    // not looked at its queue yet.
+    DWORD start = GetTickCount();
+    while (!worker->Finished() && GetTickCount() - start < 5000) Sleep(1);
+    ASSERT_TRUE(worker->Finished());
+    EXPECT_EQ(0, probe.calls);
+    worker.reset();  // must serve OnTerminate before the object goes away
+    EXPECT_EQ(1, probe.calls);
+    EXPECT_EQ(MainThreadID, probe.thread);
+}
+
+namespace {
+struct FailureLog {
+    std::vector<std::string> errors;
+    void Failed(TObject*, const std::exception& e) { errors.push_back(e.what()); }
+    static void Throw(TObject*) { throw EInvalidOperation(L"handler failed"); }
+};
+}  // namespace
+
+TEST(Thread, OnTerminateFailuresAreReportedOnTheMainThread) {
+    FailureLog log;
+    Application->OnException = TExceptionEvent::Of<&FailureLog::Failed>(&log);
+    {
+        std::unique_ptr<TLambdaThread> worker(new TLambdaThread(true, [](TLambdaThread&) {}));
+        worker->OnTerminate = TNotifyEvent::Fn<&FailureLog::Throw>();
+        worker->Start();
+        worker->WaitFor();
+        EXPECT_FALSE(worker->FatalException());
+    }
+    Application->OnException = nullptr;
+    EXPECT_EQ((std::vector<std::string>{"handler failed"}), log.errors);
 }
