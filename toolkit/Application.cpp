@@ -6,6 +6,7 @@
 #include "common/Text.h"
 #include "toolkit/FileUtils.h"
 #include "toolkit/SysUtils.h"
+#include "toolkit/Themes.h"
 #include "toolkit/Threads.h"
 
 namespace {
@@ -83,6 +84,11 @@ void TApplication::WndMethod(TMessage& message) {
             break;
         case WM_CLOSE:
             Terminate();
+            break;
+        case WM_THEMECHANGED:
+            // Every top-level window hears of it: the theme handles are stale.
+            ThemeServices().UpdateThemes();
+            message.Result = DefWindowProcW(handle_, message.Msg, message.WParam, message.LParam);
             break;
         default:
             message.Result = DefWindowProcW(handle_, message.Msg, message.WParam, message.LParam);
