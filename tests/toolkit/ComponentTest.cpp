@@ -39,7 +39,11 @@ protected:
     void Loaded() override {
         TComponent::Loaded();
         journal.push_back(L"Loaded " + Name() + (HasState(csLoading) ? L" (loading)" : L""));
+        if (failLoaded) throw EConvertError(L"bad value in " + Name());
     }
+
+public:
+    bool failLoaded = false;
 
 private:
     TComponent* buddy_ = nullptr;
@@ -150,6 +154,27 @@ TEST(Component, LoadingScopeRunsLoadedInCreationOrderAfterAllAssignments) {
     EXPECT_FALSE(first->loadingWhenSet);
     EXPECT_FALSE(form->HasState(csLoading));
     EXPECT_FALSE(form->HasState(csDesigning));
+}
+
+TEST(Component, AFailingLoadedStillEndsTheLoadingPhase) {
+    journal.clear();
+    TOwnedComponent<TLinker> form(Make(nullptr, L"form"));
+    TLinker* bad = Make(form.get(), L"bad");
+    TLinker* after = Make(form.get(), L"after");
+    bad->failLoaded = true;
+    bool raised = false;
+    try {
+        LoadingScope scope(form.get());
+        after->SetColor(3);
+    } catch (const EConvertError& e) {
+        raised = true;
+        EXPECT_EQ(L"bad value in bad", e.Message());
+    }
+    EXPECT_TRUE(raised);
+    EXPECT_EQ((std::vector<std::wstring>{L"Loaded form", L"Loaded bad", L"Loaded after"}), journal);
+    for (TComponent* c : {static_cast<TComponent*>(form.get()), static_cast<TComponent*>(bad),
+                          static_cast<TComponent*>(after)})
+        EXPECT_FALSE(c->HasState(csLoading)) << c->Name();
 }
 
 TEST(Persistent, AssignWithoutSupportNamesBothClasses) {
