@@ -152,20 +152,24 @@ void TApplication::Terminate() {
 void TApplication::HandleException(TObject* sender) {
     std::exception_ptr current = std::current_exception();
     if (!current) return;
+    auto report = [&](const std::exception& e) {
+        // Callers are window procedures and thread hand-overs: a handler
+        // that fails in turn has nowhere to go, so its failure ends here.
+        try {
+            if (OnException)
+                OnException(sender, e);
+            else
+                ShowException(e);
+        } catch (...) {
+        }
+    };
     try {
         std::rethrow_exception(current);
     } catch (const EAbort&) {
     } catch (const std::exception& e) {
-        if (OnException)
-            OnException(sender, e);
-        else
-            ShowException(e);
+        report(e);
     } catch (...) {
-        std::runtime_error unknown("Unknown exception");
-        if (OnException)
-            OnException(sender, unknown);
-        else
-            ShowException(unknown);
+        report(std::runtime_error("Unknown exception"));
     }
 }
 

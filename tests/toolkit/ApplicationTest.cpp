@@ -114,6 +114,24 @@ TEST(Application, HandleExceptionReportsAndSkipsAbort) {
 }
 
 namespace {
+void FailingHandler(TObject*, const std::exception&) {
+    throw EInvalidOperation(L"the handler fails too");
+}
+}  // namespace
+
+TEST(Application, AFailingExceptionHandlerDoesNotLeaveTheWindowProcedure) {
+    Application->OnException = TExceptionEvent::Fn<&FailingHandler>();
+    // A timer tick that fails reaches HandleException from the utility
+    // window's procedure; nothing may come back out of DispatchMessage.
+    try {
+        throw EConvertError(L"bad");
+    } catch (...) {
+        EXPECT_NO_THROW(Application->HandleException(nullptr));
+    }
+    Application->OnException = nullptr;
+}
+
+namespace {
 struct Ticker {
     TTimer* timer = nullptr;
     int ticks = 0;
