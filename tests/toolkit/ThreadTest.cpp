@@ -140,36 +140,34 @@ TEST(SyncObjects, EventsAndCriticalSections) {
 }
 
 TEST(Thread, PausingIsCooperative) {
+    // The main thread lets the worker through one round at a time, so that
+    // a pause can begin while the worker is known to be between rounds.
     std::atomic<int> rounds{0};
-    std::atomic<int> waits{0};
+    TSimpleEvent gate(false), roundDone(false);  // auto-reset
     std::unique_ptr<TLambdaThread> worker(new TLambdaThread(true, [&](TLambdaThread& self) {
         while (!self.Terminated()) {
-            ++waits;
             self.WaitWhilePaused();
+            if (self.Terminated()) break;
             ++rounds;
-            Sleep(1);
+            roundDone.SetEvent();
+            gate.WaitFor(INFINITE);
         }
     }));
     worker->Resume();  // starts a thread that has not run
     EXPECT_FALSE(worker->Suspended());
-    DWORD start = GetTickCount();
-    while (rounds < 3 && GetTickCount() - start < 5000) Sleep(1);
-    worker->Suspend();
+    ASSERT_EQ(wrSignaled, roundDone.WaitFor(5000));
+
+    worker->Suspend();  // the worker waits at the gate
     EXPECT_TRUE(worker->Suspended());
-    // Once the worker comes back to its wait after the pause began, it stays
-    // there: no round can follow, however slowly the machine runs.
-    const int waitsAtPause = waits;
-    start = GetTickCount();
-    while (waits == waitsAtPause && GetTickCount() - start < 5000) Sleep(1);
-    ASSERT_GT(waits, waitsAtPause);
-    const int paused = rounds;
-    Sleep(50);
-    EXPECT_EQ(paused, rounds);
+    gate.SetEvent();  // and now goes on to its pause
+    EXPECT_EQ(wrTimeout, roundDone.WaitFor(50));
+    EXPECT_EQ(1, rounds);
+
     worker->Resume();
-    start = GetTickCount();
-    while (rounds == paused && GetTickCount() - start < 5000) Sleep(1);
-    EXPECT_GT(rounds, paused);
+    ASSERT_EQ(wrSignaled, roundDone.WaitFor(5000));
+    EXPECT_EQ(2, rounds);
     worker->Suspend();
+    gate.SetEvent();
     worker.reset();  // Terminate ends the pause, so destruction does not hang
 }
 
