@@ -51,9 +51,11 @@ TEST(Application, IsAHiddenTopLevelWindowOfItsClass) {
     EXPECT_FALSE(IsWindowVisible(window));
     EXPECT_EQ(ChangeFileExt(ExtractFileName(ParamStr(0)), L""), Application->Title());
     EXPECT_EQ(ParamStr(0), Application->ExeName());
+    const std::wstring title = Application->Title();
     Application->SetTitle(L"Demo");
     GetWindowTextW(window, name, 64);
     EXPECT_STREQ(L"Demo", name);
+    Application->SetTitle(title);
 }
 
 TEST(Application, ActivationArrivesAsPostedMessages) {

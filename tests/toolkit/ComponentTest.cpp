@@ -249,6 +249,7 @@ TEST(Events, MethodPointersCompareByCode) {
     EXPECT_FALSE(none);
     none(nullptr);  // an unassigned handler does nothing
     TNotifyEvent fn = TNotifyEvent::Fn<&FreePaint>();
+    freeHits = 0;
     fn(nullptr);
     EXPECT_EQ(1, freeHits);
     EXPECT_FALSE(fn.SameCode(e1));
