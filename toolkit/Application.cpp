@@ -6,6 +6,7 @@
 #include "common/Text.h"
 #include "toolkit/FileUtils.h"
 #include "toolkit/SysUtils.h"
+#include "toolkit/Themes.h"
 #include "toolkit/Threads.h"
 
 namespace {
@@ -84,6 +85,11 @@ void TApplication::WndMethod(TMessage& message) {
         case WM_CLOSE:
             Terminate();
             break;
+        case WM_THEMECHANGED:
+            // Every top-level window hears of it: the theme handles are stale.
+            ThemeServices().UpdateThemes();
+            message.Result = DefWindowProcW(handle_, message.Msg, message.WParam, message.LParam);
+            break;
         default:
             message.Result = DefWindowProcW(handle_, message.Msg, message.WParam, message.LParam);
     }
@@ -146,20 +152,24 @@ void TApplication::Terminate() {
 void TApplication::HandleException(TObject* sender) {
     std::exception_ptr current = std::current_exception();
     if (!current) return;
+    auto report = [&](const std::exception& e) {
+        // Callers are window procedures and thread hand-overs: a handler
+        // that fails in turn has nowhere to go, so its failure ends here.
+        try {
+            if (OnException)
+                OnException(sender, e);
+            else
+                ShowException(e);
+        } catch (...) {
+        }
+    };
     try {
         std::rethrow_exception(current);
     } catch (const EAbort&) {
     } catch (const std::exception& e) {
-        if (OnException)
-            OnException(sender, e);
-        else
-            ShowException(e);
+        report(e);
     } catch (...) {
-        std::runtime_error unknown("Unknown exception");
-        if (OnException)
-            OnException(sender, unknown);
-        else
-            ShowException(unknown);
+        report(std::runtime_error("Unknown exception"));
     }
 }
 

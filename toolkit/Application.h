@@ -42,6 +42,7 @@ public:
 
     // Reports the exception being handled (call it inside a catch block):
     // OnException when assigned, else a message box. EAbort is silent.
+    // Nothing leaves it, not even a failure of OnException.
     void HandleException(TObject* sender);
     // The message box of an unhandled exception.
     void ShowException(const std::exception& e);

@@ -588,7 +588,10 @@ void TBitmap::Assign(const TPersistent* source) {
 
 void TBitmap::LoadFromStream(TStream& stream) {
     BmpImage image = ReadBmp(stream);
-    TakeImage(image.handle, image.bits, image.width, image.height, image.format, std::move(image.table), false);
+    if (image.handle)
+        TakeImage(image.handle, image.bits, image.width, image.height, image.format, std::move(image.table), false);
+    else
+        RebuildImage(0, 0, image.format, std::move(image.table), {});
     Changed();
 }
 

@@ -57,7 +57,8 @@ BmpImage ReadBmp(TStream& stream) {
     const int bpp = bih.biBitCount;
     const bool bitfields = bih.biCompression == BI_BITFIELDS;
     const bool rle = (bih.biCompression == BI_RLE8 && bpp == 8) || (bih.biCompression == BI_RLE4 && bpp == 4);
-    if (bih.biWidth <= 0 || bih.biHeight == 0 || bih.biHeight == INT32_MIN || bih.biPlanes != 1) InvalidBitmap();
+    // A zero size is an empty bitmap (what an empty bitmap writes).
+    if (bih.biWidth < 0 || bih.biHeight == INT32_MIN || bih.biPlanes != 1) InvalidBitmap();
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) InvalidBitmap();
     if (!(bih.biCompression == BI_RGB || rle || (bitfields && (bpp == 16 || bpp == 32)))) InvalidBitmap();
     const int width = bih.biWidth;
@@ -99,11 +100,12 @@ BmpImage ReadBmp(TStream& stream) {
         std::vector<uint8_t> gap(fileHeader.bfOffBits - consumed);
         stream.ReadBuffer(gap.data(), static_cast<int64_t>(gap.size()));
     }
+    const bool empty = width == 0 || height == 0;
     const int srcStride = DibStride(width, bpp);
     const int64_t dataSize = rle ? static_cast<int64_t>(bih.biSizeImage) : static_cast<int64_t>(srcStride) * height;
-    if (dataSize <= 0 || dataSize > INT32_MAX / 2) InvalidBitmap();
+    if ((!empty && dataSize <= 0) || dataSize < 0 || dataSize > INT32_MAX / 2) InvalidBitmap();
     std::vector<uint8_t> data(static_cast<size_t>(dataSize));
-    stream.ReadBuffer(data.data(), dataSize);
+    if (dataSize > 0) stream.ReadBuffer(data.data(), static_cast<int32_t>(dataSize));
 
     // Target format.
     TPixelFormat format;
@@ -122,10 +124,11 @@ BmpImage ReadBmp(TStream& stream) {
     const bool direct = !rle && (!bitfields || format == pf16bit || format == pf15bit ||
                                  (masks.red == 0xFF0000 && masks.green == 0xFF00 && masks.blue == 0xFF));
     BmpImage image;
-    image.width = width;
-    image.height = height;
     image.format = format;
     image.table = table;
+    if (empty) return image;
+    image.width = width;
+    image.height = height;
     image.handle = CreateDibSection(width, height, format, table, &image.bits);
     if (!image.handle || !image.bits) {
         if (image.handle) DeleteObject(image.handle);

@@ -10,7 +10,8 @@
 
 class TStream;
 
-// A decoded BMP: a bottom-up DIB section owned by the caller.
+// A decoded BMP: a bottom-up DIB section owned by the caller (none, with a
+// zero size, for an empty bitmap).
 struct BmpImage {
     HBITMAP handle = nullptr;
     void* bits = nullptr;

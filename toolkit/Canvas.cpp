@@ -270,11 +270,11 @@ void TCanvas::CopyRect(const RECT& dst, TCanvas* canvas, const RECT& src) {
 
 void TCanvas::BrushCopy(const RECT& dst, TBitmap* bitmap, const RECT& src, TColor color) {
     if (!bitmap || bitmap->Empty()) return;
-    Changing();
-    RequiredState(csHandleValid | csBrushValid);
     const int dw = dst.right - dst.left, dh = dst.bottom - dst.top;
     const int sw = src.right - src.left, sh = src.bottom - src.top;
     if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
+    Changing();
+    RequiredState(csHandleValid | csBrushValid);
 
     // Mask: 1 where the source has the colour, by the usual colour-to-mono
     // rule (source pixels equal to the background colour become white).

@@ -171,8 +171,18 @@ LoadingScope::~LoadingScope() noexcept(false) {
     std::sort(tree.begin(), tree.end(),
               [](const TComponent* a, const TComponent* b) { return a->order_ < b->order_; });
     // While an exception unwinds the building code, only the flag is cleared.
+    // A Loaded that fails does not keep the others from running, nor the
+    // tree in the loading state; its exception is raised afterwards.
+    std::exception_ptr failure;
     if (std::uncaught_exceptions() == exceptions_)
         for (TComponent* c : tree)
-            if (c->state_ & csLoading) c->Loaded();
+            if (c->state_ & csLoading) {
+                try {
+                    c->Loaded();
+                } catch (...) {
+                    if (!failure) failure = std::current_exception();
+                }
+            }
     for (TComponent* c : tree) c->state_ &= ~static_cast<unsigned>(csLoading);
+    if (failure) std::rethrow_exception(failure);
 }

@@ -157,8 +157,8 @@ TDateTime FileDateToDateTime(int32_t fileDate) {
 TDateTime FileTimeToDateTime(const FILETIME& utc) {
     FILETIME local;
     SYSTEMTIME st;
-    FileTimeToLocalFileTime(&utc, &local);
-    FileTimeToSystemTime(&local, &st);
+    // A time the system cannot convert gives the zero date.
+    if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &st)) return 0;
     return SystemTimeToDateTime(st);
 }
 

@@ -40,7 +40,8 @@ int32_t DateTimeToFileDate(TDateTime value);
 TDateTime FileDateToDateTime(int32_t fileDate);
 bool TryFileDateToDateTime(int32_t fileDate, TDateTime& value);
 
-// UTC file times, converted to and from local time.
+// UTC file times, converted to and from local time (0 for a file time the
+// system cannot convert).
 TDateTime FileTimeToDateTime(const FILETIME& utc);
 FILETIME DateTimeToFileTime(TDateTime local);
 // The local DOS date of a UTC file time; -1 when out of the DOS range.

@@ -1,5 +1,8 @@
 #include "toolkit/ImageList.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "toolkit/Bitmap.h"
 #include "toolkit/Canvas.h"
 #include "toolkit/Icon.h"
@@ -15,6 +18,40 @@ TColor ColorFromImageList(COLORREF color) {
     if (color == CLR_DEFAULT) return clDefault;
     return static_cast<TColor>(color & 0xFFFFFF);
 }
+
+namespace {
+
+// The mask for an image given without one: opaque, except where a 32-bit
+// image is fully transparent. Passing no mask to a masked list would leave
+// the slot's previous mask in place.
+class DefaultMask {
+public:
+    explicit DefaultMask(TBitmap* image) {
+        const int w = image->Width(), h = image->Height();
+        const std::vector<Pixel32> pixels = image->ReadPixels();
+        const bool alpha = image->PixelFormat() == pf32bit &&
+                           std::any_of(pixels.begin(), pixels.end(), [](Pixel32 p) { return (p >> 24) != 0; });
+        const int stride = (w + 15) / 16 * 2;  // device bitmaps have word-aligned rows
+        std::vector<uint8_t> bits(static_cast<size_t>(stride) * h);
+        if (alpha)
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    if ((pixels[static_cast<size_t>(y) * w + x] >> 24) == 0)
+                        bits[static_cast<size_t>(y) * stride + (x >> 3)] |= static_cast<uint8_t>(0x80 >> (x & 7));
+        handle_ = CreateBitmap(w, h, 1, 1, bits.data());
+    }
+    ~DefaultMask() {
+        if (handle_) DeleteObject(handle_);
+    }
+    DefaultMask(const DefaultMask&) = delete;
+    DefaultMask& operator=(const DefaultMask&) = delete;
+    HBITMAP get() const { return handle_; }
+
+private:
+    HBITMAP handle_ = nullptr;
+};
+
+}  // namespace
 
 TCustomImageList::TCustomImageList(TComponent* owner) : TComponent(owner) {}
 
@@ -130,7 +167,13 @@ int TCustomImageList::Add(TBitmap* image, TBitmap* mask) {
     // The list selects the bitmaps into its own DCs.
     image->FreeContext();
     if (mask) mask->FreeContext();
-    const int index = ImageList_Add(list, image->Handle(), mask && masked_ ? mask->Handle() : nullptr);
+    int index;
+    if (masked_ && !mask) {
+        DefaultMask opaque(image);
+        index = ImageList_Add(list, image->Handle(), opaque.get());
+    } else {
+        index = ImageList_Add(list, image->Handle(), mask && masked_ ? mask->Handle() : nullptr);
+    }
     Change();
     return index;
 }
@@ -176,7 +219,12 @@ void TCustomImageList::Replace(int index, TBitmap* image, TBitmap* mask) {
     if (!image) return;
     image->FreeContext();
     if (mask) mask->FreeContext();
-    ImageList_Replace(handle_, index, image->Handle(), mask && masked_ ? mask->Handle() : nullptr);
+    if (masked_ && !mask) {
+        DefaultMask opaque(image);
+        ImageList_Replace(handle_, index, image->Handle(), opaque.get());
+    } else {
+        ImageList_Replace(handle_, index, image->Handle(), mask && masked_ ? mask->Handle() : nullptr);
+    }
     Change();
 }
 

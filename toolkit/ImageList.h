@@ -60,7 +60,8 @@ public:
     void SetImageType(TImageType type);
 
     // Each returns the index of the (first) image added; a bitmap wider than
-    // the list adds one image per cell.
+    // the list adds one image per cell. Without a mask an image is opaque,
+    // except where a 32-bit image has alpha 0.
     int Add(TBitmap* image, TBitmap* mask);
     int AddMasked(TBitmap* image, TColor maskColor);
     int AddIcon(TIcon* icon);

@@ -43,9 +43,11 @@ public:
     // the classic look.
     void DrawElement(HDC dc, TThemedElement element, const RECT& r);
 
-    // Closes the open theme handles (after WM_THEMECHANGED); they are opened
-    // again when next needed.
+    // Closes the open theme handles; they are opened again when next needed.
+    // The application window calls it on WM_THEMECHANGED.
     void UpdateThemes();
+    // Theme classes opened (or tried) since the last UpdateThemes.
+    int OpenThemeCount() const { return static_cast<int>(themes_.size()); }
 
 private:
     HTHEME Theme(const std::wstring& themeClass);

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <vector>
 
+#include "toolkit/Application.h"
+
 // ---- Events and locks ------------------------------------------------------------------
 
 TSimpleEvent::TSimpleEvent(bool manualReset, bool initialState)
@@ -137,8 +139,10 @@ TThread::~TThread() {
             started_ = true;
             ResumeThread(handle_.get());
         }
-        WaitFor();
     }
+    // Always wait: a finished thread may still be running OnTerminate, which
+    // reaches this object from the main thread.
+    WaitFor();
 }
 
 void TThread::AfterConstruction() {
@@ -162,12 +166,9 @@ void TThread::Suspend() {
 }
 
 void TThread::Resume() {
-    if (!started_) {
-        Start();
-        return;
-    }
     paused_ = false;
     SetEvent(running_.get());
+    if (!started_) Start();
 }
 
 void TThread::WaitWhilePaused() {
@@ -187,14 +188,23 @@ unsigned __stdcall TThread::ThreadProc(void* self) {
     try {
         thread->DoTerminate();
     } catch (...) {
-        // OnTerminate failures end with the thread.
+        // Nothing may leave the thread entry: a failing override just ends it.
     }
     if (freeThread) delete thread;
     return result;
 }
 
 void TThread::DoTerminate() {
-    if (OnTerminate) Synchronize([this] { OnTerminate(this); });
+    if (!OnTerminate) return;
+    // The handler's failure is reported on the main thread like that of any
+    // other event handler; the worker has nothing left to give it to.
+    Synchronize([this] {
+        try {
+            OnTerminate(this);
+        } catch (...) {
+            ApplicationHandleException(this);
+        }
+    });
 }
 
 DWORD TThread::WaitFor() {

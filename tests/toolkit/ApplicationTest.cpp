@@ -51,9 +51,11 @@ TEST(Application, IsAHiddenTopLevelWindowOfItsClass) {
     EXPECT_FALSE(IsWindowVisible(window));
     EXPECT_EQ(ChangeFileExt(ExtractFileName(ParamStr(0)), L""), Application->Title());
     EXPECT_EQ(ParamStr(0), Application->ExeName());
+    const std::wstring title = Application->Title();
     Application->SetTitle(L"Demo");
     GetWindowTextW(window, name, 64);
     EXPECT_STREQ(L"Demo", name);
+    Application->SetTitle(title);
 }
 
 TEST(Application, ActivationArrivesAsPostedMessages) {
@@ -111,6 +113,24 @@ TEST(Application, HandleExceptionReportsAndSkipsAbort) {
         Application->HandleException(nullptr);
     }
     EXPECT_EQ((std::vector<std::wstring>{L"error bad"}), r.events);
+}
+
+namespace {
+void FailingHandler(TObject*, const std::exception&) {
+    throw EInvalidOperation(L"the handler fails too");
+}
+}  // namespace
+
+TEST(Application, AFailingExceptionHandlerDoesNotLeaveTheWindowProcedure) {
+    Application->OnException = TExceptionEvent::Fn<&FailingHandler>();
+    // A timer tick that fails reaches HandleException from the utility
+    // window's procedure; nothing may come back out of DispatchMessage.
+    try {
+        throw EConvertError(L"bad");
+    } catch (...) {
+        EXPECT_NO_THROW(Application->HandleException(nullptr));
+    }
+    Application->OnException = nullptr;
 }
 
 namespace {

@@ -174,6 +174,19 @@ TEST(BitmapFile, SaveAndLoadEveryFormat) {
     }
 }
 
+TEST(BitmapFile, AnEmptyBitmapReadsBackEmpty) {
+    TBitmap empty;
+    TMemoryStream stream;
+    empty.SaveToStream(stream);
+    stream.WriteBuffer("tail", 4);
+    stream.SetPosition(0);
+    auto loaded = MakeBitmap(kSample, pf8bit);  // something to be replaced
+    loaded->LoadFromStream(stream);
+    EXPECT_TRUE(loaded->Empty());
+    EXPECT_EQ(nullptr, loaded->Handle());
+    EXPECT_EQ(stream.Position(), stream.Size() - 4);
+}
+
 TEST(BitmapFile, ReadsTopDownRunLengthAndCoreFiles) {
     // A 2x2 top-down 24-bit file: red, lime on top; blue, white below.
     std::vector<uint8_t> file(14 + 40 + 16);
@@ -238,12 +251,12 @@ TEST(BitmapFile, MalformedFilesAreRejected) {
         return copy;
     };
     const uint16_t bad16 = 7;
-    const int32_t hugeWidth = 0x7FFFFFFF, zero = 0;
+    const int32_t hugeWidth = 0x7FFFFFFF, negative = -2;
     const uint32_t manyColors = 100000;
     EXPECT_THROW(load(with(0, "XX", 2)), EInvalidGraphic);            // signature
     EXPECT_THROW(load(with(14 + 14, &bad16, 2)), EInvalidGraphic);    // bit count
     EXPECT_THROW(load(with(14 + 4, &hugeWidth, 4)), EInvalidGraphic); // size overflow
-    EXPECT_THROW(load(with(14 + 4, &zero, 4)), EInvalidGraphic);      // empty width
+    EXPECT_THROW(load(with(14 + 4, &negative, 4)), EInvalidGraphic);  // negative width
     EXPECT_THROW(load(with(14 + 32, &manyColors, 4)), EInvalidGraphic);
     bytes.resize(bytes.size() - 3);  // truncated pixel data: the stream's error
     EXPECT_THROW(load(bytes), EReadError);

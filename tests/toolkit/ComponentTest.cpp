@@ -39,7 +39,11 @@ protected:
     void Loaded() override {
         TComponent::Loaded();
         journal.push_back(L"Loaded " + Name() + (HasState(csLoading) ? L" (loading)" : L""));
+        if (failLoaded) throw EConvertError(L"bad value in " + Name());
     }
+
+public:
+    bool failLoaded = false;
 
 private:
     TComponent* buddy_ = nullptr;
@@ -152,6 +156,27 @@ TEST(Component, LoadingScopeRunsLoadedInCreationOrderAfterAllAssignments) {
     EXPECT_FALSE(form->HasState(csDesigning));
 }
 
+TEST(Component, AFailingLoadedStillEndsTheLoadingPhase) {
+    journal.clear();
+    TOwnedComponent<TLinker> form(Make(nullptr, L"form"));
+    TLinker* bad = Make(form.get(), L"bad");
+    TLinker* after = Make(form.get(), L"after");
+    bad->failLoaded = true;
+    bool raised = false;
+    try {
+        LoadingScope scope(form.get());
+        after->SetColor(3);
+    } catch (const EConvertError& e) {
+        raised = true;
+        EXPECT_EQ(L"bad value in bad", e.Message());
+    }
+    EXPECT_TRUE(raised);
+    EXPECT_EQ((std::vector<std::wstring>{L"Loaded form", L"Loaded bad", L"Loaded after"}), journal);
+    for (TComponent* c : {static_cast<TComponent*>(form.get()), static_cast<TComponent*>(bad),
+                          static_cast<TComponent*>(after)})
+        EXPECT_FALSE(c->HasState(csLoading)) << c->Name();
+}
+
 TEST(Persistent, AssignWithoutSupportNamesBothClasses) {
     TOwnedComponent<TLinker> a(Make(nullptr, L"a"));
     TOwnedComponent<TComponent> b(new TComponent(nullptr));
@@ -224,6 +249,7 @@ TEST(Events, MethodPointersCompareByCode) {
     EXPECT_FALSE(none);
     none(nullptr);  // an unassigned handler does nothing
     TNotifyEvent fn = TNotifyEvent::Fn<&FreePaint>();
+    freeHits = 0;
     fn(nullptr);
     EXPECT_EQ(1, freeHits);
     EXPECT_FALSE(fn.SameCode(e1));

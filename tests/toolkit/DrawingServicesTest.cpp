@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/toolkit/GraphicsTestSupport.h"
+#include "toolkit/Application.h"
 #include "toolkit/DrawHelpers.h"
 #include "toolkit/GdiPlusStartup.h"
 #include "toolkit/Screen.h"
@@ -28,6 +29,18 @@ TEST(Themes, OverrideAndClassicFallback) {
     themes.DrawElement(bmp->Canvas()->Handle(), tbPushButtonNormal, RECT{0, 0, 17, 17});
     EXPECT_NE(PixelAt(*bmp, 8, 8), clFuchsia);
     themes.UpdateThemes();
+    themes.SetThemesEnabledOverride(std::nullopt);
+}
+
+TEST(Themes, ThemeChangeReopensTheHandles) {
+    TThemeServices& themes = ThemeServices();
+    themes.SetThemesEnabledOverride(true);
+    themes.UpdateThemes();
+    TColor color = clNone;
+    themes.GetThemeColor(L"BUTTON", 1, 1, 3803, color);
+    EXPECT_EQ(1, themes.OpenThemeCount());
+    SendMessageW(Application->Handle(), WM_THEMECHANGED, 0, 0);
+    EXPECT_EQ(0, themes.OpenThemeCount());
     themes.SetThemesEnabledOverride(std::nullopt);
 }
 

@@ -109,6 +109,25 @@ TEST(ImageList, MaskedImagesAndListOperations) {
     EXPECT_EQ(list.Count(), 1);
 }
 
+TEST(ImageList, AnImageAddedWithoutAMaskIsOpaque) {
+    // A slot that held a fully masked image is reused: the new image must
+    // not inherit that mask.
+    TImageList list(2, 1);
+    auto hidden = MakeBitmap({{clOlive, clOlive}});
+    auto lime = MakeBitmap({{clLime, clLime}});
+    auto blue = MakeBitmap({{clBlue, clBlue}});
+    ASSERT_EQ(list.AddMasked(hidden.get(), clOlive), 0);
+    ASSERT_EQ(list.AddMasked(hidden.get(), clOlive), 1);
+    list.Delete(1);
+    EXPECT_EQ(list.Add(lime.get(), nullptr), 1);
+    list.Replace(0, blue.get(), nullptr);
+    for (int index : {0, 1}) {
+        auto target = FilledBitmap(2, 1, clYellow);
+        list.Draw(target->Canvas(), 0, 0, index);
+        EXPECT_EQ(Colors(*target), (std::vector<TColor>(2, index == 0 ? clBlue : clLime))) << index;
+    }
+}
+
 TEST(ImageList, ColoursHandlesAndCopies) {
     EXPECT_EQ(ImageListColor(clNone), CLR_NONE);
     EXPECT_EQ(ImageListColor(clDefault), CLR_DEFAULT);

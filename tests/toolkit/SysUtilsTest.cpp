@@ -157,6 +157,7 @@ TEST(Dates, DosDateTimes) {
     EXPECT_DOUBLE_EQ(t, SystemTimeToDateTime(st));
     FILETIME ft = DateTimeToFileTime(t);
     EXPECT_NEAR(t, FileTimeToDateTime(ft), 1e-9);
+    EXPECT_EQ(0, FileTimeToDateTime(FILETIME{0xFFFFFFFF, 0xFFFFFFFF}));  // beyond what the system converts
 }
 
 TEST(Paths, Parts) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "toolkit/Application.h"
 #include "toolkit/Threads.h"
@@ -139,28 +140,86 @@ TEST(SyncObjects, EventsAndCriticalSections) {
 }
 
 TEST(Thread, PausingIsCooperative) {
+    // The main thread lets the worker through one round at a time, so that
+    // a pause can begin while the worker is known to be between rounds.
     std::atomic<int> rounds{0};
+    TSimpleEvent gate(false), roundDone(false);  // auto-reset
     std::unique_ptr<TLambdaThread> worker(new TLambdaThread(true, [&](TLambdaThread& self) {
         while (!self.Terminated()) {
             self.WaitWhilePaused();
+            if (self.Terminated()) break;
             ++rounds;
-            Sleep(1);
+            roundDone.SetEvent();
+            gate.WaitFor(INFINITE);
         }
     }));
     worker->Resume();  // starts a thread that has not run
     EXPECT_FALSE(worker->Suspended());
-    DWORD start = GetTickCount();
-    while (rounds < 3 && GetTickCount() - start < 5000) Sleep(1);
+    ASSERT_EQ(wrSignaled, roundDone.WaitFor(5000));
+
+    worker->Suspend();  // the worker waits at the gate
+    EXPECT_TRUE(worker->Suspended());
+    gate.SetEvent();  // and now goes on to its pause
+    EXPECT_EQ(wrTimeout, roundDone.WaitFor(50));
+    EXPECT_EQ(1, rounds);
+
+    worker->Resume();
+    ASSERT_EQ(wrSignaled, roundDone.WaitFor(5000));
+    EXPECT_EQ(2, rounds);
+    worker->Suspend();
+    gate.SetEvent();
+    worker.reset();  // Terminate ends the pause, so destruction does not hang
+}
+
+TEST(Thread, ResumeStartsAThreadPausedBeforeItRan) {
+    std::atomic<bool> ran{false};
+    std::unique_ptr<TLambdaThread> worker(new TLambdaThread(true, [&](TLambdaThread& self) {
+        self.WaitWhilePaused();
+        if (!self.Terminated()) ran = true;
+    }));
     worker->Suspend();
     EXPECT_TRUE(worker->Suspended());
-    Sleep(30);  // let a round in progress finish
-    int paused = rounds;
-    Sleep(50);
-    EXPECT_EQ(paused, rounds);
     worker->Resume();
-    start = GetTickCount();
-    while (rounds == paused && GetTickCount() - start < 5000) Sleep(1);
-    EXPECT_GT(rounds, paused);
-    worker->Suspend();
-    worker.reset();  // Terminate ends the pause, so destruction does not hang
+    EXPECT_FALSE(worker->Suspended());
+    DWORD start = GetTickCount();
+    while (!ran && GetTickCount() - start < 5000) Sleep(1);
+    EXPECT_TRUE(ran);
+}
+
+TEST(Thread, DestroyingAFinishedThreadWaitsForItsOnTerminate) {
+    TerminateProbe probe;
+    std::unique_ptr<TLambdaThread> worker(new TLambdaThread(true, [](TLambdaThread&) {}));
+    worker->OnTerminate = TNotifyEvent::Of<&TerminateProbe::Terminated>(&probe);
+    worker->Start();
+    // Execute is over, but OnTerminate waits for the main thread, which has
+    // not looked at its queue yet.
+    DWORD start = GetTickCount();
+    while (!worker->Finished() && GetTickCount() - start < 5000) Sleep(1);
+    ASSERT_TRUE(worker->Finished());
+    EXPECT_EQ(0, probe.calls);
+    worker.reset();  // must serve OnTerminate before the object goes away
+    EXPECT_EQ(1, probe.calls);
+    EXPECT_EQ(MainThreadID, probe.thread);
+}
+
+namespace {
+struct FailureLog {
+    std::vector<std::string> errors;
+    void Failed(TObject*, const std::exception& e) { errors.push_back(e.what()); }
+    static void Throw(TObject*) { throw EInvalidOperation(L"handler failed"); }
+};
+}  // namespace
+
+TEST(Thread, OnTerminateFailuresAreReportedOnTheMainThread) {
+    FailureLog log;
+    Application->OnException = TExceptionEvent::Of<&FailureLog::Failed>(&log);
+    {
+        std::unique_ptr<TLambdaThread> worker(new TLambdaThread(true, [](TLambdaThread&) {}));
+        worker->OnTerminate = TNotifyEvent::Fn<&FailureLog::Throw>();
+        worker->Start();
+        worker->WaitFor();
+        EXPECT_FALSE(worker->FatalException());
+    }
+    Application->OnException = nullptr;
+    EXPECT_EQ((std::vector<std::string>{"handler failed"}), log.errors);
 }
