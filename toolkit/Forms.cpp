@@ -4,6 +4,7 @@
 
 #include "toolkit/Application.h"
 #include "toolkit/Menus.h"
+#include "toolkit/Screen.h"
 
 // ---- message pump for modal loops ----------------------------------------------
 
@@ -82,6 +83,14 @@ void TScreenForms::SetCursor(int v) {
     // 0 is the default cursor; other values are system cursor ids.
     ::SetCursor(LoadCursorW(nullptr, v ? MAKEINTRESOURCEW(v) : IDC_ARROW));
 }
+
+// The screen object's window parts.
+int TScreen::FormCount() const { return ScreenForms().FormCount(); }
+TCustomForm* TScreen::Forms(int index) const { return ScreenForms().Forms(index); }
+TCustomForm* TScreen::ActiveForm() const { return ScreenForms().ActiveForm(); }
+TWinControl* TScreen::ActiveControl() const { return ScreenForms().ActiveControl(); }
+int TScreen::Cursor() const { return ScreenForms().Cursor(); }
+void TScreen::SetCursor(int cursor) { ScreenForms().SetCursor(cursor); }
 
 // ---- TCustomFrame ------------------------------------------------------------------
 
@@ -442,8 +451,6 @@ int TCustomForm::ShowModal() {
     return result;
 }
 
-void TCustomForm::Release() { PostMessageW(Handle(), CM_RELEASE, 0, 0); }
-
 void TCustomForm::SetFocus() {
     if (!handle_ || !IsWindowVisible(handle_)) return;
     ::SetFocus(handle_);
@@ -474,11 +481,20 @@ bool TCustomForm::SetFocusedControl(TWinControl* control) {
         return true;
     }
     activeControl_ = control;
+    // An exit or enter handler may move the focus elsewhere (an edit that
+    // refuses its value takes it back); the nested call has then told the
+    // chains, and this one stops.
+    HWND target = control->HandleAllocated() ? control->Handle() : nullptr;
+    auto stillWanted = [target] {
+        HWND f = GetFocus();
+        return target && f && (f == target || IsChild(target, f));
+    };
     // Leave the old chain up to the first control that holds the new one.
     TWinControl* c = focusedControl_;
     while (c && c != this && !c->ContainsControl(control)) {
         focusedControl_ = c;
         c->Perform(CM_EXIT);
+        if (!stillWanted()) return false;
         c = c->Parent();
     }
     TWinControl* common = c ? c : this;
@@ -489,6 +505,7 @@ bool TCustomForm::SetFocusedControl(TWinControl* control) {
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         focusedControl_ = *it;
         (*it)->Perform(CM_ENTER);
+        if (!stillWanted()) return false;
     }
     focusedControl_ = control;
     Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(control));
@@ -526,9 +543,6 @@ void TCustomForm::Dispatch(TMessage& msg) {
     switch (msg.Msg) {
         case CM_DIALOGKEY:
             DialogKey(msg);
-            return;
-        case CM_RELEASE:
-            Free();
             return;
         case WM_CLOSE:
             Close();

@@ -74,8 +74,6 @@ public:
     void Close();
     virtual bool CloseQuery();
     int ShowModal();
-    // Deletes the form once the message that is being handled returned.
-    void Release();
     bool Active() const { return active_; }
 
     void SetVisible(bool v) override;
@@ -156,7 +154,8 @@ public:
     using TCustomFrame::TCustomFrame;
 };
 
-// The forms of the program and the active one.
+// The forms of the program and the active one. Screen->Forms(i) and the
+// other window parts of the screen object read this list.
 class TScreenForms {
 public:
     int FormCount() const { return static_cast<int>(forms_.size()); }

@@ -5,6 +5,7 @@
 #include "toolkit/Forms.h"
 #include "toolkit/HintWindow.h"
 #include "toolkit/Menus.h"
+#include "toolkit/Screen.h"
 #include "toolkit/StdCtrls.h"
 
 namespace {
@@ -110,6 +111,81 @@ TEST_F(FocusTest, TabAndShiftTabGoThroughTheDialogKey) {
     edit1->OnKeyDown = TKeyEvent::Of<&Swallow::Key>(&swallow);
     PressTab(edit1, false);
     EXPECT_TRUE(edit1->Focused());
+}
+
+// Takes the focus back when it is asked to let it go, as an edit does that
+// refuses the value typed into it.
+struct FocusKeeper {
+    TWinControl* control = nullptr;
+    EventLog* log = nullptr;
+    bool keep = true;
+    void Exit(TObject*) {
+        log->Add(L"exit:" + control->Name());
+        if (keep) control->SetFocus();
+    }
+};
+
+// Counts a toolkit notification that passes a control's WindowProc.
+struct NotificationCounter {
+    TWinControl* control = nullptr;
+    TWndMethod old;
+    UINT msg = 0;
+    int count = 0;
+    void Proc(TMessage& m) {
+        if (m.Msg == msg) ++count;
+        old(m);
+    }
+    void Attach(TWinControl* c, UINT m) {
+        control = c;
+        msg = m;
+        old = c->WindowProc;
+        c->WindowProc = TWndMethod::Of<&NotificationCounter::Proc>(this);
+    }
+    ~NotificationCounter() {
+        if (control) control->WindowProc = old;
+    }
+};
+
+TEST_F(FocusTest, AnExitHandlerThatTakesTheFocusBackStopsTheChain) {
+    edit1->SetFocus();
+    Pump(10);
+    FocusKeeper keeper{edit1, &log.log};
+    edit1->OnExit = TNotifyEvent::Of<&FocusKeeper::Exit>(&keeper);
+    log.log.entries.clear();
+    edit2->SetFocus();
+    Pump(10);
+    EXPECT_TRUE(edit1->Focused());
+    EXPECT_EQ(log.log.Joined(), L"exit:edit1");  // edit2 was never entered
+    EXPECT_EQ(form->ActiveControl(), edit1);
+
+    // Once it lets go, the chains are right: it leaves, and so does the panel.
+    keeper.keep = false;
+    log.log.entries.clear();
+    edit3->SetFocus();
+    Pump(10);
+    EXPECT_TRUE(edit3->Focused());
+    EXPECT_EQ(log.log.Joined(), L"exit:edit1,exit:panel,enter:edit3");
+}
+
+TEST_F(FocusTest, FocusChangesReachEveryControlAndTheScreenKnowsTheForms) {
+    NotificationCounter counter;
+    counter.Attach(edit3, CM_FOCUSCHANGED);
+    edit1->SetFocus();
+    Pump(10);
+    edit2->SetFocus();
+    Pump(10);
+    EXPECT_EQ(counter.count, 2);  // also a control that is not involved
+
+    bool listed = false;
+    for (int i = 0; i < Screen->FormCount(); ++i) listed = listed || Screen->Forms(i) == form;
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(Screen->ActiveForm(), form);
+    EXPECT_EQ(Screen->ActiveControl(), edit2);
+    TOwnedComponent<TForm> other(new TForm(nullptr));
+    EXPECT_EQ(Screen->Forms(Screen->FormCount() - 1), other.get());
+    int count = Screen->FormCount();
+    other.reset();
+    EXPECT_EQ(Screen->FormCount(), count - 1);
 }
 
 // A control that acts as the dialog's OK button.
