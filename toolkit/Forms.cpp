@@ -481,20 +481,27 @@ bool TCustomForm::SetFocusedControl(TWinControl* control) {
         return true;
     }
     activeControl_ = control;
-    // An exit or enter handler may move the focus elsewhere (an edit that
-    // refuses its value takes it back); the nested call has then told the
-    // chains, and this one stops.
+    // An exit or enter handler may move the focus: an edit that refuses its
+    // value takes it back, a message box takes it away and gives it back.
+    // A nested call then tells the chains; this one stops when the focus is
+    // no longer on its control or the nested call has done the work.
     HWND target = control->HandleAllocated() ? control->Handle() : nullptr;
     auto stillWanted = [target] {
         HWND f = GetFocus();
         return target && f && (f == target || IsChild(target, f));
     };
-    // Leave the old chain up to the first control that holds the new one.
+    // Leave the old chain up to the first control that holds the new one. A
+    // control whose exit is running is not left again by a nested call.
     TWinControl* c = focusedControl_;
     while (c && c != this && !c->ContainsControl(control)) {
         focusedControl_ = c;
-        c->Perform(CM_EXIT);
-        if (!stillWanted()) return false;
+        if (c != exiting_) {
+            TWinControl* outer = exiting_;
+            exiting_ = c;
+            c->Perform(CM_EXIT);
+            exiting_ = outer;
+            if (focusedControl_ != c || !stillWanted()) return false;
+        }
         c = c->Parent();
     }
     TWinControl* common = c ? c : this;
@@ -505,7 +512,7 @@ bool TCustomForm::SetFocusedControl(TWinControl* control) {
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         focusedControl_ = *it;
         (*it)->Perform(CM_ENTER);
-        if (!stillWanted()) return false;
+        if (focusedControl_ != *it || !stillWanted()) return false;
     }
     focusedControl_ = control;
     Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(control));
@@ -515,6 +522,7 @@ bool TCustomForm::SetFocusedControl(TWinControl* control) {
 void TCustomForm::ControlDestroyed(TWinControl* control) {
     if (activeControl_ && control->ContainsControl(activeControl_)) activeControl_ = nullptr;
     if (focusedControl_ && control->ContainsControl(focusedControl_)) focusedControl_ = nullptr;
+    if (exiting_ && control->ContainsControl(exiting_)) exiting_ = nullptr;
 }
 
 void TCustomForm::DialogKey(TMessage& msg) {

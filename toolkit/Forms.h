@@ -131,6 +131,7 @@ private:
     TMenuItem* windowMenu_ = nullptr;
     TWinControl* activeControl_ = nullptr;
     TWinControl* focusedControl_ = nullptr;
+    TWinControl* exiting_ = nullptr;  // whose CM_EXIT is running
     TModalResult modalResult_ = mrNone;
     bool active_ = false;
     bool positioned_ = false;

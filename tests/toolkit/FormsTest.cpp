@@ -167,6 +167,44 @@ TEST_F(FocusTest, AnExitHandlerThatTakesTheFocusBackStopsTheChain) {
     EXPECT_EQ(log.log.Joined(), L"exit:edit1,exit:panel,enter:edit3");
 }
 
+// Sends the focus to another window and back to the control that was to
+// get it, as a message box shown by an exit handler does.
+struct FocusDetour {
+    TWinControl* control = nullptr;
+    HWND away = nullptr;
+    HWND back = nullptr;
+    EventLog* log = nullptr;
+    bool once = true;
+    void Exit(TObject*) {
+        log->Add(L"exit:" + control->Name());
+        if (!once) return;
+        once = false;
+        ::SetFocus(away);
+        ::SetFocus(back);
+    }
+};
+
+TEST_F(FocusTest, AFocusDetourInAnExitHandlerLeavesAndEntersEachControlOnce) {
+    TOwnedComponent<TForm> box(new TForm(nullptr));
+    box->SetBounds(150, 150, 100, 60);
+    box->Show();
+    Pump(10);
+    edit1->SetFocus();
+    Pump(10);
+    FocusDetour detour{edit1, box->Handle(), edit2->Handle(), &log.log};
+    edit1->OnExit = TNotifyEvent::Of<&FocusDetour::Exit>(&detour);
+    log.log.entries.clear();
+    edit2->SetFocus();
+    Pump(10);
+    EXPECT_TRUE(edit2->Focused());
+    EXPECT_EQ(log.log.Joined(), L"exit:edit1,enter:edit2");
+    EXPECT_EQ(form->ActiveControl(), edit2);
+    log.log.entries.clear();
+    edit3->SetFocus();
+    Pump(10);
+    EXPECT_EQ(log.log.Joined(), L"exit:edit2,exit:panel,enter:edit3");
+}
+
 TEST_F(FocusTest, FocusChangesReachEveryControlAndTheScreenKnowsTheForms) {
     NotificationCounter counter;
     counter.Attach(edit3, CM_FOCUSCHANGED);
