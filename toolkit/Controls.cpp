@@ -201,6 +201,8 @@ void TControl::SetAutoSize(bool v) {
 bool TControl::CanAutoSize(int&, int&) { return true; }
 
 void TControl::AdjustSize() {
+    // Only a control that sizes itself follows its content.
+    if (!autoSize_) return;
     int w = width_, h = height_;
     if (CanAutoSize(w, h)) SetBounds(left_, top_, w, h);
 }

@@ -52,6 +52,7 @@ enum TControlStateItem {
     csDestroyingHandle,
     csAligning,
     csRecreating,
+    csReadingState,  // never set: forms are built in code, not read
 };
 using TControlState = TSmallSet<TControlStateItem>;
 
@@ -277,6 +278,8 @@ public:
     bool HandleAllocated() const { return handle_ != nullptr; }
     void SetParent(TWinControl* parent) override;
     void HandleNeeded();
+    // The window of a control without parent control: the parent of a child
+    // window, the owner of a top-level one (a hint, a popup, a form).
     HWND ParentWindow() const { return parentWindow_; }
     void SetParentWindow(HWND v);
     // A window created for a given parent window, with no parent control.

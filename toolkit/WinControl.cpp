@@ -108,11 +108,16 @@ void TWinControl::HandleNeeded() {
 void TWinControl::SetParentWindow(HWND v) {
     if (v == parentWindow_) return;
     parentWindow_ = v;
-    if (!parent_ && handle_) {
+    if (parent_ || !handle_) return;
+    if (GetWindowLongPtrW(handle_, GWL_STYLE) & WS_CHILD) {
         if (v)
             ::SetParent(handle_, v);
         else
             DestroyHandle();
+    } else {
+        // For a top-level window the parent window is its owner, which is
+        // fixed when the window is made.
+        RecreateWnd();
     }
 }
 

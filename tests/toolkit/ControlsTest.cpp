@@ -633,6 +633,8 @@ TEST(AlignTest, ConstraintsAndAutoSize) {
     EXPECT_EQ(s->Width(), 20);  // the override's minimum
     s->SetWidth(200);
     EXPECT_EQ(s->Width(), 90);
+    s->AdjustSize();  // without AutoSize the size stays
+    EXPECT_EQ(s->Width(), 90);
     s->SetAutoSize(true);
     EXPECT_EQ(s->Width(), 84);
     EXPECT_EQ(s->Height(), 84);

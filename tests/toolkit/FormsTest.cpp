@@ -390,6 +390,13 @@ TEST(FormTest, HintWindowSizesAndShowsWithoutActivation) {
     EXPECT_NE(GetWindowLongPtrW(hint->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
     EXPECT_EQ(GetActiveWindow(), active);
     EXPECT_EQ(hint->Color(), clInfoBk);
+    // Given a parent window (the application's), the hint is owned by it
+    // and stays a top-level window that can be seen.
+    hint->SetParentWindow(form->Handle());
+    hint->ActivateHint(r, L"A hint");
+    EXPECT_EQ(GetWindow(hint->Handle(), GW_OWNER), form->Handle());
+    EXPECT_EQ(GetAncestor(hint->Handle(), GA_PARENT), GetDesktopWindow());
+    EXPECT_TRUE(IsWindowVisible(hint->Handle()));
     hint->ReleaseHandle();
     EXPECT_FALSE(hint->HandleAllocated());
 }
