@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "toolkit/Controls.h"
@@ -32,9 +33,16 @@ public:
     explicit TCustomForm(TComponent* owner);
     ~TCustomForm() override;
 
-    // Fires OnCreate; called by whoever constructs the form, once the
-    // derived constructors have run (TApplication::CreateForm does).
+    // Fires OnCreate. C++ runs nothing after the most-derived constructor,
+    // so New calls it once the form is built:
+    //   auto* form = TCustomForm::New<TfrmMain>(owner);
     virtual void AfterConstruction();
+    template <class T, class... A>
+    static T* New(A&&... args) {
+        T* form = new T(std::forward<A>(args)...);
+        form->AfterConstruction();
+        return form;
+    }
 
     TFormBorderStyle BorderStyle() const { return borderStyle_; }
     void SetBorderStyle(TFormBorderStyle v);

@@ -313,6 +313,31 @@ TEST(FormTest, ReleaseDeletesTheFormAfterTheHandlerReturned) {
     EXPECT_TRUE(gone);
 }
 
+// Sets its create handler in its constructor, as a form built in code does.
+class CreatedForm : public TForm {
+public:
+    explicit CreatedForm(EventLog* log) : TForm(nullptr), log_(log) {
+        OnCreate = TNotifyEvent::Of<&CreatedForm::Created>(this);
+        OnDestroy = TNotifyEvent::Of<&CreatedForm::Destroyed>(this);
+        edit = new TEdit(this);
+        edit->SetParent(this);
+    }
+    TEdit* edit = nullptr;
+
+private:
+    void Created(TObject*) { log_->Add(edit ? L"create with edit" : L"create"); }
+    void Destroyed(TObject*) { log_->Add(L"destroy"); }
+    EventLog* log_;
+};
+
+TEST(FormTest, CreateRunsOnceTheFormIsBuiltAndDestroyBeforeItGoes) {
+    EventLog log;
+    auto* form = TCustomForm::New<CreatedForm>(&log);
+    EXPECT_EQ(log.Joined(), L"create with edit");
+    form->Free();
+    EXPECT_EQ(log.Joined(), L"create with edit,destroy");
+}
+
 TEST(FormTest, BorderlessFormWithARegion) {
     TOwnedComponent<TForm> form(new TForm(nullptr));
     form->SetBorderStyle(bsNone);
