@@ -302,6 +302,16 @@ void TControl::SetBiDiMode(TBiDiMode v) {
     Invalidate();
 }
 
+void TControl::SetCursor(int v) {
+    if (v == cursor_) return;
+    cursor_ = v;
+    // Shown at once when the mouse is over the control (a handler that
+    // picks the cursor on mouse moves comes after this move's WM_SETCURSOR).
+    POINT p;
+    if (ScreenForms().Cursor() == 0 && GetCursorPos(&p) && FindDragTarget(p, true) == this)
+        ::SetCursor(LoadCursorW(nullptr, v ? MAKEINTRESOURCEW(v) : IDC_ARROW));
+}
+
 bool TControl::MouseCapture() const { return GetCaptureControl() == this; }
 
 void TControl::SetMouseCapture(bool v) {

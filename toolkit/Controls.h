@@ -158,8 +158,10 @@ public:
     void SetBiDiMode(TBiDiMode v);
     bool UseRightToLeftAlignment() const { return biDiMode_ == bdRightToLeft; }
     bool UseRightToLeftReading() const { return biDiMode_ != bdLeftToRight; }
+    // The cursor over the control: 0 for the default, else a system cursor
+    // id (IDC_HAND ...). The screen's cursor, when set, goes before it.
     int Cursor() const { return cursor_; }
-    void SetCursor(int v) { cursor_ = v; }
+    void SetCursor(int v);
     bool MouseCapture() const;
     void SetMouseCapture(bool v);
 
@@ -416,6 +418,7 @@ private:
     void DetachHandle();
     bool HandleMouseForChild(TMessage& msg);
     void TrackMouse(TMessage& msg);
+    bool SetCursorFor(TMessage& msg);
     bool IsDialogKeyMessage(TMessage& msg);
     void ReflectToChild(TMessage& msg);
     void PrintClient(HDC dc, LPARAM flags);

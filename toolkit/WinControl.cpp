@@ -790,6 +790,25 @@ void TWinControl::PrintWindowTree(TMessage& msg) {
 
 // Message routing -------------------------------------------------------------------
 
+bool TWinControl::SetCursorFor(TMessage& msg) {
+    // The screen's cursor everywhere in the window and its child windows;
+    // else, over the client area, the cursor of the control under the mouse
+    // (a graphic child or this one). Everything else keeps the system's
+    // handling.
+    int cursor = ScreenForms().Cursor();
+    if (cursor == 0 && reinterpret_cast<HWND>(msg.WParam) == handle_ && LOWORD(msg.LParam) == HTCLIENT) {
+        POINT p;
+        GetCursorPos(&p);
+        ::ScreenToClient(handle_, &p);
+        TControl* c = ControlAtPos(p, false);
+        cursor = (c ? c : this)->Cursor();
+    }
+    if (cursor == 0) return false;
+    ::SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(cursor)));
+    msg.Result = TRUE;
+    return true;
+}
+
 bool TWinControl::HandleMouseForChild(TMessage& msg) {
     POINT pos{MessageXPos(msg), MessageYPos(msg)};
     TControl* target = nullptr;
@@ -1089,6 +1108,10 @@ void TWinControl::Dispatch(TMessage& msg) {
         }
         case WM_CAPTURECHANGED:
             GetCaptureControl();  // forgets a graphic control that lost it
+            DefaultHandler(msg);
+            return;
+        case WM_SETCURSOR:
+            if (SetCursorFor(msg)) return;
             DefaultHandler(msg);
             return;
         case WM_GETDLGCODE:

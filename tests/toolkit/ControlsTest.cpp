@@ -872,8 +872,9 @@ TEST_F(ControlsTest, ImageLetsItsParentPaintWhereThePictureDoesNotCover) {
         EXPECT_TRUE(image->ControlStyle().Contains(csOpaque)) << cs.what;  // the picture covers it all
         image->Update();
         HDC dc = GetDC(parent->Handle());
-        if (cs.uncovered.y < cs.startHeight)
+        if (cs.uncovered.y < cs.startHeight) {
             EXPECT_EQ(GetPixel(dc, cs.uncovered.x, cs.uncovered.y), RGB(255, 128, 0)) << cs.what;
+        }
         // Only the image is repainted; the parent must paint what it leaves.
         cs.change(image);
         EXPECT_FALSE(image->ControlStyle().Contains(csOpaque)) << cs.what;

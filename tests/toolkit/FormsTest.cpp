@@ -623,3 +623,41 @@ TEST_F(FocusTest, AcceleratorsKeyHooksAndTheMouseWheel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FormTest, CursorsOfControlsAndOfTheScreen) {
+    TOwnedComponent<TForm> form(new TForm(nullptr));
+    form->SetBorderStyle(bsNone);
+    form->SetBounds(100, 100, 200, 100);
+    auto* label = new TLabel(form.get());
+    label->SetParent(form.get());
+    label->SetAutoSize(false);
+    label->SetBounds(10, 10, 50, 30);
+    auto* edit = new TEdit(form.get());
+    edit->SetParent(form.get());
+    edit->SetBounds(100, 10, 80, 21);
+    form->Show();
+    Pump(10);
+    HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW), hand = LoadCursorW(nullptr, IDC_HAND),
+            wait = LoadCursorW(nullptr, IDC_WAIT), cross = LoadCursorW(nullptr, IDC_CROSS);
+    auto cursorAt = [&](int x, int y, HWND wnd) {
+        SetCursorPos(100 + x, 100 + y);
+        ::SetCursor(arrow);
+        SendMessageW(wnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(wnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        return GetCursor();
+    };
+    label->SetCursor(static_cast<int>(reinterpret_cast<ULONG_PTR>(IDC_HAND)));
+    form->SetCursor(static_cast<int>(reinterpret_cast<ULONG_PTR>(IDC_CROSS)));
+    EXPECT_EQ(cursorAt(20, 20, form->Handle()), hand);    // over the label
+    EXPECT_EQ(cursorAt(20, 70, form->Handle()), cross);   // over the form itself
+    EXPECT_NE(cursorAt(110, 15, edit->Handle()), hand);   // the edit keeps its own
+    // The screen's cursor goes before everything, child windows included.
+    Screen->SetCursor(static_cast<int>(reinterpret_cast<ULONG_PTR>(IDC_WAIT)));
+    EXPECT_EQ(cursorAt(20, 20, form->Handle()), wait);
+    EXPECT_EQ(cursorAt(110, 15, edit->Handle()), wait);
+    Screen->SetCursor(0);
+    EXPECT_EQ(cursorAt(20, 20, form->Handle()), hand);
+}
+
+}  // namespace
