@@ -661,3 +661,121 @@ TEST(FormTest, CursorsOfControlsAndOfTheScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+struct FormEvents {
+    EventLog log;
+    TCloseAction action = caHide;
+    WORD swallow = 0;
+    void Show(TObject* s) { log.Add(L"show:" + static_cast<TComponent*>(s)->Name()); }
+    void Hide(TObject* s) { log.Add(L"hide:" + static_cast<TComponent*>(s)->Name()); }
+    void Activate(TObject* s) { log.Add(L"activate:" + static_cast<TComponent*>(s)->Name()); }
+    void Deactivate(TObject* s) { log.Add(L"deactivate:" + static_cast<TComponent*>(s)->Name()); }
+    void Close(TObject*, TCloseAction& a) { a = action; }
+    void Key(TObject* s, WORD& key, TShiftState) {
+        log.Add(L"key:" + static_cast<TComponent*>(s)->Name());
+        if (key == swallow) key = 0;
+    }
+    void Attach(TForm* f) {
+        f->OnShow = TNotifyEvent::Of<&FormEvents::Show>(this);
+        f->OnHide = TNotifyEvent::Of<&FormEvents::Hide>(this);
+        f->OnActivate = TNotifyEvent::Of<&FormEvents::Activate>(this);
+        f->OnDeactivate = TNotifyEvent::Of<&FormEvents::Deactivate>(this);
+        f->OnClose = TCloseEvent::Of<&FormEvents::Close>(this);
+    }
+};
+
+TEST(FormTest, ShowHideActivationAndClosing) {
+    FormEvents ev;
+    TOwnedComponent<TForm> a(new TForm(nullptr));
+    a->SetName(L"a");
+    a->SetBounds(20, 20, 120, 80);
+    TOwnedComponent<TForm> b(new TForm(nullptr));
+    b->SetName(L"b");
+    b->SetBounds(200, 20, 120, 80);
+    ev.Attach(a.get());
+    ev.Attach(b.get());
+    a->Show();
+    Pump(10);
+    b->Show();
+    Pump(10);
+    EXPECT_TRUE(b->Active());
+    EXPECT_FALSE(a->Active());
+    EXPECT_EQ(ev.log.Joined(), L"show:a,activate:a,show:b,deactivate:a,activate:b");
+
+    // Close hides by default; the close handler can keep the form or free it.
+    ev.log.entries.clear();
+    ev.action = caNone;
+    b->Close();
+    EXPECT_TRUE(IsWindowVisible(b->Handle()));
+    ev.action = caHide;
+    b->Close();
+    EXPECT_FALSE(IsWindowVisible(b->Handle()));
+    EXPECT_EQ(ev.log.entries.front(), L"hide:b");
+    ev.action = caFree;
+    ev.log.entries.clear();
+    a->Close();
+    TForm* freed = a.release();
+    EXPECT_TRUE(ev.log.entries.empty());  // not hidden: it goes
+    bool listed = false;
+    for (int i = 0; i < Screen->FormCount(); ++i) listed = listed || Screen->Forms(i) == freed;
+    EXPECT_TRUE(listed);  // still there while the close runs
+    Pump(20);
+    listed = false;
+    for (int i = 0; i < Screen->FormCount(); ++i) listed = listed || Screen->Forms(i) == freed;
+    EXPECT_FALSE(listed);  // deleted from the queue afterwards
+}
+
+TEST(FormTest, PositionStateIconsAndAlphaBlend) {
+    TOwnedComponent<TForm> form(new TForm(nullptr));
+    form->SetBounds(0, 0, 200, 100);
+    form->SetPosition(poScreenCenter);
+    form->SetBorderIcons({biSystemMenu});
+    form->SetAlphaBlend(true);
+    form->SetAlphaBlendValue(128);
+    form->Show();
+    Pump(10);
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    RECT r;
+    GetWindowRect(form->Handle(), &r);
+    EXPECT_EQ((r.left + r.right) / 2, (work.left + work.right) / 2);
+    EXPECT_EQ((r.top + r.bottom) / 2, (work.top + work.bottom) / 2);
+    LONG_PTR style = GetWindowLongPtrW(form->Handle(), GWL_STYLE);
+    EXPECT_NE(style & WS_SYSMENU, 0);
+    EXPECT_EQ(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0);
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    ASSERT_TRUE(GetLayeredWindowAttributes(form->Handle(), nullptr, &alpha, &flags));
+    EXPECT_EQ(alpha, 128);
+    EXPECT_NE(flags & LWA_ALPHA, 0u);
+
+    form->SetWindowState(wsMaximized);
+    Pump(10);
+    EXPECT_TRUE(IsZoomed(form->Handle()));
+    form->SetWindowState(wsNormal);
+    Pump(10);
+    EXPECT_FALSE(IsZoomed(form->Handle()));
+    EXPECT_EQ(form->WindowState(), wsNormal);
+    form->Hide();
+}
+
+TEST_F(FocusTest, KeyPreviewLetsTheFormSeeKeysFirst) {
+    FormEvents ev;
+    ev.swallow = VK_F5;
+    form->SetName(L"form");
+    form->OnKeyDown = TKeyEvent::Of<&FormEvents::Key>(&ev);
+    edit1->OnKeyDown = TKeyEvent::Of<&FormEvents::Key>(&ev);
+    edit1->SetFocus();
+    Pump(10);
+    SendMessageW(edit1->Handle(), WM_KEYDOWN, VK_F6, 1);
+    EXPECT_EQ(ev.log.Joined(), L"key:edit1");  // without preview only the edit
+    form->SetKeyPreview(true);
+    ev.log.entries.clear();
+    SendMessageW(edit1->Handle(), WM_KEYDOWN, VK_F6, 1);
+    SendMessageW(edit1->Handle(), WM_KEYDOWN, VK_F5, 1);  // swallowed by the form
+    EXPECT_EQ(ev.log.Joined(), L"key:form,key:edit1,key:form");
+}
+
+}  // namespace
