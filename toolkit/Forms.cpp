@@ -116,7 +116,11 @@ TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner) {
 }
 
 TCustomForm::~TCustomForm() {
-    OnDestroy(this);
+    // A form deleted without Free still tells its handler.
+    if (!destroyFired_) {
+        destroyFired_ = true;
+        OnDestroy(this);
+    }
     if (handle_ && menu_ && !parent_) ::SetMenu(handle_, nullptr);
     auto& forms = ScreenForms().forms_;
     forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
@@ -124,6 +128,13 @@ TCustomForm::~TCustomForm() {
 }
 
 void TCustomForm::AfterConstruction() { OnCreate(this); }
+
+void TCustomForm::Destroying() {
+    TWinControl::Destroying();
+    if (destroyFired_) return;
+    destroyFired_ = true;
+    OnDestroy(this);
+}
 
 void TCustomForm::SetBorderStyle(TFormBorderStyle v) {
     if (v == borderStyle_) return;

@@ -109,6 +109,9 @@ public:
 
     void Dispatch(TMessage& msg) override;
     void DefaultHandler(TMessage& msg) override;
+    // Fires OnDestroy while the form is still whole (Free and the owner's
+    // Free come here before any destructor).
+    void Destroying() override;
 
 protected:
     void CreateParams(TCreateParams& params) override;
@@ -143,6 +146,7 @@ private:
     TModalResult modalResult_ = mrNone;
     bool active_ = false;
     bool positioned_ = false;
+    bool destroyFired_ = false;
     HWND clientHandle_ = nullptr;
 };
 

@@ -316,26 +316,36 @@ TEST(FormTest, ReleaseDeletesTheFormAfterTheHandlerReturned) {
 // Sets its create handler in its constructor, as a form built in code does.
 class CreatedForm : public TForm {
 public:
-    explicit CreatedForm(EventLog* log) : TForm(nullptr), log_(log) {
+    CreatedForm(TComponent* owner, EventLog* log) : TForm(owner), log_(log) {
         OnCreate = TNotifyEvent::Of<&CreatedForm::Created>(this);
         OnDestroy = TNotifyEvent::Of<&CreatedForm::Destroyed>(this);
         edit = new TEdit(this);
         edit->SetParent(this);
+        alive_ = true;
     }
+    ~CreatedForm() override { alive_ = false; }
     TEdit* edit = nullptr;
 
 private:
     void Created(TObject*) { log_->Add(edit ? L"create with edit" : L"create"); }
-    void Destroyed(TObject*) { log_->Add(L"destroy"); }
+    // The handler may use everything of the form.
+    void Destroyed(TObject*) { log_->Add(alive_ && edit->Owner() == this ? L"destroy whole" : L"destroy too late"); }
     EventLog* log_;
+    bool alive_ = false;
 };
 
-TEST(FormTest, CreateRunsOnceTheFormIsBuiltAndDestroyBeforeItGoes) {
+TEST(FormTest, CreateRunsOnceTheFormIsBuiltAndDestroyWhileItIsWhole) {
     EventLog log;
-    auto* form = TCustomForm::New<CreatedForm>(&log);
+    auto* form = TCustomForm::New<CreatedForm>(nullptr, &log);
     EXPECT_EQ(log.Joined(), L"create with edit");
     form->Free();
-    EXPECT_EQ(log.Joined(), L"create with edit,destroy");
+    EXPECT_EQ(log.Joined(), L"create with edit,destroy whole");
+    // Also when the owner goes.
+    log.entries.clear();
+    TOwnedComponent<TComponent> owner(new TComponent(nullptr));
+    TCustomForm::New<CreatedForm>(owner.get(), &log);
+    owner.reset();
+    EXPECT_EQ(log.Joined(), L"create with edit,destroy whole");
 }
 
 TEST(FormTest, BorderlessFormWithARegion) {
