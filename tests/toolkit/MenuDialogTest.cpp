@@ -174,3 +174,34 @@ TEST(MessageDlgTest, SetsAMessageBoxCannotShowGetTheirOwnButtons) {
     EXPECT_EQ(seenCaption, L"(not asked)");
     MessageBoxHook = saved;
 }
+
+TEST(FileDialogTest, OpenDialogReturnsTheChosenFileAndCancelKeepsTheName) {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    std::wstring path = std::wstring(temp) + L"vx_open_dialog_test.txt";
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    CloseHandle(f);
+
+    TFileDialogOptions options;
+    options.Title = L"Pick a program";
+    options.Filter = L"Text files|*.txt|All files|*.*";
+    options.InitialDir = temp;
+    std::thread chooser = WhenShown(L"Pick a program", [&path](HWND dlg) {
+        // The file name box of the dialog (its id is the same in every style).
+        SetDlgItemTextW(dlg, 0x47C, path.c_str());
+        SetDlgItemTextW(dlg, 0x480, path.c_str());
+        PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+    });
+    bool chosen = ExecuteOpenDialog(nullptr, options);
+    chooser.join();
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(_wcsicmp(options.FileName.c_str(), path.c_str()), 0);
+
+    options.FileName = L"kept.txt";
+    std::thread canceller = WhenShown(L"Pick a program", [](HWND dlg) { PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0); });
+    EXPECT_FALSE(ExecuteOpenDialog(nullptr, options));
+    canceller.join();
+    EXPECT_EQ(options.FileName, L"kept.txt");
+    DeleteFileW(path.c_str());
+}
