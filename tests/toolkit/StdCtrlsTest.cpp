@@ -356,3 +356,26 @@ TEST(EditMouseTest, DraggingSelectsTextAndClickEventsStillFire) {
 }
 
 }  // namespace
+
+namespace {
+
+int beeps = 0;
+UINT lastBeep = 0xFFFF;
+BOOL WINAPI CountBeep(UINT type) {
+    ++beeps;
+    lastBeep = type;
+    return TRUE;
+}
+
+TEST(MaskEditTest, ValidateErrorBeepsThroughTheReplaceableBeep) {
+    TBeepFunc saved = MessageBeepHook;
+    MessageBeepHook = CountBeep;
+    TOwnedComponent<TCustomMaskEdit> e(new TCustomMaskEdit(nullptr));
+    EXPECT_FALSE(e->IsMasked());
+    e->ValidateError();
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(lastBeep, 0u);
+    MessageBeepHook = saved;
+}
+
+}  // namespace
