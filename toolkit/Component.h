@@ -72,8 +72,10 @@ public:
     static const TPropTable ClassProps;
     const TPropTable* PropTable() const override { return &ClassProps; }
 
-    // Called when the component is destroyed or being destroyed.
-    void Destroying();
+    // Called when the component is destroyed or being destroyed; Free calls
+    // it before any destructor runs, so an override still sees the whole
+    // object (a form fires OnDestroy there).
+    virtual void Destroying();
 
 protected:
     // A component was inserted into or removed from the owner tree, or a

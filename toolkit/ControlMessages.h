@@ -25,15 +25,21 @@ constexpr UINT CM_PARENTCTL3DCHANGED = CM_BASE + 0x11;
 constexpr UINT CM_TEXTCHANGED = CM_BASE + 0x12;
 constexpr UINT CM_MOUSEENTER = CM_BASE + 0x13;
 constexpr UINT CM_MOUSELEAVE = CM_BASE + 0x14;
+// Sent to the form when the items of its main menu changed.
+constexpr UINT CM_MENUCHANGED = CM_BASE + 0x15;
 constexpr UINT CM_SHOWINGCHANGED = CM_BASE + 0x19;
 constexpr UINT CM_ENTER = CM_BASE + 0x1A;
 constexpr UINT CM_EXIT = CM_BASE + 0x1B;
 constexpr UINT CM_RELEASE = CM_BASE + 0x21;
 constexpr UINT CM_SYSCOLORCHANGE = CM_BASE + 0x24;
+// A control was inserted into a parent (WParam the control, LParam 1).
+// Passed up to the top-level control, so the form hears of every control
+// added to it at run time.
+constexpr UINT CM_CONTROLLISTCHANGE = CM_BASE + 0x2C;
+// RecreateWnd performs it; its handler destroys the window and makes a new
+// one, so a replaced WindowProc sees the recreation coming.
+constexpr UINT CM_RECREATEWND = CM_BASE + 0x33;
 constexpr UINT CM_MOUSEWHEEL = CM_BASE + 0x43;
-// Sent to a window child before its window goes away or comes back
-// (RecreateWnd); not part of the fixed numbers above.
-constexpr UINT CM_RECREATEWND = CM_BASE + 0x30;
 
 constexpr UINT CN_CHARTOITEM = CN_BASE + WM_CHARTOITEM;
 constexpr UINT CN_COMMAND = CN_BASE + WM_COMMAND;

@@ -201,6 +201,8 @@ void TControl::SetAutoSize(bool v) {
 bool TControl::CanAutoSize(int&, int&) { return true; }
 
 void TControl::AdjustSize() {
+    // Only a control that sizes itself follows its content.
+    if (!autoSize_) return;
     int w = width_, h = height_;
     if (CanAutoSize(w, h)) SetBounds(left_, top_, w, h);
 }
@@ -298,6 +300,16 @@ void TControl::SetBiDiMode(TBiDiMode v) {
     if (v == biDiMode_) return;
     biDiMode_ = v;
     Invalidate();
+}
+
+void TControl::SetCursor(int v) {
+    if (v == cursor_) return;
+    cursor_ = v;
+    // Shown at once when the mouse is over the control (a handler that
+    // picks the cursor on mouse moves comes after this move's WM_SETCURSOR).
+    POINT p;
+    if (ScreenForms().Cursor() == 0 && GetCursorPos(&p) && FindDragTarget(p, true) == this)
+        ::SetCursor(LoadCursorW(nullptr, v ? MAKEINTRESOURCEW(v) : IDC_ARROW));
 }
 
 bool TControl::MouseCapture() const { return GetCaptureControl() == this; }

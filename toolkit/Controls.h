@@ -51,6 +51,8 @@ enum TControlStateItem {
     csPaintCopy,
     csDestroyingHandle,
     csAligning,
+    csRecreating,
+    csReadingState,  // never set: forms are built in code, not read
 };
 using TControlState = TSmallSet<TControlStateItem>;
 
@@ -156,8 +158,10 @@ public:
     void SetBiDiMode(TBiDiMode v);
     bool UseRightToLeftAlignment() const { return biDiMode_ == bdRightToLeft; }
     bool UseRightToLeftReading() const { return biDiMode_ != bdLeftToRight; }
+    // The cursor over the control: 0 for the default, else a system cursor
+    // id (IDC_HAND ...). The screen's cursor, when set, goes before it.
     int Cursor() const { return cursor_; }
-    void SetCursor(int v) { cursor_ = v; }
+    void SetCursor(int v);
     bool MouseCapture() const;
     void SetMouseCapture(bool v);
 
@@ -276,6 +280,8 @@ public:
     bool HandleAllocated() const { return handle_ != nullptr; }
     void SetParent(TWinControl* parent) override;
     void HandleNeeded();
+    // The window of a control without parent control: the parent of a child
+    // window, the owner of a top-level one (a hint, a popup, a form).
     HWND ParentWindow() const { return parentWindow_; }
     void SetParentWindow(HWND v);
     // A window created for a given parent window, with no parent control.
@@ -353,8 +359,13 @@ public:
     void DefaultHandler(TMessage& msg) override;
     // The superclass's window procedure (or DefWindowProcW).
     LRESULT DefWndProc(UINT msg, WPARAM wParam, LPARAM lParam);
+    // Destroys the window and makes a new one (through CM_RECREATEWND).
     void RecreateWnd();
     void DestroyHandle();
+    // Deletes the control once the message being handled has returned: a
+    // CM_RELEASE is posted to its window. A control can release itself from
+    // one of its own handlers.
+    void Release();
 
     virtual void KeyDown(WORD& key, TShiftState shift);
     virtual void KeyUp(WORD& key, TShiftState shift);
@@ -369,8 +380,10 @@ protected:
     virtual void DestroyWnd();
     virtual void CreateWindowHandle(const TCreateParams& params);
     virtual void PaintWindow(HDC dc);
-    // The dock manager for this dock site; the default is a TDockTree.
+    // The dock manager for this dock site; the default is a TDockTree. It is
+    // made when the control is a dock site and uses a dock manager.
     virtual TDockTree* CreateDockManager();
+    void UpdateDockManager();
     virtual void PaintControls(HDC dc, TControl* first = nullptr);
     void PaintHandler(HDC dc);
     // Fills the background on WM_ERASEBKGND.
@@ -396,7 +409,6 @@ protected:
     bool mouseInClient_ = false;
     TControl* mouseControl_ = nullptr;     // graphic child under the mouse
     bool showing_ = false;
-    bool recreating_ = false;
     bool dockSite_ = false;
     bool useDockManager_ = false;
     std::unique_ptr<TDockTree> dockManager_;
@@ -406,6 +418,7 @@ private:
     void DetachHandle();
     bool HandleMouseForChild(TMessage& msg);
     void TrackMouse(TMessage& msg);
+    bool SetCursorFor(TMessage& msg);
     bool IsDialogKeyMessage(TMessage& msg);
     void ReflectToChild(TMessage& msg);
     void PrintClient(HDC dc, LPARAM flags);
@@ -423,18 +436,25 @@ protected:
 
 // The layout and frame painting of the controls docked in a dock site.
 // Docking by dragging is not supported; a dock site treats its visible
-// children as its docked controls.
+// children as its docked controls. Each aligned child gets a zone of the
+// site's client area; AdjustDockRect takes the grabber off the zone and the
+// child gets the rest. Its frame is painted over the zone after the site.
 class TDockTree : public TObject {
 public:
     explicit TDockTree(TWinControl* dockSite);
     ~TDockTree() override;
     TWinControl* DockSite() const { return dockSite_; }
-    // Shrinks rect (a docked control's zone) to what the control gets.
+    // Shrinks rect (a docked control's zone) to what the control gets. The
+    // default puts the grabber on top.
     virtual void AdjustDockRect(TControl* control, RECT& rect);
     // Paints the frame (grabber) of a docked control in its zone.
     virtual void PaintDockFrame(TCanvas* canvas, TControl* control, const RECT& rect);
     // Paints the frames of every docked control into the site's DC.
     virtual void PaintSite(HDC dc);
+    // What AdjustDockRect takes off each side of a control's zone.
+    RECT DockInsets(TControl* control);
+    // The zone of a docked control: its bounds grown by DockInsets.
+    RECT ZoneRect(TControl* control);
     int GrabberSize() const { return grabberSize_; }
 
 protected:

@@ -1,5 +1,6 @@
 #include "toolkit/Dialogs.h"
 
+#include <commctrl.h>
 #include <commdlg.h>
 
 #include <algorithm>
@@ -20,6 +21,70 @@ int DefaultMessageBox(HWND owner, const std::wstring& text, const std::wstring& 
 }
 
 const wchar_t* const kCaptions[] = {L"Warning", L"Error", L"Information", L"Confirm", L""};
+
+// Buttons in the order they are shown, with their results.
+struct ButtonInfo {
+    TMsgDlgBtn button;
+    TModalResult result;
+    const wchar_t* caption;
+};
+const ButtonInfo kButtons[] = {
+    {mbYes, mrYes, L"&Yes"},          {mbNo, mrNo, L"&No"},           {mbOK, mrOk, L"OK"},
+    {mbCancel, mrCancel, L"Cancel"},  {mbAbort, mrAbort, L"&Abort"},  {mbRetry, mrRetry, L"&Retry"},
+    {mbIgnore, mrIgnore, L"&Ignore"}, {mbAll, mrAll, L"&All"},        {mbNoToAll, mrNoToAll, L"N&o to All"},
+    {mbYesToAll, mrYesToAll, L"Yes to &All"},
+};
+// Custom button ids are the modal result plus this.
+constexpr int kButtonIdBase = 100;
+
+bool NeedsOwnButtons(TMsgDlgButtons buttons) {
+    return buttons.Contains(mbAll) || buttons.Contains(mbNoToAll) || buttons.Contains(mbYesToAll);
+}
+
+using TaskDialogIndirectFunc = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
+
+// Version 6 of the common controls has it; looked up so that the program
+// still starts without.
+TaskDialogIndirectFunc FindTaskDialog() {
+    HMODULE lib = GetModuleHandleW(L"comctl32.dll");
+    if (!lib) return nullptr;
+    return reinterpret_cast<TaskDialogIndirectFunc>(
+        reinterpret_cast<void*>(GetProcAddress(lib, "TaskDialogIndirect")));
+}
+
+// A dialog with one button per member of the set, for the sets a message
+// box cannot show. False when there is no such dialog on this system.
+bool ShowOwnButtons(HWND owner, const std::wstring& text, const std::wstring& caption, TMsgDlgType type,
+                    TMsgDlgButtons buttons, TModalResult& result) {
+    TaskDialogIndirectFunc taskDialog = FindTaskDialog();
+    if (!taskDialog) return false;
+    std::vector<TASKDIALOG_BUTTON> list;
+    for (const ButtonInfo& b : kButtons)
+        if (buttons.Contains(b.button)) list.push_back({kButtonIdBase + b.result, b.caption});
+    TASKDIALOGCONFIG config{};
+    config.cbSize = sizeof(config);
+    config.hwndParent = owner;
+    config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
+    config.pszWindowTitle = caption.c_str();
+    config.pszContent = text.c_str();
+    config.cButtons = static_cast<UINT>(list.size());
+    config.pButtons = list.data();
+    switch (type) {
+        case mtWarning: config.pszMainIcon = TD_WARNING_ICON; break;
+        case mtError: config.pszMainIcon = TD_ERROR_ICON; break;
+        case mtInformation: config.pszMainIcon = TD_INFORMATION_ICON; break;
+        case mtConfirmation:
+            config.dwFlags |= TDF_USE_HICON_MAIN;
+            config.hMainIcon = LoadIconW(nullptr, IDI_QUESTION);
+            break;
+        default: break;
+    }
+    int pressed = 0;
+    if (FAILED(taskDialog(&config, &pressed, nullptr, nullptr))) return false;
+    // Closing the dialog without a button answers Cancel.
+    result = pressed >= kButtonIdBase ? pressed - kButtonIdBase : pressed == IDCANCEL ? mrCancel : mrNone;
+    return true;
+}
 
 }  // namespace
 
@@ -42,8 +107,10 @@ UINT MessageDlgStyle(TMsgDlgType type, TMsgDlgButtons buttons) {
 
 int MessageDlg(const std::wstring& text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext) {
     const wchar_t* caption = (type >= mtWarning && type <= mtCustom) ? kCaptions[type] : L"";
-    int answer = MessageBoxHook(GetActiveWindow(), text, caption, MessageDlgStyle(type, buttons) | MB_TASKMODAL,
-                                helpContext);
+    HWND owner = GetActiveWindow();
+    TModalResult result = mrNone;
+    if (NeedsOwnButtons(buttons) && ShowOwnButtons(owner, text, caption, type, buttons, result)) return result;
+    int answer = MessageBoxHook(owner, text, caption, MessageDlgStyle(type, buttons) | MB_TASKMODAL, helpContext);
     return answer;  // IDOK ... IDNO equal mrOk ... mrNo; 0 stays mrNone
 }
 

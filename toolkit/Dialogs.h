@@ -19,10 +19,12 @@ UINT MessageDlgStyle(TMsgDlgType type, TMsgDlgButtons buttons);
 
 // Shows a modal message box owned by the active window and returns the
 // pressed button as a modal result (mrOk, mrCancel, mrYes ...), mrNone when
-// the box could not be shown.
+// the box could not be shown. A set with All, No to all or Yes to all (which
+// a message box cannot show) gets a dialog with exactly the buttons of the
+// set (a task dialog); closing it without a button answers mrCancel.
 int MessageDlg(const std::wstring& text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext);
 
-// The box itself; tests replace it so that nothing waits for a click.
+// The message box itself; tests replace it so that nothing waits for a click.
 using TMessageBoxFunc = int (*)(HWND owner, const std::wstring& text, const std::wstring& caption, UINT style,
                                 int helpContext);
 extern TMessageBoxFunc MessageBoxHook;

@@ -139,18 +139,21 @@ TImage::~TImage() { picture_->OnChange = nullptr; }
 void TImage::SetStretch(bool v) {
     if (v == stretch_) return;
     stretch_ = v;
+    UpdateOpacity();
     Invalidate();
 }
 
 void TImage::SetCenter(bool v) {
     if (v == center_) return;
     center_ = v;
+    UpdateOpacity();
     Invalidate();
 }
 
 void TImage::SetProportional(bool v) {
     if (v == proportional_) return;
     proportional_ = v;
+    UpdateOpacity();
     Invalidate();
 }
 
@@ -158,17 +161,29 @@ void TImage::SetTransparent(bool v) {
     if (v == transparent_) return;
     transparent_ = v;
     if (TGraphic* g = picture_->Graphic()) g->SetTransparent(v);
+    UpdateOpacity();
     Invalidate();
+}
+
+void TImage::UpdateOpacity() {
+    // Only a picture that covers the whole client area hides the parent;
+    // elsewhere the parent must paint under the image.
+    TGraphic* g = picture_->Graphic();
+    RECT d = DestRect();
+    controlStyle_.Set(csOpaque, g && !g->Empty() && !g->Transparent() && d.left <= 0 && d.top <= 0 &&
+                                     d.right >= width_ && d.bottom >= height_);
+}
+
+void TImage::Resize() {
+    UpdateOpacity();
+    TGraphicControl::Resize();
 }
 
 void TImage::PictureChanged(TObject*) {
     TGraphic* g = picture_->Graphic();
     if (g && transparent_ != g->Transparent()) g->SetTransparent(transparent_);
     if (autoSize_ && g && !g->Empty()) AdjustSize();
-    // A picture that covers the whole client area hides the parent.
-    RECT d = DestRect();
-    controlStyle_.Set(csOpaque, g && !g->Empty() && !g->Transparent() && d.left <= 0 && d.top <= 0 &&
-                                     d.right >= width_ && d.bottom >= height_);
+    UpdateOpacity();
     Invalidate();
 }
 

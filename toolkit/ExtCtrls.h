@@ -64,9 +64,11 @@ public:
 
 protected:
     void Paint() override;
+    void Resize() override;
 
 private:
     void PictureChanged(TObject* sender);
+    void UpdateOpacity();
     std::unique_ptr<TPicture> picture_;
     bool stretch_ = false;
     bool center_ = false;

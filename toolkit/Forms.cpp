@@ -4,6 +4,7 @@
 
 #include "toolkit/Application.h"
 #include "toolkit/Menus.h"
+#include "toolkit/Screen.h"
 
 // ---- message pump for modal loops ----------------------------------------------
 
@@ -83,6 +84,14 @@ void TScreenForms::SetCursor(int v) {
     ::SetCursor(LoadCursorW(nullptr, v ? MAKEINTRESOURCEW(v) : IDC_ARROW));
 }
 
+// The screen object's window parts.
+int TScreen::FormCount() const { return ScreenForms().FormCount(); }
+TCustomForm* TScreen::Forms(int index) const { return ScreenForms().Forms(index); }
+TCustomForm* TScreen::ActiveForm() const { return ScreenForms().ActiveForm(); }
+TWinControl* TScreen::ActiveControl() const { return ScreenForms().ActiveControl(); }
+int TScreen::Cursor() const { return ScreenForms().Cursor(); }
+void TScreen::SetCursor(int cursor) { ScreenForms().SetCursor(cursor); }
+
 // ---- TCustomFrame ------------------------------------------------------------------
 
 TCustomFrame::TCustomFrame(TComponent* owner) : TWinControl(owner) {
@@ -107,7 +116,11 @@ TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner) {
 }
 
 TCustomForm::~TCustomForm() {
-    OnDestroy(this);
+    // A form deleted without Free still tells its handler.
+    if (!destroyFired_) {
+        destroyFired_ = true;
+        OnDestroy(this);
+    }
     if (handle_ && menu_ && !parent_) ::SetMenu(handle_, nullptr);
     auto& forms = ScreenForms().forms_;
     forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
@@ -115,6 +128,13 @@ TCustomForm::~TCustomForm() {
 }
 
 void TCustomForm::AfterConstruction() { OnCreate(this); }
+
+void TCustomForm::Destroying() {
+    TWinControl::Destroying();
+    if (destroyFired_) return;
+    destroyFired_ = true;
+    OnDestroy(this);
+}
 
 void TCustomForm::SetBorderStyle(TFormBorderStyle v) {
     if (v == borderStyle_) return;
@@ -442,8 +462,6 @@ int TCustomForm::ShowModal() {
     return result;
 }
 
-void TCustomForm::Release() { PostMessageW(Handle(), CM_RELEASE, 0, 0); }
-
 void TCustomForm::SetFocus() {
     if (!handle_ || !IsWindowVisible(handle_)) return;
     ::SetFocus(handle_);
@@ -474,11 +492,27 @@ bool TCustomForm::SetFocusedControl(TWinControl* control) {
         return true;
     }
     activeControl_ = control;
-    // Leave the old chain up to the first control that holds the new one.
+    // An exit or enter handler may move the focus: an edit that refuses its
+    // value takes it back, a message box takes it away and gives it back.
+    // A nested call then tells the chains; this one stops when the focus is
+    // no longer on its control or the nested call has done the work.
+    HWND target = control->HandleAllocated() ? control->Handle() : nullptr;
+    auto stillWanted = [target] {
+        HWND f = GetFocus();
+        return target && f && (f == target || IsChild(target, f));
+    };
+    // Leave the old chain up to the first control that holds the new one. A
+    // control whose exit is running is not left again by a nested call.
     TWinControl* c = focusedControl_;
     while (c && c != this && !c->ContainsControl(control)) {
         focusedControl_ = c;
-        c->Perform(CM_EXIT);
+        if (c != exiting_) {
+            TWinControl* outer = exiting_;
+            exiting_ = c;
+            c->Perform(CM_EXIT);
+            exiting_ = outer;
+            if (focusedControl_ != c || !stillWanted()) return false;
+        }
         c = c->Parent();
     }
     TWinControl* common = c ? c : this;
@@ -489,6 +523,7 @@ bool TCustomForm::SetFocusedControl(TWinControl* control) {
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         focusedControl_ = *it;
         (*it)->Perform(CM_ENTER);
+        if (focusedControl_ != *it || !stillWanted()) return false;
     }
     focusedControl_ = control;
     Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(control));
@@ -498,6 +533,7 @@ bool TCustomForm::SetFocusedControl(TWinControl* control) {
 void TCustomForm::ControlDestroyed(TWinControl* control) {
     if (activeControl_ && control->ContainsControl(activeControl_)) activeControl_ = nullptr;
     if (focusedControl_ && control->ContainsControl(focusedControl_)) focusedControl_ = nullptr;
+    if (exiting_ && control->ContainsControl(exiting_)) exiting_ = nullptr;
 }
 
 void TCustomForm::DialogKey(TMessage& msg) {
@@ -526,9 +562,6 @@ void TCustomForm::Dispatch(TMessage& msg) {
     switch (msg.Msg) {
         case CM_DIALOGKEY:
             DialogKey(msg);
-            return;
-        case CM_RELEASE:
-            Free();
             return;
         case WM_CLOSE:
             Close();

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "toolkit/Controls.h"
@@ -32,9 +33,16 @@ public:
     explicit TCustomForm(TComponent* owner);
     ~TCustomForm() override;
 
-    // Fires OnCreate; called by whoever constructs the form, once the
-    // derived constructors have run (TApplication::CreateForm does).
+    // Fires OnCreate. C++ runs nothing after the most-derived constructor,
+    // so New calls it once the form is built:
+    //   auto* form = TCustomForm::New<TfrmMain>(owner);
     virtual void AfterConstruction();
+    template <class T, class... A>
+    static T* New(A&&... args) {
+        T* form = new T(std::forward<A>(args)...);
+        form->AfterConstruction();
+        return form;
+    }
 
     TFormBorderStyle BorderStyle() const { return borderStyle_; }
     void SetBorderStyle(TFormBorderStyle v);
@@ -74,8 +82,6 @@ public:
     void Close();
     virtual bool CloseQuery();
     int ShowModal();
-    // Deletes the form once the message that is being handled returned.
-    void Release();
     bool Active() const { return active_; }
 
     void SetVisible(bool v) override;
@@ -103,6 +109,9 @@ public:
 
     void Dispatch(TMessage& msg) override;
     void DefaultHandler(TMessage& msg) override;
+    // Fires OnDestroy while the form is still whole (Free and the owner's
+    // Free come here before any destructor).
+    void Destroying() override;
 
 protected:
     void CreateParams(TCreateParams& params) override;
@@ -133,9 +142,11 @@ private:
     TMenuItem* windowMenu_ = nullptr;
     TWinControl* activeControl_ = nullptr;
     TWinControl* focusedControl_ = nullptr;
+    TWinControl* exiting_ = nullptr;  // whose CM_EXIT is running
     TModalResult modalResult_ = mrNone;
     bool active_ = false;
     bool positioned_ = false;
+    bool destroyFired_ = false;
     HWND clientHandle_ = nullptr;
 };
 
@@ -156,7 +167,8 @@ public:
     using TCustomFrame::TCustomFrame;
 };
 
-// The forms of the program and the active one.
+// The forms of the program and the active one. Screen->Forms(i) and the
+// other window parts of the screen object read this list.
 class TScreenForms {
 public:
     int FormCount() const { return static_cast<int>(forms_.size()); }

@@ -2,15 +2,23 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "toolkit/Controls.h"
 
 namespace {
 
-// Command ids of live items; also tells whether an item pointer is alive.
+// Command ids of live items.
 std::unordered_map<UINT, TMenuItem*>& CommandMap() {
     static std::unordered_map<UINT, TMenuItem*> map;
     return map;
+}
+
+// The items alive now: item data of a native menu item is only trusted when
+// it is one of them.
+std::unordered_set<const void*>& LiveItems() {
+    static std::unordered_set<const void*> items;
+    return items;
 }
 
 UINT AllocateCommand(TMenuItem* item) {
@@ -57,7 +65,10 @@ void SetMenuFont(TCanvas& canvas) {
 
 // ---- TMenuItem --------------------------------------------------------------------
 
-TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner) { command_ = AllocateCommand(this); }
+TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner) {
+    command_ = AllocateCommand(this);
+    LiveItems().insert(this);
+}
 
 TMenuItem::~TMenuItem() {
     while (!items_.empty()) {
@@ -69,6 +80,7 @@ TMenuItem::~TMenuItem() {
     if (parent_) parent_->Remove(this);
     DestroyHandle();
     CommandMap().erase(command_);
+    LiveItems().erase(this);
     if (subMenuImages_) subMenuImages_->RemoveFreeNotification(this);
 }
 
@@ -179,7 +191,7 @@ void TMenuItem::Insert(int index, TMenuItem* item) {
     index = std::clamp(index, 0, Count());
     items_.insert(items_.begin() + index, item);
     item->parent_ = this;
-    MenuChanged(true);
+    TreeChanged();
 }
 
 void TMenuItem::Delete(int index) {
@@ -187,7 +199,7 @@ void TMenuItem::Delete(int index) {
     TMenuItem* item = items_[index];
     items_.erase(items_.begin() + index);
     item->parent_ = nullptr;
-    MenuChanged(true);
+    TreeChanged();
 }
 
 void TMenuItem::Remove(TMenuItem* item) {
@@ -227,7 +239,12 @@ void TMenuItem::SetMenuIndex(int v) {
     p->items_.erase(p->items_.begin() + MenuIndex());
     v = std::clamp(v, 0, p->Count());
     p->items_.insert(p->items_.begin() + v, this);
-    MenuChanged(true);
+    p->TreeChanged();
+}
+
+TComponent* TMenuItem::GetParentComponent() const {
+    if (parent_ && parent_->menu_) return parent_->menu_;
+    return parent_;
 }
 
 TMenu* TMenuItem::GetParentMenu() const {
@@ -296,6 +313,13 @@ void TMenuItem::MenuChanged(bool rebuild) {
     if (HasState(csDestroying)) return;
     TMenu* menu = GetParentMenu();
     if (menu) menu->MenuChanged(this, parent_ ? this : nullptr, rebuild);
+}
+
+void TMenuItem::TreeChanged() {
+    // Items came or went below this one, with whatever sub-items they
+    // carry: the source is the whole menu.
+    if (HasState(csDestroying)) return;
+    if (TMenu* menu = GetParentMenu()) menu->MenuChanged(this, nullptr, true);
 }
 
 void TMenuItem::Click() {
@@ -445,6 +469,13 @@ HMENU TMainMenu::Handle() {
     return bar_;
 }
 
+void TMainMenu::MenuChanged(TObject* sender, TMenuItem* source, bool rebuild) {
+    TMenu::MenuChanged(sender, source, rebuild);
+    if (HasState(csLoading) || HasState(csDestroying)) return;
+    // The form hears of it (a skinned menu bar repaints itself).
+    if (windowHandle_ && IsWindow(windowHandle_)) SendMessageW(windowHandle_, CM_MENUCHANGED, 0, 0);
+}
+
 void TMainMenu::RebuildNativeMenu() {
     if (!bar_ || !items_) return;
     ClearNativeMenu(bar_);
@@ -528,9 +559,11 @@ void TPopupMenu::Popup(int x, int y) {
 
 namespace {
 
+// The item of a measuring or drawing request: by its item data, or by the
+// command id when there is none (a styled menu measures an item that way).
+// Data that is not a live item belongs to someone else.
 TMenuItem* ItemFromData(ULONG_PTR data, UINT command) {
-    auto* item = reinterpret_cast<TMenuItem*>(data);
-    if (item && TMenuItem::FindByCommand(item->Command()) == item) return item;
+    if (data) return LiveItems().count(reinterpret_cast<const void*>(data)) ? reinterpret_cast<TMenuItem*>(data) : nullptr;
     return TMenuItem::FindByCommand(command);
 }
 

@@ -93,6 +93,8 @@ public:
     bool IsLine() const { return caption_ == L"-"; }
     TMenu* GetParentMenu() const;
     bool HasParent() const { return parent_ != nullptr; }
+    // The parent item, or the menu for a top-level item.
+    TComponent* GetParentComponent() const;
 
     virtual void Click();
     // Sets width and height for an owner-drawn item: the toolkit's default,
@@ -117,7 +119,11 @@ public:
 
 protected:
     void Notification(TComponent* component, TOperation operation) override;
+    // This item changed: the menu is told with this item as the source.
     virtual void MenuChanged(bool rebuild);
+    // Items were added below this one, taken out or moved: the menu is told
+    // with no source (the whole menu).
+    void TreeChanged();
     friend class TMenu;
     friend class TMainMenu;
 
@@ -202,6 +208,8 @@ public:
     explicit TMainMenu(TComponent* owner);
     ~TMainMenu() override;
     HMENU Handle() override;
+    // Also sends CM_MENUCHANGED to the window that carries the menu bar.
+    void MenuChanged(TObject* sender, TMenuItem* source, bool rebuild) override;
 
 protected:
     void RebuildNativeMenu() override;

@@ -7,6 +7,9 @@
 
 #include "toolkit/GraphicsObjects.h"
 
+class TCustomForm;
+class TWinControl;
+
 // What the screen metrics come from; tests replace it.
 struct TScreenPlatform {
     int (*SystemMetric)(int index) = nullptr;
@@ -43,6 +46,15 @@ public:
 
     // Test hook: null restores the system.
     void SetPlatform(const TScreenPlatform* platform);
+
+    // The forms of the program, the active one and its active control, and
+    // the cursor (defined with the forms, in Forms.cpp).
+    int FormCount() const;
+    TCustomForm* Forms(int index) const;
+    TCustomForm* ActiveForm() const;
+    TWinControl* ActiveControl() const;
+    int Cursor() const;
+    void SetCursor(int cursor);
 
 private:
     void LoadFonts();

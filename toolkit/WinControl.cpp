@@ -108,11 +108,16 @@ void TWinControl::HandleNeeded() {
 void TWinControl::SetParentWindow(HWND v) {
     if (v == parentWindow_) return;
     parentWindow_ = v;
-    if (!parent_ && handle_) {
+    if (parent_ || !handle_) return;
+    if (GetWindowLongPtrW(handle_, GWL_STYLE) & WS_CHILD) {
         if (v)
             ::SetParent(handle_, v);
         else
             DestroyHandle();
+    } else {
+        // For a top-level window the parent window is its owner, which is
+        // fixed when the window is made.
+        RecreateWnd();
     }
 }
 
@@ -238,14 +243,10 @@ void TWinControl::DestroyHandle() {
 }
 
 void TWinControl::RecreateWnd() {
-    if (!handle_) return;
-    bool hadFocus = Focused();
-    recreating_ = true;
-    DestroyHandle();
-    recreating_ = false;
-    HandleNeeded();
-    if (hadFocus) ::SetFocus(handle_);
+    if (handle_) Perform(CM_RECREATEWND);
 }
+
+void TWinControl::Release() { PostMessageW(Handle(), CM_RELEASE, 0, 0); }
 
 LRESULT TWinControl::DefWndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!handle_) return 0;
@@ -308,6 +309,7 @@ void TWinControl::InsertControl(TControl* control) {
     control->UpdateAnchorRules();
     if (control->align_ != alNone) Realign();
     control->Invalidate();
+    Perform(CM_CONTROLLISTCHANGE, reinterpret_cast<WPARAM>(control), TRUE);
 }
 
 void TWinControl::RemoveControl(TControl* control) {
@@ -509,6 +511,17 @@ void TWinControl::AlignControls(TControl*, RECT& rect) {
         c->SetBounds(l, t, std::max(w, 0), std::max(h, 0));
     }
     // Aligned controls: top and bottom, then left and right, then client.
+    // In a dock site each control's slice is its zone, less the grabber.
+    TDockTree* dock = dockSite_ && useDockManager_ ? dockManager_.get() : nullptr;
+    auto place = [dock](TControl* c, int l, int t, int w, int h) {
+        if (!dock) {
+            c->SetBounds(l, t, w, h);
+            return;
+        }
+        RECT r{l, t, l + w, t + h};
+        dock->AdjustDockRect(c, r);
+        c->SetBounds(r.left, r.top, std::max<int>(r.right - r.left, 0), std::max<int>(r.bottom - r.top, 0));
+    };
     static const TAlign order[] = {alTop, alBottom, alLeft, alRight, alClient};
     for (TAlign a : order) {
         std::vector<TControl*> list;
@@ -526,25 +539,27 @@ void TWinControl::AlignControls(TControl*, RECT& rect) {
         std::stable_sort(list.begin(), list.end(), [&](TControl* x, TControl* y) { return key(x) < key(y); });
         for (TControl* c : list) {
             int w = rect.right - rect.left, h = rect.bottom - rect.top;
+            RECT in = dock ? dock->DockInsets(c) : RECT{};
+            int zoneW = c->width_ + in.left + in.right, zoneH = c->height_ + in.top + in.bottom;
             switch (a) {
                 case alTop:
-                    c->SetBounds(rect.left, rect.top, w, c->height_);
-                    rect.top += c->height_;
+                    place(c, rect.left, rect.top, w, zoneH);
+                    rect.top += zoneH;
                     break;
                 case alBottom:
-                    c->SetBounds(rect.left, rect.bottom - c->height_, w, c->height_);
-                    rect.bottom -= c->height_;
+                    place(c, rect.left, rect.bottom - zoneH, w, zoneH);
+                    rect.bottom -= zoneH;
                     break;
                 case alLeft:
-                    c->SetBounds(rect.left, rect.top, c->width_, h);
-                    rect.left += c->width_;
+                    place(c, rect.left, rect.top, zoneW, h);
+                    rect.left += zoneW;
                     break;
                 case alRight:
-                    c->SetBounds(rect.right - c->width_, rect.top, c->width_, h);
-                    rect.right -= c->width_;
+                    place(c, rect.right - zoneW, rect.top, zoneW, h);
+                    rect.right -= zoneW;
                     break;
                 default:
-                    c->SetBounds(rect.left, rect.top, w, h);
+                    place(c, rect.left, rect.top, w, h);
                     break;
             }
         }
@@ -774,6 +789,25 @@ void TWinControl::PrintWindowTree(TMessage& msg) {
 }
 
 // Message routing -------------------------------------------------------------------
+
+bool TWinControl::SetCursorFor(TMessage& msg) {
+    // The screen's cursor everywhere in the window and its child windows;
+    // else, over the client area, the cursor of the control under the mouse
+    // (a graphic child or this one). Everything else keeps the system's
+    // handling.
+    int cursor = ScreenForms().Cursor();
+    if (cursor == 0 && reinterpret_cast<HWND>(msg.WParam) == handle_ && LOWORD(msg.LParam) == HTCLIENT) {
+        POINT p;
+        GetCursorPos(&p);
+        ::ScreenToClient(handle_, &p);
+        TControl* c = ControlAtPos(p, false);
+        cursor = (c ? c : this)->Cursor();
+    }
+    if (cursor == 0) return false;
+    ::SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(cursor)));
+    msg.Result = TRUE;
+    return true;
+}
 
 bool TWinControl::HandleMouseForChild(TMessage& msg) {
     POINT pos{MessageXPos(msg), MessageYPos(msg)};
@@ -1076,6 +1110,10 @@ void TWinControl::Dispatch(TMessage& msg) {
             GetCaptureControl();  // forgets a graphic control that lost it
             DefaultHandler(msg);
             return;
+        case WM_SETCURSOR:
+            if (SetCursorFor(msg)) return;
+            DefaultHandler(msg);
+            return;
         case WM_GETDLGCODE:
             DefaultHandler(msg);
             return;
@@ -1120,6 +1158,30 @@ void TWinControl::Dispatch(TMessage& msg) {
         case CM_EXIT:
             DoExit();
             return;
+        case CM_FOCUSCHANGED:
+            Broadcast(msg);
+            return;
+        case CM_CONTROLLISTCHANGE:
+            if (parent_) parent_->WindowProc(msg);
+            return;
+        case CM_RECREATEWND: {
+            if (!handle_) return;
+            bool hadFocus = Focused();
+            controlState_.Include(csRecreating);
+            try {
+                DestroyHandle();
+                HandleNeeded();
+            } catch (...) {
+                controlState_.Exclude(csRecreating);
+                throw;
+            }
+            controlState_.Exclude(csRecreating);
+            if (hadFocus) ::SetFocus(handle_);
+            return;
+        }
+        case CM_RELEASE:
+            Free();
+            return;
         default:
             TControl::Dispatch(msg);
     }
@@ -1130,15 +1192,24 @@ void TWinControl::Dispatch(TMessage& msg) {
 void TWinControl::SetDockSite(bool v) {
     if (v == dockSite_) return;
     dockSite_ = v;
-    if (v && useDockManager_ && !dockManager_) dockManager_.reset(CreateDockManager());
-    if (!v) dockManager_.reset();
+    UpdateDockManager();
 }
 
 void TWinControl::SetUseDockManager(bool v) {
     if (v == useDockManager_) return;
     useDockManager_ = v;
-    if (v && dockSite_ && !dockManager_) dockManager_.reset(CreateDockManager());
-    if (!v) dockManager_.reset();
+    UpdateDockManager();
+}
+
+void TWinControl::UpdateDockManager() {
+    bool wanted = dockSite_ && useDockManager_;
+    if (wanted == (dockManager_ != nullptr)) return;
+    if (wanted)
+        dockManager_.reset(CreateDockManager());
+    else
+        dockManager_.reset();
+    Realign();
+    Invalidate();
 }
 
 TDockTree* TWinControl::CreateDockManager() { return new TDockTree(this); }
@@ -1154,15 +1225,30 @@ void TDockTree::PaintDockFrame(TCanvas* canvas, TControl*, const RECT& rect) {
     DrawEdge(canvas->Handle(), &grabber, BDR_RAISEDINNER, BF_RECT);
 }
 
+RECT TDockTree::DockInsets(TControl* control) {
+    // Ask AdjustDockRect about a large zone and see what it took off.
+    const RECT zone{0, 0, 0x4000, 0x4000};
+    RECT inner = zone;
+    AdjustDockRect(control, inner);
+    return {inner.left - zone.left, inner.top - zone.top, zone.right - inner.right, zone.bottom - inner.bottom};
+}
+
+RECT TDockTree::ZoneRect(TControl* control) {
+    RECT in = DockInsets(control), b = control->BoundsRect();
+    return {b.left - in.left, b.top - in.top, b.right + in.right, b.bottom + in.bottom};
+}
+
 void TDockTree::PaintSite(HDC dc) {
     TCanvas canvas;
     canvas.SetHandle(dc);
-    for (int i = 0; i < dockSite_->ControlCount(); ++i) {
-        TControl* c = dockSite_->Controls(i);
-        if (!c->Visible()) continue;
-        RECT r = c->BoundsRect();
-        r.top -= grabberSize_;
-        PaintDockFrame(&canvas, c, r);
+    try {
+        for (int i = 0; i < dockSite_->ControlCount(); ++i) {
+            TControl* c = dockSite_->Controls(i);
+            if (c->Visible()) PaintDockFrame(&canvas, c, ZoneRect(c));
+        }
+    } catch (...) {
+        canvas.SetHandle(nullptr);
+        throw;
     }
     canvas.SetHandle(nullptr);
 }

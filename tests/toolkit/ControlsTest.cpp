@@ -633,6 +633,8 @@ TEST(AlignTest, ConstraintsAndAutoSize) {
     EXPECT_EQ(s->Width(), 20);  // the override's minimum
     s->SetWidth(200);
     EXPECT_EQ(s->Width(), 90);
+    s->AdjustSize();  // without AutoSize the size stays
+    EXPECT_EQ(s->Width(), 90);
     s->SetAutoSize(true);
     EXPECT_EQ(s->Width(), 84);
     EXPECT_EQ(s->Height(), 84);
@@ -659,6 +661,228 @@ TEST_F(ControlsTest, WindowOrderFollowsTheChildrenList) {
     a->BringToFront();
     EXPECT_EQ(GetWindow(form->Handle(), GW_CHILD), a->Handle());
     EXPECT_EQ(form->Controls(form->ControlCount() - 1), a);
+}
+
+}  // namespace
+
+namespace {
+
+// Frees itself from its own click handler, as a drop-down does when it closes.
+class SelfReleasing : public TCustomControl {
+public:
+    SelfReleasing(TComponent* owner, bool* gone) : TCustomControl(owner), gone_(gone) {}
+    ~SelfReleasing() override { *gone_ = true; }
+    bool goneInClick = true;
+    void Click() override {
+        Release();
+        SetCaption(L"still usable");  // the object outlives the handler
+        goneInClick = *gone_;
+    }
+
+private:
+    bool* gone_;
+};
+
+TEST_F(ControlsTest, ReleaseDeletesAControlAfterItsHandlerReturned) {
+    bool gone = false;
+    auto* c = new SelfReleasing(form, &gone);
+    c->SetParent(form);
+    c->SetBounds(0, 0, 20, 20);
+    HWND wnd = c->Handle();
+    SendMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    SendMessageW(wnd, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    EXPECT_FALSE(c->goneInClick);
+    EXPECT_FALSE(gone);
+    Pump(20);
+    EXPECT_TRUE(gone);
+    EXPECT_FALSE(IsWindow(wnd));
+    EXPECT_EQ(form->ControlCount(), 0);
+}
+
+// Records the toolkit notifications a replaced WindowProc sees, with the
+// control state at that moment.
+struct NotificationHook {
+    TControl* control = nullptr;
+    TWndMethod old;
+    std::vector<TMessage> seen;
+    bool recreatingSeen = false;
+    void Proc(TMessage& msg) {
+        if (msg.Msg >= CM_BASE && msg.Msg < CM_BASE + 0x100) seen.push_back(msg);
+        if (msg.Msg == CM_RECREATEWND) {
+            old(msg);  // the window is made again inside the toolkit's handler
+            return;
+        }
+        if (msg.Msg == WM_NCCREATE) recreatingSeen = control->ControlState().Contains(csRecreating);
+        old(msg);
+    }
+    int Count(UINT m) const {
+        return static_cast<int>(std::count_if(seen.begin(), seen.end(), [m](const TMessage& x) { return x.Msg == m; }));
+    }
+    void Attach(TControl* c) {
+        control = c;
+        old = c->WindowProc;
+        c->WindowProc = TWndMethod::Of<&NotificationHook::Proc>(this);
+    }
+    void Detach() { control->WindowProc = old; }
+};
+
+TEST_F(ControlsTest, RecreationAndNewChildrenAreAnnouncedWithTheirNumbers) {
+    EXPECT_EQ(CM_MENUCHANGED, 0xB015u);
+    EXPECT_EQ(CM_CONTROLLISTCHANGE, 0xB02Cu);
+    EXPECT_EQ(CM_RECREATEWND, 0xB033u);
+
+    auto* panel = new TPanel(form);
+    panel->SetParent(form);
+    NotificationHook hook;
+    hook.Attach(panel);
+    HWND before = panel->Handle();
+    panel->RecreateWnd();
+    EXPECT_EQ(hook.Count(CM_RECREATEWND), 1);
+    EXPECT_TRUE(hook.recreatingSeen);
+    EXPECT_FALSE(panel->ControlState().Contains(csRecreating));
+    EXPECT_NE(panel->Handle(), before);
+    EXPECT_FALSE(IsWindow(before));
+    hook.Detach();
+
+    // A control put on the panel is announced up to the form.
+    NotificationHook formHook;
+    formHook.Attach(form);
+    auto* g = new SolidGraphic(form);
+    g->SetParent(panel);
+    ASSERT_EQ(formHook.Count(CM_CONTROLLISTCHANGE), 1);
+    auto it = std::find_if(formHook.seen.begin(), formHook.seen.end(),
+                           [](const TMessage& m) { return m.Msg == CM_CONTROLLISTCHANGE; });
+    EXPECT_EQ(it->WParam, reinterpret_cast<WPARAM>(g));
+    EXPECT_EQ(it->LParam, TRUE);
+    formHook.Detach();
+}
+
+// Puts the grabber of controls aligned to the top or bottom on their left,
+// and of others on top, and paints grabbers in one colour.
+class SideGrabberTree : public TDockTree {
+public:
+    using TDockTree::TDockTree;
+    std::vector<std::pair<TControl*, RECT>> painted;
+    void AdjustDockRect(TControl* control, RECT& rect) override {
+        if (control->Align() == alTop || control->Align() == alBottom)
+            rect.left += 14;
+        else
+            rect.top += 14;
+    }
+    void PaintDockFrame(TCanvas* canvas, TControl* control, const RECT& rect) override {
+        painted.emplace_back(control, rect);
+        canvas->Brush()->SetColor(static_cast<TColor>(RGB(200, 200, 0)));
+        canvas->FillRect(rect);
+    }
+};
+
+class DockPanel : public TPanel {
+public:
+    using TPanel::TPanel;
+    SideGrabberTree* Tree() const { return static_cast<SideGrabberTree*>(DockManager()); }
+
+protected:
+    TDockTree* CreateDockManager() override { return new SideGrabberTree(this); }
+};
+
+TEST_F(ControlsTest, DockSiteLaysOutZonesAndPaintsTheirFrames) {
+    ThemeServices().SetThemesEnabledOverride(false);
+    auto* site = new DockPanel(form);
+    site->SetParent(form);
+    site->SetBevelOuter(bvNone);
+    site->SetBounds(0, 0, 200, 120);
+    auto* top = new RecordingControl(form);
+    top->SetParent(site);
+    top->SetHeight(30);
+    top->SetAlign(alTop);
+    auto* rest = new RecordingControl(form);
+    rest->SetParent(site);
+    rest->SetAlign(alClient);
+    EXPECT_EQ(site->DockManager(), nullptr);
+    EXPECT_EQ(top->BoundsRect().left, 0);
+
+    site->SetDockSite(true);
+    site->SetUseDockManager(true);
+    ASSERT_NE(site->Tree(), nullptr);
+    EXPECT_EQ(site->Tree()->DockSite(), site);
+    // The top control keeps its height; its grabber takes 14 on the left.
+    RECT t = top->BoundsRect();
+    EXPECT_EQ(t.left, 14);
+    EXPECT_EQ(t.top, 0);
+    EXPECT_EQ(t.right, 200);
+    EXPECT_EQ(t.bottom, 30);
+    // The client control's zone is the rest; its grabber takes 14 on top.
+    RECT c = rest->BoundsRect();
+    EXPECT_EQ(c.left, 0);
+    EXPECT_EQ(c.top, 44);
+    EXPECT_EQ(c.bottom, 120);
+    RECT zone = site->Tree()->ZoneRect(rest);
+    EXPECT_EQ(zone.top, 30);
+
+    TestDib dib(200, 120);
+    site->Tree()->painted.clear();
+    site->PaintTo(dib.dc, 0, 0);
+    ASSERT_EQ(site->Tree()->painted.size(), 2u);
+    EXPECT_EQ(site->Tree()->painted[0].second.left, 0);
+    EXPECT_EQ(site->Tree()->painted[0].second.right, 200);
+    EXPECT_EQ(dib.At(5, 10), RGB(200, 200, 0));   // the top control's grabber
+    EXPECT_EQ(dib.At(100, 35), RGB(200, 200, 0));  // the client control's grabber
+    EXPECT_EQ(dib.At(100, 80), RGB(0, 0, 255));    // the client control itself
+
+    // Without the dock manager the zones are plain again.
+    site->SetUseDockManager(false);
+    EXPECT_EQ(site->DockManager(), nullptr);
+    EXPECT_EQ(top->BoundsRect().left, 0);
+    EXPECT_EQ(rest->BoundsRect().top, 30);
+    ThemeServices().SetThemesEnabledOverride(std::nullopt);
+}
+
+TEST_F(ControlsTest, ImageLetsItsParentPaintWhereThePictureDoesNotCover) {
+    auto* parent = new TPanel(form);
+    parent->SetParent(form);
+    parent->SetBevelOuter(bvNone);
+    parent->SetBounds(0, 0, 60, 60);
+    parent->SetColor(static_cast<TColor>(RGB(0, 0, 200)));
+    auto* image = new TImage(form);
+    image->SetParent(parent);
+    TBitmap bmp;
+    bmp.SetSize(10, 10);
+    bmp.Canvas()->Brush()->SetColor(static_cast<TColor>(RGB(255, 128, 0)));
+    RECT all{0, 0, 10, 10};
+    bmp.Canvas()->FillRect(all);
+    form->Show();
+    struct Case {
+        const char* what;
+        int startHeight;
+        bool proportional;
+        void (*change)(TImage*);
+        POINT uncovered;  // covered by the picture before the change, not after
+    } cases[] = {
+        {"stretch off", 40, false, [](TImage* i) { i->SetStretch(false); }, {2, 38}},
+        {"centred", 40, false, [](TImage* i) { i->SetStretch(false), i->SetCenter(true); }, {2, 38}},
+        {"proportional", 50, false, [](TImage* i) { i->SetProportional(true); }, {2, 45}},
+        {"grown", 40, true, [](TImage* i) { i->SetBounds(0, 0, 40, 50); }, {2, 45}},
+    };
+    for (const Case& cs : cases) {
+        image->SetCenter(false);
+        image->SetStretch(true);
+        image->SetProportional(cs.proportional);
+        image->SetBounds(0, 0, 40, cs.startHeight);
+        image->Picture()->SetGraphic(&bmp);
+        EXPECT_TRUE(image->ControlStyle().Contains(csOpaque)) << cs.what;  // the picture covers it all
+        image->Update();
+        HDC dc = GetDC(parent->Handle());
+        if (cs.uncovered.y < cs.startHeight) {
+            EXPECT_EQ(GetPixel(dc, cs.uncovered.x, cs.uncovered.y), RGB(255, 128, 0)) << cs.what;
+        }
+        // Only the image is repainted; the parent must paint what it leaves.
+        cs.change(image);
+        EXPECT_FALSE(image->ControlStyle().Contains(csOpaque)) << cs.what;
+        image->Update();
+        EXPECT_EQ(GetPixel(dc, cs.uncovered.x, cs.uncovered.y), RGB(0, 0, 200)) << cs.what;
+        ReleaseDC(parent->Handle(), dc);
+    }
+    form->Hide();
 }
 
 }  // namespace

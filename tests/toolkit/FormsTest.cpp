@@ -5,6 +5,7 @@
 #include "toolkit/Forms.h"
 #include "toolkit/HintWindow.h"
 #include "toolkit/Menus.h"
+#include "toolkit/Screen.h"
 #include "toolkit/StdCtrls.h"
 
 namespace {
@@ -112,6 +113,119 @@ TEST_F(FocusTest, TabAndShiftTabGoThroughTheDialogKey) {
     EXPECT_TRUE(edit1->Focused());
 }
 
+// Takes the focus back when it is asked to let it go, as an edit does that
+// refuses the value typed into it.
+struct FocusKeeper {
+    TWinControl* control = nullptr;
+    EventLog* log = nullptr;
+    bool keep = true;
+    void Exit(TObject*) {
+        log->Add(L"exit:" + control->Name());
+        if (keep) control->SetFocus();
+    }
+};
+
+// Counts a toolkit notification that passes a control's WindowProc.
+struct NotificationCounter {
+    TWinControl* control = nullptr;
+    TWndMethod old;
+    UINT msg = 0;
+    int count = 0;
+    void Proc(TMessage& m) {
+        if (m.Msg == msg) ++count;
+        old(m);
+    }
+    void Attach(TWinControl* c, UINT m) {
+        control = c;
+        msg = m;
+        old = c->WindowProc;
+        c->WindowProc = TWndMethod::Of<&NotificationCounter::Proc>(this);
+    }
+    ~NotificationCounter() {
+        if (control) control->WindowProc = old;
+    }
+};
+
+TEST_F(FocusTest, AnExitHandlerThatTakesTheFocusBackStopsTheChain) {
+    edit1->SetFocus();
+    Pump(10);
+    FocusKeeper keeper{edit1, &log.log};
+    edit1->OnExit = TNotifyEvent::Of<&FocusKeeper::Exit>(&keeper);
+    log.log.entries.clear();
+    edit2->SetFocus();
+    Pump(10);
+    EXPECT_TRUE(edit1->Focused());
+    EXPECT_EQ(log.log.Joined(), L"exit:edit1");  // edit2 was never entered
+    EXPECT_EQ(form->ActiveControl(), edit1);
+
+    // Once it lets go, the chains are right: it leaves, and so does the panel.
+    keeper.keep = false;
+    log.log.entries.clear();
+    edit3->SetFocus();
+    Pump(10);
+    EXPECT_TRUE(edit3->Focused());
+    EXPECT_EQ(log.log.Joined(), L"exit:edit1,exit:panel,enter:edit3");
+}
+
+// Sends the focus to another window and back to the control that was to
+// get it, as a message box shown by an exit handler does.
+struct FocusDetour {
+    TWinControl* control = nullptr;
+    HWND away = nullptr;
+    HWND back = nullptr;
+    EventLog* log = nullptr;
+    bool once = true;
+    void Exit(TObject*) {
+        log->Add(L"exit:" + control->Name());
+        if (!once) return;
+        once = false;
+        ::SetFocus(away);
+        ::SetFocus(back);
+    }
+};
+
+TEST_F(FocusTest, AFocusDetourInAnExitHandlerLeavesAndEntersEachControlOnce) {
+    TOwnedComponent<TForm> box(new TForm(nullptr));
+    box->SetBounds(150, 150, 100, 60);
+    box->Show();
+    Pump(10);
+    edit1->SetFocus();
+    Pump(10);
+    FocusDetour detour{edit1, box->Handle(), edit2->Handle(), &log.log};
+    edit1->OnExit = TNotifyEvent::Of<&FocusDetour::Exit>(&detour);
+    log.log.entries.clear();
+    edit2->SetFocus();
+    Pump(10);
+    EXPECT_TRUE(edit2->Focused());
+    EXPECT_EQ(log.log.Joined(), L"exit:edit1,enter:edit2");
+    EXPECT_EQ(form->ActiveControl(), edit2);
+    log.log.entries.clear();
+    edit3->SetFocus();
+    Pump(10);
+    EXPECT_EQ(log.log.Joined(), L"exit:edit2,exit:panel,enter:edit3");
+}
+
+TEST_F(FocusTest, FocusChangesReachEveryControlAndTheScreenKnowsTheForms) {
+    NotificationCounter counter;
+    counter.Attach(edit3, CM_FOCUSCHANGED);
+    edit1->SetFocus();
+    Pump(10);
+    edit2->SetFocus();
+    Pump(10);
+    EXPECT_EQ(counter.count, 2);  // also a control that is not involved
+
+    bool listed = false;
+    for (int i = 0; i < Screen->FormCount(); ++i) listed = listed || Screen->Forms(i) == form;
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(Screen->ActiveForm(), form);
+    EXPECT_EQ(Screen->ActiveControl(), edit2);
+    TOwnedComponent<TForm> other(new TForm(nullptr));
+    EXPECT_EQ(Screen->Forms(Screen->FormCount() - 1), other.get());
+    int count = Screen->FormCount();
+    other.reset();
+    EXPECT_EQ(Screen->FormCount(), count - 1);
+}
+
 // A control that acts as the dialog's OK button.
 class OkButton : public TCustomControl {
 public:
@@ -199,6 +313,41 @@ TEST(FormTest, ReleaseDeletesTheFormAfterTheHandlerReturned) {
     EXPECT_TRUE(gone);
 }
 
+// Sets its create handler in its constructor, as a form built in code does.
+class CreatedForm : public TForm {
+public:
+    CreatedForm(TComponent* owner, EventLog* log) : TForm(owner), log_(log) {
+        OnCreate = TNotifyEvent::Of<&CreatedForm::Created>(this);
+        OnDestroy = TNotifyEvent::Of<&CreatedForm::Destroyed>(this);
+        edit = new TEdit(this);
+        edit->SetParent(this);
+        alive_ = true;
+    }
+    ~CreatedForm() override { alive_ = false; }
+    TEdit* edit = nullptr;
+
+private:
+    void Created(TObject*) { log_->Add(edit ? L"create with edit" : L"create"); }
+    // The handler may use everything of the form.
+    void Destroyed(TObject*) { log_->Add(alive_ && edit->Owner() == this ? L"destroy whole" : L"destroy too late"); }
+    EventLog* log_;
+    bool alive_ = false;
+};
+
+TEST(FormTest, CreateRunsOnceTheFormIsBuiltAndDestroyWhileItIsWhole) {
+    EventLog log;
+    auto* form = TCustomForm::New<CreatedForm>(nullptr, &log);
+    EXPECT_EQ(log.Joined(), L"create with edit");
+    form->Free();
+    EXPECT_EQ(log.Joined(), L"create with edit,destroy whole");
+    // Also when the owner goes.
+    log.entries.clear();
+    TOwnedComponent<TComponent> owner(new TComponent(nullptr));
+    TCustomForm::New<CreatedForm>(owner.get(), &log);
+    owner.reset();
+    EXPECT_EQ(log.Joined(), L"create with edit,destroy whole");
+}
+
 TEST(FormTest, BorderlessFormWithARegion) {
     TOwnedComponent<TForm> form(new TForm(nullptr));
     form->SetBorderStyle(bsNone);
@@ -276,6 +425,13 @@ TEST(FormTest, HintWindowSizesAndShowsWithoutActivation) {
     EXPECT_NE(GetWindowLongPtrW(hint->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
     EXPECT_EQ(GetActiveWindow(), active);
     EXPECT_EQ(hint->Color(), clInfoBk);
+    // Given a parent window (the application's), the hint is owned by it
+    // and stays a top-level window that can be seen.
+    hint->SetParentWindow(form->Handle());
+    hint->ActivateHint(r, L"A hint");
+    EXPECT_EQ(GetWindow(hint->Handle(), GW_OWNER), form->Handle());
+    EXPECT_EQ(GetAncestor(hint->Handle(), GA_PARENT), GetDesktopWindow());
+    EXPECT_TRUE(IsWindowVisible(hint->Handle()));
     hint->ReleaseHandle();
     EXPECT_FALSE(hint->HandleAllocated());
 }
@@ -474,6 +630,162 @@ TEST_F(FocusTest, AcceleratorsKeyHooksAndTheMouseWheel) {
     inner->SetParent(button);
     inner->Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
     EXPECT_EQ(button->wheelDowns, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FormTest, CursorsOfControlsAndOfTheScreen) {
+    TOwnedComponent<TForm> form(new TForm(nullptr));
+    form->SetBorderStyle(bsNone);
+    form->SetBounds(100, 100, 200, 100);
+    auto* label = new TLabel(form.get());
+    label->SetParent(form.get());
+    label->SetAutoSize(false);
+    label->SetBounds(10, 10, 50, 30);
+    auto* edit = new TEdit(form.get());
+    edit->SetParent(form.get());
+    edit->SetBounds(100, 10, 80, 21);
+    form->Show();
+    Pump(10);
+    HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW), hand = LoadCursorW(nullptr, IDC_HAND),
+            wait = LoadCursorW(nullptr, IDC_WAIT), cross = LoadCursorW(nullptr, IDC_CROSS);
+    auto cursorAt = [&](int x, int y, HWND wnd) {
+        SetCursorPos(100 + x, 100 + y);
+        ::SetCursor(arrow);
+        SendMessageW(wnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(wnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        return GetCursor();
+    };
+    label->SetCursor(static_cast<int>(reinterpret_cast<ULONG_PTR>(IDC_HAND)));
+    form->SetCursor(static_cast<int>(reinterpret_cast<ULONG_PTR>(IDC_CROSS)));
+    EXPECT_EQ(cursorAt(20, 20, form->Handle()), hand);    // over the label
+    EXPECT_EQ(cursorAt(20, 70, form->Handle()), cross);   // over the form itself
+    EXPECT_NE(cursorAt(110, 15, edit->Handle()), hand);   // the edit keeps its own
+    // The screen's cursor goes before everything, child windows included.
+    Screen->SetCursor(static_cast<int>(reinterpret_cast<ULONG_PTR>(IDC_WAIT)));
+    EXPECT_EQ(cursorAt(20, 20, form->Handle()), wait);
+    EXPECT_EQ(cursorAt(110, 15, edit->Handle()), wait);
+    Screen->SetCursor(0);
+    EXPECT_EQ(cursorAt(20, 20, form->Handle()), hand);
+}
+
+}  // namespace
+
+namespace {
+
+struct FormEvents {
+    EventLog log;
+    TCloseAction action = caHide;
+    WORD swallow = 0;
+    void Show(TObject* s) { log.Add(L"show:" + static_cast<TComponent*>(s)->Name()); }
+    void Hide(TObject* s) { log.Add(L"hide:" + static_cast<TComponent*>(s)->Name()); }
+    void Activate(TObject* s) { log.Add(L"activate:" + static_cast<TComponent*>(s)->Name()); }
+    void Deactivate(TObject* s) { log.Add(L"deactivate:" + static_cast<TComponent*>(s)->Name()); }
+    void Close(TObject*, TCloseAction& a) { a = action; }
+    void Key(TObject* s, WORD& key, TShiftState) {
+        log.Add(L"key:" + static_cast<TComponent*>(s)->Name());
+        if (key == swallow) key = 0;
+    }
+    void Attach(TForm* f) {
+        f->OnShow = TNotifyEvent::Of<&FormEvents::Show>(this);
+        f->OnHide = TNotifyEvent::Of<&FormEvents::Hide>(this);
+        f->OnActivate = TNotifyEvent::Of<&FormEvents::Activate>(this);
+        f->OnDeactivate = TNotifyEvent::Of<&FormEvents::Deactivate>(this);
+        f->OnClose = TCloseEvent::Of<&FormEvents::Close>(this);
+    }
+};
+
+TEST(FormTest, ShowHideActivationAndClosing) {
+    FormEvents ev;
+    TOwnedComponent<TForm> a(new TForm(nullptr));
+    a->SetName(L"a");
+    a->SetBounds(20, 20, 120, 80);
+    TOwnedComponent<TForm> b(new TForm(nullptr));
+    b->SetName(L"b");
+    b->SetBounds(200, 20, 120, 80);
+    ev.Attach(a.get());
+    ev.Attach(b.get());
+    a->Show();
+    Pump(10);
+    b->Show();
+    Pump(10);
+    EXPECT_TRUE(b->Active());
+    EXPECT_FALSE(a->Active());
+    EXPECT_EQ(ev.log.Joined(), L"show:a,activate:a,show:b,deactivate:a,activate:b");
+
+    // Close hides by default; the close handler can keep the form or free it.
+    ev.log.entries.clear();
+    ev.action = caNone;
+    b->Close();
+    EXPECT_TRUE(IsWindowVisible(b->Handle()));
+    ev.action = caHide;
+    b->Close();
+    EXPECT_FALSE(IsWindowVisible(b->Handle()));
+    EXPECT_EQ(ev.log.entries.front(), L"hide:b");
+    ev.action = caFree;
+    ev.log.entries.clear();
+    a->Close();
+    TForm* freed = a.release();
+    EXPECT_TRUE(ev.log.entries.empty());  // not hidden: it goes
+    bool listed = false;
+    for (int i = 0; i < Screen->FormCount(); ++i) listed = listed || Screen->Forms(i) == freed;
+    EXPECT_TRUE(listed);  // still there while the close runs
+    Pump(20);
+    listed = false;
+    for (int i = 0; i < Screen->FormCount(); ++i) listed = listed || Screen->Forms(i) == freed;
+    EXPECT_FALSE(listed);  // deleted from the queue afterwards
+}
+
+TEST(FormTest, PositionStateIconsAndAlphaBlend) {
+    TOwnedComponent<TForm> form(new TForm(nullptr));
+    form->SetBounds(0, 0, 200, 100);
+    form->SetPosition(poScreenCenter);
+    form->SetBorderIcons({biSystemMenu});
+    form->SetAlphaBlend(true);
+    form->SetAlphaBlendValue(128);
+    form->Show();
+    Pump(10);
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    RECT r;
+    GetWindowRect(form->Handle(), &r);
+    EXPECT_EQ((r.left + r.right) / 2, (work.left + work.right) / 2);
+    EXPECT_EQ((r.top + r.bottom) / 2, (work.top + work.bottom) / 2);
+    LONG_PTR style = GetWindowLongPtrW(form->Handle(), GWL_STYLE);
+    EXPECT_NE(style & WS_SYSMENU, 0);
+    EXPECT_EQ(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0);
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    ASSERT_TRUE(GetLayeredWindowAttributes(form->Handle(), nullptr, &alpha, &flags));
+    EXPECT_EQ(alpha, 128);
+    EXPECT_NE(flags & LWA_ALPHA, 0u);
+
+    form->SetWindowState(wsMaximized);
+    Pump(10);
+    EXPECT_TRUE(IsZoomed(form->Handle()));
+    form->SetWindowState(wsNormal);
+    Pump(10);
+    EXPECT_FALSE(IsZoomed(form->Handle()));
+    EXPECT_EQ(form->WindowState(), wsNormal);
+    form->Hide();
+}
+
+TEST_F(FocusTest, KeyPreviewLetsTheFormSeeKeysFirst) {
+    FormEvents ev;
+    ev.swallow = VK_F5;
+    form->SetName(L"form");
+    form->OnKeyDown = TKeyEvent::Of<&FormEvents::Key>(&ev);
+    edit1->OnKeyDown = TKeyEvent::Of<&FormEvents::Key>(&ev);
+    edit1->SetFocus();
+    Pump(10);
+    SendMessageW(edit1->Handle(), WM_KEYDOWN, VK_F6, 1);
+    EXPECT_EQ(ev.log.Joined(), L"key:edit1");  // without preview only the edit
+    form->SetKeyPreview(true);
+    ev.log.entries.clear();
+    SendMessageW(edit1->Handle(), WM_KEYDOWN, VK_F6, 1);
+    SendMessageW(edit1->Handle(), WM_KEYDOWN, VK_F5, 1);  // swallowed by the form
+    EXPECT_EQ(ev.log.Joined(), L"key:form,key:edit1,key:form");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "toolkit/Dialogs.h"
 #include "toolkit/MenuTypes.h"
 
@@ -70,4 +72,136 @@ TEST(MessageDlgTest, StyleByTypeAndButtonsAndAnswerAsModalResult) {
     EXPECT_EQ(MessageDlg(L"x", mtError, mbOKCancel, 0), mrCancel);
     EXPECT_EQ(seenCaption, L"Error");
     MessageBoxHook = saved;
+}
+
+namespace {
+
+// A shown top-level window of this process with this caption.
+HWND FindOwnShownWindow(const std::wstring& caption) {
+    struct Search {
+        const std::wstring* caption;
+        HWND found;
+    } search{&caption, nullptr};
+    EnumWindows(
+        [](HWND w, LPARAM lp) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lp);
+            DWORD pid = 0;
+            GetWindowThreadProcessId(w, &pid);
+            wchar_t text[256] = {};
+            GetWindowTextW(w, text, 256);
+            if (pid == GetCurrentProcessId() && IsWindowVisible(w) && *s->caption == text) {
+                s->found = w;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// Waits (on another thread) until the dialog is shown, then acts on it. A
+// dialog that never shows up with that caption is closed after a while, so
+// that the test fails instead of waiting for a click.
+template <class F>
+std::thread WhenShown(const std::wstring& caption, F act) {
+    return std::thread([caption, act] {
+        for (int i = 0; i < 800; ++i) {
+            if (HWND w = FindOwnShownWindow(caption)) {
+                act(w);
+                return;
+            }
+            Sleep(25);
+        }
+        EnumWindows(
+            [](HWND w, LPARAM) -> BOOL {
+                DWORD pid = 0;
+                GetWindowThreadProcessId(w, &pid);
+                if (pid == GetCurrentProcessId() && IsWindowVisible(w)) PostMessageW(w, WM_CLOSE, 0, 0);
+                return TRUE;
+            },
+            0);
+    });
+}
+
+// The buttons of a dialog window, by caption.
+std::vector<std::wstring> ButtonCaptions(HWND dlg) {
+    std::vector<std::wstring> r;
+    EnumChildWindows(
+        dlg,
+        [](HWND w, LPARAM lp) -> BOOL {
+            wchar_t cls[32] = {}, text[64] = {};
+            GetClassNameW(w, cls, 32);
+            GetWindowTextW(w, text, 64);
+            if (_wcsicmp(cls, L"Button") == 0 && text[0]) reinterpret_cast<std::vector<std::wstring>*>(lp)->push_back(text);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&r));
+    return r;
+}
+
+}  // namespace
+
+TEST(MessageDlgTest, SetsAMessageBoxCannotShowGetTheirOwnButtons) {
+    TMessageBoxFunc saved = MessageBoxHook;
+    MessageBoxHook = FakeBox;  // the box must not be used for these sets
+    seenCaption = L"(not asked)";
+    struct Case {
+        TMsgDlgButtons buttons;
+        int press;  // modal result of the button to press; 0 closes the dialog
+        int expected;
+        size_t buttonCount;
+    } cases[] = {
+        {{mbYes, mbNo, mbNoToAll, mbYesToAll}, mrYesToAll, mrYesToAll, 4},
+        {{mbYes, mbNo, mbNoToAll, mbYesToAll}, mrNoToAll, mrNoToAll, 4},
+        {{mbYes, mbNo, mbNoToAll, mbYesToAll}, mrNo, mrNo, 4},
+        {{mbOK, mbCancel, mbAll}, mrAll, mrAll, 3},
+        {{mbYes, mbYesToAll}, 0, mrCancel, 2},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::wstring> captions;
+        std::thread clicker = WhenShown(L"Confirm", [&c, &captions](HWND dlg) {
+            captions = ButtonCaptions(dlg);
+            if (c.press)
+                PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(100 + c.press, BN_CLICKED), 0);
+            else
+                PostMessageW(dlg, WM_CLOSE, 0, 0);
+        });
+        int answer = MessageDlg(L"Overwrite file?", mtConfirmation, c.buttons, 0);
+        clicker.join();
+        EXPECT_EQ(answer, c.expected);
+        EXPECT_EQ(captions.size(), c.buttonCount);
+    }
+    EXPECT_EQ(seenCaption, L"(not asked)");
+    MessageBoxHook = saved;
+}
+
+TEST(FileDialogTest, OpenDialogReturnsTheChosenFileAndCancelKeepsTheName) {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    std::wstring path = std::wstring(temp) + L"vx_open_dialog_test.txt";
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    CloseHandle(f);
+
+    TFileDialogOptions options;
+    options.Title = L"Pick a program";
+    options.Filter = L"Text files|*.txt|All files|*.*";
+    options.InitialDir = temp;
+    std::thread chooser = WhenShown(L"Pick a program", [&path](HWND dlg) {
+        // The file name box of the dialog (its id is the same in every style).
+        SetDlgItemTextW(dlg, 0x47C, path.c_str());
+        SetDlgItemTextW(dlg, 0x480, path.c_str());
+        PostMessageW(dlg, WM_COMMAND, IDOK, 0);
+    });
+    bool chosen = ExecuteOpenDialog(nullptr, options);
+    chooser.join();
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(_wcsicmp(options.FileName.c_str(), path.c_str()), 0);
+
+    options.FileName = L"kept.txt";
+    std::thread canceller = WhenShown(L"Pick a program", [](HWND dlg) { PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0); });
+    EXPECT_FALSE(ExecuteOpenDialog(nullptr, options));
+    canceller.join();
+    EXPECT_EQ(options.FileName, L"kept.txt");
+    DeleteFileW(path.c_str());
 }

@@ -250,3 +250,109 @@ TEST(MenuTest, AFormLetsGoOfItsMenuBarWhenItsWindowGoes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Records what the menu is told about changes.
+class ChangeRecordingMenu : public TPopupMenu {
+public:
+    using TPopupMenu::TPopupMenu;
+    std::vector<std::pair<TObject*, TMenuItem*>> changes;
+    void MenuChanged(TObject* sender, TMenuItem* source, bool rebuild) override {
+        changes.emplace_back(sender, source);
+        TPopupMenu::MenuChanged(sender, source, rebuild);
+    }
+};
+
+TEST(MenuTest, ChangesNameTheirSource) {
+    TOwnedComponent<ChangeRecordingMenu> menu(new ChangeRecordingMenu(nullptr));
+    TMenuItem* sub = AddItem(menu.get(), menu->Items(), L"Sub", nullptr);
+    TMenuItem* a = AddItem(menu.get(), sub, L"A", nullptr);
+    TMenuItem* b = AddItem(menu.get(), sub, L"B", nullptr);
+    // Items that come, go or move below an item: the source is the whole
+    // menu, so that code that equips every item sees the new ones.
+    enum Source { wholeMenu, itemA, itemB };
+    struct Case {
+        const char* what;
+        void (*act)(TMenuItem* sub, TMenuItem* a, TMenuItem* b);
+        Source source;
+    } cases[] = {
+        {"caption", [](TMenuItem*, TMenuItem* a, TMenuItem*) { a->SetCaption(L"A2"); }, itemA},
+        {"checked", [](TMenuItem*, TMenuItem*, TMenuItem* b) { b->SetChecked(true); }, itemB},
+        {"moved", [](TMenuItem*, TMenuItem*, TMenuItem* b) { b->SetMenuIndex(0); }, wholeMenu},
+        {"taken out", [](TMenuItem* sub, TMenuItem* a, TMenuItem*) { sub->Remove(a); }, wholeMenu},
+        {"put back", [](TMenuItem* sub, TMenuItem* a, TMenuItem*) { sub->Insert(1, a); }, wholeMenu},
+    };
+    for (const Case& cs : cases) {
+        menu->changes.clear();
+        cs.act(sub, a, b);
+        ASSERT_FALSE(menu->changes.empty()) << cs.what;
+        TMenuItem* expected = cs.source == itemA ? a : cs.source == itemB ? b : nullptr;
+        EXPECT_EQ(menu->changes.back().second, expected) << cs.what;
+    }
+    EXPECT_EQ(sub->Items(0), b);
+    EXPECT_EQ(sub->Items(1), a);
+    EXPECT_EQ(a->GetParentComponent(), sub);
+    EXPECT_EQ(sub->GetParentComponent(), menu.get());
+    EXPECT_EQ(menu->Items()->GetParentComponent(), nullptr);
+}
+
+TEST(MenuTest, ItemDataThatIsNotALiveItemIsNotFollowed) {
+    TOwnedComponent<TPopupMenu> menu(new TPopupMenu(nullptr));
+    menu->SetOwnerDraw(true);
+    MenuRecorder rec;
+    TMenuItem* item = AddItem(menu.get(), menu->Items(), L"Item", nullptr);
+    item->OnMeasureItem = TMenuMeasureItemEvent::Of<&MenuRecorder::Measure>(&rec);
+    TMenuItem* gone = AddItem(menu.get(), menu->Items(), L"Gone", nullptr);
+    ULONG_PTR goneData = reinterpret_cast<ULONG_PTR>(gone);
+    UINT goneCommand = gone->Command();
+    gone->Free();
+    int foreign = 0;
+    struct Case {
+        const char* what;
+        ULONG_PTR data;
+        UINT command;
+    } cases[] = {
+        {"someone else's data", reinterpret_cast<ULONG_PTR>(&foreign), item->Command()},
+        {"a deleted item", goneData, goneCommand},
+    };
+    for (const Case& cs : cases) {
+        MEASUREITEMSTRUCT mis{};
+        mis.CtlType = ODT_MENU;
+        mis.itemID = cs.command;
+        mis.itemWidth = 10;
+        mis.itemHeight = 10;
+        mis.itemData = cs.data;
+        SendMessageW(PopupListWindow(), WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mis));
+        EXPECT_EQ(mis.itemWidth, 10u) << cs.what;
+        EXPECT_EQ(rec.seenWidth, -1) << cs.what;
+    }
+}
+
+// Counts the menu notifications of a form.
+struct MenuChangeCounter {
+    TWndMethod old;
+    int count = 0;
+    void Proc(TMessage& m) {
+        if (m.Msg == CM_MENUCHANGED) ++count;
+        old(m);
+    }
+};
+
+TEST(MenuTest, AFormHearsOfChangesToItsMainMenu) {
+    TOwnedComponent<TForm> form(new TForm(nullptr));
+    auto* menu = new TMainMenu(form.get());
+    TMenuItem* file = AddItem(menu, menu->Items(), L"&File", nullptr);
+    form->SetMenu(menu);
+    form->HandleNeeded();
+    MenuChangeCounter counter;
+    counter.old = form->WindowProc;
+    form->WindowProc = TWndMethod::Of<&MenuChangeCounter::Proc>(&counter);
+    AddItem(menu, file, L"Open", nullptr);
+    EXPECT_EQ(counter.count, 1);
+    file->SetCaption(L"&Datei");
+    EXPECT_EQ(counter.count, 2);
+    form->WindowProc = counter.old;
+}
+
+}  // namespace

@@ -291,10 +291,13 @@ public:
     using TComboBox::TComboBox;
     std::vector<UINT> seen;
     std::vector<ULONG_PTR> data;
+    bool clearData = false;  // takes the data over, as an item-owning combo box does
     void Dispatch(TMessage& msg) override {
         if (msg.Msg == WM_DELETEITEM || msg.Msg == CN_DELETEITEM) {
             seen.push_back(msg.Msg);
-            data.push_back(reinterpret_cast<DELETEITEMSTRUCT*>(msg.LParam)->itemData);
+            auto* dis = reinterpret_cast<DELETEITEMSTRUCT*>(msg.LParam);
+            data.push_back(dis->itemData);
+            if (msg.Msg == WM_DELETEITEM && clearData) dis->itemData = 0;
         }
         TComboBox::Dispatch(msg);
     }
@@ -313,6 +316,16 @@ TEST_F(StdCtrlsTest, DeletedItemsWithDataReachTheComboBox) {
     EXPECT_EQ(c->data.back(), 0x5A5Au);
     // The parent reflects what the combo box passes on.
     EXPECT_NE(std::find(c->seen.begin(), c->seen.end(), CN_DELETEITEM), c->seen.end());
+
+    // The combo box sees the item's deletion first and can take the data
+    // over: the reflection then carries none.
+    c->seen.clear();
+    c->data.clear();
+    c->clearData = true;
+    SendMessageW(wnd, CB_SETITEMDATA, 0, 0x7B7B);
+    c->Items()->Delete(0);
+    EXPECT_EQ(c->seen, (std::vector<UINT>{WM_DELETEITEM, CN_DELETEITEM}));
+    EXPECT_EQ(c->data, (std::vector<ULONG_PTR>{0x7B7B, 0}));
 }
 
 }  // namespace
@@ -340,6 +353,29 @@ TEST(EditMouseTest, DraggingSelectsTextAndClickEventsStillFire) {
     EXPECT_EQ(e->SelStart(), 0);
     EXPECT_EQ(clicks.changes, 1);
     EXPECT_EQ(GetCapture(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+int beeps = 0;
+UINT lastBeep = 0xFFFF;
+BOOL WINAPI CountBeep(UINT type) {
+    ++beeps;
+    lastBeep = type;
+    return TRUE;
+}
+
+TEST(MaskEditTest, ValidateErrorBeepsThroughTheReplaceableBeep) {
+    TBeepFunc saved = MessageBeepHook;
+    MessageBeepHook = CountBeep;
+    TOwnedComponent<TCustomMaskEdit> e(new TCustomMaskEdit(nullptr));
+    EXPECT_FALSE(e->IsMasked());
+    e->ValidateError();
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(lastBeep, 0u);
+    MessageBeepHook = saved;
 }
 
 }  // namespace
