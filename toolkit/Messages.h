@@ -13,7 +13,7 @@ struct TMessage {
 };
 
 // The toolkit's own notifications. The control layer adds its messages
-// from CM_BASE + 0x10 on.
+// (ControlMessages.h) from CM_BASE + 5 on.
 constexpr UINT CM_BASE = 0xB000;
 constexpr UINT CM_ACTIVATE = CM_BASE + 0;
 constexpr UINT CM_DEACTIVATE = CM_BASE + 1;
