@@ -4,6 +4,7 @@
 
 #include "toolkit/Dialogs.h"
 #include "toolkit/MenuTypes.h"
+#include "tests/support/ShownWindow.h"
 
 TEST(ShortCutTest, ModifierBitsAndText) {
     TShortCut sc = ShortCut('O', TShiftState{ssCtrl});
@@ -75,53 +76,6 @@ TEST(MessageDlgTest, StyleByTypeAndButtonsAndAnswerAsModalResult) {
 }
 
 namespace {
-
-// A shown top-level window of this process with this caption.
-HWND FindOwnShownWindow(const std::wstring& caption) {
-    struct Search {
-        const std::wstring* caption;
-        HWND found;
-    } search{&caption, nullptr};
-    EnumWindows(
-        [](HWND w, LPARAM lp) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(lp);
-            DWORD pid = 0;
-            GetWindowThreadProcessId(w, &pid);
-            wchar_t text[256] = {};
-            GetWindowTextW(w, text, 256);
-            if (pid == GetCurrentProcessId() && IsWindowVisible(w) && *s->caption == text) {
-                s->found = w;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-// Waits (on another thread) until the dialog is shown, then acts on it. A
-// dialog that never shows up with that caption is closed after a while, so
-// that the test fails instead of waiting for a click.
-template <class F>
-std::thread WhenShown(const std::wstring& caption, F act) {
-    return std::thread([caption, act] {
-        for (int i = 0; i < 800; ++i) {
-            if (HWND w = FindOwnShownWindow(caption)) {
-                act(w);
-                return;
-            }
-            Sleep(25);
-        }
-        EnumWindows(
-            [](HWND w, LPARAM) -> BOOL {
-                DWORD pid = 0;
-                GetWindowThreadProcessId(w, &pid);
-                if (pid == GetCurrentProcessId() && IsWindowVisible(w)) PostMessageW(w, WM_CLOSE, 0, 0);
-                return TRUE;
-            },
-            0);
-    });
-}
 
 // The buttons of a dialog window, by caption.
 std::vector<std::wstring> ButtonCaptions(HWND dlg) {

@@ -7,51 +7,11 @@
 #include <thread>
 
 #include "zip/ZipDialogs.h"
+#include "tests/support/ShownWindow.h"
 
 using namespace zc;
 
 namespace {
-
-// A shown top-level window of this process with this caption (other test
-// programs run beside this one on the same desktop).
-HWND FindOwnShownWindow(const std::wstring& caption) {
-    struct Search {
-        const std::wstring* caption;
-        HWND found;
-    } search{&caption, nullptr};
-    EnumWindows(
-        [](HWND w, LPARAM lp) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(lp);
-            DWORD pid = 0;
-            GetWindowThreadProcessId(w, &pid);
-            wchar_t text[256] = {};
-            GetWindowTextW(w, text, 256);
-            if (pid == GetCurrentProcessId() && IsWindowVisible(w) && *s->caption == text) {
-                s->found = w;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-// Waits until the window is shown (a dialog shows itself only after its
-// controls exist and were initialised) and hands it to act. The wait is
-// generous: on a loaded machine Wine may take long to show the first dialog,
-// and a helper that gave up would leave the dialog waiting for ever.
-template <class F>
-std::thread WhenShown(const std::wstring& caption, F act) {
-    return std::thread([caption, act] {
-        for (int i = 0; i < 4800; ++i) {  // up to two minutes
-            if (HWND w = FindOwnShownWindow(caption)) {
-                act(w);
-                return;
-            }
-            Sleep(25);
-        }
-    });
-}
 
 // The dialogs need a display (the test script starts one).
 bool HaveDisplay() { return GetEnvironmentVariableW(L"DISPLAY", nullptr, 0) > 0; }
