@@ -1,7 +1,5 @@
 #include "filter/Decision.h"
 
-#include <cwctype>
-
 #include "common/Constants.h"
 #include "common/RegistryStore.h"
 #include "filter/ConnectionTables.h"

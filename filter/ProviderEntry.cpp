@@ -1,6 +1,5 @@
 #include "filter/ProviderEntry.h"
 
-#include <cstring>
 #include <memory>
 #include <vector>
 
