@@ -1,4 +1,6 @@
-// Faults of the original design that this filter mends, one group each.
+// The hard cases of a layered filter, one group each: unload and process
+// exit, several base providers, addresses, overlapped and failing calls,
+// accept, select, block events and traffic counts.
 #include <ws2tcpip.h>
 
 #include "filter/ConnectionTables.h"
