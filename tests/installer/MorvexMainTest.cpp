@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "installer/MorvexMain.h"
+#include "installer/OsInfo.h"
 #include "tests/service/TestServices.h"
 #include "tests/support/Scratch.h"
 
@@ -56,14 +59,6 @@ TEST(ServiceCommandLineTest, FullPathInQuotes) {
     EXPECT_EQ(ServiceCommandLine(L"C:\\p q\\VantrelixFWSvc.exe"), L"\"C:\\p q\\VantrelixFWSvc.exe\" -srv");
     EXPECT_EQ(ServiceCommandLine(L"\"C:\\p q\\VantrelixFWSvc.exe\""), L"\"C:\\p q\\VantrelixFWSvc.exe\" -srv");
 }
-
-}  // namespace
-
-#include <cstdio>
-
-#include "installer/OsInfo.h"
-
-namespace {
 
 TEST(OsInfoTest, SnapshotDescribesThisSystem) {
     const TOSInfo& info = OSInfo();
