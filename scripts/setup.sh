@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Prepares a fresh Debian machine (as root): the cross compilers, CMake,
-# GoogleTest, zlib for MinGW, Wine and Xvfb, then the project's Wine prefix.
+# GoogleTest, zlib for MinGW, Wine and Xvfb, and Python and the archivers the
+# zip tests compare against, then the project's Wine prefix.
 # Running it again only checks and returns.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
