@@ -16,6 +16,15 @@ bool Replaced(int slot) {
     return false;
 }
 
+// Starts base A directly for the chain, as if no filter were there; the
+// start-up code of the base.
+int StartBaseADirectly(WSPPROC_TABLE& table) {
+    WSPDATA data = {};
+    WSAPROTOCOL_INFOW info = CatalogEntry(kChainATcp);
+    auto startup = reinterpret_cast<LPWSPSTARTUP>(reinterpret_cast<void*>(GetProcAddress(BaseA().module, "WSPStartup")));
+    return startup(MAKEWORD(2, 2), &data, &info, WSPUPCALLTABLE{}, &table);
+}
+
 class StartupTest : public FilterTest {};
 
 TEST_F(StartupTest, ReplacesTwelveSlotsAndKeepsTheOtherEighteen) {
@@ -24,10 +33,7 @@ TEST_F(StartupTest, ReplacesTwelveSlotsAndKeepsTheOtherEighteen) {
 
     // What the base provider filled, started directly.
     WSPPROC_TABLE base = {};
-    WSPDATA data = {};
-    WSAPROTOCOL_INFOW info = CatalogEntry(kChainATcp);
-    auto startup = reinterpret_cast<LPWSPSTARTUP>(reinterpret_cast<void*>(GetProcAddress(BaseA().module, "WSPStartup")));
-    ASSERT_EQ(startup(MAKEWORD(2, 2), &data, &info, WSPUPCALLTABLE{}, &base), 0);
+    ASSERT_EQ(StartBaseADirectly(base), 0);
 
     static_assert(sizeof(WSPPROC_TABLE) == kTestBaseSlots * sizeof(void*));
     for (int i = 0; i < kTestBaseSlots; ++i) {
@@ -86,10 +92,7 @@ TEST_F(StartupTest, TheUserInterfaceGetsTheBaseTableUntouched) {
     Chain c = StartChain(kChainATcp);
     ASSERT_EQ(c.startup, 0);
     WSPPROC_TABLE base = {};
-    WSPDATA data = {};
-    WSAPROTOCOL_INFOW info = CatalogEntry(kChainATcp);
-    auto startup = reinterpret_cast<LPWSPSTARTUP>(reinterpret_cast<void*>(GetProcAddress(BaseA().module, "WSPStartup")));
-    startup(MAKEWORD(2, 2), &data, &info, WSPUPCALLTABLE{}, &base);
+    StartBaseADirectly(base);
     EXPECT_EQ(memcmp(&c.table, &base, sizeof base), 0);
 }
 
