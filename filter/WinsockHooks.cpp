@@ -359,7 +359,8 @@ int WSPAPI HookWSPCloseSocket(SOCKET s, LPINT lpErrno) {
     int index = GetSocketBase(st, s);
     ForgetSocketBase(st, s);
     int rc = base.lpWSPCloseSocket(s, lpErrno);
-    if (rc != 0 && lpErrno && *lpErrno == WSAEWOULDBLOCK) SetSocketBase(st, s, index);  // still open
+    if (rc != 0 && lpErrno && *lpErrno == WSAEWOULDBLOCK)
+        AfterCall([&] { SetSocketBase(st, s, index); });  // still open
     return CloseOrShutdown(st, s, rc);
 }
 
