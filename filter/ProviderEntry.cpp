@@ -174,14 +174,17 @@ extern "C" int WSPAPI WSPStartup(WORD wVersionRequested, LPWSPDATA lpWSPData, LP
     if (!lpProtocolInfo) return WSAEFAULT;
     const WSAPROTOCOLCHAIN& chain = lpProtocolInfo->ProtocolChain;
     if (chain.ChainLen <= 1 || chain.ChainLen > MAX_PROTOCOL_CHAIN) return WSAEFAULT;
-    if (st)
-        st->Trace(L"WSPStartup... PName=\"" + std::wstring(lpProtocolInfo->szProtocol) +
-                  L"\", ChainLen=" + std::to_wstring(chain.ChainLen) +
-                  L", FirstLayerEntryID=" + std::to_wstring(chain.ChainEntries[0]) +
-                  L", LastLayerEntryID=" + std::to_wstring(chain.ChainEntries[chain.ChainLen - 1]));
-    if (!st || !st->attached || !lpProcTable) return WSAEFAULT;
 
+    // Nothing may leave this entry as an exception: even building a log line
+    // can run out of memory.
     try {
+        if (st)
+            st->Trace(L"WSPStartup... PName=\"" + std::wstring(lpProtocolInfo->szProtocol) +
+                      L"\", ChainLen=" + std::to_wstring(chain.ChainLen) +
+                      L", FirstLayerEntryID=" + std::to_wstring(chain.ChainEntries[0]) +
+                      L", LastLayerEntryID=" + std::to_wstring(chain.ChainEntries[chain.ChainLen - 1]));
+        if (!st || !st->attached || !lpProcTable) return WSAEFAULT;
+
         std::vector<unsigned char> buffer(kCatalogBufferBytes);
         auto* entries = reinterpret_cast<WSAPROTOCOL_INFOW*>(buffer.data());
         DWORD length = kCatalogBufferBytes;
@@ -226,7 +229,10 @@ extern "C" int WSPAPI WSPStartup(WORD wVersionRequested, LPWSPDATA lpWSPData, LP
         st->Trace(L"Hook ok! ");
         return 0;
     } catch (...) {
-        st->Error(L"LSP ERROR - [WSPStartUp] - " + st->ProcessTag() + L" ");
+        try {
+            if (st) st->Error(L"LSP ERROR - [WSPStartUp] - " + st->ProcessTag() + L" ");
+        } catch (...) {
+        }
         return WSAEPROVIDERFAILEDINIT;
     }
 }
