@@ -539,24 +539,38 @@ TCustomForm* GetParentForm(TControl* control, bool topForm) {
 
 // ---- TGraphicControl / TCustomControl -------------------------------------------
 
+namespace {
+
+// Binds a control's canvas, locked, to the DC of one paint and lets it go
+// again however the paint ends.
+class CanvasPaintScope {
+public:
+    CanvasPaintScope(TCanvas* canvas, HDC dc) : canvas_(canvas) {
+        canvas_->Lock();
+        canvas_->SetHandle(dc);
+    }
+    ~CanvasPaintScope() {
+        canvas_->SetHandle(nullptr);
+        canvas_->Unlock();
+    }
+    CanvasPaintScope(const CanvasPaintScope&) = delete;
+    CanvasPaintScope& operator=(const CanvasPaintScope&) = delete;
+
+private:
+    TCanvas* canvas_;
+};
+
+}  // namespace
+
 TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner), canvas_(std::make_unique<TCanvas>()) {}
 
 TGraphicControl::~TGraphicControl() = default;
 
 void TGraphicControl::Dispatch(TMessage& msg) {
     if (msg.Msg == WM_PAINT && msg.WParam) {
-        canvas_->Lock();
-        canvas_->SetHandle(reinterpret_cast<HDC>(msg.WParam));
+        CanvasPaintScope scope(canvas_.get(), reinterpret_cast<HDC>(msg.WParam));
         canvas_->SetFont(font_.get());
-        try {
-            Paint();
-        } catch (...) {
-            canvas_->SetHandle(nullptr);
-            canvas_->Unlock();
-            throw;
-        }
-        canvas_->SetHandle(nullptr);
-        canvas_->Unlock();
+        Paint();
         return;
     }
     TControl::Dispatch(msg);
@@ -577,19 +591,10 @@ void TCustomControl::Dispatch(TMessage& msg) {
 }
 
 void TCustomControl::PaintWindow(HDC dc) {
-    canvas_->Lock();
-    canvas_->SetHandle(dc);
+    CanvasPaintScope scope(canvas_.get(), dc);
     canvas_->SetFont(font_.get());
     canvas_->Brush()->SetColor(color_);
-    try {
-        Paint();
-    } catch (...) {
-        canvas_->SetHandle(nullptr);
-        canvas_->Unlock();
-        throw;
-    }
-    canvas_->SetHandle(nullptr);
-    canvas_->Unlock();
+    Paint();
 }
 
 // ---- shift states --------------------------------------------------------------

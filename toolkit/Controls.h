@@ -210,7 +210,7 @@ public:
 
 protected:
     virtual void Resize();
-    // The window of this control or, for a graphic control, of its parent.
+    // Called just before Visible changes.
     virtual void VisibleChanging() {}
     virtual void RequestAlign();
     virtual void DoConstrainedResize(int& width, int& height);
@@ -344,8 +344,6 @@ public:
     TDockTree* DockManager() const { return dockManager_.get(); }
 
     bool Showing() const override;
-    void SetVisible(bool v) override;
-    void SetText(const std::wstring& v) override;
     std::wstring Text() const override;
 
     TNotifyEvent OnEnter;

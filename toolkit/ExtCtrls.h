@@ -1,4 +1,5 @@
-// Panels: a container with bevels, a border and a caption.
+// Panels (a container with bevels, a border and a caption), images, and
+// Frame3D, which draws the panels' bevels.
 #pragma once
 
 #include "toolkit/Controls.h"

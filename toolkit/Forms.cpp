@@ -8,6 +8,27 @@
 
 // ---- message pump for modal loops ----------------------------------------------
 
+namespace {
+
+// Without an application object: passes a message on with every exception
+// stopped and reported. False for WM_QUIT, which goes back on the queue for
+// the loop that owns it.
+bool DispatchWithoutApplication(MSG& m) {
+    if (m.message == WM_QUIT) {
+        PostQuitMessage(static_cast<int>(m.wParam));
+        return false;
+    }
+    try {
+        TranslateMessage(&m);
+        DispatchMessageW(&m);
+    } catch (...) {
+        HandleToolkitException();
+    }
+    return true;
+}
+
+}  // namespace
+
 bool ProcessOneMessage() {
     if (Application) {
         try {
@@ -22,17 +43,7 @@ bool ProcessOneMessage() {
         WaitMessage();
         return true;
     }
-    if (m.message == WM_QUIT) {
-        PostQuitMessage(static_cast<int>(m.wParam));
-        return false;
-    }
-    try {
-        TranslateMessage(&m);
-        DispatchMessageW(&m);
-    } catch (...) {
-        HandleToolkitException();
-    }
-    return true;
+    return DispatchWithoutApplication(m);
 }
 
 void ProcessMessages() {
@@ -45,18 +56,8 @@ void ProcessMessages() {
         return;
     }
     MSG m;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-        if (m.message == WM_QUIT) {
-            PostQuitMessage(static_cast<int>(m.wParam));
-            return;
-        }
-        try {
-            TranslateMessage(&m);
-            DispatchMessageW(&m);
-        } catch (...) {
-            HandleToolkitException();
-        }
-    }
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE))
+        if (!DispatchWithoutApplication(m)) return;
 }
 
 // ---- screen's form list ------------------------------------------------------------

@@ -9,7 +9,6 @@ THintWindow::THintWindow(TComponent* owner) : TCustomControl(owner) {
     parentFont_ = false;
     font_->Assign(Screen->HintFont());
     font_->SetColor(clInfoText);
-    parentFont_ = false;
 }
 
 void THintWindow::CreateParams(TCreateParams& p) {

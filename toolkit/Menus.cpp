@@ -38,28 +38,25 @@ void ClearNativeMenu(HMENU menu) {
     while (GetMenuItemCount(menu) > 0) RemoveMenu(menu, 0, MF_BYPOSITION);
 }
 
+void SetMenuFont(TCanvas& canvas) {
+    NONCLIENTMETRICSW ncm{};
+    ncm.cbSize = sizeof(ncm);
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(ncm), &ncm, 0)) canvas.Font()->SetLogFont(ncm.lfMenuFont);
+}
+
 // A canvas over the screen with the menu font, for measuring.
 struct MenuFontCanvas {
     HDC dc = CreateCompatibleDC(nullptr);
     TCanvas canvas;
     MenuFontCanvas() {
         canvas.SetHandle(dc);
-        NONCLIENTMETRICSW ncm{};
-        ncm.cbSize = sizeof(ncm);
-        if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(ncm), &ncm, 0))
-            canvas.Font()->SetLogFont(ncm.lfMenuFont);
+        SetMenuFont(canvas);
     }
     ~MenuFontCanvas() {
         canvas.SetHandle(nullptr);
         DeleteDC(dc);
     }
 };
-
-void SetMenuFont(TCanvas& canvas) {
-    NONCLIENTMETRICSW ncm{};
-    ncm.cbSize = sizeof(ncm);
-    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(ncm), &ncm, 0)) canvas.Font()->SetLogFont(ncm.lfMenuFont);
-}
 
 }  // namespace
 
@@ -91,7 +88,7 @@ TMenuItem* TMenuItem::FindByCommand(UINT command) {
 
 void TMenuItem::Notification(TComponent* component, TOperation operation) {
     TComponent::Notification(component, operation);
-    if (operation == opRemove && component == reinterpret_cast<TComponent*>(subMenuImages_)) subMenuImages_ = nullptr;
+    if (operation == opRemove && component == subMenuImages_) subMenuImages_ = nullptr;
 }
 
 void TMenuItem::SetCaption(const std::wstring& v) {
@@ -393,7 +390,7 @@ TMenu::~TMenu() {
 
 void TMenu::Notification(TComponent* component, TOperation operation) {
     TComponent::Notification(component, operation);
-    if (operation == opRemove && component == reinterpret_cast<TComponent*>(images_)) images_ = nullptr;
+    if (operation == opRemove && component == images_) images_ = nullptr;
 }
 
 void TMenu::SetImages(TCustomImageList* v) {

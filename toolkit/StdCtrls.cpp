@@ -172,8 +172,6 @@ void TCustomEdit::ClearSelection() {
     if (handle_) SendMessageW(handle_, WM_CLEAR, 0, 0);
 }
 
-void TCustomEdit::SetAutoSize(bool v) { TWinControl::SetAutoSize(v); }
-
 bool TCustomEdit::CanAutoSize(int&, int& newHeight) {
     // The height of the font plus the edges and margins of the edit: eight
     // border widths with the sunken edge, six with the flat one.
@@ -275,8 +273,6 @@ void TCustomLabel::Notification(TComponent* component, TOperation operation) {
     TGraphicControl::Notification(component, operation);
     if (operation == opRemove && component == focusControl_) focusControl_ = nullptr;
 }
-
-void TCustomLabel::SetAutoSize(bool v) { TGraphicControl::SetAutoSize(v); }
 
 bool TCustomLabel::CanAutoSize(int& newWidth, int& newHeight) {
     // The text's extent in the label's font; a wrapped label keeps its width.
@@ -555,8 +551,6 @@ void TCustomComboBox::SetItemIndex(int v) {
 }
 
 int TCustomComboBox::ItemHeight() {
-    if (handle_ && (style_ == csOwnerDrawFixed || style_ == csOwnerDrawVariable))
-        return static_cast<int>(SendMessageW(handle_, CB_GETITEMHEIGHT, 0, 0));
     if (handle_) return static_cast<int>(SendMessageW(handle_, CB_GETITEMHEIGHT, 0, 0));
     return itemHeight_;
 }
@@ -667,15 +661,12 @@ void TCustomComboBox::MeasureItem(int index, int& height) { OnMeasureItem(this, 
 void TCustomComboBox::DropDown() { OnDropDown(this); }
 void TCustomComboBox::CloseUp() { OnCloseUp(this); }
 void TCustomComboBox::Change() { OnChange(this); }
-void TCustomComboBox::Click() { TWinControl::Click(); }
 void TCustomComboBox::Select() {
     if (OnSelect)
         OnSelect(this);
     else
         Change();
 }
-
-void TCustomComboBox::WndProc(TMessage& msg) { TWinControl::WndProc(msg); }
 
 void TCustomComboBox::Dispatch(TMessage& msg) {
     switch (msg.Msg) {

@@ -1,4 +1,5 @@
-// Edit and combo box: superclasses of the system EDIT and COMBOBOX classes.
+// Edit, label and combo box: the edit and the combo box superclass the
+// system EDIT and COMBOBOX classes; the label has no window.
 #pragma once
 
 #include <windows.h>
@@ -50,7 +51,6 @@ public:
     void SelectAll();
     void ClearSelection();
     void Clear() { SetText(L""); }
-    void SetAutoSize(bool v) override;
     bool CanAutoSize(int& newWidth, int& newHeight) override;
 
     TNotifyEvent OnChange;
@@ -118,7 +118,6 @@ public:
     void SetShowAccelChar(bool v);
     TWinControl* FocusControl() const { return focusControl_; }
     void SetFocusControl(TWinControl* v);
-    void SetAutoSize(bool v) override;
     bool CanAutoSize(int& newWidth, int& newHeight) override;
 
     void Dispatch(TMessage& msg) override;
@@ -215,7 +214,6 @@ public:
     TNotifyEvent OnChange;
     TNotifyEvent OnSelect;
 
-    void WndProc(TMessage& msg) override;
     void Dispatch(TMessage& msg) override;
 
     // Messages of the edit and list child windows, which are subclassed.
@@ -228,7 +226,6 @@ public:
     virtual void DropDown();
     virtual void CloseUp();
     virtual void Change();
-    void Click() override;
     virtual void Select();
 
 protected:

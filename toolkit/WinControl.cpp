@@ -613,11 +613,6 @@ bool TWinControl::Showing() const {
     return parentWindow_ ? IsWindowVisible(parentWindow_) != FALSE : (handle_ && IsWindowVisible(handle_));
 }
 
-void TWinControl::SetVisible(bool v) {
-    if (v == visible_) return;
-    TControl::SetVisible(v);
-}
-
 void TWinControl::UpdateShowing() {
     if (!handle_) {
         if (visible_ && (parent_ ? parent_->HandleAllocated() : parentWindow_ != nullptr)) HandleNeeded();
@@ -634,8 +629,6 @@ void TWinControl::UpdateShowing() {
             if (auto* wc = dynamic_cast<TWinControl*>(c); wc && wc->handle_) wc->UpdateShowing();
     }
 }
-
-void TWinControl::SetText(const std::wstring& v) { TControl::SetText(v); }
 
 std::wstring TWinControl::Text() const {
     if (!handle_) return text_;
@@ -1144,7 +1137,7 @@ void TWinControl::Dispatch(TMessage& msg) {
         case CN_KEYDOWN:
         case CN_SYSKEYDOWN:
         case CN_KEYUP:
-        case CN_BASE + WM_SYSKEYUP:
+        case CN_SYSKEYUP:
         case CN_CHAR:
         case CN_SYSCHAR: {
             TMessage key{msg.Msg - CN_BASE, msg.WParam, msg.LParam, 0};
