@@ -5,25 +5,22 @@
 
 #include "toolkit/BmpFile.h"
 
-TPixelFormat ScreenPixelFormat() {
-    static const TPixelFormat format = [] {
-        HDC dc = GetDC(nullptr);
-        const int bits = dc ? GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES) : 32;
-        if (dc) ReleaseDC(nullptr, dc);
-        switch (bits) {
-            case 1: return pf1bit;
-            case 4: return pf4bit;
-            case 8: return pf8bit;
-            case 15: return pf15bit;
-            case 16: return pf16bit;
-            case 24: return pf24bit;
-            default: return pf32bit;
-        }
-    }();
-    return format;
-}
-
 namespace {
+
+// The screen's DC, released on scope exit.
+class ScreenDc {
+public:
+    ScreenDc() : dc_(GetDC(nullptr)) {}
+    ~ScreenDc() {
+        if (dc_) ReleaseDC(nullptr, dc_);
+    }
+    ScreenDc(const ScreenDc&) = delete;
+    ScreenDc& operator=(const ScreenDc&) = delete;
+    HDC get() const { return dc_; }
+
+private:
+    HDC dc_;
+};
 
 // A memory DC compatible with the screen, deleted on scope exit.
 class MemoryDc {
@@ -61,21 +58,13 @@ struct GdiObject {
 bool IsPaletted(TPixelFormat format) { return format == pf1bit || format == pf4bit || format == pf8bit; }
 
 HBITMAP CreateDeviceBitmap(int width, int height) {
-    HDC screen = GetDC(nullptr);
-    HBITMAP bmp = CreateCompatibleBitmap(screen, width, height);
-    ReleaseDC(nullptr, screen);
-    return bmp;
+    const ScreenDc screen;
+    return CreateCompatibleBitmap(screen.get(), width, height);
 }
 
 // A monochrome device bitmap: 1 (white) for white pixels, 0 for all others.
 HBITMAP CreateMonoDdb(int width, int height, const std::vector<Pixel32>& pixels) {
-    const int stride = (width + 15) / 16 * 2;  // device bitmaps have word-aligned rows
-    std::vector<uint8_t> bits(static_cast<size_t>(stride) * height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            if ((pixels[static_cast<size_t>(y) * width + x] & 0xFFFFFF) == 0xFFFFFF)
-                bits[static_cast<size_t>(y) * stride + (x >> 3)] |= static_cast<uint8_t>(0x80 >> (x & 7));
-    return CreateBitmap(width, height, 1, 1, bits.data());
+    return CreateMonoBitmap(width, height, pixels, [](Pixel32 p) { return (p & 0xFFFFFF) == 0xFFFFFF; });
 }
 
 // Table for a paletted target: the current one when it fits, else the default.
@@ -86,6 +75,23 @@ std::vector<RGBQUAD> TableFor(TPixelFormat format, const std::vector<RGBQUAD>& c
 }
 
 }  // namespace
+
+TPixelFormat ScreenPixelFormat() {
+    static const TPixelFormat format = [] {
+        const ScreenDc dc;
+        const int bits = dc.get() ? GetDeviceCaps(dc.get(), BITSPIXEL) * GetDeviceCaps(dc.get(), PLANES) : 32;
+        switch (bits) {
+            case 1: return pf1bit;
+            case 4: return pf4bit;
+            case 8: return pf8bit;
+            case 15: return pf15bit;
+            case 16: return pf16bit;
+            case 24: return pf24bit;
+            default: return pf32bit;
+        }
+    }();
+    return format;
+}
 
 // ---- TBitmapCanvas -----------------------------------------------------------------
 
@@ -184,12 +190,12 @@ std::vector<Pixel32> TBitmap::ReadPixels() const {
             DecodeRow(RowAddress(y), width_, format_, table_, pixels.data() + static_cast<size_t>(y) * width_);
         return pixels;
     }
-    HDC screen = GetDC(nullptr);
+    const ScreenDc screen;
     if (format_ == pf1bit) {
         // Monochrome device bitmap: its bits, read as black and white.
         DibInfo info = MakeDibInfo(width_, -height_, pf1bit, DefaultColorTable(pf1bit));
         std::vector<uint8_t> bits(static_cast<size_t>(DibStride(width_, 1)) * height_);
-        GetDIBits(screen, handle_, 0, height_, bits.data(), info.get(), DIB_RGB_COLORS);
+        GetDIBits(screen.get(), handle_, 0, height_, bits.data(), info.get(), DIB_RGB_COLORS);
         const std::vector<RGBQUAD> table(info.colors, info.colors + 2);
         for (int y = 0; y < height_; ++y)
             DecodeRow(bits.data() + static_cast<size_t>(y) * DibStride(width_, 1), width_, pf1bit, table,
@@ -198,9 +204,8 @@ std::vector<Pixel32> TBitmap::ReadPixels() const {
         // Colour device bitmap: ask GDI for 32-bit rows, top row first (a
         // 32-bit device bitmap, such as an icon's colour bitmap, keeps its alpha).
         DibInfo info = MakeDibInfo(width_, -height_, pf32bit, {});
-        GetDIBits(screen, handle_, 0, height_, pixels.data(), info.get(), DIB_RGB_COLORS);
+        GetDIBits(screen.get(), handle_, 0, height_, pixels.data(), info.get(), DIB_RGB_COLORS);
     }
-    ReleaseDC(nullptr, screen);
     return pixels;
 }
 
@@ -223,9 +228,7 @@ void TBitmap::RebuildImage(int width, int height, TPixelFormat format, std::vect
         HBITMAP ddb = CreateDeviceBitmap(width, height);
         if (!ddb) throw EOutOfResources(L"Out of system resources");
         DibInfo info = MakeDibInfo(width, -height, pf32bit, {});
-        HDC screen = GetDC(nullptr);
-        SetDIBits(screen, ddb, 0, height, pixels.data(), info.get(), DIB_RGB_COLORS);
-        ReleaseDC(nullptr, screen);
+        SetDIBits(ScreenDc().get(), ddb, 0, height, pixels.data(), info.get(), DIB_RGB_COLORS);
         TakeImage(ddb, nullptr, width, height, pfDevice, {}, false);
         return;
     }
@@ -359,9 +362,7 @@ void TBitmap::SetHandle(HBITMAP bitmap) {
             TakeImage(bitmap, ds.dsBm.bmBits, ds.dsBm.bmWidth, std::abs(ds.dsBmih.biHeight), pf32bit, {}, false);
             std::vector<Pixel32> pixels(static_cast<size_t>(width_) * height_);
             DibInfo info = MakeDibInfo(width_, -height_, pf32bit, {});
-            HDC screen = GetDC(nullptr);
-            GetDIBits(screen, bitmap, 0, height_, pixels.data(), info.get(), DIB_RGB_COLORS);
-            ReleaseDC(nullptr, screen);
+            GetDIBits(ScreenDc().get(), bitmap, 0, height_, pixels.data(), info.get(), DIB_RGB_COLORS);
             RebuildImage(width_, height_, pf32bit, {}, pixels);
         } else {
             TakeImage(bitmap, ds.dsBm.bmBits, ds.dsBm.bmWidth, std::abs(ds.dsBmih.biHeight), format, std::move(table),

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "toolkit/Lists.h"
 #include "toolkit/SysUtils.h"
 
 static uint64_t nextCreationOrder = 0;
@@ -44,8 +45,7 @@ void TComponent::DestroyComponents() {
 }
 
 TComponent* TComponent::Components(int index) const {
-    if (index < 0 || index >= ComponentCount())
-        throw EListError(Format(L"List index out of bounds (%d)", index));
+    if (index < 0 || index >= ComponentCount()) ListIndexError(index);
     return components_[static_cast<size_t>(index)];
 }
 

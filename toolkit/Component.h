@@ -64,7 +64,7 @@ public:
     void InsertComponent(TComponent* component);
     void RemoveComponent(TComponent* component);
 
-    // Whether this component was created before another (Loaded order).
+    // Grows with each component created; LoadingScope runs Loaded in this order.
     uint64_t CreationOrder() const { return order_; }
 
     TPersistent* GetOwner() const override { return owner_; }

@@ -1,5 +1,4 @@
 // Dates and times as text.
-#include <cmath>
 #include <cwctype>
 
 #include "toolkit/DateTime.h"
@@ -24,8 +23,6 @@ size_t RunLength(const std::wstring& s, size_t at) {
     while (at + n < s.size() && towlower(s[at + n]) == towlower(s[at])) ++n;
     return n;
 }
-
-void Append(std::wstring& out, const std::wstring& format, TDateTime value, int depth);
 
 // Whether an "m" at `at` means minutes: right after an hour field.
 bool MinutesAfterHour(const std::wstring& format, size_t at) {
@@ -113,8 +110,9 @@ void Append(std::wstring& out, const std::wstring& format, TDateTime value, int 
     }
 }
 
-// Numbers of a text, split at anything that is not a digit; the text after
-// the last number is left in `rest`.
+// Up to maxCount numbers of a text from pos on (after leading blanks),
+// separated by `separator`; pos moves past what was read. Empty for a
+// number of more than nine digits.
 std::vector<int> Numbers(const std::wstring& text, size_t& pos, size_t maxCount, wchar_t separator) {
     std::vector<int> numbers;
     while (pos < text.size() && text[pos] == L' ') ++pos;

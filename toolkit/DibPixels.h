@@ -53,6 +53,19 @@ DibInfo MakeDibInfo(int width, int height, TPixelFormat format, const std::vecto
 HBITMAP CreateDibSection(int width, int height, TPixelFormat format, const std::vector<RGBQUAD>& table,
                          void** bits);
 
+// A monochrome device bitmap of pixels (top row first) whose bit is 1
+// (white) where isOne(pixel) holds and 0 elsewhere. Null on failure.
+template <class Pred>
+HBITMAP CreateMonoBitmap(int width, int height, const std::vector<Pixel32>& pixels, Pred isOne) {
+    const int stride = (width + 15) / 16 * 2;  // device bitmaps have word-aligned rows
+    std::vector<uint8_t> bits(static_cast<size_t>(stride) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (isOne(pixels[static_cast<size_t>(y) * width + x]))
+                bits[static_cast<size_t>(y) * stride + (x >> 3)] |= static_cast<uint8_t>(0x80 >> (x & 7));
+    return CreateBitmap(width, height, 1, 1, bits.data());
+}
+
 // Decodes one row of the given format into 32-bit pixels (alpha kept for
 // pf32bit, 0 for every other format).
 void DecodeRow(const uint8_t* src, int width, TPixelFormat format, const std::vector<RGBQUAD>& table,

@@ -1,8 +1,9 @@
 // Floating-point numbers as text.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <tuple>
-#include <cwchar>
 
 #include "toolkit/SysUtils.h"
 

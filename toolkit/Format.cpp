@@ -78,7 +78,7 @@ std::wstring FormatV(const std::wstring& format, const std::vector<TVarRec>& arg
                 bool negative = a.kind == TVarRec::kInt && a.i < 0;
                 uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(a.i) : static_cast<uint64_t>(a.i);
                 if (type == L'u' && negative) {
-                    magnitude = static_cast<uint32_t>(a.i);  // the 32-bit pattern, as the original
+                    magnitude = static_cast<uint32_t>(a.i);  // its 32-bit pattern
                     negative = false;
                 }
                 text = (negative ? L"-" : L"") + PadDigits(std::to_wstring(magnitude), precision);

@@ -1,8 +1,6 @@
 // GDI+ for the whole process: started once, shut down at the end.
 #pragma once
 
-#include <cstdint>
-
 // Starts GDI+ when this is the first call; every call needs a matching
 // GdiPlusShutdown. Returns false when gdiplus.dll could not be started.
 bool GdiPlusStartup();

@@ -31,14 +31,7 @@ public:
         const std::vector<Pixel32> pixels = image->ReadPixels();
         const bool alpha = image->PixelFormat() == pf32bit &&
                            std::any_of(pixels.begin(), pixels.end(), [](Pixel32 p) { return (p >> 24) != 0; });
-        const int stride = (w + 15) / 16 * 2;  // device bitmaps have word-aligned rows
-        std::vector<uint8_t> bits(static_cast<size_t>(stride) * h);
-        if (alpha)
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x)
-                    if ((pixels[static_cast<size_t>(y) * w + x] >> 24) == 0)
-                        bits[static_cast<size_t>(y) * stride + (x >> 3)] |= static_cast<uint8_t>(0x80 >> (x & 7));
-        handle_ = CreateBitmap(w, h, 1, 1, bits.data());
+        handle_ = CreateMonoBitmap(w, h, pixels, [alpha](Pixel32 p) { return alpha && (p >> 24) == 0; });
     }
     ~DefaultMask() {
         if (handle_) DeleteObject(handle_);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "toolkit/Bitmap.h"
+#include "toolkit/FileUtils.h"
 #include "toolkit/Icon.h"
 #include "toolkit/SysUtils.h"
 
@@ -111,10 +112,8 @@ int TPicture::Width() const { return graphic_ ? graphic_->Width() : 0; }
 int TPicture::Height() const { return graphic_ ? graphic_->Height() : 0; }
 
 void TPicture::LoadFromFile(const std::wstring& fileName) {
-    const size_t dot = fileName.find_last_of(L'.');
-    const size_t slash = fileName.find_last_of(L"\\/:");
-    std::wstring ext;
-    if (dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash)) ext = fileName.substr(dot + 1);
+    std::wstring ext = ExtractFileExt(fileName);
+    if (!ext.empty()) ext.erase(0, 1);  // the dot
     TGraphicFactory factory = FindExtension(ext);
     if (!factory) throw EInvalidGraphic(L"Unknown picture file extension (." + ext + L")");
     std::unique_ptr<TGraphic> graphic = factory();

@@ -82,6 +82,14 @@ int ReadIntegerIn(HKEY key, const std::wstring& name) {
     return v;
 }
 
+// An eight-byte binary value as a double; ERegistryException for other data.
+double DoubleFromValue(const std::wstring& name, DWORD type, const std::vector<uint8_t>& data) {
+    if (type != REG_BINARY || data.size() != sizeof(double)) ReadError(name);
+    double v;
+    std::memcpy(&v, data.data(), sizeof(v));
+    return v;
+}
+
 void PutValue(HKEY key, const std::wstring& name, DWORD type, const void* data, DWORD size) {
     if (!key || RegSetValueExW(key, name.c_str(), 0, type, static_cast<const BYTE*>(data), size) != ERROR_SUCCESS)
         throw ERegistryException(L"Failed to set data for '" + name + L"'");
@@ -279,10 +287,7 @@ double TRegistry::ReadFloat(const std::wstring& name) {
     DWORD type;
     std::vector<uint8_t> data;
     if (!QueryValue(currentKey_.get(), name, type, data)) GetDataError(name);
-    if (type != REG_BINARY || data.size() != sizeof(double)) ReadError(name);
-    double v;
-    std::memcpy(&v, data.data(), sizeof(v));
-    return v;
+    return DoubleFromValue(name, type, data);
 }
 
 void TRegistry::WriteString(const std::wstring& name, const std::wstring& value) {
@@ -424,10 +429,7 @@ double TRegistryIniFile::ReadBinaryDouble(const std::wstring& section, const std
     DWORD type;
     std::vector<uint8_t> data;
     if (!key || !QueryValue(key.get(), name, type, data)) return def;
-    if (type != REG_BINARY || data.size() != sizeof(double)) ReadError(name);
-    double v;
-    std::memcpy(&v, data.data(), sizeof(v));
-    return v;
+    return DoubleFromValue(name, type, data);
 }
 
 double TRegistryIniFile::ReadFloat(const std::wstring& section, const std::wstring& name, double def) {

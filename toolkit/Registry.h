@@ -50,7 +50,8 @@ public:
     std::wstring ReadString(const std::wstring& name);
     int ReadInteger(const std::wstring& name);
     bool ReadBool(const std::wstring& name) { return ReadInteger(name) != 0; }
-    // Bytes copied; raises when the buffer is too small or the value missing.
+    // Bytes copied, 0 when the value does not exist; raises when the buffer
+    // is too small or the value holds text or an integer.
     int ReadBinaryData(const std::wstring& name, void* buffer, int bufferSize);
     // Eight-byte binary values.
     double ReadFloat(const std::wstring& name);
