@@ -860,6 +860,7 @@ void TZcBaseArchiver::ExtractItem(int index, std::wstring fileName, std::wstring
 
 void TZcBaseArchiver::ExtractItemToStream(int index, TStream* stream, int64_t startPosition, int32_t count) {
     if (index < 0 || index >= DMHandle->CDir->Count()) throw EZcException(16, this);
+    FProgressCancel = false;  // a cancel left by an earlier call must not hide this item's damage
     TDirItem& item = *DMHandle->CDir->ItemPtr(index);
     StreamSeek(*FCompressedStream, static_cast<int64_t>(item.LocalHeaderOffset()));
     if (!DecompressItem(*FCompressedStream, *stream, startPosition, count, item) && !FProgressCancel &&
