@@ -171,14 +171,9 @@ void TZcBaseArchiver::OpenArchive() {
     if (!FInMemory && ZcExtractFileName(FFileName).empty()) throw EZcException(9, this);
     uint16_t mode = kOpenCreate;
     if (!FInMemory && ZcFileExists(FFileName)) {
-        HANDLE h = CreateFileW(FFileName.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                               OPEN_EXISTING, 0, nullptr);
-        if (h != INVALID_HANDLE_VALUE) {
-            CloseHandle(h);
-            mode = kOpenReadWrite;
-        } else {
-            mode = kOpenReadOnly;
-        }
+        UniqueFile probe(CreateFileW(FFileName.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                     OPEN_EXISTING, 0, nullptr));
+        mode = probe ? kOpenReadWrite : kOpenReadOnly;
     }
     OpenArchive(mode);
 }
@@ -206,8 +201,8 @@ void TZcBaseArchiver::OpenFileArchive() {
         // the multi-volume support.
         uint16_t flags = FileOpenMode == kOpenReadWrite ? (fmOpenReadWrite | fmShareDenyWrite)
                                                         : (fmOpenRead | fmShareDenyNone);
-        FCompressedStream = new TFileStream(FFileName, flags);
-        VolumeFileName = FFileName;
+        FOwnedStream = std::make_unique<TFileStream>(FFileName, flags);
+        FCompressedStream = FOwnedStream.get();
         try {
             DMHandle = std::make_unique<TZcDirManager>(FCompressedStream, false, this);
             // True when the end record is there, or whatever it found while
@@ -226,10 +221,10 @@ void TZcBaseArchiver::OpenFileArchive() {
 
 void TZcBaseArchiver::CreateNewArchive() {
     if (FInMemory)
-        FCompressedStream = new TMemoryStream();
+        FOwnedStream = std::make_unique<TMemoryStream>();
     else
-        FCompressedStream = new TFileStream(FFileName, fmCreate);
-    VolumeFileName = FFileName;
+        FOwnedStream = std::make_unique<TFileStream>(FFileName, fmCreate);
+    FCompressedStream = FOwnedStream.get();
     DMHandle = std::make_unique<TZcDirManager>(FCompressedStream, true, this);
 }
 
@@ -257,8 +252,8 @@ void TZcBaseArchiver::OpenArchive(TStream* stream, bool create) {
 }
 
 void TZcBaseArchiver::FreeArchiveStream() {
-    if (!IsCustomStream) delete FCompressedStream;
     FCompressedStream = nullptr;
+    FOwnedStream.reset();
 }
 
 void TZcBaseArchiver::CloseArchive() {

@@ -219,7 +219,7 @@ protected:
     uint8_t FCompressionMode = 1;
     TZcCompressionLevel FCompressionLevel = clFastest;
     std::string FPassword;
-    TStream* FCompressedStream = nullptr;
+    TStream* FCompressedStream = nullptr;  // the archiver's own stream or the caller's
     TZip64Mode FZip64Mode = zmAuto;
     bool FUnicodeFilenames = false;
 
@@ -236,8 +236,8 @@ private:
     int32_t FUpdateCount = 0;
     bool FActive = false;
     bool IsCustomStream = false;
+    std::unique_ptr<TStream> FOwnedStream;  // set when the archiver made the stream
     std::wstring FFileName;
-    std::wstring VolumeFileName;
     std::unique_ptr<TZcVolumeNumberInfo> FVolumeNumberInfo;
     uint16_t FileOpenMode = 0;
     std::wstring FTempDir, FBaseDir, FSFXStub;

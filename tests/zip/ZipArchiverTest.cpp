@@ -93,8 +93,8 @@ struct OpenedArchive {
 TEST(ZipProductPath, FontArchiveFromResourceIntoFontsFolder) {
     ScratchDir fonts(L"fonts");
     TResourceStream res(GetModuleHandleW(nullptr), L"newfonts", RT_RCDATA);
-    auto* ms = new TMemoryStream();
-    std::unique_ptr<TMemoryStream> owned(ms);
+    auto owned = std::make_unique<TMemoryStream>();
+    TMemoryStream* ms = owned.get();
     ms->LoadFromStream(res);
 
     TZipArchiver arc;
