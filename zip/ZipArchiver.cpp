@@ -3,8 +3,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstring>
-#include <vector>
 
 #include "common/Handles.h"
 #include "common/Text.h"
@@ -592,6 +590,12 @@ bool TZcBaseArchiver::FindItemByName(const std::wstring& name, int& index) {
     return true;
 }
 
+int TZcBaseArchiver::IndexOfItem(const std::wstring& name) {
+    int index = -1;
+    if (!FindItemByName(name, index)) throw EZcException(15, this, {name});
+    return index;
+}
+
 void TZcBaseArchiver::TagAllItems() {
     DMHandle->CDir->ClearTags();
     TZcArchiveItem f;
@@ -640,8 +644,7 @@ void TZcBaseArchiver::ExtractToStream(const std::wstring& fileName, TStream* str
     FProcessedFileNo = 0;
     bool cancel = false;
     TriggerOverallProgress(poExtract, ppStart, 0, cancel);
-    int index = -1;
-    if (!FindItemByName(fileName, index)) throw EZcException(15, this, {fileName});
+    const int index = IndexOfItem(fileName);
     FProcessedFileCount = 1;
     ExtractItemToStream(index, stream, 0, 0);
     TriggerFileProgress(DMHandle->CDir->ItemPtr(index)->Name, poExtract, 100, ppEnd, cancel);
@@ -654,8 +657,7 @@ void TZcBaseArchiver::ExtractToBuffer(const std::wstring& fileName, void* buffer
     CheckNotInUpdate();
     FProgressEnabled = false;
     RecurseScope exactNames(*FOptions, false);
-    int index = -1;
-    if (!FindItemByName(fileName, index)) throw EZcException(15, this, {fileName});
+    const int index = IndexOfItem(fileName);
     TMemoryStream ms;
     ExtractItemToStream(index, &ms, startPosition, count);
     if (startPosition == 0) StreamSeek(ms, 0);
@@ -667,8 +669,7 @@ void TZcBaseArchiver::ExtractToString(const std::wstring& fileName, std::string&
     CheckNotInUpdate();
     FProgressEnabled = false;
     RecurseScope exactNames(*FOptions, false);
-    int index = -1;
-    if (!FindItemByName(fileName, index)) throw EZcException(15, this, {fileName});
+    const int index = IndexOfItem(fileName);
     TMemoryStream ms;
     ExtractItemToStream(index, &ms, 0, 0);
     text.resize(static_cast<size_t>(StreamSize(ms)));
@@ -917,7 +918,6 @@ bool TZcBaseArchiver::InflateItemData(TStream& archive, TStream& out, int64_t st
                 passed = header[11] == check;
             }
             if (passed) break;
-            if (FSuppressPasswordEvent) return false;
             bool skip = false;
             TriggerPassword(item.Name, FPassword, skip);
             if (skip) {

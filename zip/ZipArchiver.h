@@ -229,6 +229,8 @@ private:
     void FreeArchiveStream();
     void ApplyUpdate();
     bool MatchNextItem(TZcArchiveItem& f);
+    // The item FindItemByName finds; raises "not found" (15) when there is none.
+    int IndexOfItem(const std::wstring& name);
     bool ItemMatches(int index, const TZcArchiveItem& f) const;
     void FillSearchRecord(int index, TZcArchiveItem& f) const;
 
@@ -246,8 +248,6 @@ private:
     bool FInMemory = false;
     int32_t FProcessedFileNo = 0;
     int32_t FProcessedFileCount = 0;
-    int64_t FProcessedFilesTotalSize = 0;
-    int64_t FProcessedFilesSize = 0;
     bool FProgressCancel = false;
     bool FProgressEnabled = false;
     bool FSkipFile = false;
@@ -257,8 +257,6 @@ private:
     bool FOpenCorruptedArchives = true;
     int64_t FProgress = 0;
     int64_t FProgressMax = 0;
-    bool FNoProgress = false;
-    bool FSuppressPasswordEvent = false;
     bool FUpdated = false;
     std::string FRollbackComment;
     std::unique_ptr<uint8_t[]> FInBuffer, FOutBuffer;
