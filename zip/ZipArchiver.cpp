@@ -3,8 +3,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstring>
-#include <vector>
 
 #include "common/Handles.h"
 #include "common/Text.h"
@@ -171,14 +169,9 @@ void TZcBaseArchiver::OpenArchive() {
     if (!FInMemory && ZcExtractFileName(FFileName).empty()) throw EZcException(9, this);
     uint16_t mode = kOpenCreate;
     if (!FInMemory && ZcFileExists(FFileName)) {
-        HANDLE h = CreateFileW(FFileName.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                               OPEN_EXISTING, 0, nullptr);
-        if (h != INVALID_HANDLE_VALUE) {
-            CloseHandle(h);
-            mode = kOpenReadWrite;
-        } else {
-            mode = kOpenReadOnly;
-        }
+        UniqueFile probe(CreateFileW(FFileName.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                     OPEN_EXISTING, 0, nullptr));
+        mode = probe ? kOpenReadWrite : kOpenReadOnly;
     }
     OpenArchive(mode);
 }
@@ -206,8 +199,8 @@ void TZcBaseArchiver::OpenFileArchive() {
         // the multi-volume support.
         uint16_t flags = FileOpenMode == kOpenReadWrite ? (fmOpenReadWrite | fmShareDenyWrite)
                                                         : (fmOpenRead | fmShareDenyNone);
-        FCompressedStream = new TFileStream(FFileName, flags);
-        VolumeFileName = FFileName;
+        FOwnedStream = std::make_unique<TFileStream>(FFileName, flags);
+        FCompressedStream = FOwnedStream.get();
         try {
             DMHandle = std::make_unique<TZcDirManager>(FCompressedStream, false, this);
             // True when the end record is there, or whatever it found while
@@ -226,10 +219,10 @@ void TZcBaseArchiver::OpenFileArchive() {
 
 void TZcBaseArchiver::CreateNewArchive() {
     if (FInMemory)
-        FCompressedStream = new TMemoryStream();
+        FOwnedStream = std::make_unique<TMemoryStream>();
     else
-        FCompressedStream = new TFileStream(FFileName, fmCreate);
-    VolumeFileName = FFileName;
+        FOwnedStream = std::make_unique<TFileStream>(FFileName, fmCreate);
+    FCompressedStream = FOwnedStream.get();
     DMHandle = std::make_unique<TZcDirManager>(FCompressedStream, true, this);
 }
 
@@ -257,8 +250,8 @@ void TZcBaseArchiver::OpenArchive(TStream* stream, bool create) {
 }
 
 void TZcBaseArchiver::FreeArchiveStream() {
-    if (!IsCustomStream) delete FCompressedStream;
     FCompressedStream = nullptr;
+    FOwnedStream.reset();
 }
 
 void TZcBaseArchiver::CloseArchive() {
@@ -597,6 +590,12 @@ bool TZcBaseArchiver::FindItemByName(const std::wstring& name, int& index) {
     return true;
 }
 
+int TZcBaseArchiver::IndexOfItem(const std::wstring& name) {
+    int index = -1;
+    if (!FindItemByName(name, index)) throw EZcException(15, this, {name});
+    return index;
+}
+
 void TZcBaseArchiver::TagAllItems() {
     DMHandle->CDir->ClearTags();
     TZcArchiveItem f;
@@ -645,8 +644,7 @@ void TZcBaseArchiver::ExtractToStream(const std::wstring& fileName, TStream* str
     FProcessedFileNo = 0;
     bool cancel = false;
     TriggerOverallProgress(poExtract, ppStart, 0, cancel);
-    int index = -1;
-    if (!FindItemByName(fileName, index)) throw EZcException(15, this, {fileName});
+    const int index = IndexOfItem(fileName);
     FProcessedFileCount = 1;
     ExtractItemToStream(index, stream, 0, 0);
     TriggerFileProgress(DMHandle->CDir->ItemPtr(index)->Name, poExtract, 100, ppEnd, cancel);
@@ -659,8 +657,7 @@ void TZcBaseArchiver::ExtractToBuffer(const std::wstring& fileName, void* buffer
     CheckNotInUpdate();
     FProgressEnabled = false;
     RecurseScope exactNames(*FOptions, false);
-    int index = -1;
-    if (!FindItemByName(fileName, index)) throw EZcException(15, this, {fileName});
+    const int index = IndexOfItem(fileName);
     TMemoryStream ms;
     ExtractItemToStream(index, &ms, startPosition, count);
     if (startPosition == 0) StreamSeek(ms, 0);
@@ -672,8 +669,7 @@ void TZcBaseArchiver::ExtractToString(const std::wstring& fileName, std::string&
     CheckNotInUpdate();
     FProgressEnabled = false;
     RecurseScope exactNames(*FOptions, false);
-    int index = -1;
-    if (!FindItemByName(fileName, index)) throw EZcException(15, this, {fileName});
+    const int index = IndexOfItem(fileName);
     TMemoryStream ms;
     ExtractItemToStream(index, &ms, 0, 0);
     text.resize(static_cast<size_t>(StreamSize(ms)));
@@ -860,6 +856,7 @@ void TZcBaseArchiver::ExtractItem(int index, std::wstring fileName, std::wstring
 
 void TZcBaseArchiver::ExtractItemToStream(int index, TStream* stream, int64_t startPosition, int32_t count) {
     if (index < 0 || index >= DMHandle->CDir->Count()) throw EZcException(16, this);
+    FProgressCancel = false;  // a cancel left by an earlier call must not hide this item's damage
     TDirItem& item = *DMHandle->CDir->ItemPtr(index);
     StreamSeek(*FCompressedStream, static_cast<int64_t>(item.LocalHeaderOffset()));
     if (!DecompressItem(*FCompressedStream, *stream, startPosition, count, item) && !FProgressCancel &&
@@ -921,7 +918,6 @@ bool TZcBaseArchiver::InflateItemData(TStream& archive, TStream& out, int64_t st
                 passed = header[11] == check;
             }
             if (passed) break;
-            if (FSuppressPasswordEvent) return false;
             bool skip = false;
             TriggerPassword(item.Name, FPassword, skip);
             if (skip) {

@@ -219,7 +219,7 @@ protected:
     uint8_t FCompressionMode = 1;
     TZcCompressionLevel FCompressionLevel = clFastest;
     std::string FPassword;
-    TStream* FCompressedStream = nullptr;
+    TStream* FCompressedStream = nullptr;  // the archiver's own stream or the caller's
     TZip64Mode FZip64Mode = zmAuto;
     bool FUnicodeFilenames = false;
 
@@ -229,6 +229,8 @@ private:
     void FreeArchiveStream();
     void ApplyUpdate();
     bool MatchNextItem(TZcArchiveItem& f);
+    // The item FindItemByName finds; raises "not found" (15) when there is none.
+    int IndexOfItem(const std::wstring& name);
     bool ItemMatches(int index, const TZcArchiveItem& f) const;
     void FillSearchRecord(int index, TZcArchiveItem& f) const;
 
@@ -236,8 +238,8 @@ private:
     int32_t FUpdateCount = 0;
     bool FActive = false;
     bool IsCustomStream = false;
+    std::unique_ptr<TStream> FOwnedStream;  // set when the archiver made the stream
     std::wstring FFileName;
-    std::wstring VolumeFileName;
     std::unique_ptr<TZcVolumeNumberInfo> FVolumeNumberInfo;
     uint16_t FileOpenMode = 0;
     std::wstring FTempDir, FBaseDir, FSFXStub;
@@ -246,8 +248,6 @@ private:
     bool FInMemory = false;
     int32_t FProcessedFileNo = 0;
     int32_t FProcessedFileCount = 0;
-    int64_t FProcessedFilesTotalSize = 0;
-    int64_t FProcessedFilesSize = 0;
     bool FProgressCancel = false;
     bool FProgressEnabled = false;
     bool FSkipFile = false;
@@ -257,8 +257,6 @@ private:
     bool FOpenCorruptedArchives = true;
     int64_t FProgress = 0;
     int64_t FProgressMax = 0;
-    bool FNoProgress = false;
-    bool FSuppressPasswordEvent = false;
     bool FUpdated = false;
     std::string FRollbackComment;
     std::unique_ptr<uint8_t[]> FInBuffer, FOutBuffer;

@@ -98,7 +98,13 @@ INT_PTR CALLBACK PasswordProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
             auto* st = reinterpret_cast<PasswordState*>(GetWindowLongPtrW(dlg, DWLP_USER));
             wchar_t buf[256] = {};
             GetDlgItemTextW(dlg, 101, buf, 256);
-            *st->value = buf;
+            try {
+                *st->value = buf;
+            } catch (...) {
+                // Nothing may leave the dialog procedure: no text, no OK.
+                EndDialog(dlg, IDCANCEL);
+                return TRUE;
+            }
             EndDialog(dlg, IDOK);
             return TRUE;
         }

@@ -233,7 +233,7 @@ void TZcDirManager::ParseExtraFields(TDirItem& item, int index, const uint8_t* e
     }
 }
 
-bool TZcDirManager::ReadEntries(int64_t dirStart, uint64_t dirSize, uint32_t count) {
+void TZcDirManager::ReadEntries(int64_t dirStart, uint64_t dirSize, uint32_t count) {
     TStream& s = *FCompressedStream;
     // The whole directory in one read: it lies inside the stream (checked by
     // the caller), and 70 000 entries then cost one system call.
@@ -265,7 +265,6 @@ bool TZcDirManager::ReadEntries(int64_t dirStart, uint64_t dirSize, uint32_t cou
         item.Comment.assign(reinterpret_cast<const char*>(&dir[pos]), cd.commentLength);
         pos += cd.commentLength;
     }
-    return true;
 }
 
 void TZcDirManager::LoadDir() {

@@ -112,7 +112,7 @@ private:
     // Finds the end record nearest the end of the stream that validates;
     // its position, or -1.
     int64_t FindCentralDirEnd(uint32_t signature);
-    bool ReadEntries(int64_t dirStart, uint64_t dirSize, uint32_t count);
+    void ReadEntries(int64_t dirStart, uint64_t dirSize, uint32_t count);
     void ParseExtraFields(TDirItem& item, int index, const uint8_t* extra, size_t size);
     void DetectStub();
     void RebuildFromLocalHeaders();

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "common/Handles.h"
 #include "common/Text.h"
 #include "zip/ZipRecords.h"
 
@@ -299,10 +300,8 @@ int32_t ZcFileGetAttr(const std::wstring& path) {
     DWORD a = GetFileAttributesW(path.c_str());
     if (a != INVALID_FILE_ATTRIBUTES) return static_cast<int32_t>(a);
     WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW(path.c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return -1;
-    FindClose(h);
-    return 4;
+    UniqueFind found(FindFirstFileW(path.c_str(), &fd));
+    return found ? 4 : -1;
 }
 
 bool ZcFileSetAttr(const std::wstring& path, uint32_t attr) {
@@ -333,15 +332,15 @@ bool IsRemovableDrive(const std::wstring& path) {
 
 bool RemoveFolderTree(const std::wstring& path) {
     WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((path + L"*").c_str(), &fd);
-    if (h != INVALID_HANDLE_VALUE) {
+    UniqueFind h(FindFirstFileW((path + L"*").c_str(), &fd));
+    if (h) {
         bool ok = true;
         do {
             std::wstring n = fd.cFileName;
             if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && n != L"." && n != L"..")
                 ok = RemoveFolderTree(path + n + L"\\");
-        } while (ok && FindNextFileW(h, &fd));
-        FindClose(h);
+        } while (ok && FindNextFileW(h.get(), &fd));
+        h.reset();
         if (!ok) return false;
     }
     return RemoveDirectoryW(path.c_str()) || !ZcDirectoryExists(path);

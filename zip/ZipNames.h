@@ -11,9 +11,6 @@ enum TZcStorePathMode { spNoPath, spRelativePath, spFullPath, spFullPathWithDriv
 // "*" any run of characters (none included), "?" exactly one; "*.*" alone
 // matches every name. Case is folded for ASCII letters only.
 bool WildcardMatch(const std::wstring& name, const std::wstring& mask, bool ignoreCase);
-inline bool NameMatchesMask(const std::wstring& name, const std::wstring& mask, bool ignoreCase) {
-    return WildcardMatch(name, mask, ignoreCase);
-}
 // The archive search's form: "*.*" inside a mask counts as "*", and a mask
 // ending with "." selects names without an extension.
 bool NameFitsMask(const std::wstring& name, const std::wstring& mask);

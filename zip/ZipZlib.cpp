@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <cstring>
 #include <string>
 
 namespace zc {
@@ -14,10 +13,6 @@ voidpf ZlibAllocBlock(voidpf, uInt items, uInt size) {
 void ZlibFreeBlock(voidpf, voidpf block) {
     if (block) HeapFree(GetProcessHeap(), 0, block);
 }
-
-void ZlibFillBytes(void* dest, int value, size_t count) { std::memset(dest, value, count); }
-
-void ZlibCopyBytes(void* dest, const void* source, size_t count) { std::memmove(dest, source, count); }
 
 int CheckCompressResult(int code) {
     if (code < 0) throw ECompressionError(L"error " + std::to_wstring(code));

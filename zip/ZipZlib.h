@@ -2,8 +2,6 @@
 // given, and the checks that turn zlib's negative results into exceptions.
 #pragma once
 
-#include <cstddef>
-
 #include <zlib.h>
 
 #include "toolkit/Object.h"
@@ -17,8 +15,6 @@ VX_DECLARE_EXCEPTION(EDecompressionError, EZlibError);
 // A zero-filled block from the process heap.
 voidpf ZlibAllocBlock(voidpf opaque, uInt items, uInt size);
 void ZlibFreeBlock(voidpf opaque, voidpf block);
-void ZlibFillBytes(void* dest, int value, size_t count);
-void ZlibCopyBytes(void* dest, const void* source, size_t count);  // overlapping areas allowed
 
 // Code when 0 or more; a negative code raises ECompressionError "error <code>".
 int CheckCompressResult(int code);

@@ -93,8 +93,8 @@ struct OpenedArchive {
 TEST(ZipProductPath, FontArchiveFromResourceIntoFontsFolder) {
     ScratchDir fonts(L"fonts");
     TResourceStream res(GetModuleHandleW(nullptr), L"newfonts", RT_RCDATA);
-    auto* ms = new TMemoryStream();
-    std::unique_ptr<TMemoryStream> owned(ms);
+    auto owned = std::make_unique<TMemoryStream>();
+    TMemoryStream* ms = owned.get();
     ms->LoadFromStream(res);
 
     TZipArchiver arc;
@@ -321,6 +321,34 @@ TEST(ZipExtract, StreamsBuffersAndStrings) {
     } catch (const EZcException& e) {
         EXPECT_EQ(e.NativeError, 15);
         EXPECT_NE(e.Message().find(L"File \"missing.txt\" not found"), std::wstring::npos);
+    }
+}
+
+namespace {
+struct Canceller {
+    void OnFileProgress(TObject*, const std::wstring&, double, TZcProcessOperation, TZcProgressPhase phase,
+                        bool& cancel) {
+        if (phase == ppProcess) cancel = true;
+    }
+};
+}  // namespace
+
+TEST(ZipExtract, CancelledCallLeavesNoCancelForTheNext) {
+    Entry bad{"bad.txt", Text(5000, 'e')};
+    bad.badCrc = true;
+    OpenedArchive a(testzip::Build({Entry{"big.txt", Text(3 << 20, 'd')}, bad}).bytes);
+    Canceller canceller;
+    a.arc.OnFileProgress = TZcFileProgressEvent::Of<&Canceller::OnFileProgress>(&canceller);
+    TMemoryStream out;
+    a.arc.ExtractToStream(L"big.txt", &out);  // cancelled by the handler: no failure
+    EXPECT_LT(out.Size(), 3 << 20);
+    // The damaged item is still reported by the next call.
+    std::string text;
+    try {
+        a.arc.ExtractToString(L"bad.txt", text);
+        FAIL() << "the damaged item was returned";
+    } catch (const EZcException& e) {
+        EXPECT_EQ(e.NativeError, 8);
     }
 }
 
