@@ -786,7 +786,13 @@ void TZcBaseArchiver::ExtractItem(int index, std::wstring fileName, std::wstring
             if (a == -1) a = 4;
             if (a & kAttrReadOnly) return;
         }
-        const int32_t itemAge = static_cast<int32_t>((item.CentralDir.lastModDate << 16) | item.CentralDir.lastModTime);
+        // DOS date-times compare as unsigned numbers: from 2044 on the year
+        // reaches the top bit. A file whose time can't be read counts as oldest.
+        const uint32_t itemAge = (static_cast<uint32_t>(item.CentralDir.lastModDate) << 16) | item.CentralDir.lastModTime;
+        auto fileAge = [&outPath] {
+            const int32_t age = ZcFileAge(outPath);
+            return age == -1 ? 0u : static_cast<uint32_t>(age);
+        };
         bool confirm = true;
         switch (FOptions->OverwriteMode) {
         case omPrompt:
@@ -797,10 +803,10 @@ void TZcBaseArchiver::ExtractItem(int index, std::wstring fileName, std::wstring
         case omAlways: break;
         case omNever: return;
         case omIfNewer:
-            if (ZcFileAge(outPath) >= itemAge) return;
+            if (fileAge() >= itemAge) return;
             break;
         case omIfOlder:
-            if (ZcFileAge(outPath) <= itemAge) return;
+            if (fileAge() <= itemAge) return;
             break;
         }
     }
@@ -919,8 +925,11 @@ bool TZcBaseArchiver::InflateItemData(TStream& archive, TStream& out, int64_t st
             }
             if (passed) break;
             bool skip = false;
+            const std::string failed = FPassword;
             TriggerPassword(item.Name, FPassword, skip);
-            if (skip) {
+            // An answer that repeats the password that just failed would ask
+            // for ever: it gives the item up like a cancel.
+            if (skip || FPassword == failed) {
                 FSkipFile = true;
                 return false;
             }

@@ -327,7 +327,7 @@ void TZcDirManager::LoadDir() {
     }
 
     uint64_t dirSize = FZip64 ? Zip64CentralDirEnd.centralDirSize : CentralDirEnd.centralDirSize;
-    uint64_t count64 = FZip64 ? static_cast<uint32_t>(Zip64CentralDirEnd.entriesCentralDir) : CentralDirEnd.entriesCentralDir;
+    uint64_t count64 = FZip64 ? Zip64CentralDirEnd.entriesCentralDir : CentralDirEnd.entriesCentralDir;
     // A crafted count must not size an allocation: every entry takes 46
     // bytes at least, and the directory lies in front of the end records.
     bool plausible = dirSize <= static_cast<uint64_t>(workEnd) && count64 * 46 <= dirSize &&

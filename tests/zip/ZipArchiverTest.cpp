@@ -231,6 +231,42 @@ TEST(ZipExtract, OverwriteModesAndFolders) {
     EXPECT_EQ(FileTimeToDosDateTime(ft), (0x5221u << 16) | 0x6000u);
 }
 
+// Dates compare as unsigned DOS date-times: from 2044 on the year reaches the
+// top bit and must still count as newer, not as older than 1980.
+TEST(ZipExtract, OverwriteByDateHoldsPast2043) {
+    const uint16_t y2050 = (70 << 9) | (1 << 5) | 1;  // 2050-01-01
+    struct Case {
+        uint16_t itemDate;
+        bool fileIn2050;
+        TZcOverwriteMode mode;
+        bool replaced;
+    } cases[] = {
+        {y2050, false, omIfNewer, true},   // item newer than a file from now
+        {y2050, false, omIfOlder, false},
+        {0x5221, true, omIfNewer, false},  // file from 2050 newer than a 2021 item
+        {0x5221, true, omIfOlder, true},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir(L"dates");
+        Entry file{"a.txt", "new text"};
+        file.date = c.itemDate;
+        OpenedArchive a(testzip::Build({file}).bytes);
+        a.arc.SetBaseDir(dir.path());
+        testzip::WriteFileBytes(dir / L"a.txt", "old text");
+        if (c.fileIn2050) {
+            FILETIME local, utc;
+            ASSERT_TRUE(DosDateTimeToFileTime(y2050, 0x6000, &local));
+            LocalFileTimeToFileTime(&local, &utc);
+            UniqueFile h(CreateFileW((dir / L"a.txt").c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+            ASSERT_TRUE(SetFileTime(h.get(), nullptr, nullptr, &utc));
+        }
+        a.arc.Options()->OverwriteMode = c.mode;
+        a.arc.ExtractFiles(L"a.txt");
+        EXPECT_EQ(testzip::ReadFileBytes(dir / L"a.txt"), c.replaced ? "new text" : "old text")
+            << "item " << c.itemDate << " file in 2050 " << c.fileIn2050 << " mode " << c.mode;
+    }
+}
+
 TEST(ZipExtract, UnwritableTargetReportsCode19WithThePath) {
     OpenedArchive a(testzip::Build({Entry{"a.txt", "x"}}).bytes);
     a.arc.SetBaseDir(L"Q:\\no\\such\\drive\\");
@@ -382,6 +418,34 @@ TEST(ZipExtract, TraditionalEncryptionAsksForThePassword) {
         EXPECT_EQ(text, expected);
         arc.ExtractToString(L"empty.bin", text);
         EXPECT_EQ(text, "");
+    }
+}
+
+// A password handler that hands back the password that just failed would be
+// asked for ever: the item is given up instead, like a cancel.
+struct StubbornPassword {
+    int asked = 0;
+    void OnPassword(TObject*, const std::wstring&, std::string&, bool&) { ++asked; }
+};
+
+TEST(ZipExtract, APasswordAnswerThatRepeatsTheFailedOneGivesTheItemUp) {
+    std::wstring fx = testzip::FixturesDir();
+    if (fx.empty()) GTEST_SKIP() << "VX_ZIP_FIXTURES is not set";
+    ScratchDir dir(L"stubborn");
+    for (const char* preset : {"", "wrong"}) {
+        TZipArchiver arc;
+        Handler handler;
+        handler.Attach(arc);
+        StubbornPassword stubborn;
+        arc.OnPassword = TZcOnPasswordEvent::Of<&StubbornPassword::OnPassword>(&stubborn);
+        arc.SetFileName(fx + L"crypt.zip");
+        arc.OpenArchive();
+        arc.SetBaseDir(dir.path());
+        arc.SetPassword(preset);
+        arc.ExtractFiles(L"readme.txt");
+        EXPECT_EQ(stubborn.asked, 1) << preset;
+        EXPECT_TRUE(handler.failures.empty()) << preset;
+        EXPECT_FALSE(testzip::Exists(dir / L"readme.txt")) << preset;
     }
 }
 

@@ -208,6 +208,13 @@ TEST(ZipDirectory, CraftedCountsAndSignaturesAreCaught) {
     Patch16(z64, z64.size() - 22 + 10, 0xFFFF);
     EXPECT_EQ(OpenError(z64, false), 48);
     EXPECT_EQ(OpenError(z64, true), 0);
+    // A count beyond 32 bits is not cut to its low half: 2^32 + 2 is no 2.
+    std::string wide = z64;
+    for (size_t at : {end + 24, end + 32}) {
+        Patch32(wide, at, 2);
+        Patch32(wide, at + 4, 1);
+    }
+    EXPECT_EQ(OpenError(wide, false), 48);
     // A zip64 locator whose record is missing.
     std::string noRecord = z64;
     Patch32(noRecord, end, 0x12345678);
