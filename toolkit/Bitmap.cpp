@@ -4,61 +4,14 @@
 #include <cstring>
 
 #include "toolkit/BmpFile.h"
+#include "toolkit/GdiScopes.h"
 
 namespace {
-
-// The screen's DC, released on scope exit.
-class ScreenDc {
-public:
-    ScreenDc() : dc_(GetDC(nullptr)) {}
-    ~ScreenDc() {
-        if (dc_) ReleaseDC(nullptr, dc_);
-    }
-    ScreenDc(const ScreenDc&) = delete;
-    ScreenDc& operator=(const ScreenDc&) = delete;
-    HDC get() const { return dc_; }
-
-private:
-    HDC dc_;
-};
-
-// A memory DC compatible with the screen, deleted on scope exit.
-class MemoryDc {
-public:
-    MemoryDc() : dc_(CreateCompatibleDC(nullptr)) {}
-    ~MemoryDc() {
-        if (old_) SelectObject(dc_, old_);
-        if (dc_) DeleteDC(dc_);
-    }
-    MemoryDc(const MemoryDc&) = delete;
-    MemoryDc& operator=(const MemoryDc&) = delete;
-    HDC Select(HGDIOBJ object) {
-        HGDIOBJ previous = SelectObject(dc_, object);
-        if (!old_) old_ = previous;
-        return dc_;
-    }
-    HDC get() const { return dc_; }
-
-private:
-    HDC dc_;
-    HGDIOBJ old_ = nullptr;
-};
-
-// A GDI object deleted on scope exit.
-struct GdiObject {
-    explicit GdiObject(HGDIOBJ h) : handle(h) {}
-    ~GdiObject() {
-        if (handle) DeleteObject(handle);
-    }
-    GdiObject(const GdiObject&) = delete;
-    GdiObject& operator=(const GdiObject&) = delete;
-    HGDIOBJ handle;
-};
 
 bool IsPaletted(TPixelFormat format) { return format == pf1bit || format == pf4bit || format == pf8bit; }
 
 HBITMAP CreateDeviceBitmap(int width, int height) {
-    const ScreenDc screen;
+    const WindowDc screen;
     return CreateCompatibleBitmap(screen.get(), width, height);
 }
 
@@ -78,7 +31,7 @@ std::vector<RGBQUAD> TableFor(TPixelFormat format, const std::vector<RGBQUAD>& c
 
 TPixelFormat ScreenPixelFormat() {
     static const TPixelFormat format = [] {
-        const ScreenDc dc;
+        const WindowDc dc;
         const int bits = dc.get() ? GetDeviceCaps(dc.get(), BITSPIXEL) * GetDeviceCaps(dc.get(), PLANES) : 32;
         switch (bits) {
             case 1: return pf1bit;
@@ -190,7 +143,7 @@ std::vector<Pixel32> TBitmap::ReadPixels() const {
             DecodeRow(RowAddress(y), width_, format_, table_, pixels.data() + static_cast<size_t>(y) * width_);
         return pixels;
     }
-    const ScreenDc screen;
+    const WindowDc screen;
     if (format_ == pf1bit) {
         // Monochrome device bitmap: its bits, read as black and white.
         DibInfo info = MakeDibInfo(width_, -height_, pf1bit, DefaultColorTable(pf1bit));
@@ -228,7 +181,7 @@ void TBitmap::RebuildImage(int width, int height, TPixelFormat format, std::vect
         HBITMAP ddb = CreateDeviceBitmap(width, height);
         if (!ddb) throw EOutOfResources(L"Out of system resources");
         DibInfo info = MakeDibInfo(width, -height, pf32bit, {});
-        SetDIBits(ScreenDc().get(), ddb, 0, height, pixels.data(), info.get(), DIB_RGB_COLORS);
+        SetDIBits(WindowDc().get(), ddb, 0, height, pixels.data(), info.get(), DIB_RGB_COLORS);
         TakeImage(ddb, nullptr, width, height, pfDevice, {}, false);
         return;
     }
@@ -352,8 +305,8 @@ void TBitmap::SetHandle(HBITMAP bitmap) {
         std::vector<RGBQUAD> table;
         if (bpp <= 8) {
             RGBQUAD colors[256];
-            MemoryDc dc;
-            dc.Select(bitmap);
+            const MemoryDc dc;
+            const SelectionScope selected(dc.get(), bitmap);
             const UINT n = GetDIBColorTable(dc.get(), 0, 1u << bpp, colors);
             table.assign(colors, colors + n);
         }
@@ -362,7 +315,7 @@ void TBitmap::SetHandle(HBITMAP bitmap) {
             TakeImage(bitmap, ds.dsBm.bmBits, ds.dsBm.bmWidth, std::abs(ds.dsBmih.biHeight), pf32bit, {}, false);
             std::vector<Pixel32> pixels(static_cast<size_t>(width_) * height_);
             DibInfo info = MakeDibInfo(width_, -height_, pf32bit, {});
-            GetDIBits(ScreenDc().get(), bitmap, 0, height_, pixels.data(), info.get(), DIB_RGB_COLORS);
+            GetDIBits(WindowDc().get(), bitmap, 0, height_, pixels.data(), info.get(), DIB_RGB_COLORS);
             RebuildImage(width_, height_, pf32bit, {}, pixels);
         } else {
             TakeImage(bitmap, ds.dsBm.bmBits, ds.dsBm.bmWidth, std::abs(ds.dsBmih.biHeight), format, std::move(table),
@@ -433,8 +386,8 @@ void TBitmap::SetPalette(HPALETTE palette) {
             if (bits_ && IsPaletted(format_)) {
                 const size_t n = std::min(table.size(), size_t{1} << BitsPerPixelOf(format_));
                 table.resize(n);
-                MemoryDc dc;
-                dc.Select(handle_);
+                const MemoryDc dc;
+                const SelectionScope selected(dc.get(), handle_);
                 SetDIBColorTable(dc.get(), 0, static_cast<UINT>(n), table.data());
             }
             table_ = std::move(table);
@@ -540,17 +493,17 @@ void TBitmap::DrawTransparent(HDC dst, const RECT& r) {
     for (Pixel32& p : pixels)
         if (ColorFromPixel(p) == key) p = 0;
     void* imageBits = nullptr;
-    GdiObject image(CreateDibSection(width_, height_, pf32bit, {}, &imageBits));
-    if (!image.handle) return;
+    const UniqueBitmap image(CreateDibSection(width_, height_, pf32bit, {}, &imageBits));
+    if (!image) return;
     const int stride = DibStride(width_, 32);
     for (int y = 0; y < height_; ++y)
         std::memcpy(static_cast<uint8_t*>(imageBits) + static_cast<ptrdiff_t>(height_ - 1 - y) * stride,
                     pixels.data() + static_cast<size_t>(y) * width_, static_cast<size_t>(width_) * 4);
     HBITMAP mask = MaskHandle();
     if (!mask) return;
-    MemoryDc imageDc, maskDc;
-    imageDc.Select(image.handle);
-    maskDc.Select(mask);
+    const MemoryDc imageDc, maskDc;
+    const SelectionScope imageSelected(imageDc.get(), image.get());
+    const SelectionScope maskSelected(maskDc.get(), mask);
     const int w = r.right - r.left, h = r.bottom - r.top;
     const COLORREF oldText = SetTextColor(dst, RGB(0, 0, 0));
     const COLORREF oldBack = SetBkColor(dst, RGB(255, 255, 255));

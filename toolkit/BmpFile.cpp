@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "toolkit/GdiScopes.h"
 #include "toolkit/Graphic.h"
 #include "toolkit/Streams.h"
 
@@ -147,9 +148,9 @@ BmpImage ReadBmp(TStream& stream) {
         info.header = bih;
         if (bitfields) std::memcpy(info.colors, &masks, sizeof(masks));
         else if (!table.empty()) std::memcpy(info.colors, table.data(), table.size() * 4);
-        HDC screen = GetDC(nullptr);
-        const int lines = SetDIBits(screen, image.handle, 0, static_cast<UINT>(height), data.data(), info.get(), DIB_RGB_COLORS);
-        ReleaseDC(nullptr, screen);
+        const WindowDc screen;
+        const int lines = SetDIBits(screen.get(), image.handle, 0, static_cast<UINT>(height), data.data(), info.get(),
+                                    DIB_RGB_COLORS);
         if (lines == 0) {
             DeleteObject(image.handle);
             InvalidBitmap();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "toolkit/Bitmap.h"
+#include "toolkit/GdiScopes.h"
 #include "toolkit/Graphic.h"
 
 TCanvas::TCanvas()
@@ -276,47 +277,45 @@ void TCanvas::BrushCopy(const RECT& dst, TBitmap* bitmap, const RECT& src, TColo
     Changing();
     RequiredState(csHandleValid | csBrushValid);
 
-    // Mask: 1 where the source has the colour, by the usual colour-to-mono
-    // rule (source pixels equal to the background colour become white).
-    HDC srcDc = bitmap->Canvas()->Handle();
-    HDC maskDc = CreateCompatibleDC(nullptr);
-    HBITMAP mask = CreateBitmap(dw, dh, 1, 1, nullptr);
-    HGDIOBJ oldMask = SelectObject(maskDc, mask);
-    const COLORREF oldBk = SetBkColor(srcDc, static_cast<COLORREF>(ColorToRGB(color)) & 0xFFFFFF);
-    SetStretchBltMode(maskDc, COLORONCOLOR);
-    StretchBlt(maskDc, 0, 0, dw, dh, srcDc, src.left, src.top, sw, sh, SRCCOPY);
-    SetBkColor(srcDc, oldBk);
+    {
+        // Mask: 1 where the source has the colour, by the usual colour-to-mono
+        // rule (source pixels equal to the background colour become white).
+        HDC srcDc = bitmap->Canvas()->Handle();
+        const MemoryDc maskDcScope;
+        HDC maskDc = maskDcScope.get();
+        const UniqueBitmap mask(CreateBitmap(dw, dh, 1, 1, nullptr));
+        const SelectionScope maskSelected(maskDc, mask.get());
+        const COLORREF oldBk = SetBkColor(srcDc, static_cast<COLORREF>(ColorToRGB(color)) & 0xFFFFFF);
+        SetStretchBltMode(maskDc, COLORONCOLOR);
+        StretchBlt(maskDc, 0, 0, dw, dh, srcDc, src.left, src.top, sw, sh, SRCCOPY);
+        SetBkColor(srcDc, oldBk);
 
-    const COLORREF oldText = SetTextColor(dc_, RGB(0, 0, 0));
-    const COLORREF oldBack = SetBkColor(dc_, RGB(255, 255, 255));
-    SetStretchBltMode(dc_, COLORONCOLOR);
-    if (brush_->Style() == bsClear) {
-        // Transparent: keep the destination where the mask is set.
-        HDC imgDc = CreateCompatibleDC(dc_);
-        HBITMAP img = CreateCompatibleBitmap(dc_, dw, dh);
-        HGDIOBJ oldImg = SelectObject(imgDc, img);
-        SetStretchBltMode(imgDc, COLORONCOLOR);
-        StretchBlt(imgDc, 0, 0, dw, dh, srcDc, src.left, src.top, sw, sh, SRCCOPY);
-        SetTextColor(imgDc, RGB(255, 255, 255));
-        SetBkColor(imgDc, RGB(0, 0, 0));
-        BitBlt(imgDc, 0, 0, dw, dh, maskDc, 0, 0, SRCAND);  // colour pixels -> black
-        BitBlt(dc_, dst.left, dst.top, dw, dh, maskDc, 0, 0, SRCAND);
-        BitBlt(dc_, dst.left, dst.top, dw, dh, imgDc, 0, 0, SRCPAINT);
-        SelectObject(imgDc, oldImg);
-        DeleteObject(img);
-        DeleteDC(imgDc);
-    } else {
-        // Image where the mask is clear, brush where it is set:
-        // dest = (src AND NOT mask) OR (brush AND mask).
-        StretchBlt(dc_, dst.left, dst.top, dw, dh, srcDc, src.left, src.top, sw, sh, SRCCOPY);
-        BitBlt(dc_, dst.left, dst.top, dw, dh, maskDc, 0, 0, 0x00220326);  // DSna: clear the colour pixels
-        BitBlt(dc_, dst.left, dst.top, dw, dh, maskDc, 0, 0, 0x00EA02E9);  // DPSao: add the brush there
+        const COLORREF oldText = SetTextColor(dc_, RGB(0, 0, 0));
+        const COLORREF oldBack = SetBkColor(dc_, RGB(255, 255, 255));
+        SetStretchBltMode(dc_, COLORONCOLOR);
+        if (brush_->Style() == bsClear) {
+            // Transparent: keep the destination where the mask is set.
+            const MemoryDc imgDcScope(dc_);
+            HDC imgDc = imgDcScope.get();
+            const UniqueBitmap img(CreateCompatibleBitmap(dc_, dw, dh));
+            const SelectionScope imgSelected(imgDc, img.get());
+            SetStretchBltMode(imgDc, COLORONCOLOR);
+            StretchBlt(imgDc, 0, 0, dw, dh, srcDc, src.left, src.top, sw, sh, SRCCOPY);
+            SetTextColor(imgDc, RGB(255, 255, 255));
+            SetBkColor(imgDc, RGB(0, 0, 0));
+            BitBlt(imgDc, 0, 0, dw, dh, maskDc, 0, 0, SRCAND);  // colour pixels -> black
+            BitBlt(dc_, dst.left, dst.top, dw, dh, maskDc, 0, 0, SRCAND);
+            BitBlt(dc_, dst.left, dst.top, dw, dh, imgDc, 0, 0, SRCPAINT);
+        } else {
+            // Image where the mask is clear, brush where it is set:
+            // dest = (src AND NOT mask) OR (brush AND mask).
+            StretchBlt(dc_, dst.left, dst.top, dw, dh, srcDc, src.left, src.top, sw, sh, SRCCOPY);
+            BitBlt(dc_, dst.left, dst.top, dw, dh, maskDc, 0, 0, 0x00220326);  // DSna: clear the colour pixels
+            BitBlt(dc_, dst.left, dst.top, dw, dh, maskDc, 0, 0, 0x00EA02E9);  // DPSao: add the brush there
+        }
+        SetTextColor(dc_, oldText);
+        SetBkColor(dc_, oldBack);
     }
-    SetTextColor(dc_, oldText);
-    SetBkColor(dc_, oldBack);
-    SelectObject(maskDc, oldMask);
-    DeleteObject(mask);
-    DeleteDC(maskDc);
     Changed();
 }
 

@@ -73,6 +73,8 @@ TCollectionItem* TCollection::Add() {
 }
 
 TCollectionItem* TCollection::Insert(int index) {
+    // Checked before the item is made: a bad index adds nothing.
+    if (index < 0 || index > Count()) ListIndexError(index);
     BeginUpdate();
     TCollectionItem* item;
     try {

@@ -4,6 +4,7 @@
 
 #include "toolkit/Application.h"
 #include "toolkit/Forms.h"
+#include "toolkit/GdiScopes.h"
 #include "toolkit/Menus.h"
 
 // ---- exceptions at the window-procedure boundary ------------------------------
@@ -472,13 +473,12 @@ void TControl::Update() {
 void TControl::Repaint() {
     if (!parent_ || !parent_->HandleAllocated() || !visible_) return;
     if (controlStyle_.Contains(csOpaque)) {
-        HDC dc = GetDC(parent_->Handle());
-        int saved = SaveDC(dc);
+        const WindowDc parentDc(parent_->Handle());
+        HDC dc = parentDc.get();
+        const SavedDcState saved(dc);
         OffsetViewportOrgEx(dc, left_, top_, nullptr);
         IntersectClipRect(dc, 0, 0, width_, height_);
         Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
-        RestoreDC(dc, saved);
-        ReleaseDC(parent_->Handle(), dc);
     } else {
         Invalidate();
         Update();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "toolkit/Canvas.h"
+#include "toolkit/GdiScopes.h"
 
 RECT DrawButtonFace(TCanvas* canvas, const RECT& client, int bevelWidth, TButtonStyle style, bool isRounded,
                     bool isDown, bool isFocused) {
@@ -91,11 +92,10 @@ void GradientFillCanvas(TCanvas* canvas, TColor start, TColor stop, const RECT& 
     const int length = horizontal ? r.right - r.left : r.bottom - r.top;
     for (int i = 0; i < length; ++i) {
         auto mix = [&](int ca, int cb) { return ca + (cb - ca) * i / std::max(length - 1, 1); };
-        HBRUSH brush = CreateSolidBrush(RGB(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)),
-                                            mix(GetBValue(a), GetBValue(b))));
+        const UniqueBrush brush(CreateSolidBrush(RGB(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)),
+                                                     mix(GetBValue(a), GetBValue(b)))));
         RECT band = horizontal ? RECT{r.left + i, r.top, r.left + i + 1, r.bottom} : RECT{r.left, r.top + i, r.right, r.top + i + 1};
-        FillRect(dc, &band, brush);
-        DeleteObject(brush);
+        FillRect(dc, &band, brush.get());
     }
 }
 
@@ -103,9 +103,10 @@ void MaskedStretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int srcX, in
                       HDC maskDc, int maskX, int maskY) {
     if (w <= 0 || h <= 0 || srcW <= 0 || srcH <= 0) return;
     // Work image: the source stretched, with its transparent pixels black.
-    HDC workDc = CreateCompatibleDC(dst);
-    HBITMAP work = CreateCompatibleBitmap(dst, w, h);
-    HGDIOBJ oldWork = SelectObject(workDc, work);
+    const MemoryDc workDcScope(dst);
+    HDC workDc = workDcScope.get();
+    const UniqueBitmap work(CreateCompatibleBitmap(dst, w, h));
+    const SelectionScope workSelected(workDc, work.get());
     SetStretchBltMode(workDc, COLORONCOLOR);
     StretchBlt(workDc, 0, 0, w, h, src, srcX, srcY, srcW, srcH, SRCCOPY);
     // Mask bits read as black (0) and white (1) whether GDI takes them from
@@ -124,8 +125,4 @@ void MaskedStretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int srcX, in
     SetStretchBltMode(dst, oldMode);
     SetTextColor(dst, oldText);
     SetBkColor(dst, oldBack);
-
-    SelectObject(workDc, oldWork);
-    DeleteObject(work);
-    DeleteDC(workDc);
 }

@@ -2,31 +2,29 @@
 
 #include <algorithm>
 
+#include "toolkit/GdiScopes.h"
 #include "toolkit/Graphic.h"
 #include "toolkit/Themes.h"
 
 void Frame3D(HDC dc, RECT& rect, TColor topColor, TColor bottomColor, int width) {
     // Lines end one pixel short, so the last row and column are drawn by
     // the closing segments.
-    HPEN top = CreatePen(PS_SOLID, 1, ColorToRGB(topColor));
-    HPEN bottom = CreatePen(PS_SOLID, 1, ColorToRGB(bottomColor));
-    HGDIOBJ old = SelectObject(dc, top);
+    const UniquePen top(CreatePen(PS_SOLID, 1, ColorToRGB(topColor)));
+    const UniquePen bottom(CreatePen(PS_SOLID, 1, ColorToRGB(bottomColor)));
+    SelectionScope pen(dc, top.get());
     rect.bottom -= 1;
     rect.right -= 1;
     while (width-- > 0) {
         POINT tl[] = {{rect.left, rect.bottom}, {rect.left, rect.top}, {rect.right, rect.top}};
-        SelectObject(dc, top);
+        pen.Select(top.get());
         Polyline(dc, tl, 3);
         POINT br[] = {{rect.right, rect.top}, {rect.right, rect.bottom}, {rect.left - 1, rect.bottom}};
-        SelectObject(dc, bottom);
+        pen.Select(bottom.get());
         Polyline(dc, br, 3);
         InflateRect(&rect, -1, -1);
     }
     rect.bottom += 1;
     rect.right += 1;
-    SelectObject(dc, old);
-    DeleteObject(top);
-    DeleteObject(bottom);
 }
 
 TCustomPanel::TCustomPanel(TComponent* owner) : TCustomControl(owner) {

@@ -4,12 +4,12 @@
 
 #include "toolkit/Bitmap.h"
 #include "toolkit/Canvas.h"
+#include "toolkit/GdiScopes.h"
 
 int ScreenLogPixels() {
     static const int ppi = [] {
-        HDC dc = GetDC(nullptr);
-        const int value = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
-        if (dc) ReleaseDC(nullptr, dc);
+        const WindowDc dc;
+        const int value = dc.get() ? GetDeviceCaps(dc.get(), LOGPIXELSY) : 96;
         return value > 0 ? value : 96;
     }();
     return ppi;

@@ -1,5 +1,6 @@
 #include "toolkit/HintWindow.h"
 
+#include "toolkit/GdiScopes.h"
 #include "toolkit/Screen.h"
 
 THintWindow::THintWindow(TComponent* owner) : TCustomControl(owner) {
@@ -21,11 +22,9 @@ void THintWindow::CreateParams(TCreateParams& p) {
 
 RECT THintWindow::CalcHintRect(int maxWidth, const std::wstring& hint) {
     RECT r{0, 0, maxWidth, 0};
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, font_->Handle());
-    DrawTextW(dc, hint.c_str(), -1, &r, DT_CALCRECT | DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
-    SelectObject(dc, old);
-    DeleteDC(dc);
+    const MemoryDc dc;
+    const SelectionScope font(dc.get(), font_->Handle());
+    DrawTextW(dc.get(), hint.c_str(), -1, &r, DT_CALCRECT | DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
     // Room for the border and the text margin.
     r.right += 6;
     r.bottom += 2;

@@ -5,6 +5,7 @@
 
 #include "toolkit/Canvas.h"
 #include "toolkit/DibPixels.h"
+#include "toolkit/GdiScopes.h"
 #include "toolkit/Streams.h"
 
 namespace {
@@ -144,17 +145,17 @@ void TIcon::SaveToStream(TStream& stream) {
     // a BITMAPINFOHEADER of double height, the colour rows, the mask rows.
     ICONINFO info{};
     if (!GetIconInfo(handle_, &info)) InvalidIcon();
+    const UniqueBitmap colorBitmap(info.hbmColor), maskBitmap(info.hbmMask);
     const int w = width_, h = height_;
     std::vector<uint8_t> color(static_cast<size_t>(w) * h * 4);
     std::vector<uint8_t> mask(static_cast<size_t>(DibStride(w, 1)) * h);
-    HDC screen = GetDC(nullptr);
-    DibInfo ci = MakeDibInfo(w, h, pf32bit, {});
-    if (info.hbmColor) GetDIBits(screen, info.hbmColor, 0, h, color.data(), ci.get(), DIB_RGB_COLORS);
-    DibInfo mi = MakeDibInfo(w, h, pf1bit, DefaultColorTable(pf1bit));
-    GetDIBits(screen, info.hbmMask, 0, h, mask.data(), mi.get(), DIB_RGB_COLORS);
-    ReleaseDC(nullptr, screen);
-    if (info.hbmColor) DeleteObject(info.hbmColor);
-    if (info.hbmMask) DeleteObject(info.hbmMask);
+    {
+        const WindowDc screen;
+        DibInfo ci = MakeDibInfo(w, h, pf32bit, {});
+        if (info.hbmColor) GetDIBits(screen.get(), info.hbmColor, 0, h, color.data(), ci.get(), DIB_RGB_COLORS);
+        DibInfo mi = MakeDibInfo(w, h, pf1bit, DefaultColorTable(pf1bit));
+        GetDIBits(screen.get(), info.hbmMask, 0, h, mask.data(), mi.get(), DIB_RGB_COLORS);
+    }
 
     BITMAPINFOHEADER bih{};
     bih.biSize = sizeof(bih);

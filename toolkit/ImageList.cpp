@@ -5,6 +5,7 @@
 
 #include "toolkit/Bitmap.h"
 #include "toolkit/Canvas.h"
+#include "toolkit/GdiScopes.h"
 #include "toolkit/Icon.h"
 
 COLORREF ImageListColor(TColor color) {
@@ -266,28 +267,25 @@ void TCustomImageList::DoDraw(int index, TCanvas* canvas, int x, int y, UINT sty
         return;
     }
     // Disabled: the image's shape embossed, highlight below right, shadow on top.
-    HDC maskDc = CreateCompatibleDC(dc);
-    HBITMAP mask = CreateBitmap(width_, height_, 1, 1, nullptr);
-    HGDIOBJ oldMask = SelectObject(maskDc, mask);
+    const MemoryDc maskDcScope(dc);
+    HDC maskDc = maskDcScope.get();
+    const UniqueBitmap mask(CreateBitmap(width_, height_, 1, 1, nullptr));
+    const SelectionScope maskSelected(maskDc, mask.get());
     PatBlt(maskDc, 0, 0, width_, height_, WHITENESS);
     ImageList_DrawEx(handle_, index, maskDc, 0, 0, 0, 0, CLR_NONE, CLR_NONE, ILD_MASK);
     const COLORREF oldText = SetTextColor(dc, RGB(0, 0, 0));
     const COLORREF oldBack = ::SetBkColor(dc, RGB(255, 255, 255));
     constexpr DWORD kPaintWhereBlack = 0x00B8074A;  // PSDPxax: brush where the source is 0
-    HBRUSH highlight = CreateSolidBrush(GetSysColor(COLOR_BTNHIGHLIGHT));
-    HBRUSH shadow = CreateSolidBrush(GetSysColor(COLOR_BTNSHADOW));
-    HGDIOBJ oldBrush = SelectObject(dc, highlight);
-    BitBlt(dc, x + 1, y + 1, width_, height_, maskDc, 0, 0, kPaintWhereBlack);
-    SelectObject(dc, shadow);
-    BitBlt(dc, x, y, width_, height_, maskDc, 0, 0, kPaintWhereBlack);
-    SelectObject(dc, oldBrush);
-    DeleteObject(highlight);
-    DeleteObject(shadow);
+    {
+        const UniqueBrush highlight(CreateSolidBrush(GetSysColor(COLOR_BTNHIGHLIGHT)));
+        const UniqueBrush shadow(CreateSolidBrush(GetSysColor(COLOR_BTNSHADOW)));
+        SelectionScope brush(dc, highlight.get());
+        BitBlt(dc, x + 1, y + 1, width_, height_, maskDc, 0, 0, kPaintWhereBlack);
+        brush.Select(shadow.get());
+        BitBlt(dc, x, y, width_, height_, maskDc, 0, 0, kPaintWhereBlack);
+    }
     SetTextColor(dc, oldText);
     ::SetBkColor(dc, oldBack);
-    SelectObject(maskDc, oldMask);
-    DeleteObject(mask);
-    DeleteDC(maskDc);
 }
 
 void TCustomImageList::EndUpdate() {

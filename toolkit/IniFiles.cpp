@@ -157,26 +157,41 @@ void TMemIniFile::WriteString(const std::wstring& section, const std::wstring& n
 
 void TMemIniFile::ReadSection(const std::wstring& section, TStrings& names) {
     names.BeginUpdate();
-    names.Clear();
-    if (Section* s = FindSection(section))
-        for (int i = 0; i < s->lines->Count(); ++i) {
-            std::wstring n = s->lines->Names(i);
-            if (!n.empty()) names.Add(n);
-        }
+    try {
+        names.Clear();
+        if (Section* s = FindSection(section))
+            for (int i = 0; i < s->lines->Count(); ++i) {
+                std::wstring n = s->lines->Names(i);
+                if (!n.empty()) names.Add(n);
+            }
+    } catch (...) {
+        names.EndUpdate();
+        throw;
+    }
     names.EndUpdate();
 }
 
 void TMemIniFile::ReadSections(TStrings& sections) {
     sections.BeginUpdate();
-    sections.Clear();
-    for (const Section& s : sections_) sections.Add(s.name);
+    try {
+        sections.Clear();
+        for (const Section& s : sections_) sections.Add(s.name);
+    } catch (...) {
+        sections.EndUpdate();
+        throw;
+    }
     sections.EndUpdate();
 }
 
 void TMemIniFile::ReadSectionValues(const std::wstring& section, TStrings& lines) {
     lines.BeginUpdate();
-    lines.Clear();
-    if (Section* s = FindSection(section)) lines.AddStrings(*s->lines);
+    try {
+        lines.Clear();
+        if (Section* s = FindSection(section)) lines.AddStrings(*s->lines);
+    } catch (...) {
+        lines.EndUpdate();
+        throw;
+    }
     lines.EndUpdate();
 }
 
@@ -201,11 +216,16 @@ void TMemIniFile::DeleteKey(const std::wstring& section, const std::wstring& nam
 
 void TMemIniFile::GetStrings(TStrings& lines) const {
     lines.BeginUpdate();
-    lines.Clear();
-    for (const Section& s : sections_) {
-        lines.Add(L"[" + s.name + L"]");
-        lines.AddStrings(*s.lines);
-        lines.Add(L"");
+    try {
+        lines.Clear();
+        for (const Section& s : sections_) {
+            lines.Add(L"[" + s.name + L"]");
+            lines.AddStrings(*s.lines);
+            lines.Add(L"");
+        }
+    } catch (...) {
+        lines.EndUpdate();
+        throw;
     }
     lines.EndUpdate();
 }

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "toolkit/Controls.h"
+#include "toolkit/GdiScopes.h"
 
 namespace {
 
@@ -46,16 +47,13 @@ void SetMenuFont(TCanvas& canvas) {
 
 // A canvas over the screen with the menu font, for measuring.
 struct MenuFontCanvas {
-    HDC dc = CreateCompatibleDC(nullptr);
+    MemoryDc dc;
     TCanvas canvas;
     MenuFontCanvas() {
-        canvas.SetHandle(dc);
+        canvas.SetHandle(dc.get());
         SetMenuFont(canvas);
     }
-    ~MenuFontCanvas() {
-        canvas.SetHandle(nullptr);
-        DeleteDC(dc);
-    }
+    ~MenuFontCanvas() { canvas.SetHandle(nullptr); }
 };
 
 }  // namespace
@@ -594,18 +592,12 @@ bool DispatchMenuDrawItem(DRAWITEMSTRUCT* dis) {
     if (dis->CtlType != ODT_MENU) return false;
     TMenuItem* item = ItemFromData(dis->itemData, dis->itemID);
     if (!item) return false;
+    // The canvas goes before the DC state is restored: it puts its own
+    // selections back first.
+    const SavedDcState saved(dis->hDC);
     TCanvas canvas;
-    int saved = SaveDC(dis->hDC);
     canvas.SetHandle(dis->hDC);
     SetMenuFont(canvas);
-    try {
-        item->AdvancedDrawItem(&canvas, dis->rcItem, OwnerDrawStateFromODS(dis->itemState), IsMenuBarItem(item));
-    } catch (...) {
-        canvas.SetHandle(nullptr);
-        RestoreDC(dis->hDC, saved);
-        throw;
-    }
-    canvas.SetHandle(nullptr);
-    RestoreDC(dis->hDC, saved);
+    item->AdvancedDrawItem(&canvas, dis->rcItem, OwnerDrawStateFromODS(dis->itemState), IsMenuBarItem(item));
     return true;
 }

@@ -106,34 +106,44 @@ void PutInteger(HKEY key, const std::wstring& name, int value) {
 
 void ValueNamesIn(HKEY key, TStrings& names) {
     names.BeginUpdate();
-    names.Clear();
-    DWORD count = 0, maxLength = 0;
-    if (key && RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, &maxLength,
-                                nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
-        std::wstring name(maxLength + 1, L'\0');
-        for (DWORD i = 0; i < count; ++i) {
-            DWORD length = maxLength + 1;
-            if (RegEnumValueW(key, i, name.data(), &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-                break;
-            names.Add(name.substr(0, length));
+    try {
+        names.Clear();
+        DWORD count = 0, maxLength = 0;
+        if (key && RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, &maxLength,
+                                    nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
+            std::wstring name(maxLength + 1, L'\0');
+            for (DWORD i = 0; i < count; ++i) {
+                DWORD length = maxLength + 1;
+                if (RegEnumValueW(key, i, name.data(), &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+                    break;
+                names.Add(name.substr(0, length));
+            }
         }
+    } catch (...) {
+        names.EndUpdate();
+        throw;
     }
     names.EndUpdate();
 }
 
 void KeyNamesIn(HKEY key, TStrings& names) {
     names.BeginUpdate();
-    names.Clear();
-    DWORD count = 0, maxLength = 0;
-    if (key && RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &count, &maxLength, nullptr, nullptr, nullptr,
-                                nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
-        std::wstring name(maxLength + 1, L'\0');
-        for (DWORD i = 0; i < count; ++i) {
-            DWORD length = maxLength + 1;
-            if (RegEnumKeyExW(key, i, name.data(), &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-                break;
-            names.Add(name.substr(0, length));
+    try {
+        names.Clear();
+        DWORD count = 0, maxLength = 0;
+        if (key && RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &count, &maxLength, nullptr, nullptr, nullptr,
+                                    nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
+            std::wstring name(maxLength + 1, L'\0');
+            for (DWORD i = 0; i < count; ++i) {
+                DWORD length = maxLength + 1;
+                if (RegEnumKeyExW(key, i, name.data(), &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+                    break;
+                names.Add(name.substr(0, length));
+            }
         }
+    } catch (...) {
+        names.EndUpdate();
+        throw;
     }
     names.EndUpdate();
 }

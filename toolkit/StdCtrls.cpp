@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "toolkit/Forms.h"
+#include "toolkit/GdiScopes.h"
 
 // ---- TCustomEdit -------------------------------------------------------------------
 
@@ -175,12 +176,12 @@ void TCustomEdit::ClearSelection() {
 bool TCustomEdit::CanAutoSize(int&, int& newHeight) {
     // The height of the font plus the edges and margins of the edit: eight
     // border widths with the sunken edge, six with the flat one.
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, font_->Handle());
     TEXTMETRICW tm{};
-    GetTextMetricsW(dc, &tm);
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
+    {
+        const WindowDc dc;
+        const SelectionScope font(dc.get(), font_->Handle());
+        GetTextMetricsW(dc.get(), &tm);
+    }
     int extra = borderStyle_ == bsSingleBorder ? GetSystemMetrics(SM_CYBORDER) * (ctl3D_ ? 8 : 6) : 0;
     newHeight = tm.tmHeight + extra;
     return true;
@@ -279,11 +280,11 @@ bool TCustomLabel::CanAutoSize(int& newWidth, int& newHeight) {
     std::wstring text = Caption();
     if (text.empty()) text = L" ";
     RECT r{0, 0, wordWrap_ ? width_ : 0, 0};
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, font_->Handle());
-    DrawTextW(dc, text.c_str(), -1, &r, TextFlags() | DT_CALCRECT);
-    SelectObject(dc, old);
-    DeleteDC(dc);
+    {
+        const MemoryDc dc;
+        const SelectionScope font(dc.get(), font_->Handle());
+        DrawTextW(dc.get(), text.c_str(), -1, &r, TextFlags() | DT_CALCRECT);
+    }
     newWidth = r.right - r.left;
     newHeight = r.bottom - r.top;
     return true;

@@ -170,6 +170,8 @@ int32_t TMemoryStream::Write(const void* buffer, int32_t count) {
     int64_t end = position_ + count;
     if (end > size_) {
         Grow(end);
+        // A write past the end leaves a gap: zeros, as growing by SetSize does.
+        if (position_ > size_) std::memset(buffer_.data() + size_, 0, static_cast<size_t>(position_ - size_));
         size_ = end;
     }
     std::memcpy(buffer_.data() + position_, buffer, static_cast<size_t>(count));

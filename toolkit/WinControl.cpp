@@ -1,8 +1,10 @@
 #include "toolkit/Controls.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "toolkit/Forms.h"
+#include "toolkit/GdiScopes.h"
 #include "toolkit/Menus.h"
 
 // ---- window procedure and the window-to-object map ---------------------------
@@ -687,32 +689,34 @@ void TWinControl::PaintControls(HDC dc, TControl* first) {
         if (dynamic_cast<TWinControl*>(c) || !c->visible_) continue;
         RECT r = c->BoundsRect(), clip;
         if (GetClipBox(dc, &clip) != NULLREGION && !IntersectRect(&clip, &clip, &r)) continue;
-        int saved = SaveDC(dc);
+        const SavedDcState saved(dc);
         POINT org;
         GetViewportOrgEx(dc, &org);
         SetViewportOrgEx(dc, org.x + c->left_, org.y + c->top_, nullptr);
         IntersectClipRect(dc, 0, 0, c->width_, c->height_);
         c->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
-        RestoreDC(dc, saved);
     }
 }
 
 void TWinControl::PaintHandler(HDC givenDC) {
-    PAINTSTRUCT ps{};
-    HDC dc = givenDC ? givenDC : BeginPaint(handle_, &ps);
+    // A paint that throws still ends: the caret comes back and the paint DC
+    // is given back to the system.
+    std::optional<PaintScope> paint;
+    if (!givenDC) paint.emplace(handle_);
+    HDC dc = givenDC ? givenDC : paint->get();
     bool hasGraphic = false;
-    int saved = SaveDC(dc);
-    for (TControl* c : controls_) {
-        if (!dynamic_cast<TWinControl*>(c) && c->visible_ && c->controlStyle_.Contains(csOpaque)) {
-            ExcludeClipRect(dc, c->left_, c->top_, c->left_ + c->width_, c->top_ + c->height_);
+    {
+        const SavedDcState saved(dc);
+        for (TControl* c : controls_) {
+            if (!dynamic_cast<TWinControl*>(c) && c->visible_ && c->controlStyle_.Contains(csOpaque)) {
+                ExcludeClipRect(dc, c->left_, c->top_, c->left_ + c->width_, c->top_ + c->height_);
+            }
+            hasGraphic = hasGraphic || !dynamic_cast<TWinControl*>(c);
         }
-        hasGraphic = hasGraphic || !dynamic_cast<TWinControl*>(c);
+        PaintWindow(dc);
     }
-    PaintWindow(dc);
-    RestoreDC(dc, saved);
     if (hasGraphic) PaintControls(dc);
     if (dockSite_ && useDockManager_ && dockManager_) dockManager_->PaintSite(dc);
-    if (!givenDC) EndPaint(handle_, &ps);
 }
 
 void TWinControl::EraseBackground(HDC dc) {
@@ -722,20 +726,21 @@ void TWinControl::EraseBackground(HDC dc) {
 
 void TWinControl::PaintTo(HDC dc, int x, int y) {
     controlState_.Include(csPaintCopy);
-    int saved = SaveDC(dc);
-    POINT org;
-    GetViewportOrgEx(dc, &org);
-    SetViewportOrgEx(dc, org.x + x, org.y + y, nullptr);
-    IntersectClipRect(dc, 0, 0, width_, height_);
-    if (handle_ && (GetWindowLongPtrW(handle_, GWL_EXSTYLE) & WS_EX_CLIENTEDGE)) {
-        RECT r{0, 0, width_, height_};
-        DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT);
-        SetViewportOrgEx(dc, org.x + x + 2, org.y + y + 2, nullptr);
-        IntersectClipRect(dc, 0, 0, width_ - 4, height_ - 4);
+    {
+        const SavedDcState saved(dc);
+        POINT org;
+        GetViewportOrgEx(dc, &org);
+        SetViewportOrgEx(dc, org.x + x, org.y + y, nullptr);
+        IntersectClipRect(dc, 0, 0, width_, height_);
+        if (handle_ && (GetWindowLongPtrW(handle_, GWL_EXSTYLE) & WS_EX_CLIENTEDGE)) {
+            RECT r{0, 0, width_, height_};
+            DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT);
+            SetViewportOrgEx(dc, org.x + x + 2, org.y + y + 2, nullptr);
+            IntersectClipRect(dc, 0, 0, width_ - 4, height_ - 4);
+        }
+        Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(dc));
+        Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
     }
-    Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(dc));
-    Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
-    RestoreDC(dc, saved);
     for (TControl* c : controls_) {
         auto* wc = dynamic_cast<TWinControl*>(c);
         if (!wc || !wc->visible_) continue;
@@ -771,13 +776,12 @@ void TWinControl::PrintWindowTree(TMessage& msg) {
         if (!(GetWindowLongPtrW(child, GWL_STYLE) & WS_VISIBLE)) continue;
         RECT r;
         GetWindowRect(child, &r);
-        int saved = SaveDC(dc);
+        const SavedDcState saved(dc);
         POINT org;
         GetViewportOrgEx(dc, &org);
         SetViewportOrgEx(dc, org.x + r.left - self.left, org.y + r.top - self.top, nullptr);
         IntersectClipRect(dc, 0, 0, r.right - r.left, r.bottom - r.top);
         SendMessageW(child, WM_PRINT, msg.WParam, flags | PRF_NONCLIENT);
-        RestoreDC(dc, saved);
     }
 }
 
@@ -1004,21 +1008,19 @@ void TWinControl::Dispatch(TMessage& msg) {
                 return;
             }
             // Double buffered: erase and paint into a memory bitmap first.
-            PAINTSTRUCT ps;
-            HDC wndDC = BeginPaint(handle_, &ps);
+            const PaintScope paint(handle_);
+            HDC wndDC = paint.get();
             RECT r;
             ::GetClientRect(handle_, &r);
-            HDC memDC = CreateCompatibleDC(wndDC);
-            HBITMAP bmp = CreateCompatibleBitmap(wndDC, std::max<LONG>(r.right, 1), std::max<LONG>(r.bottom, 1));
-            HGDIOBJ old = SelectObject(memDC, bmp);
+            const MemoryDc memory(wndDC);
+            HDC memDC = memory.get();
+            const UniqueBitmap bmp(
+                CreateCompatibleBitmap(wndDC, std::max<LONG>(r.right, 1), std::max<LONG>(r.bottom, 1)));
+            const SelectionScope selected(memDC, bmp.get());
             Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(memDC), reinterpret_cast<LPARAM>(memDC));
             TMessage inner{WM_PAINT, reinterpret_cast<WPARAM>(memDC), 0, 0};
             Dispatch(inner);
             BitBlt(wndDC, 0, 0, r.right, r.bottom, memDC, 0, 0, SRCCOPY);
-            SelectObject(memDC, old);
-            DeleteObject(bmp);
-            DeleteDC(memDC);
-            EndPaint(handle_, &ps);
             return;
         }
         case WM_ERASEBKGND:

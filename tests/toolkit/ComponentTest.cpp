@@ -323,3 +323,17 @@ TEST(Collection, ItemsNotificationsAndAssign) {
     glyphs.Clear();
     EXPECT_EQ(0, glyphs.Count());
 }
+
+TEST(Collection, InsertAtABadIndexAddsNothing) {
+    TGlyphs glyphs;
+    glyphs.Add();
+    glyphs.Add();
+    glyphs.updates.clear();
+    for (int index : {-1, 3}) {
+        EXPECT_THROW(glyphs.Insert(index), EListError) << index;
+        EXPECT_EQ(2, glyphs.Count()) << index;
+    }
+    EXPECT_TRUE(glyphs.updates.empty());
+    TCollectionItem* last = glyphs.Insert(2);  // the end is a place to insert
+    EXPECT_EQ(last, glyphs.Items(2));
+}

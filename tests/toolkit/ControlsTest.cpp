@@ -159,6 +159,60 @@ TEST_F(ControlsTest, ExceptionInAHandlerStopsAtTheWindowProcedure) {
     EXPECT_EQ(c->Text(), L"ok");
 }
 
+// Fills itself green; its first paint throws. With its own DC, whatever a
+// paint leaves on the DC is still there for the next one.
+class FailingPaintControl : public TCustomControl {
+public:
+    using TCustomControl::TCustomControl;
+    int paints = 0;
+
+protected:
+    void CreateParams(TCreateParams& p) override {
+        TCustomControl::CreateParams(p);
+        p.WindowClassStyle |= CS_OWNDC;
+    }
+    void Paint() override {
+        Canvas()->Brush()->SetColor(static_cast<TColor>(RGB(0, 160, 0)));
+        RECT r = ClientRect();
+        Canvas()->FillRect(r);
+        if (++paints == 1) throw EInvalidOperation(L"paint failed");
+    }
+};
+
+TEST_F(ControlsTest, PaintThatThrowsStillEndsThePaint) {
+    auto* c = new FailingPaintControl(form);
+    c->SetParent(form);
+    c->SetBounds(10, 10, 40, 30);
+    ExceptionSink sink;
+    TExceptionEvent saved = Application->OnException;
+    Application->OnException = TExceptionEvent::Of<&ExceptionSink::Report>(&sink);
+    form->Show();
+    HWND wnd = c->Handle();
+    InvalidateRect(wnd, nullptr, TRUE);
+    UpdateWindow(wnd);
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0], L"paint failed");
+    EXPECT_FALSE(GetUpdateRect(wnd, nullptr, FALSE));
+    // The saved DC state was put back: one more save is the first level.
+    HDC dc = GetDC(wnd);
+    EXPECT_EQ(SaveDC(dc), 1);
+    RestoreDC(dc, -1);
+    ReleaseDC(wnd, dc);
+    // The next paint runs in full.
+    InvalidateRect(wnd, nullptr, TRUE);
+    UpdateWindow(wnd);
+    Application->OnException = saved;
+    EXPECT_EQ(c->paints, 2);
+    EXPECT_EQ(sink.messages.size(), 1u);
+    EXPECT_FALSE(GetUpdateRect(wnd, nullptr, FALSE));
+    dc = GetDC(wnd);
+    EXPECT_EQ(GetPixel(dc, 20, 15), RGB(0, 160, 0));
+    EXPECT_EQ(SaveDC(dc), 1);
+    RestoreDC(dc, -1);
+    ReleaseDC(wnd, dc);
+    form->Hide();
+}
+
 TEST_F(ControlsTest, MouseEnterAndLeaveForWindowAndGraphicChildren) {
     auto* panel = new RecordingControl(form);
     panel->SetParent(form);

@@ -76,6 +76,21 @@ void RoundTrip(TCustomIniFile& ini) {
     ini.UpdateFile();
 }
 
+// A string list that refuses to grow past a number of strings.
+class FullList : public TStringList {
+public:
+    explicit FullList(int room) : room_(room) {}
+
+protected:
+    void InsertItem(int index, const std::wstring& s, TObject* object) override {
+        if (Count() >= room_) throw EListError(L"list full");
+        TStringList::InsertItem(index, s, object);
+    }
+
+private:
+    int room_;
+};
+
 }  // namespace
 
 TEST(MemIniFile, RoundTripThroughTheFile) {
@@ -150,6 +165,27 @@ TEST(MemIniFile, WriteFailuresPropagate) {
     EXPECT_THROW(ini.UpdateFile(), EFCreateError);
 }
 
+TEST(MemIniFile, ReadersEndTheListUpdateWhenTheListFails) {
+    TMemIniFile ini(L"");
+    TStringList text;
+    text.SetText(L"[A]\na=1\nb=2\n[B]\nc=3\n");
+    ini.SetStrings(text);
+    struct Case {
+        const char* what;
+        void (*read)(TMemIniFile&, TStrings&);
+    } cases[] = {
+        {"ReadSection", [](TMemIniFile& i, TStrings& l) { i.ReadSection(L"A", l); }},
+        {"ReadSections", [](TMemIniFile& i, TStrings& l) { i.ReadSections(l); }},
+        {"ReadSectionValues", [](TMemIniFile& i, TStrings& l) { i.ReadSectionValues(L"A", l); }},
+        {"GetStrings", [](TMemIniFile& i, TStrings& l) { i.GetStrings(l); }},
+    };
+    for (const Case& c : cases) {
+        FullList list(1);
+        EXPECT_THROW(c.read(ini, list), EListError) << c.what;
+        EXPECT_EQ(0, list.UpdateCount()) << c.what;
+    }
+}
+
 TEST(RegistryIniFile, RoundTripUnderAScratchKey) {
     ScratchRegistry scratch(L"tkini");
     TRegistryIniFile ini(L"\\" + scratch.path() + L"\\Settings");
@@ -222,6 +258,21 @@ TEST(Registry, KeysValuesAndTypes) {
     reg.CloseKey();
     EXPECT_EQ(L"", reg.CurrentPath());
     EXPECT_THROW(reg.WriteString(L"x", L"y"), ERegistryException);  // no key open
+}
+
+TEST(Registry, NameListsEndTheListUpdateWhenTheListFails) {
+    ScratchRegistry scratch(L"tknames");
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(L"\\" + scratch.path() + L"\\K1", true));
+    ASSERT_TRUE(reg.OpenKey(L"\\" + scratch.path() + L"\\K2", true));
+    ASSERT_TRUE(reg.OpenKey(L"\\" + scratch.path(), false));
+    reg.WriteString(L"v1", L"x");
+    reg.WriteString(L"v2", L"y");
+    FullList values(1), keys(1);
+    EXPECT_THROW(reg.GetValueNames(values), EListError);
+    EXPECT_EQ(0, values.UpdateCount());
+    EXPECT_THROW(reg.GetKeyNames(keys), EListError);
+    EXPECT_EQ(0, keys.UpdateCount());
 }
 
 TEST(Registry, ReadOnlyKeysAndTheThirtyTwoBitView) {

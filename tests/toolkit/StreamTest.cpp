@@ -31,6 +31,16 @@ TEST(Streams, MemoryStreamSeeksFromEachOriginAndGrows) {
     EXPECT_EQ(nullptr, m.Memory());
 }
 
+TEST(Streams, MemoryStreamWriteAfterTheEndZeroesTheGap) {
+    TMemoryStream m;
+    m.WriteBuffer("0123456789", 10);
+    m.SetSize(0);
+    m.Seek(5, soBeginning);
+    m.WriteBuffer("x", 1);
+    ASSERT_EQ(6, m.Size());
+    EXPECT_EQ(std::string("\0\0\0\0\0x", 6), std::string(static_cast<const char*>(m.Memory()), 6));
+}
+
 TEST(Streams, ShortReadsAndWritesRaise) {
     TMemoryStream m;
     m.WriteBuffer("abc", 3);
