@@ -14,14 +14,15 @@ protected:
     }
 };
 
-TEST_F(AskTest, TheQuestionCarriesItsFiveValuesInOrder) {
+TEST_F(AskTest, TheQuestionCarriesItsFiveValues) {
     LoopbackServer server;
     Chain chain = StartChain(kChainATcp);
     SOCKET s = Socket(chain);
     EXPECT_EQ(Connect(chain, s, server.ip(), server.port()), SOCKET_ERROR);
 
     std::wstring q = StorePath(kKeyRulesOld, AppKey());
-    // Wine's registry lists values by name, so only the set can be seen here.
+    // Wine's registry lists values by name, so the order they were written in
+    // cannot be seen here: only the set, their types and texts.
     std::vector<std::wstring> names = StoreListValues(q);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::wstring>{L"accept", L"ip", L"path", L"port", L"protocol"}));
