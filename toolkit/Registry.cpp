@@ -104,18 +104,22 @@ void PutInteger(HKEY key, const std::wstring& name, int value) {
     PutValue(key, name, REG_DWORD, &v, sizeof(v));
 }
 
-void ValueNamesIn(HKEY key, TStrings& names) {
+// The names of a key's values or of its subkeys, into the caller's list.
+void NamesIn(HKEY key, TStrings& names, bool subkeys) {
     names.BeginUpdate();
     try {
         names.Clear();
-        DWORD count = 0, maxLength = 0;
-        if (key && RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, &maxLength,
-                                    nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
+        DWORD keyCount = 0, keyLength = 0, valueCount = 0, valueLength = 0;
+        if (key && RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &keyCount, &keyLength, nullptr, &valueCount,
+                                    &valueLength, nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
+            const DWORD count = subkeys ? keyCount : valueCount;
+            const DWORD maxLength = subkeys ? keyLength : valueLength;
             std::wstring name(maxLength + 1, L'\0');
             for (DWORD i = 0; i < count; ++i) {
                 DWORD length = maxLength + 1;
-                if (RegEnumValueW(key, i, name.data(), &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-                    break;
+                LONG rc = subkeys ? RegEnumKeyExW(key, i, name.data(), &length, nullptr, nullptr, nullptr, nullptr)
+                                  : RegEnumValueW(key, i, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
+                if (rc != ERROR_SUCCESS) break;
                 names.Add(name.substr(0, length));
             }
         }
@@ -126,27 +130,9 @@ void ValueNamesIn(HKEY key, TStrings& names) {
     names.EndUpdate();
 }
 
-void KeyNamesIn(HKEY key, TStrings& names) {
-    names.BeginUpdate();
-    try {
-        names.Clear();
-        DWORD count = 0, maxLength = 0;
-        if (key && RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &count, &maxLength, nullptr, nullptr, nullptr,
-                                    nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
-            std::wstring name(maxLength + 1, L'\0');
-            for (DWORD i = 0; i < count; ++i) {
-                DWORD length = maxLength + 1;
-                if (RegEnumKeyExW(key, i, name.data(), &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-                    break;
-                names.Add(name.substr(0, length));
-            }
-        }
-    } catch (...) {
-        names.EndUpdate();
-        throw;
-    }
-    names.EndUpdate();
-}
+void ValueNamesIn(HKEY key, TStrings& names) { NamesIn(key, names, false); }
+
+void KeyNamesIn(HKEY key, TStrings& names) { NamesIn(key, names, true); }
 
 bool IsRelative(const std::wstring& key) {
     return key.empty() || key[0] != L'\\';
