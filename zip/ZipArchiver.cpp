@@ -6,7 +6,7 @@
 
 #include "common/Handles.h"
 #include "common/Text.h"
-#include "toolkit/Threads.h"
+#include "toolkit/core/Threads.h"
 #include "zip/ZipCrypto.h"
 #include "zip/ZipNames.h"
 #include "zip/ZipStreamIO.h"

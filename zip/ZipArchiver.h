@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "toolkit/Component.h"
-#include "toolkit/Events.h"
-#include "toolkit/Lists.h"
-#include "toolkit/Streams.h"
+#include "toolkit/core/Component.h"
+#include "toolkit/core/Events.h"
+#include "toolkit/core/Lists.h"
+#include "toolkit/core/Streams.h"
 #include "zip/ZipDialogs.h"
 #include "zip/ZipDirManager.h"
 #include "zip/ZipException.h"

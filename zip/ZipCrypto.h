@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "toolkit/Object.h"
-#include "toolkit/Streams.h"
+#include "toolkit/core/Object.h"
+#include "toolkit/core/Streams.h"
 #include "zip/ZipRecords.h"
 
 namespace zc {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/Streams.h"
+#include "toolkit/core/Streams.h"
 #include "zip/ZipHashedList.h"
 #include "zip/ZipRecords.h"
 #include "zip/ZipTypes.h"

@@ -2,7 +2,7 @@
 // (0-67) and the index of its message text (0-40).
 #pragma once
 
-#include "toolkit/Component.h"
+#include "toolkit/core/Component.h"
 #include "zip/ZipErrorTexts.h"
 
 namespace zc {

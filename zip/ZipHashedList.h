@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/Lists.h"
+#include "toolkit/core/Lists.h"
 
 namespace zc {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "toolkit/Persistent.h"
+#include "toolkit/core/Persistent.h"
 #include "zip/ZipTypes.h"
 
 namespace zc {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "toolkit/Streams.h"
+#include "toolkit/core/Streams.h"
 
 namespace zc {
 

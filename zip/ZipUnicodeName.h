@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/Streams.h"
+#include "toolkit/core/Streams.h"
 
 namespace zc {
 

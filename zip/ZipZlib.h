@@ -4,7 +4,7 @@
 
 #include <zlib.h>
 
-#include "toolkit/Object.h"
+#include "toolkit/core/Object.h"
 
 namespace zc {
 

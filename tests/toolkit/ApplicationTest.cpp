@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/Application.h"
-#include "toolkit/FileUtils.h"
-#include "toolkit/StreamAdapter.h"
-#include "toolkit/SysUtils.h"
-#include "toolkit/Timer.h"
+#include "toolkit/core/Application.h"
+#include "toolkit/core/FileUtils.h"
+#include "toolkit/core/StreamAdapter.h"
+#include "toolkit/core/SysUtils.h"
+#include "toolkit/core/Timer.h"
 
 namespace {
 

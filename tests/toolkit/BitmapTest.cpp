@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "tests/toolkit/GraphicsTestSupport.h"
-#include "toolkit/Streams.h"
+#include "toolkit/core/Streams.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/Collection.h"
-#include "toolkit/Component.h"
-#include "toolkit/Events.h"
+#include "toolkit/core/Collection.h"
+#include "toolkit/core/Component.h"
+#include "toolkit/core/Events.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "WindowTestSupport.h"
-#include "toolkit/Application.h"
-#include "toolkit/Bitmap.h"
-#include "toolkit/Controls.h"
-#include "toolkit/ExtCtrls.h"
-#include "toolkit/Forms.h"
-#include "toolkit/StdCtrls.h"
-#include "toolkit/Themes.h"
+#include "toolkit/core/Application.h"
+#include "toolkit/graphics/Bitmap.h"
+#include "toolkit/windows/Controls.h"
+#include "toolkit/windows/ExtCtrls.h"
+#include "toolkit/windows/Forms.h"
+#include "toolkit/windows/StdCtrls.h"
+#include "toolkit/graphics/Themes.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "tests/toolkit/GraphicsTestSupport.h"
-#include "toolkit/Application.h"
-#include "toolkit/DrawHelpers.h"
-#include "toolkit/GdiPlusStartup.h"
-#include "toolkit/Screen.h"
-#include "toolkit/Themes.h"
+#include "toolkit/core/Application.h"
+#include "toolkit/graphics/DrawHelpers.h"
+#include "toolkit/graphics/GdiPlusStartup.h"
+#include "toolkit/graphics/Screen.h"
+#include "toolkit/graphics/Themes.h"
 
 TEST(Themes, OverrideAndClassicFallback) {
     TThemeServices& themes = ThemeServices();

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "WindowTestSupport.h"
-#include "toolkit/ExtCtrls.h"
-#include "toolkit/Forms.h"
-#include "toolkit/HintWindow.h"
-#include "toolkit/Menus.h"
-#include "toolkit/Screen.h"
-#include "toolkit/StdCtrls.h"
+#include "toolkit/windows/ExtCtrls.h"
+#include "toolkit/windows/Forms.h"
+#include "toolkit/windows/HintWindow.h"
+#include "toolkit/windows/Menus.h"
+#include "toolkit/graphics/Screen.h"
+#include "toolkit/windows/StdCtrls.h"
 
 namespace {
 

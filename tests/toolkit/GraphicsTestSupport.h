@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "toolkit/Bitmap.h"
+#include "toolkit/graphics/Bitmap.h"
 
 // A pf24bit bitmap whose rows are given top row first.
 inline std::unique_ptr<TBitmap> MakeBitmap(const std::vector<std::vector<TColor>>& rows,

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/toolkit/GraphicsTestSupport.h"
-#include "toolkit/Icon.h"
-#include "toolkit/ImageList.h"
+#include "toolkit/graphics/Icon.h"
+#include "toolkit/graphics/ImageList.h"
 
 namespace {
 

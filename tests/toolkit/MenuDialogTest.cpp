@@ -2,8 +2,8 @@
 
 #include <thread>
 
-#include "toolkit/Dialogs.h"
-#include "toolkit/MenuTypes.h"
+#include "toolkit/windows/Dialogs.h"
+#include "toolkit/windows/MenuTypes.h"
 #include "tests/support/ShownWindow.h"
 
 TEST(ShortCutTest, ModifierBitsAndText) {

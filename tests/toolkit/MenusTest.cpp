@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "WindowTestSupport.h"
-#include "toolkit/Forms.h"
-#include "toolkit/Menus.h"
+#include "toolkit/windows/Forms.h"
+#include "toolkit/windows/Menus.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include "tests/support/Scratch.h"
 #include "tests/toolkit/GraphicsTestSupport.h"
-#include "toolkit/Icon.h"
-#include "toolkit/Picture.h"
-#include "toolkit/Streams.h"
+#include "toolkit/graphics/Icon.h"
+#include "toolkit/graphics/Picture.h"
+#include "toolkit/core/Streams.h"
 
 namespace {
 

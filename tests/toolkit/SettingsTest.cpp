@@ -4,10 +4,10 @@
 
 #include "common/Constants.h"
 #include "tests/support/Scratch.h"
-#include "toolkit/FileUtils.h"
-#include "toolkit/IniFiles.h"
-#include "toolkit/Registry.h"
-#include "toolkit/SysUtils.h"
+#include "toolkit/core/FileUtils.h"
+#include "toolkit/core/IniFiles.h"
+#include "toolkit/core/Registry.h"
+#include "toolkit/core/SysUtils.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <commctrl.h>
 
 #include "WindowTestSupport.h"
-#include "toolkit/Forms.h"
-#include "toolkit/StdCtrls.h"
+#include "toolkit/windows/Forms.h"
+#include "toolkit/windows/StdCtrls.h"
 
 namespace {
 

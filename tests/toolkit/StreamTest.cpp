@@ -3,8 +3,8 @@
 #include <string>
 
 #include "tests/support/Scratch.h"
-#include "toolkit/FileUtils.h"
-#include "toolkit/Streams.h"
+#include "toolkit/core/FileUtils.h"
+#include "toolkit/core/Streams.h"
 
 TEST(Streams, MemoryStreamSeeksFromEachOriginAndGrows) {
     TMemoryStream m;

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "tests/support/Scratch.h"
-#include "toolkit/Lists.h"
-#include "toolkit/Streams.h"
+#include "toolkit/core/Lists.h"
+#include "toolkit/core/Streams.h"
 
 TEST(StringList, CaseInsensitiveByDefault) {
     TStringList list;

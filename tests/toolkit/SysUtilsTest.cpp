@@ -4,10 +4,10 @@
 #include <string>
 
 #include "tests/support/Scratch.h"
-#include "toolkit/DateTime.h"
-#include "toolkit/FileUtils.h"
-#include "toolkit/Streams.h"
-#include "toolkit/SysUtils.h"
+#include "toolkit/core/DateTime.h"
+#include "toolkit/core/FileUtils.h"
+#include "toolkit/core/Streams.h"
+#include "toolkit/core/SysUtils.h"
 
 namespace {
 // Injects the locale separators for one test.

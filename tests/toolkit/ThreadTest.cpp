@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/Application.h"
-#include "toolkit/Threads.h"
+#include "toolkit/core/Application.h"
+#include "toolkit/core/Threads.h"
 
 namespace {
 

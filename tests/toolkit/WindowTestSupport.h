@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/Forms.h"
+#include "toolkit/windows/Forms.h"
 
 // A top-down 32-bit DIB selected into a memory DC.
 struct TestDib {

@@ -12,7 +12,7 @@
 #include <zlib.h>
 
 #include "common/Handles.h"
-#include "toolkit/Streams.h"
+#include "toolkit/core/Streams.h"
 
 namespace testzip {
 

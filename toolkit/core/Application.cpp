@@ -1,0 +1,209 @@
+#include "toolkit/core/Application.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "common/Text.h"
+#include "toolkit/core/FileUtils.h"
+#include "toolkit/core/SysUtils.h"
+#include "toolkit/graphics/Themes.h"
+#include "toolkit/core/Threads.h"
+
+namespace {
+
+const wchar_t kClassName[] = L"TApplication";
+const wchar_t kObjectProp[] = L"VxApplication";
+
+void PostSyncWakeUp() {
+    if (Application && Application->Handle()) PostMessageW(Application->Handle(), CM_SYNCHRONIZE, 0, 0);
+}
+
+}  // namespace
+
+TApplication::TApplication(TComponent* owner) : TComponent(owner) {
+    title_ = ChangeFileExt(ExtractFileName(ExeName()), L"");
+    static bool registered = [] {
+        WNDCLASSEXW wc = {};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = &TApplication::WndProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.lpszClassName = kClassName;
+        return RegisterClassExW(&wc) != 0;
+    }();
+    (void)registered;
+    handle_ = CreateWindowExW(0, kClassName, title_.c_str(),
+                              WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
+                              GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr,
+                              nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (handle_) SetPropW(handle_, kObjectProp, this);
+    if (!Application) Application = this;
+    WakeMainThread = &PostSyncWakeUp;
+}
+
+TApplication::~TApplication() {
+    if (Application == this) {
+        Application = nullptr;
+        WakeMainThread = nullptr;
+    }
+    if (handle_) {
+        RemovePropW(handle_, kObjectProp);
+        DestroyWindow(handle_);
+    }
+}
+
+LRESULT CALLBACK TApplication::WndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto* self = static_cast<TApplication*>(GetPropW(window, kObjectProp));
+    if (!self) return DefWindowProcW(window, msg, wParam, lParam);
+    TMessage message{msg, wParam, lParam, 0};
+    try {
+        self->WndMethod(message);
+    } catch (...) {
+        self->HandleException(self);
+    }
+    return message.Result;
+}
+
+void TApplication::WndMethod(TMessage& message) {
+    switch (message.Msg) {
+        case WM_ACTIVATEAPP:
+            // Posted, not handled here: loops such as the popup's wait for it.
+            PostMessageW(handle_, message.WParam ? CM_ACTIVATE : CM_DEACTIVATE, 0, 0);
+            break;
+        case CM_ACTIVATE:
+            active_ = true;
+            if (OnActivate) OnActivate(this);
+            break;
+        case CM_DEACTIVATE:
+            active_ = false;
+            if (OnDeactivate) OnDeactivate(this);
+            break;
+        case CM_SYNCHRONIZE:
+            CheckSynchronize();
+            break;
+        case WM_CLOSE:
+            Terminate();
+            break;
+        case WM_THEMECHANGED:
+            // Every top-level window hears of it: the theme handles are stale.
+            ThemeServices().UpdateThemes();
+            message.Result = DefWindowProcW(handle_, message.Msg, message.WParam, message.LParam);
+            break;
+        default:
+            message.Result = DefWindowProcW(handle_, message.Msg, message.WParam, message.LParam);
+    }
+}
+
+bool TApplication::ProcessMessage(MSG& msg) {
+    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) return false;
+    if (msg.message == WM_QUIT) {
+        terminated_ = true;
+        return true;
+    }
+    bool handled = false;
+    if (OnMessage) OnMessage(msg, handled);
+    if (!handled) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return true;
+}
+
+void TApplication::ProcessMessages() {
+    MSG msg;
+    while (ProcessMessage(msg)) {
+    }
+}
+
+void TApplication::HandleMessage() {
+    MSG msg;
+    if (!ProcessMessage(msg)) Idle();
+}
+
+void TApplication::Idle() {
+    bool done = true;
+    try {
+        if (OnIdle) OnIdle(this, done);
+        // A copy: handlers may remove themselves.
+        std::vector<TEvent<>> handlers = idleHandlers_;
+        for (const TEvent<>& handler : handlers) handler();
+    } catch (...) {
+        HandleException(this);
+    }
+    if (CheckSynchronize()) done = false;
+    if (done) WaitMessage();
+}
+
+void TApplication::Run() {
+    while (!terminated_) {
+        try {
+            HandleMessage();
+        } catch (...) {
+            HandleException(this);
+        }
+    }
+}
+
+void TApplication::Terminate() {
+    PostQuitMessage(0);
+}
+
+void TApplication::HandleException(TObject* sender) {
+    std::exception_ptr current = std::current_exception();
+    if (!current) return;
+    auto report = [&](const std::exception& e) {
+        // Callers are window procedures and thread hand-overs: a handler
+        // that fails in turn has nowhere to go, so its failure ends here.
+        try {
+            if (OnException)
+                OnException(sender, e);
+            else
+                ShowException(e);
+        } catch (...) {
+        }
+    };
+    try {
+        std::rethrow_exception(current);
+    } catch (const EAbort&) {
+    } catch (const std::exception& e) {
+        report(e);
+    } catch (...) {
+        report(std::runtime_error("Unknown exception"));
+    }
+}
+
+void TApplication::ShowException(const std::exception& e) {
+    std::wstring text;
+    if (auto* own = dynamic_cast<const Exception*>(&e))
+        text = own->Message();
+    else
+        text = CodePageToWide(e.what(), CP_UTF8);
+    if (!text.empty() && text.back() > L'.') text += L'.';
+    MessageBoxW(handle_, text.c_str(), title_.c_str(), MB_OK | MB_ICONSTOP);
+}
+
+void TApplication::SetTitle(const std::wstring& title) {
+    title_ = title;
+    if (handle_) SetWindowTextW(handle_, title.c_str());
+}
+
+std::wstring TApplication::ExeName() const {
+    return ParamStr(0);
+}
+
+void TApplication::AddIdleHandler(TEvent<> handler) {
+    idleHandlers_.push_back(handler);
+}
+
+void TApplication::RemoveIdleHandler(TEvent<> handler) {
+    idleHandlers_.erase(std::remove(idleHandlers_.begin(), idleHandlers_.end(), handler), idleHandlers_.end());
+}
+
+void ApplicationHandleException(TObject* sender) {
+    if (Application) Application->HandleException(sender);
+}
+
+// Made during start-up, on the thread that runs main; freed at exit.
+static std::unique_ptr<TApplication> defaultApplication(new TApplication(nullptr));
+TApplication* Application = defaultApplication.get();

@@ -1,0 +1,87 @@
+// The application object: the message loop, idle processing, exception
+// reporting and the hidden top-level window that represents the program.
+#pragma once
+
+#include <windows.h>
+
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "toolkit/core/Component.h"
+#include "toolkit/core/Events.h"
+#include "toolkit/core/Messages.h"
+
+using TIdleEvent = TEvent<TObject*, bool&>;
+using TExceptionEvent = TEvent<TObject*, const std::exception&>;
+using TMessageEvent = TEvent<MSG&, bool&>;
+
+class TApplication : public TComponent {
+public:
+    explicit TApplication(TComponent* owner = nullptr);
+    ~TApplication() override;
+
+    // The hidden top-level window of the class "TApplication". Top-level (not
+    // message-only) so that it receives WM_ACTIVATEAPP.
+    HWND Handle() const { return handle_; }
+
+    // Dispatches every waiting message, then returns.
+    void ProcessMessages();
+    // Dispatches one message, or idles (waiting for the next) when there is none.
+    void HandleMessage();
+    // Idle handlers, then the calls queued by threads; waits for a message
+    // when the handlers are done.
+    void Idle();
+    // Runs the message loop until Terminated.
+    void Run();
+    // Ends Run: posts WM_QUIT; Terminated becomes true when it is dispatched.
+    void Terminate();
+    bool Terminated() const { return terminated_; }
+    // Clears Terminated (a new loop may run, as tests do).
+    void CancelTerminate() { terminated_ = false; }
+
+    // Reports the exception being handled (call it inside a catch block):
+    // OnException when assigned, else a message box. EAbort is silent.
+    // Nothing leaves it, not even a failure of OnException.
+    void HandleException(TObject* sender);
+    // The message box of an unhandled exception.
+    void ShowException(const std::exception& e);
+
+    // The program's title (caption of the application window); the
+    // executable's name without extension until set.
+    const std::wstring& Title() const { return title_; }
+    void SetTitle(const std::wstring& title);
+    // The full path of the executable.
+    std::wstring ExeName() const;
+    // Whether one of the program's windows is the active one.
+    bool Active() const { return active_; }
+
+    // Idle work of other parts of the toolkit (mouse-enter tracking and the like).
+    void AddIdleHandler(TEvent<> handler);
+    void RemoveIdleHandler(TEvent<> handler);
+
+    TIdleEvent OnIdle;
+    TExceptionEvent OnException;
+    TMessageEvent OnMessage;
+    TNotifyEvent OnActivate;
+    TNotifyEvent OnDeactivate;
+
+private:
+    static LRESULT CALLBACK WndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+    void WndMethod(TMessage& message);
+    bool ProcessMessage(MSG& msg);
+
+    HWND handle_ = nullptr;
+    std::wstring title_;
+    bool terminated_ = false;
+    bool active_ = false;
+    std::vector<TEvent<>> idleHandlers_;
+};
+
+// The program's application object, made at start-up on the main thread.
+extern TApplication* Application;
+
+// Application->HandleException when there is an application; otherwise the
+// exception is dropped. For window procedures and callbacks, which must not
+// let an exception through.
+void ApplicationHandleException(TObject* sender);

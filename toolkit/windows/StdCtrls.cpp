@@ -1,0 +1,735 @@
+#include "toolkit/windows/StdCtrls.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "toolkit/windows/Forms.h"
+#include "toolkit/graphics/GdiScopes.h"
+
+// ---- TCustomEdit -------------------------------------------------------------------
+
+TCustomEdit::TCustomEdit(TComponent* owner) : TWinControl(owner) {
+    // The edit captures the mouse itself while selecting.
+    controlStyle_ = {csClickEvents, csSetCaption, csDoubleClicks};
+    width_ = 121;
+    height_ = 21;
+    autoSize_ = true;
+    tabStop_ = true;
+    parentColor_ = false;
+    color_ = clWindow;
+    brush_->SetColor(color_);
+}
+
+void TCustomEdit::CreateParams(TCreateParams& p) {
+    TWinControl::CreateParams(p);
+    p.SubClassName = L"EDIT";
+    p.Style |= ES_AUTOHSCROLL | ES_AUTOVSCROLL;
+    static const DWORD align[] = {ES_LEFT, ES_RIGHT, ES_CENTER};
+    p.Style |= align[alignment_];
+    if (passwordChar_) p.Style |= ES_PASSWORD;
+    if (readOnly_) p.Style |= ES_READONLY;
+    if (charCase_ == ecUpperCase) p.Style |= ES_UPPERCASE;
+    if (charCase_ == ecLowerCase) p.Style |= ES_LOWERCASE;
+    if (!hideSelection_) p.Style |= ES_NOHIDESEL;
+    if (oemConvert_) p.Style |= ES_OEMCONVERT;
+    if (borderStyle_ == bsSingleBorder) {
+        if (ctl3D_)
+            p.ExStyle |= WS_EX_CLIENTEDGE;
+        else
+            p.Style |= WS_BORDER;
+    }
+}
+
+void TCustomEdit::CreateWnd() {
+    creating_ = true;
+    TWinControl::CreateWnd();
+    creating_ = false;
+    SendMessageW(handle_, EM_LIMITTEXT, static_cast<WPARAM>(maxLength_), 0);
+    if (passwordChar_) SendMessageW(handle_, EM_SETPASSWORDCHAR, passwordChar_, 0);
+    SendMessageW(handle_, EM_SETMODIFY, modified_, 0);
+    if (!textHint_.empty()) DoSetTextHint(textHint_);
+}
+
+void TCustomEdit::DestroyWnd() {
+    modified_ = Modified();
+    TWinControl::DestroyWnd();
+}
+
+void TCustomEdit::SetMaxLength(int v) {
+    maxLength_ = std::max(v, 0);
+    if (handle_) SendMessageW(handle_, EM_LIMITTEXT, static_cast<WPARAM>(maxLength_), 0);
+}
+
+void TCustomEdit::SetReadOnly(bool v) {
+    readOnly_ = v;
+    if (handle_) SendMessageW(handle_, EM_SETREADONLY, v, 0);
+}
+
+int TCustomEdit::SelStart() {
+    if (!handle_) return 0;
+    DWORD start = 0, end = 0;
+    SendMessageW(handle_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    return static_cast<int>(start);
+}
+
+void TCustomEdit::SetSelStart(int v) {
+    if (handle_) SendMessageW(handle_, EM_SETSEL, static_cast<WPARAM>(v), v);
+}
+
+int TCustomEdit::SelLength() {
+    if (!handle_) return 0;
+    DWORD start = 0, end = 0;
+    SendMessageW(handle_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    return static_cast<int>(end - start);
+}
+
+void TCustomEdit::SetSelLength(int v) {
+    if (!handle_) return;
+    int start = SelStart();
+    SendMessageW(handle_, EM_SETSEL, static_cast<WPARAM>(start), start + v);
+    SendMessageW(handle_, EM_SCROLLCARET, 0, 0);
+}
+
+std::wstring TCustomEdit::SelText() {
+    std::wstring t = Text();
+    int start = std::clamp(SelStart(), 0, static_cast<int>(t.size()));
+    int len = std::clamp(SelLength(), 0, static_cast<int>(t.size()) - start);
+    return t.substr(static_cast<size_t>(start), static_cast<size_t>(len));
+}
+
+void TCustomEdit::SetSelText(const std::wstring& v) {
+    if (!handle_) {
+        SetText(Text() + v);
+        return;
+    }
+    SendMessageW(handle_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(v.c_str()));
+}
+
+void TCustomEdit::SetCharCase(TEditCharCase v) {
+    if (v == charCase_) return;
+    charCase_ = v;
+    RecreateWnd();
+}
+
+void TCustomEdit::SetPasswordChar(wchar_t v) {
+    if (v == passwordChar_) return;
+    passwordChar_ = v;
+    if (handle_) {
+        SendMessageW(handle_, EM_SETPASSWORDCHAR, v, 0);
+        Invalidate();
+    }
+}
+
+void TCustomEdit::SetHideSelection(bool v) {
+    if (v == hideSelection_) return;
+    hideSelection_ = v;
+    RecreateWnd();
+}
+
+void TCustomEdit::SetOEMConvert(bool v) {
+    if (v == oemConvert_) return;
+    oemConvert_ = v;
+    RecreateWnd();
+}
+
+void TCustomEdit::SetBorderStyle(TBorderStyle v) {
+    if (v == borderStyle_) return;
+    borderStyle_ = v;
+    RecreateWnd();
+}
+
+void TCustomEdit::SetAlignment(TAlignment v) {
+    if (v == alignment_) return;
+    alignment_ = v;
+    RecreateWnd();
+}
+
+void TCustomEdit::SetTextHint(const std::wstring& v) {
+    if (v == textHint_) return;
+    textHint_ = v;
+    if (handle_) DoSetTextHint(v);
+}
+
+void TCustomEdit::DoSetTextHint(const std::wstring& hint) {
+    if (handle_) SendMessageW(handle_, EM_SETCUEBANNER, FALSE, reinterpret_cast<LPARAM>(hint.c_str()));
+}
+
+bool TCustomEdit::Modified() {
+    if (handle_) modified_ = SendMessageW(handle_, EM_GETMODIFY, 0, 0) != 0;
+    return modified_;
+}
+
+void TCustomEdit::SetModified(bool v) {
+    modified_ = v;
+    if (handle_) SendMessageW(handle_, EM_SETMODIFY, v, 0);
+}
+
+void TCustomEdit::SelectAll() {
+    if (handle_) SendMessageW(handle_, EM_SETSEL, 0, -1);
+}
+
+void TCustomEdit::ClearSelection() {
+    if (handle_) SendMessageW(handle_, WM_CLEAR, 0, 0);
+}
+
+bool TCustomEdit::CanAutoSize(int&, int& newHeight) {
+    // The height of the font plus the edges and margins of the edit: eight
+    // border widths with the sunken edge, six with the flat one.
+    TEXTMETRICW tm{};
+    {
+        const WindowDc dc;
+        const SelectionScope font(dc.get(), font_->Handle());
+        GetTextMetricsW(dc.get(), &tm);
+    }
+    int extra = borderStyle_ == bsSingleBorder ? GetSystemMetrics(SM_CYBORDER) * (ctl3D_ ? 8 : 6) : 0;
+    newHeight = tm.tmHeight + extra;
+    return true;
+}
+
+void TCustomEdit::Change() { OnChange(this); }
+
+void TCustomEdit::Dispatch(TMessage& msg) {
+    switch (msg.Msg) {
+        case CN_COMMAND:
+            if (HIWORD(msg.WParam) == EN_CHANGE && !creating_) Change();
+            return;
+        case CN_CTLCOLORSTATIC:
+        case CN_CTLCOLOREDIT:
+            TWinControl::DefaultHandler(msg);
+            return;
+        case CM_ENTER:
+            if (autoSelect_ && !controlState_.Contains(csLButtonDown) && handle_ &&
+                !(GetWindowLongPtrW(handle_, GWL_STYLE) & ES_MULTILINE))
+                SelectAll();
+            TWinControl::Dispatch(msg);
+            return;
+        case CM_FONTCHANGED:
+            TWinControl::Dispatch(msg);
+            if (autoSize_) AdjustSize();
+            return;
+        default:
+            TWinControl::Dispatch(msg);
+    }
+}
+
+void TCustomMaskEdit::ValidateError() { MessageBeepHook(0); }
+
+// ---- TCustomLabel ----------------------------------------------------------------
+
+TCustomLabel::TCustomLabel(TComponent* owner) : TGraphicControl(owner) {
+    controlStyle_.Include(csOpaque);
+    width_ = 65;
+    height_ = 17;
+    autoSize_ = true;
+}
+
+UINT TCustomLabel::TextFlags() const {
+    static const UINT align[] = {DT_LEFT, DT_RIGHT, DT_CENTER};
+    UINT f = DT_EXPANDTABS | align[alignment_];
+    if (wordWrap_) f |= DT_WORDBREAK;
+    if (!showAccelChar_) f |= DT_NOPREFIX;
+    return f;
+}
+
+void TCustomLabel::SetAlignment(TAlignment v) {
+    if (v == alignment_) return;
+    alignment_ = v;
+    Invalidate();
+}
+
+void TCustomLabel::SetLayout(TTextLayout v) {
+    if (v == layout_) return;
+    layout_ = v;
+    Invalidate();
+}
+
+void TCustomLabel::SetWordWrap(bool v) {
+    if (v == wordWrap_) return;
+    wordWrap_ = v;
+    if (autoSize_) AdjustSize();
+    Invalidate();
+}
+
+void TCustomLabel::SetTransparent(bool v) {
+    if (v == Transparent()) return;
+    controlStyle_.Set(csOpaque, !v);
+    Invalidate();
+}
+
+void TCustomLabel::SetShowAccelChar(bool v) {
+    if (v == showAccelChar_) return;
+    showAccelChar_ = v;
+    if (autoSize_) AdjustSize();
+    Invalidate();
+}
+
+void TCustomLabel::SetFocusControl(TWinControl* v) {
+    if (focusControl_) focusControl_->RemoveFreeNotification(this);
+    focusControl_ = v;
+    if (v) v->FreeNotification(this);
+}
+
+void TCustomLabel::Notification(TComponent* component, TOperation operation) {
+    TGraphicControl::Notification(component, operation);
+    if (operation == opRemove && component == focusControl_) focusControl_ = nullptr;
+}
+
+bool TCustomLabel::CanAutoSize(int& newWidth, int& newHeight) {
+    // The text's extent in the label's font; a wrapped label keeps its width.
+    std::wstring text = Caption();
+    if (text.empty()) text = L" ";
+    RECT r{0, 0, wordWrap_ ? width_ : 0, 0};
+    {
+        const MemoryDc dc;
+        const SelectionScope font(dc.get(), font_->Handle());
+        DrawTextW(dc.get(), text.c_str(), -1, &r, TextFlags() | DT_CALCRECT);
+    }
+    newWidth = r.right - r.left;
+    newHeight = r.bottom - r.top;
+    return true;
+}
+
+void TCustomLabel::Paint() {
+    TCanvas* c = Canvas();
+    RECT client = GetClientRect();
+    if (!Transparent()) {
+        c->Brush()->SetColor(color_);
+        c->FillRect(client);
+    }
+    c->Brush()->SetStyle(bsClear);
+    c->SetFont(font_.get());
+    std::wstring text = Caption();
+    RECT r = client;
+    UINT flags = TextFlags();
+    if (layout_ != tlTop) {
+        RECT calc = client;
+        DrawTextW(c->Handle(), text.c_str(), -1, &calc, flags | DT_CALCRECT);
+        int h = calc.bottom - calc.top;
+        r.top = layout_ == tlBottom ? client.bottom - h : (client.top + client.bottom - h) / 2;
+    }
+    if (!enabled_) {
+        OffsetRect(&r, 1, 1);
+        c->Font()->SetColor(clBtnHighlight);
+        DrawTextW(c->Handle(), text.c_str(), -1, &r, flags);
+        OffsetRect(&r, -1, -1);
+        c->Font()->SetColor(clBtnShadow);
+    }
+    DrawTextW(c->Handle(), text.c_str(), -1, &r, flags);
+}
+
+void TCustomLabel::Dispatch(TMessage& msg) {
+    switch (msg.Msg) {
+        case CM_TEXTCHANGED:
+        case CM_FONTCHANGED:
+            if (autoSize_) AdjustSize();
+            Invalidate();
+            return;
+        case CM_DIALOGCHAR: {
+            // The accelerator of the caption moves the focus to FocusControl.
+            std::wstring t = Caption();
+            size_t amp = t.find(L'&');
+            if (focusControl_ && enabled_ && showAccelChar_ && amp != std::wstring::npos && amp + 1 < t.size() &&
+                towupper(t[amp + 1]) == towupper(static_cast<wchar_t>(msg.WParam)) && focusControl_->CanFocus()) {
+                focusControl_->SetFocus();
+                msg.Result = 1;
+            }
+            return;
+        }
+        default:
+            TGraphicControl::Dispatch(msg);
+    }
+}
+
+// ---- TComboBoxStrings --------------------------------------------------------------
+
+void TComboBoxStrings::InsertItem(int index, const std::wstring& s, TObject* object) {
+    TStringList::InsertItem(index, s, object);
+    if (HWND h = combo_->handle_; h && !combo_->filling_)
+        SendMessageW(h, CB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(s.c_str()));
+}
+
+void TComboBoxStrings::Put(int index, const std::wstring& s) {
+    TStringList::Put(index, s);
+    if (HWND h = combo_->handle_) {
+        int sel = static_cast<int>(SendMessageW(h, CB_GETCURSEL, 0, 0));
+        SendMessageW(h, CB_DELETESTRING, static_cast<WPARAM>(index), 0);
+        SendMessageW(h, CB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(Get(index).c_str()));
+        if (sel == index) SendMessageW(h, CB_SETCURSEL, static_cast<WPARAM>(sel), 0);
+    }
+}
+
+void TComboBoxStrings::Delete(int index) {
+    TStringList::Delete(index);
+    if (HWND h = combo_->handle_) SendMessageW(h, CB_DELETESTRING, static_cast<WPARAM>(index), 0);
+}
+
+void TComboBoxStrings::Clear() {
+    TStringList::Clear();
+    if (HWND h = combo_->handle_) SendMessageW(h, CB_RESETCONTENT, 0, 0);
+    combo_->itemIndex_ = -1;
+}
+
+void TComboBoxStrings::Exchange(int a, int b) {
+    TStringList::Exchange(a, b);
+    if (combo_->handle_) combo_->FillWindow();
+}
+
+void TComboBoxStrings::Sort() {
+    TStringList::Sort();
+    if (combo_->handle_) combo_->FillWindow();
+}
+
+// ---- TCustomComboBox -------------------------------------------------------------
+
+TCustomComboBox::TCustomComboBox(TComponent* owner)
+    : TWinControl(owner), items_(std::make_unique<TComboBoxStrings>(this)), canvas_(std::make_unique<TCanvas>()) {
+    // The combo box handles the mouse capture of its list itself.
+    controlStyle_ = {csClickEvents, csSetCaption, csDoubleClicks};
+    width_ = 145;
+    height_ = 21;
+    tabStop_ = true;
+    parentColor_ = false;
+    color_ = clWindow;
+    brush_->SetColor(color_);
+}
+
+TCustomComboBox::~TCustomComboBox() {
+    if (handle_) UnhookChildren();
+}
+
+void TCustomComboBox::CreateParams(TCreateParams& p) {
+    TWinControl::CreateParams(p);
+    p.SubClassName = L"COMBOBOX";
+    p.Style |= WS_VSCROLL | CBS_AUTOHSCROLL | CBS_HASSTRINGS;
+    switch (style_) {
+        case csDropDown: p.Style |= CBS_DROPDOWN; break;
+        case csSimple: p.Style |= CBS_SIMPLE; break;
+        case csDropDownList: p.Style |= CBS_DROPDOWNLIST; break;
+        case csOwnerDrawFixed: p.Style |= CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED; break;
+        case csOwnerDrawVariable: p.Style |= CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE; break;
+    }
+    // The list is sorted by the items themselves, so indexes always agree.
+    if (charCase_ == ecUpperCase) p.Style |= CBS_UPPERCASE;
+    if (charCase_ == ecLowerCase) p.Style |= CBS_LOWERCASE;
+}
+
+void TCustomComboBox::CreateWnd() {
+    TWinControl::CreateWnd();
+    FillWindow();
+    if (maxLength_) SendMessageW(handle_, CB_LIMITTEXT, static_cast<WPARAM>(maxLength_), 0);
+    SendMessageW(handle_, CB_SETMINVISIBLE, static_cast<WPARAM>(dropDownCount_), 0);
+    if (style_ == csOwnerDrawFixed || style_ == csOwnerDrawVariable)
+        SendMessageW(handle_, CB_SETITEMHEIGHT, 0, itemHeight_);
+    if (itemIndex_ >= 0) SendMessageW(handle_, CB_SETCURSEL, static_cast<WPARAM>(itemIndex_), 0);
+    if (style_ == csSimple || style_ == csDropDown) {
+        if (!text_.empty() && itemIndex_ < 0) SetWindowTextW(handle_, text_.c_str());
+    }
+    HookChildren();
+}
+
+void TCustomComboBox::DestroyWnd() {
+    itemIndex_ = ItemIndex();
+    UnhookChildren();
+    TWinControl::DestroyWnd();
+}
+
+void TCustomComboBox::FillWindow() {
+    if (!handle_) return;
+    filling_ = true;
+    int sel = static_cast<int>(SendMessageW(handle_, CB_GETCURSEL, 0, 0));
+    SendMessageW(handle_, CB_RESETCONTENT, 0, 0);
+    for (int i = 0; i < items_->Count(); ++i)
+        SendMessageW(handle_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(items_->Get(i).c_str()));
+    if (sel >= 0 && sel < items_->Count()) SendMessageW(handle_, CB_SETCURSEL, static_cast<WPARAM>(sel), 0);
+    filling_ = false;
+}
+
+namespace {
+const wchar_t kComboChildProp[] = L"VxComboChild";
+}
+
+LRESULT CALLBACK ComboChildProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto* combo = static_cast<TCustomComboBox*>(GetPropW(wnd, kComboChildProp));
+    if (!combo) return DefWindowProcW(wnd, msg, wParam, lParam);
+    WNDPROC proc = wnd == combo->editHandle_ ? combo->editDefProc_ : combo->listDefProc_;
+    TMessage m{msg, wParam, lParam, 0};
+    try {
+        if (wnd == combo->editHandle_)
+            combo->EditWndProc(m);
+        else
+            combo->ListWndProc(m);
+    } catch (...) {
+        HandleToolkitException(combo);
+    }
+    if (msg == WM_NCDESTROY && GetPropW(wnd, kComboChildProp)) {
+        RemovePropW(wnd, kComboChildProp);
+        SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc));
+    }
+    return m.Result;
+}
+
+void TCustomComboBox::HookChildren() {
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof(info);
+    if (!GetComboBoxInfo(handle_, &info)) return;
+    editHandle_ = (style_ == csDropDown || style_ == csSimple) ? info.hwndItem : nullptr;
+    listHandle_ = info.hwndList;
+    if (editHandle_) {
+        SetPropW(editHandle_, kComboChildProp, this);
+        editDefProc_ = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(editHandle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ComboChildProc)));
+    }
+    if (listHandle_) {
+        SetPropW(listHandle_, kComboChildProp, this);
+        listDefProc_ = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(listHandle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ComboChildProc)));
+    }
+}
+
+void TCustomComboBox::UnhookChildren() {
+    if (editHandle_ && IsWindow(editHandle_) && GetPropW(editHandle_, kComboChildProp)) {
+        RemovePropW(editHandle_, kComboChildProp);
+        SetWindowLongPtrW(editHandle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(editDefProc_));
+    }
+    if (listHandle_ && IsWindow(listHandle_) && GetPropW(listHandle_, kComboChildProp)) {
+        RemovePropW(listHandle_, kComboChildProp);
+        SetWindowLongPtrW(listHandle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(listDefProc_));
+    }
+    editHandle_ = listHandle_ = nullptr;
+}
+
+void TCustomComboBox::ComboWndProc(TMessage& msg, HWND childHandle, WNDPROC childProc) {
+    switch (msg.Msg) {
+        case WM_SETFOCUS:
+            if (TCustomForm* form = GetParentForm(this, false)) form->SetFocusedControl(this);
+            break;
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+        case WM_KEYUP:
+        case WM_SYSKEYUP:
+        case WM_CHAR:
+        case WM_SYSCHAR:
+            if (DoKeyMessage(msg)) return;
+            break;
+        case WM_MOUSEMOVE: {
+            // The combo's own mouse tracking sees moves over its children too.
+            POINT p{MessageXPos(msg), MessageYPos(msg)};
+            MapWindowPoints(childHandle, handle_, &p, 1);
+            TMessage m{WM_MOUSEMOVE, msg.WParam, MAKELPARAM(p.x, p.y), 0};
+            if (childHandle == editHandle_) Dispatch(m);
+            break;
+        }
+        default:
+            break;
+    }
+    msg.Result = CallWindowProcW(childProc, childHandle, msg.Msg, msg.WParam, msg.LParam);
+}
+
+void TCustomComboBox::EditWndProc(TMessage& msg) { ComboWndProc(msg, editHandle_, editDefProc_); }
+
+void TCustomComboBox::ListWndProc(TMessage& msg) { ComboWndProc(msg, listHandle_, listDefProc_); }
+
+void TCustomComboBox::SetStyle(TComboBoxStyle v) {
+    if (v == style_) return;
+    style_ = v;
+    RecreateWnd();
+}
+
+int TCustomComboBox::ItemIndex() {
+    if (handle_) return static_cast<int>(SendMessageW(handle_, CB_GETCURSEL, 0, 0));
+    return itemIndex_;
+}
+
+void TCustomComboBox::SetItemIndex(int v) {
+    if (v < -1 || v >= items_->Count()) v = -1;
+    itemIndex_ = v;
+    if (handle_) {
+        SendMessageW(handle_, CB_SETCURSEL, static_cast<WPARAM>(v), 0);
+    } else {
+        text_ = v >= 0 ? items_->Get(v) : std::wstring();
+    }
+}
+
+int TCustomComboBox::ItemHeight() {
+    if (handle_) return static_cast<int>(SendMessageW(handle_, CB_GETITEMHEIGHT, 0, 0));
+    return itemHeight_;
+}
+
+void TCustomComboBox::SetItemHeight(int v) {
+    if (v <= 0) return;
+    itemHeight_ = v;
+    if (handle_ && (style_ == csOwnerDrawFixed || style_ == csOwnerDrawVariable)) {
+        SendMessageW(handle_, CB_SETITEMHEIGHT, 0, v);
+        RecreateWnd();
+    }
+}
+
+void TCustomComboBox::SetDropDownCount(int v) {
+    dropDownCount_ = v;
+    if (handle_) SendMessageW(handle_, CB_SETMINVISIBLE, static_cast<WPARAM>(v), 0);
+}
+
+bool TCustomComboBox::DroppedDown() { return handle_ && SendMessageW(handle_, CB_GETDROPPEDSTATE, 0, 0) != 0; }
+
+void TCustomComboBox::SetDroppedDown(bool v) {
+    if (handle_) SendMessageW(handle_, CB_SHOWDROPDOWN, v, 0);
+}
+
+void TCustomComboBox::SetSorted(bool v) {
+    if (v == sorted_) return;
+    sorted_ = v;
+    items_->SetSorted(v);
+    if (handle_) FillWindow();
+}
+
+void TCustomComboBox::SetMaxLength(int v) {
+    maxLength_ = std::max(v, 0);
+    if (handle_) SendMessageW(handle_, CB_LIMITTEXT, static_cast<WPARAM>(maxLength_), 0);
+}
+
+int TCustomComboBox::SelStart() {
+    if (!handle_) return 0;
+    DWORD start = 0, end = 0;
+    SendMessageW(handle_, CB_GETEDITSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    return static_cast<int>(start);
+}
+
+void TCustomComboBox::SetSelStart(int v) {
+    if (handle_) SendMessageW(handle_, CB_SETEDITSEL, 0, MAKELPARAM(v, v));
+}
+
+int TCustomComboBox::SelLength() {
+    if (!handle_) return 0;
+    DWORD start = 0, end = 0;
+    SendMessageW(handle_, CB_GETEDITSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    return static_cast<int>(end - start);
+}
+
+void TCustomComboBox::SetSelLength(int v) {
+    if (!handle_) return;
+    int start = SelStart();
+    SendMessageW(handle_, CB_SETEDITSEL, 0, MAKELPARAM(start, start + v));
+}
+
+void TCustomComboBox::SetCharCase(TEditCharCase v) {
+    if (v == charCase_) return;
+    charCase_ = v;
+    RecreateWnd();
+}
+
+std::wstring TCustomComboBox::Text() const {
+    if (!handle_) return text_;
+    return TWinControl::Text();
+}
+
+void TCustomComboBox::SetText(const std::wstring& v) {
+    if (style_ == csDropDownList || style_ == csOwnerDrawFixed || style_ == csOwnerDrawVariable) {
+        // A list-only box shows an item or nothing.
+        int i = items_->IndexOf(v);
+        SetItemIndex(i);
+        Perform(CM_TEXTCHANGED);
+        return;
+    }
+    TWinControl::SetText(v);
+}
+
+void TCustomComboBox::SelectAll() {
+    if (handle_) SendMessageW(handle_, CB_SETEDITSEL, 0, MAKELPARAM(0, 0xFFFF));
+}
+
+void TCustomComboBox::Clear() {
+    items_->Clear();
+    SetText(L"");
+}
+
+bool TCustomComboBox::Focused() {
+    HWND f = GetFocus();
+    return handle_ && f && (f == handle_ || IsChild(handle_, f));
+}
+
+void TCustomComboBox::DrawItem(int index, RECT rect, TOwnerDrawState state) {
+    if (OnDrawItem) {
+        OnDrawItem(this, index, rect, state);
+        return;
+    }
+    canvas_->FillRect(rect);
+    if (index >= 0 && index < items_->Count()) canvas_->TextOut(rect.left + 2, rect.top, items_->Get(index));
+}
+
+void TCustomComboBox::MeasureItem(int index, int& height) { OnMeasureItem(this, index, height); }
+
+void TCustomComboBox::DropDown() { OnDropDown(this); }
+void TCustomComboBox::CloseUp() { OnCloseUp(this); }
+void TCustomComboBox::Change() { OnChange(this); }
+void TCustomComboBox::Select() {
+    if (OnSelect)
+        OnSelect(this);
+    else
+        Change();
+}
+
+void TCustomComboBox::Dispatch(TMessage& msg) {
+    switch (msg.Msg) {
+        case CN_COMMAND:
+            switch (HIWORD(msg.WParam)) {
+                case CBN_SELCHANGE: {
+                    int i = ItemIndex();
+                    if (i >= 0 && i < items_->Count()) text_ = items_->Get(i);
+                    Click();
+                    Select();
+                    break;
+                }
+                case CBN_EDITCHANGE:
+                    Change();
+                    break;
+                case CBN_DROPDOWN:
+                    DropDown();
+                    break;
+                case CBN_CLOSEUP:
+                    CloseUp();
+                    break;
+                default:
+                    break;
+            }
+            return;
+        case CN_DRAWITEM: {
+            auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(msg.LParam);
+            TOwnerDrawState state = OwnerDrawStateFromODS(dis->itemState);
+            canvas_->Lock();
+            canvas_->SetHandle(dis->hDC);
+            canvas_->SetFont(font_.get());
+            canvas_->SetBrush(brush_.get());
+            int index = static_cast<int>(dis->itemID);
+            if (index >= 0 && state.Contains(odSelected)) {
+                canvas_->Brush()->SetColor(clHighlight);
+                canvas_->Font()->SetColor(clHighlightText);
+            }
+            try {
+                if (index >= 0)
+                    DrawItem(index, dis->rcItem, state);
+                else
+                    canvas_->FillRect(dis->rcItem);
+                if (state.Contains(odFocused)) DrawFocusRect(dis->hDC, &dis->rcItem);
+            } catch (...) {
+                canvas_->SetHandle(nullptr);
+                canvas_->Unlock();
+                throw;
+            }
+            canvas_->SetHandle(nullptr);
+            canvas_->Unlock();
+            msg.Result = TRUE;
+            return;
+        }
+        case CN_MEASUREITEM: {
+            auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(msg.LParam);
+            int h = itemHeight_;
+            if (style_ == csOwnerDrawVariable) MeasureItem(static_cast<int>(mis->itemID), h);
+            mis->itemHeight = static_cast<UINT>(h);
+            msg.Result = TRUE;
+            return;
+        }
+        default:
+            TWinControl::Dispatch(msg);
+    }
+}
