@@ -72,6 +72,29 @@ TEST(HashClassTest, PublishedVectorsInOnePieceAndInPieces) {
     EXPECT_EQ(Digest<THash_MD4>(million, 0), Digest<THash_MD4>(million, 63));
 }
 
+// Exposes the byte count, so a message of 512 MiB or more can be stood in
+// for without hashing it.
+class TCountedMD4 : public THash_MD4 {
+public:
+    void SetCount(uint64_t count) { FCount = count; }
+};
+
+TEST(HashClassTest, LengthsOf512MiBAndMoreCountInFull) {
+    // Same state and same last block; only the bits of the length above 32
+    // differ, and they must change the digest.
+    auto digest = [](uint64_t count) {
+        TCountedMD4 h;
+        h.Init();
+        h.SetCount(count);
+        h.Calc("abc", 3);
+        h.Done();
+        return Hex(h.DigestKey(), 16);
+    };
+    EXPECT_EQ(digest(0), "a448017aaf21d8525fc10ae87aa6729d");
+    EXPECT_NE(digest(uint64_t{1} << 29), digest(0));
+    EXPECT_NE(digest(uint64_t{1} << 32), digest(uint64_t{1} << 29));
+}
+
 TEST(HashClassTest, ClassFunctionsFormatsAndStreams) {
     EXPECT_EQ(Hex(THash_MD4::CalcString("abc", nullptr, 1)), "a448017aaf21d8525fc10ae87aa6729d");
     EXPECT_EQ(Hex(THash_RipeMD256::CalcBuffer("abc", 3, nullptr, 1)),
@@ -243,6 +266,12 @@ TEST(Pbkdf2Test, Rfc6070Vectors) {
     THashDesc empty = Sha1Desc();
     empty.HDigestlen = 0;
     EXPECT_EQ(Pbkdf2Hmac(&empty, "p", 1, "s", 1, 1, out, 4), 2);
+    // More blocks than the 32-bit block counter can number: refused before
+    // a byte is written.
+    if (sizeof(size_t) == 8) {
+        const size_t tooLong = static_cast<size_t>(uint64_t{0xFFFFFFFF} * 20 + 1);
+        EXPECT_THROW(Pbkdf2Sha1("p", 1, "s", 1, 1, nullptr, tooLong), EPbkdf2Error);
+    }
 }
 
 TEST(Pbkdf2Test, LengthsPast16BitsMatchHashlib) {
