@@ -338,4 +338,126 @@ TEST(AesItemTest, ResetDropsTheKeysAndNothingPassesWithoutACode) {
     EXPECT_THROW(base.GenerateKey("x"), EAbstractError);
 }
 
+std::string RawDeflate(const std::string& data) {
+    z_stream z{};
+    deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, static_cast<uLong>(data.size())) + 16, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+template <class T>
+void Put(std::string& s, T v) {
+    s.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+// A zip of AES items laid out by hand around the transform: what the tools
+// accept here, the archiver's writer can rely on.
+std::string BuildAesZip(int bits, const std::string& password,
+                        const std::vector<std::pair<std::string, std::string>>& files) {
+    std::string zip, dir;
+    for (const auto& [name, data] : files) {
+        // Text is deflated, the rest stored; an empty file is stored too but
+        // stays an AES item (method 99).
+        const uint16_t method = name.ends_with(".txt") && !data.empty() ? 8 : 0;
+        const std::string packed = method == 8 ? RawDeflate(data) : data;
+        TAESCryptoTransform t(bits, 2, method);
+        TDirItem item;
+        t.Initialize(Encryption, item);
+        t.GenerateKey(password);
+        std::string stored(reinterpret_cast<const char*>(t.GetFileStorageStartBlock()),
+                           t.GetFileStorageStartBlockSize());
+        std::string coded(packed.size(), '\0');
+        if (!packed.empty())
+            t.EncryptBuffer(reinterpret_cast<const uint8_t*>(packed.data()), 0, static_cast<int>(packed.size()),
+                            reinterpret_cast<uint8_t*>(coded.data()), 0);
+        stored += coded;
+        stored.append(reinterpret_cast<const char*>(t.GetFileStorageEndBlock()), t.GetFileStorageEndBlockSize());
+        TZcExtraFieldDataBlock aes = t.GetExtraFieldData();
+        std::string extra;
+        Put<uint16_t>(extra, aes.headerID);
+        Put<uint16_t>(extra, aes.dataSize());
+        extra.append(aes.data.begin(), aes.data.end());
+
+        const uint32_t offset = static_cast<uint32_t>(zip.size());
+        auto common = [&](std::string& s) {
+            Put<uint16_t>(s, 51);  // AES needs 5.1
+            Put<uint16_t>(s, kFlagEncrypted);
+            Put<uint16_t>(s, kMethodAes);
+            Put<uint16_t>(s, 0x6000);
+            Put<uint16_t>(s, 0x5A21);
+            Put<uint32_t>(s, Crc(data));
+            Put<uint32_t>(s, static_cast<uint32_t>(stored.size()));
+            Put<uint32_t>(s, static_cast<uint32_t>(data.size()));
+            Put<uint16_t>(s, static_cast<uint16_t>(name.size()));
+            Put<uint16_t>(s, static_cast<uint16_t>(extra.size()));
+        };
+        Put<uint32_t>(zip, kLocalHeaderSig);
+        common(zip);
+        zip += name + extra + stored;
+        Put<uint32_t>(dir, kCentralDirSig);
+        Put<uint16_t>(dir, 51);
+        common(dir);
+        Put<uint16_t>(dir, 0);  // comment
+        Put<uint16_t>(dir, 0);  // disk
+        Put<uint16_t>(dir, 0);  // internal attributes
+        Put<uint32_t>(dir, kAttrArchive);
+        Put<uint32_t>(dir, offset);
+        dir += name + extra;
+    }
+    const uint32_t dirOffset = static_cast<uint32_t>(zip.size());
+    zip += dir;
+    Put<uint32_t>(zip, kCentralDirEndSig);
+    Put<uint16_t>(zip, 0);
+    Put<uint16_t>(zip, 0);
+    Put<uint16_t>(zip, static_cast<uint16_t>(files.size()));
+    Put<uint16_t>(zip, static_cast<uint16_t>(files.size()));
+    Put<uint32_t>(zip, static_cast<uint32_t>(dir.size()));
+    Put<uint32_t>(zip, dirOffset);
+    Put<uint16_t>(zip, 0);
+    return zip;
+}
+
+// The first phase of aes_tools_check.py: writes our own AES archives for
+// 7-Zip to test. Skipped unless the driver names the output folder.
+TEST(AesToolsExchange, WriteOwnAesArchives) {
+    wchar_t buf[MAX_PATH];
+    DWORD n = GetEnvironmentVariableW(L"VX_ZIP_CRYPTO_OUT", buf, MAX_PATH);
+    std::wstring src = cryptotest::CryptoFixturesDir();
+    if (n == 0 || n >= MAX_PATH || src.empty()) GTEST_SKIP() << "run by aes_tools_check.py";
+    std::wstring out(buf, n);
+    if (out.back() != L'\\') out += L'\\';
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const char* name : {"text.txt", "random.bin", "tiny.txt", "empty.txt"})
+        files.emplace_back(name, ReadAll(src + L"src\\" + Wide(name)));
+    std::string list;
+    for (int bits : {128, 192, 256}) {
+        const std::string file = "own_aes" + std::to_string(bits) + ".zip";
+        const std::string password = "own " + std::to_string(bits) + "!";
+        std::string zip = BuildAesZip(bits, password, files);
+        // Our reader's way gets every item back as well.
+        for (const RawEntry& e : ReadEntries(zip)) {
+            Opened back = OpenItem(e, password);
+            EXPECT_FALSE(back.corrupted) << e.name;
+        }
+        HANDLE h = CreateFileW((out + Wide(file)).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        DWORD put = 0;
+        WriteFile(h, zip.data(), static_cast<DWORD>(zip.size()), &put, nullptr);
+        CloseHandle(h);
+        list += file + "|" + password + "\n";
+    }
+    HANDLE h = CreateFileW((out + L"written.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD put = 0;
+    WriteFile(h, list.data(), static_cast<DWORD>(list.size()), &put, nullptr);
+    CloseHandle(h);
+}
+
 }  // namespace
