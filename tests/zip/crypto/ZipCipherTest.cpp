@@ -151,6 +151,22 @@ TEST(RijndaelTest, TextKeyIsItsRipeMd256Digest) {
     EXPECT_TRUE(byText.HasHashKey());
 }
 
+TEST(RijndaelTest, AnotherHashClassMakesTheKeyFromItsDigest) {
+    TCipher_Rijndael cipher;
+    cipher.SetHashClass(&HashClassOf<THash_MD4>);
+    EXPECT_TRUE(cipher.Hash()->InheritsFrom<THash_MD4>());
+    EXPECT_FALSE(cipher.Hash()->InheritsFrom<THash_RipeMD256>());
+    cipher.InitKey(std::string("abc"), nullptr);
+    EXPECT_EQ(cipher.Rounds(), 10);  // a 16-byte digest is an AES-128 key
+    cipher.SetMode(cmECB);
+    std::vector<uint8_t> a = Range(16);
+    cipher.EncodeBuffer(a.data(), a.data(), 16);
+    EXPECT_EQ(Hex(a), EcbBlock(Unhex("a448017aaf21d8525fc10ae87aa6729d"), Range(16)));
+    // None means RIPEMD-256 again.
+    cipher.SetHashClass(nullptr);
+    EXPECT_TRUE(cipher.Hash()->InheritsFrom<THash_RipeMD256>());
+}
+
 TEST(RijndaelTest, SpecialPublicationVectorsForCbcAndEightBitCfb) {
     const std::vector<uint8_t> key = Unhex("2b7e151628aed2a6abf7158809cf4f3c");
     const std::vector<uint8_t> iv = Unhex("000102030405060708090a0b0c0d0e0f");

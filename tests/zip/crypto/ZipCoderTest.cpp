@@ -141,6 +141,10 @@ public:
         return std::string(s.rbegin(), s.rend());
     }
     int Format() const override { return 16; }
+    // Values starting with "!" are not taken, either way.
+    bool IsValid(const void* value, size_t len, bool) const override {
+        return len == 0 || static_cast<const char*>(value)[0] != '!';
+    }
 };
 
 TEST(TextFormatTest, RegisteringReplacesByNumber) {
@@ -151,6 +155,8 @@ TEST(TextFormatTest, RegisteringReplacesByNumber) {
     EXPECT_EQ(RegisteredTextFormats()[1], &reversed);
     EXPECT_EQ(reversed.Name(), L"Reversed");
     EXPECT_EQ(BytesToText("abc", 3, 16), "cba");
+    ExpectMessage([] { BytesToText("!x", 2, 16); }, L"Input can not be convert to Reversed Format.");
+    ExpectMessage([] { TextToBytes("!x", 2, 16); }, L"Input is not an valid Reversed Format.");
     RegisterTextFormats({&TStringFormat_HEX::Class()});
     EXPECT_EQ(FindTextFormat(16), &TStringFormat_HEX::Class());
 }
