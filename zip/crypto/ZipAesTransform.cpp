@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "toolkit/core/SysUtils.h"
+
 namespace zc {
 
 namespace {
@@ -140,9 +142,16 @@ void TAESCryptoTransform::Reset() {
     computedCode_.clear();
 }
 
+void TAESCryptoTransform::CheckKeyed() const {
+    if (!FCryptor)
+        throw ECipherException(kCipherErrorNotInitialized,
+                               Format(L"%s has no key: call GenerateKey() before.", ClassName()));
+}
+
 int TAESCryptoTransform::EncryptBuffer(const uint8_t* input, int inputOffset, int inputCount, uint8_t* output,
                                        int outputOffset) {
     if (inputCount <= 0) return 0;
+    CheckKeyed();
     uint8_t* out = output + outputOffset;
     std::memmove(out, input + inputOffset, static_cast<size_t>(inputCount));
     FCryptor->EncodeBuffer(out, out, static_cast<size_t>(inputCount));
@@ -153,6 +162,7 @@ int TAESCryptoTransform::EncryptBuffer(const uint8_t* input, int inputOffset, in
 int TAESCryptoTransform::DecryptBuffer(const uint8_t* input, int inputOffset, int inputCount, uint8_t* output,
                                        int outputOffset) {
     if (inputCount <= 0) return 0;
+    CheckKeyed();
     HmacUpdate(FHMAC_Context, input + inputOffset, static_cast<size_t>(inputCount));
     FCryptor->DecodeBuffer(input + inputOffset, output + outputOffset, static_cast<size_t>(inputCount));
     return inputCount;

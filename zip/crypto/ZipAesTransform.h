@@ -82,6 +82,8 @@ public:
     const std::vector<uint8_t>& SaltValue() const { return FSaltValue; }
 
 private:
+    // Coding before GenerateKey or after Reset raises ECipherException 3.
+    void CheckKeyed() const;
     void DeriveKeys();
     // The code of the data fed so far; computed once.
     const std::vector<uint8_t>& FinishedCode();

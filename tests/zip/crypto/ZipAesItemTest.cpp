@@ -333,6 +333,9 @@ TEST(AesItemTest, ResetDropsTheKeysAndNothingPassesWithoutACode) {
     EXPECT_EQ(t.GetKey(), nullptr);
     EXPECT_EQ(t.GetPassword(), "");
     EXPECT_TRUE(t.IsDirItemCorrupted(item, 0));
+    uint8_t b[4] = {};
+    EXPECT_THROW(t.EncryptBuffer(b, 0, 4, b, 0), ECipherException);
+    EXPECT_THROW(t.DecryptBuffer(b, 0, 4, b, 0), ECipherException);
     // The abstract base still refuses what it cannot do.
     TZcCryptoTransform base;
     EXPECT_THROW(base.GenerateKey("x"), EAbstractError);
