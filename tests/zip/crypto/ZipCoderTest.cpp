@@ -191,6 +191,50 @@ TEST(CoderStreamTest, CodeStreamInPlaceOnOneStream) {
     EXPECT_EQ(std::string(static_cast<const char*>(out.Memory()), 50), expect);
 }
 
+// A stream of 3 GiB that holds nothing: a byte reads as the low byte of its
+// position, and writes are only recorded.
+class TSparseStream : public TStream {
+public:
+    int32_t Read(void* buffer, int32_t count) override {
+        auto* p = static_cast<uint8_t*>(buffer);
+        for (int32_t i = 0; i < count; ++i) p[i] = static_cast<uint8_t>(position_ + i);
+        position_ += count;
+        return count;
+    }
+    int32_t Write(const void* buffer, int32_t count) override {
+        writes.emplace_back(position_, std::string(static_cast<const char*>(buffer), count));
+        position_ += count;
+        return count;
+    }
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override {
+        position_ = origin == soBeginning ? offset : origin == soCurrent ? position_ + offset : Size() + offset;
+        return position_;
+    }
+    int64_t Size() override { return int64_t{3} << 30; }
+    std::vector<std::pair<int64_t, std::string>> writes;
+
+private:
+    int64_t position_ = 0;
+};
+
+TEST(CoderStreamTest, PositionsPast2GiBStayWhereTheyAre) {
+    TSparseStream s;
+    const int64_t start = (int64_t{1} << 31) + 16;
+    s.SetPosition(start);
+    TCipher_Rijndael enc("key");
+    enc.SetMode(cmCTR);
+    enc.CodeStream(&s, &s, 5000, paEncode);
+    ASSERT_EQ(s.writes.size(), 2u);
+    EXPECT_EQ(s.writes[0].first, start);
+    EXPECT_EQ(s.writes[1].first, start + 4096);
+    std::string coded = s.writes[0].second + s.writes[1].second;
+    TCipher_Rijndael dec("key");
+    dec.SetMode(cmCTR);
+    dec.DecodeBuffer(coded.data(), coded.data(), coded.size());
+    for (size_t i = 0; i < coded.size(); ++i)
+        ASSERT_EQ(static_cast<uint8_t>(coded[i]), static_cast<uint8_t>(start + static_cast<int64_t>(i))) << i;
+}
+
 TEST(CoderStreamTest, CodeStringAndCodeFile) {
     TCipher_Rijndael enc("k"), dec("k");
     std::string coded = enc.CodeString("hello world", paEncode, 1);
