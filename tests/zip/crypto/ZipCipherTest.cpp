@@ -210,6 +210,19 @@ TEST(RijndaelTest, EveryCodingModeRestoresTheData) {
     }
 }
 
+TEST(RijndaelTest, WithoutAVectorTheChainStartsFromAllFFEncrypted) {
+    const std::vector<uint8_t> key = Range(16);
+    auto plain = Keyed(key, cmCBC);
+    EXPECT_EQ(Hex(plain->Vector(), 16), EcbBlock(key, std::vector<uint8_t>(16, 0xFF)));
+    EXPECT_EQ(Hex(plain->Feedback(), 16), Hex(plain->Vector(), 16));
+    const std::vector<uint8_t> iv = Unhex("000102030405060708090a0b0c0d0e0f");
+    EXPECT_EQ(Hex(Keyed(key, cmCBC, &iv)->Vector(), 16), Hex(iv));
+    // Protect wipes the key and leaves an uninitialised cipher.
+    plain->Protect();
+    EXPECT_FALSE(plain->Initialized());
+    EXPECT_EQ(Hex(plain->Vector(), 16), std::string(32, 'f'));
+}
+
 TEST(RijndaelTest, PartialBlockInEcbIsRefused) {
     auto ecb = Keyed(Range(16), cmECB);
     std::vector<uint8_t> data(20, 1);
