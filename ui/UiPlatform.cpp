@@ -31,6 +31,35 @@ BOOL RealQueryUserToken(ULONG session, HANDLE* token) {
     return query(session, token);
 }
 
+// The system calls are stdcall on 32-bit Windows; the struct holds plain
+// functions so that tests can put lambdas in.
+BOOL RealCreateProcess(const wchar_t* application, wchar_t* commandLine, SECURITY_ATTRIBUTES* processAttributes,
+                       SECURITY_ATTRIBUTES* threadAttributes, BOOL inheritHandles, DWORD flags, void* environment,
+                       const wchar_t* currentDirectory, STARTUPINFOW* startup, PROCESS_INFORMATION* info) {
+    return CreateProcessW(application, commandLine, processAttributes, threadAttributes, inheritHandles, flags,
+                          environment, currentDirectory, startup, info);
+}
+
+BOOL RealCreateProcessAsUser(HANDLE token, const wchar_t* application, wchar_t* commandLine,
+                             SECURITY_ATTRIBUTES* processAttributes, SECURITY_ATTRIBUTES* threadAttributes,
+                             BOOL inheritHandles, DWORD flags, void* environment, const wchar_t* currentDirectory,
+                             STARTUPINFOW* startup, PROCESS_INFORMATION* info) {
+    return CreateProcessAsUserW(token, application, commandLine, processAttributes, threadAttributes, inheritHandles,
+                                flags, environment, currentDirectory, startup, info);
+}
+
+HINSTANCE RealShellExecute(HWND window, const wchar_t* verb, const wchar_t* file, const wchar_t* parameters,
+                           const wchar_t* directory, int show) {
+    return ShellExecuteW(window, verb, file, parameters, directory, show);
+}
+
+BOOL RealProcessIdToSessionId(DWORD processId, DWORD* sessionId) { return ProcessIdToSessionId(processId, sessionId); }
+BOOL RealExitWindowsEx(UINT flags, DWORD reason) { return ExitWindowsEx(flags, reason); }
+HWND RealFindWindow(const wchar_t* className, const wchar_t* title) { return FindWindowW(className, title); }
+HWND RealFindWindowEx(HWND parent, HWND childAfter, const wchar_t* className, const wchar_t* title) {
+    return FindWindowExW(parent, childAfter, className, title);
+}
+
 BOOL RealMoveFileReplace(const wchar_t* from, const wchar_t* to) {
     return MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED);
 }
@@ -49,15 +78,15 @@ TUiPlatform DefaultUiPlatform() {
     p.sleep = &RealSleep;
     p.dataFolder = &RealDataFolder;
     p.programFolder = &RealProgramFolder;
-    p.createProcess = &CreateProcessW;
-    p.createProcessAsUser = &CreateProcessAsUserW;
-    p.shellExecute = &ShellExecuteW;
-    p.processIdToSessionId = &ProcessIdToSessionId;
+    p.createProcess = &RealCreateProcess;
+    p.createProcessAsUser = &RealCreateProcessAsUser;
+    p.shellExecute = &RealShellExecute;
+    p.processIdToSessionId = &RealProcessIdToSessionId;
     p.queryUserToken = &RealQueryUserToken;
-    p.exitWindowsEx = &ExitWindowsEx;
+    p.exitWindowsEx = &RealExitWindowsEx;
     p.moveFileReplace = &RealMoveFileReplace;
-    p.findWindow = &FindWindowW;
-    p.findWindowEx = &FindWindowExW;
+    p.findWindow = &RealFindWindow;
+    p.findWindowEx = &RealFindWindowEx;
     return p;
 }
 
