@@ -34,8 +34,7 @@ bool ParseAdvertTexts(const std::wstring& text, TAdvertTexts& table) {
             int language = FindLanguageIndex(line.substr(1, line.size() - 2));
             if (language < 0) continue;
             found = true;
-            for (size_t row = 0; row < table.size() && i < lines.size(); ++row, ++i)
-                table[row][language] = lines[i];
+            for (size_t row = 0; row < table.size() && i < lines.size(); ++row, ++i) table[row][language] = lines[i];
         }
     } catch (...) {
         // The rows filled so far stay.

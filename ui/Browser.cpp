@@ -1,8 +1,8 @@
 #include "ui/Browser.h"
 
+#include <sddl.h>
 #include <shellapi.h>
 #include <userenv.h>
-#include <sddl.h>
 
 #include <memory>
 #include <vector>
@@ -88,9 +88,9 @@ TDefaultBrowser GetDefaultBrowser() {
     try {
         TConsoleUser user = GetConsoleUserToken();
         result.token = std::move(user.token);
-        std::wstring command =
-            user.sid.empty() ? ReadDefaultValue(HKEY_CLASSES_ROOT, L"http\\shell\\open\\command")
-                             : ReadDefaultValue(HKEY_USERS, user.sid + L"_Classes\\http\\shell\\open\\command");
+        std::wstring command = user.sid.empty()
+                                   ? ReadDefaultValue(HKEY_CLASSES_ROOT, L"http\\shell\\open\\command")
+                                   : ReadDefaultValue(HKEY_USERS, user.sid + L"_Classes\\http\\shell\\open\\command");
         size_t exe = LowerCase(command).find(L".exe");
         if (exe != std::wstring::npos) {
             std::wstring browser = command.substr(0, exe + 4);

@@ -116,8 +116,8 @@ void TrimEventsLogFile(const std::wstring& file) {
         // whole journal, never half of it.
         std::wstring temp = GetFreeFileName(ChangeFileExt(file, L""), L".tmp");
         {
-            UniqueFile out(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                       nullptr));
+            UniqueFile out(
+                CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
             if (!out) return;
             if (!WriteAll(out.get(), tail)) {
                 out.reset();

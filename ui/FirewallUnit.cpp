@@ -44,8 +44,7 @@ std::wstring GetString(HKEY key, const std::wstring& name) {
 // A missing DWORD value is a failure.
 DWORD GetDword(HKEY key, const std::wstring& name) {
     DWORD type = 0, value = 0, size = sizeof value;
-    if (RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
-        ERROR_SUCCESS)
+    if (RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS)
         throw ERegistryException(L"Failed to get data for '" + name + L"'");
     if (type != REG_DWORD) throw ERegistryException(L"Invalid data type for '" + name + L"'");
     return value;
@@ -89,8 +88,8 @@ void DeleteStartMarker(const std::wstring& key) {
     if (UniqueHKey apps = StoreOpen(StorePath(kKeyApps, key), true)) RegDeleteValueW(apps.get(), L"start");
 }
 
-bool SetRule(const std::wstring& folder, std::wstring key, bool hash, DWORD ptype, const std::wstring& ip,
-             DWORD port, const std::wstring& path, const std::wstring& text, int64_t datetime, bool enable) {
+bool SetRule(const std::wstring& folder, std::wstring key, bool hash, DWORD ptype, const std::wstring& ip, DWORD port,
+             const std::wstring& path, const std::wstring& text, int64_t datetime, bool enable) {
     int step = 1;
     try {
         key = RuleKey(key, hash);
@@ -139,8 +138,8 @@ bool SetRegistryRulesOnce(std::wstring key, bool hash, DWORD ptype, const std::w
     return SetRule(kKeyRulesOnce, std::move(key), hash, ptype, ip, port, path, text, datetime, enable);
 }
 
-bool GetRegistryRules(const std::wstring& key, std::wstring& path, std::wstring& text, std::wstring& ip,
-                      DWORD& port, DWORD& ptype, int64_t& datetime, bool& enabled) {
+bool GetRegistryRules(const std::wstring& key, std::wstring& path, std::wstring& text, std::wstring& ip, DWORD& port,
+                      DWORD& ptype, int64_t& datetime, bool& enabled) {
     int step = 1;
     try {
         step = 2;
@@ -158,8 +157,7 @@ bool GetRegistryRules(const std::wstring& key, std::wstring& path, std::wstring&
         ptype = GetDword(rule.get(), L"ptype");
         step = 8;
         std::wstring seconds = GetString(rule.get(), L"datetime");
-        if (!TryStrToInt64(seconds, datetime))
-            throw EConvertError(L"'" + seconds + L"' is not a valid integer value");
+        if (!TryStrToInt64(seconds, datetime)) throw EConvertError(L"'" + seconds + L"' is not a valid integer value");
         step = 9;
         enabled = GetString(rule.get(), L"enable") == L"1";
         return true;
@@ -217,8 +215,8 @@ void SetRegistryRoot(const std::wstring& name, const std::wstring& value, const 
     }
 }
 
-void SetRegistryEvent(const std::wstring& recordName, const std::wstring& kind, const std::wstring& path,
-                      int protocol, int port, const std::wstring& ip) {
+void SetRegistryEvent(const std::wstring& recordName, const std::wstring& kind, const std::wstring& path, int protocol,
+                      int port, const std::wstring& ip) {
     if (!StoreKeyExists(kKeyEvents)) return;
     UniqueHKey record = StoreOpen(StorePath(kKeyEvents, recordName), true, true);
     if (!record) throw ERegistryException(L"Failed to create key " + StorePath(kKeyEvents, recordName));

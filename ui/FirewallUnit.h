@@ -61,8 +61,8 @@ bool SetRegistryRulesOnce(std::wstring key, bool hash, DWORD ptype, const std::w
 
 // Reads Rules\<key> (not hashed). False for a missing key, a missing DWORD
 // value or a datetime that is not a number. enabled is "enable" == "1".
-bool GetRegistryRules(const std::wstring& key, std::wstring& path, std::wstring& text, std::wstring& ip,
-                      DWORD& port, DWORD& ptype, int64_t& datetime, bool& enabled);
+bool GetRegistryRules(const std::wstring& key, std::wstring& path, std::wstring& text, std::wstring& ip, DWORD& port,
+                      DWORD& ptype, int64_t& datetime, bool& enabled);
 
 // Settings (or Settings\<subkey>) string values; "" when missing.
 std::wstring GetSetingsRegistry(const std::wstring& name, const std::wstring& subkey = L"");
@@ -75,8 +75,8 @@ void SetRegistryRoot(const std::wstring& name, const std::wstring& value, const 
 // Writes the event record Events\<recordName> with "path" and the value
 // named kind holding the connection text form. Nothing when Events is
 // missing. Failures raise.
-void SetRegistryEvent(const std::wstring& recordName, const std::wstring& kind, const std::wstring& path,
-                      int protocol, int port, const std::wstring& ip);
+void SetRegistryEvent(const std::wstring& recordName, const std::wstring& kind, const std::wstring& path, int protocol,
+                      int port, const std::wstring& ip);
 
 // "ICMP", "IGMP", "TCP", "UDP", "RAW" or "-".
 std::wstring ProtocolName(int protocol);

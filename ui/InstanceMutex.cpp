@@ -42,9 +42,9 @@ bool AcquireInstanceMutex(const std::wstring& name) {
 bool IsRunningOnWow64() {
     using IsWow64Fn = BOOL(WINAPI*)(HANDLE, BOOL*);
     HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-    auto isWow64 =
-        kernel ? reinterpret_cast<IsWow64Fn>(reinterpret_cast<void*>(GetProcAddress(kernel, "IsWow64Process")))
-               : nullptr;
+    auto isWow64 = kernel
+                       ? reinterpret_cast<IsWow64Fn>(reinterpret_cast<void*>(GetProcAddress(kernel, "IsWow64Process")))
+                       : nullptr;
     BOOL wow64 = FALSE;
     return isWow64 && isWow64(GetCurrentProcess(), &wow64) && wow64;
 }

@@ -66,7 +66,9 @@ const TLangText OverviewBlocked = {L"BLOCKED", L"ЗАПРЕЩЕНО"};
 const TLangText OverviewAllowed = {L"ALLOWED", L"РАЗРЕШЕНО"};
 const TLangText DlgMessageCaption = {L"Message", L"Сообщение"};
 const TLangText QuestionCaption = {L"Request rule", L"Запрос правила"};
-const TLangText QuestionText = {L"Application running on the computer, trying to connect to\r\nthe internet. Allow the connection ?", L"Приложение, запущенное на этом компьютере, пытается подключиться к\r\nинтернету. Разрешить подключение ?"};
+const TLangText QuestionText = {
+    L"Application running on the computer, trying to connect to\r\nthe internet. Allow the connection ?",
+    L"Приложение, запущенное на этом компьютере, пытается подключиться к\r\nинтернету. Разрешить подключение ?"};
 const TLangText QuestionApplication = {L"Application:", L"Приложение:"};
 const TLangText QuestionRemoteIp = {L"Remote IP:", L"Удаленный компьютер:"};
 const TLangText QuestionRemotePort = {L"Remote port:", L"Удаленный порт:"};
@@ -75,12 +77,17 @@ const TLangText QuestionRemember = {L"Remember action (create rule)", L"Запо
 const TLangText QuestionAllow = {L"Allow", L"Разрешить"};
 const TLangText QuestionBlock = {L"Block", L"Запретить"};
 const TLangText UpdateAvailableCaption = {L"Update available", L"Доступно обновление"};
-const TLangText UpdateQuestion = {L"The new update is available for your program. \r\nDo you want to download and install it?", L"Новое обновление доступно для вашей программы. \r\nХотите загрузить и установить его?"};
+const TLangText UpdateQuestion = {
+    L"The new update is available for your program. \r\nDo you want to download and install it?",
+    L"Новое обновление доступно для вашей программы. \r\nХотите загрузить и установить его?"};
 const TLangText UpdateCaption = {L"Update", L"Обновление"};
-const TLangText UpdateDoneText = {L"Updates successfully loaded. To complete update process\r\nyou need to restart your computer.", L"Обновления успешно загружены. Для завершения процесса обновления\r\n необходимо перезагрузить компьютер."};
+const TLangText UpdateDoneText = {
+    L"Updates successfully loaded. To complete update process\r\nyou need to restart your computer.",
+    L"Обновления успешно загружены. Для завершения процесса обновления\r\n необходимо перезагрузить компьютер."};
 const TLangText BtnRestartLater = {L"Restart later", L"Перезагрузить позже"};
 const TLangText BtnRestartNow = {L"Restart now", L"Перезагрузить сейчас"};
-const TLangText NoUpdateText = {L"No updates. You are using the latest version of the program.", L"Обновлений не обнаружено. Вы используете самую последнюю версию программы."};
+const TLangText NoUpdateText = {L"No updates. You are using the latest version of the program.",
+                                L"Обновлений не обнаружено. Вы используете самую последнюю версию программы."};
 const TLangRows<2> AddRuleCaptions = {
     TLangText{L"Add allow rule", L"Добавить разрешающее правило"},
     TLangText{L"Add blocking rule", L"Добавить запрещающее правило"},
@@ -105,19 +112,37 @@ const TLangRows<2> DeleteRuleCaptions = {
     TLangText{L"Delete blocking rule", L"Удалить запрещающее правило"},
 };
 const TLangRows<4> DeleteRuleQuestions = {
-    TLangText{L"Are you sure you want to delete an allow rule\r\nfor this application?", L"Вы действительно хотите удалить разрешающее правило\r\nдля этого приложения?"},
-    TLangText{L"Are you sure you want to delete a blocking rule\r\nfor this application?", L"Вы действительно хотите удалить запрещающее правило\r\nдля этого приложения?"},
-    TLangText{L"Are you sure you want to delete an allow rule\r\nfor this IP address?", L"Вы действительно хотите удалить разрешающее правило\r\nдля этого IP адреса?"},
-    TLangText{L"Are you sure you want to delete a blocking rule\r\nfor this IP address?", L"Вы действительно хотите удалить запрещающее правило\r\nдля этого IP адреса?"},
+    TLangText{L"Are you sure you want to delete an allow rule\r\nfor this application?",
+              L"Вы действительно хотите удалить разрешающее правило\r\nдля этого приложения?"},
+    TLangText{L"Are you sure you want to delete a blocking rule\r\nfor this application?",
+              L"Вы действительно хотите удалить запрещающее правило\r\nдля этого приложения?"},
+    TLangText{L"Are you sure you want to delete an allow rule\r\nfor this IP address?",
+              L"Вы действительно хотите удалить разрешающее правило\r\nдля этого IP адреса?"},
+    TLangText{L"Are you sure you want to delete a blocking rule\r\nfor this IP address?",
+              L"Вы действительно хотите удалить запрещающее правило\r\nдля этого IP адреса?"},
 };
 const TLangText DeleteRuleButton = {L"Delete", L"Удалить"};
 const TLangText AttentionCaption = {L"Attention", L"Внимание"};
-const TLangText AttentionText = {L"Attention!!! The firewall detected a missing of one or more files necessary for it work. \r\nThe following files are missing - %1. \r\nPerhaps the reason is that your antivirus is considered dangerous these files and delete them. \r\nTo restore the work you need to completely remove and reinstall the firewall. \r\nAt the time of installation completely disable antivirus. \r\nAfter installation in the settings of your antivirus add the path to the firewall folder \r\nto exclude from scanning, or specify that the folder and files of the firewall are reliable \r\n(in various antivirus settings may look different). ", L"Внимание!!! Фаервол обнаружил отсутствие одного или нескольких файлов \r\nнеобходимых для его работы. Не найдены следующие файлы - %1. \r\nВозможно причина в том что ваш антивирус посчитал эти файлы опасными и удалил их. \r\nДля восстановления работы необходимо полностью удалить и вновь установить фаервол. \r\nНа время установки программы полностью отключите антивирус. \r\nПосле установки в настройках вашего антивируса добавте путь к папке с фаерволом \r\nв исключения от сканирования или укажите что папка и файлы фаервола являются надежными \r\n(в разных антивирусах настройка может выглядеть по разному). "};
+const TLangText AttentionText = {
+    L"Attention!!! The firewall detected a missing of one or more files necessary for it work. \r\nThe following files "
+    L"are missing - %1. \r\nPerhaps the reason is that your antivirus is considered dangerous these files and delete "
+    L"them. \r\nTo restore the work you need to completely remove and reinstall the firewall. \r\nAt the time of "
+    L"installation completely disable antivirus. \r\nAfter installation in the settings of your antivirus add the path "
+    L"to the firewall folder \r\nto exclude from scanning, or specify that the folder and files of the firewall are "
+    L"reliable \r\n(in various antivirus settings may look different). ",
+    L"Внимание!!! Фаервол обнаружил отсутствие одного или нескольких файлов \r\nнеобходимых для его работы. Не найдены "
+    L"следующие файлы - %1. \r\nВозможно причина в том что ваш антивирус посчитал эти файлы опасными и удалил их. "
+    L"\r\nДля восстановления работы необходимо полностью удалить и вновь установить фаервол. \r\nНа время установки "
+    L"программы полностью отключите антивирус. \r\nПосле установки в настройках вашего антивируса добавте путь к папке "
+    L"с фаерволом \r\nв исключения от сканирования или укажите что папка и файлы фаервола являются надежными \r\n(в "
+    L"разных антивирусах настройка может выглядеть по разному). "};
 const TLangText DisableProtectionCaption = {L"Disabling protection", L"Отключение защиты"};
-const TLangText DisableProtectionQuestion = {L"Are you sure you want to disable protection?", L"Вы действительно хотите отключить защиту?"};
+const TLangText DisableProtectionQuestion = {L"Are you sure you want to disable protection?",
+                                             L"Вы действительно хотите отключить защиту?"};
 const TLangText ProtectionMessageCaption = {L"Message", L"Сообщение"};
 const TLangText ProtectionEnabledText = {L"Firewall protection is enabled", L"Защита фаервола включена"};
-const TLangText ClearJournalQuestion = {L"Do you really want to clear the event log?", L"Вы действительно хотите очистить журнал событий?"};
+const TLangText ClearJournalQuestion = {L"Do you really want to clear the event log?",
+                                        L"Вы действительно хотите очистить журнал событий?"};
 const TLangRows<3> GuardTileOn = {
     TLangText{L"PROTECTION", L"СОСТОЯНИЕ"},
     TLangText{L"STATUS:", L"ЗАЩИТЫ:"},
@@ -196,7 +221,9 @@ const TLangRows<2> SettingsProtectionButton = {
     TLangText{L"ON PROTECTION", L"ВКЛЮЧИТЬ ЗАЩИТУ"},
 };
 const TLangText SettingsWorkingMode = {L"WORKING MODE:", L"РЕЖИМ РАБОТЫ:"};
-const TLangText EventsSearchPrompt = {L"For a quick search, type the application name, address or other value, and press Enter...", L"Для быстрого поиска введите имя приложения, адрес или другое значение и нажмите кнопку Enter..."};
+const TLangText EventsSearchPrompt = {
+    L"For a quick search, type the application name, address or other value, and press Enter...",
+    L"Для быстрого поиска введите имя приложения, адрес или другое значение и нажмите кнопку Enter..."};
 const TLangText EventsTitle = {L"EVENTS LOG", L"ЖУРНАЛ СОБЫТИЙ"};
 const TLangText EventsRefresh = {L"Refresh", L"Обновить"};
 const TLangText EventsClear = {L"Clear", L"Очистить"};
@@ -334,7 +361,6 @@ const std::vector<TLangEntryInfo>& AllLangEntries() {
         {"EventsClear", {EventsClear}},
         {"EventsSearch", {EventsSearch}},
         {"EventsColumns", {EventsColumns.begin(), EventsColumns.end()}},
-        {"EventKinds", {EventKinds.begin(), EventKinds.end()}}
-    };
+        {"EventKinds", {EventKinds.begin(), EventKinds.end()}}};
     return entries;
 }

@@ -35,8 +35,7 @@ void WriteUiErrorLog(const std::wstring& text, const std::wstring& file, bool su
     try {
         std::wstring folder = ExtractFilePath(file);
         if (!folder.empty() && !DirectoryExistsW(folder)) ForceDirectoriesW(folder);
-        std::string line =
-            WideToCodePage(L"[" + TimeToStr(UiPlatform().now()) + L"] " + text + L"\r\n", CP_ACP);
+        std::string line = WideToCodePage(L"[" + TimeToStr(UiPlatform().now()) + L"] " + text + L"\r\n", CP_ACP);
         DWORD disposition = rewrite ? CREATE_ALWAYS : OPEN_ALWAYS;
         UniqueFile out(CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition,
                                    FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -51,8 +50,7 @@ void WriteUiErrorLog(const std::wstring& text, const std::wstring& file, bool su
 
 std::wstring RuvErrorText(int step, const std::wstring& where, const std::wstring& detail,
                           const std::wstring& message) {
-    return L"Ruv err (en:" + std::to_wstring(step) + L") - [" + where + L"]" + detail + L" [Message=" + message +
-           L"]";
+    return L"Ruv err (en:" + std::to_wstring(step) + L") - [" + where + L"]" + detail + L" [Message=" + message + L"]";
 }
 
 void LogUiError(const std::wstring& text, bool suppress) {

@@ -18,16 +18,17 @@ struct TUiPlatform {
     // The folder of the program file, with a trailing backslash.
     std::wstring (*programFolder)() = nullptr;
 
-    BOOL (*createProcess)(const wchar_t* application, wchar_t* commandLine, SECURITY_ATTRIBUTES* processAttributes,
-                          SECURITY_ATTRIBUTES* threadAttributes, BOOL inheritHandles, DWORD flags, void* environment,
-                          const wchar_t* currentDirectory, STARTUPINFOW* startup,
-                          PROCESS_INFORMATION* info) = nullptr;
-    BOOL (*createProcessAsUser)(HANDLE token, const wchar_t* application, wchar_t* commandLine,
-                                SECURITY_ATTRIBUTES* processAttributes, SECURITY_ATTRIBUTES* threadAttributes,
-                                BOOL inheritHandles, DWORD flags, void* environment, const wchar_t* currentDirectory,
-                                STARTUPINFOW* startup, PROCESS_INFORMATION* info) = nullptr;
-    HINSTANCE (*shellExecute)(HWND window, const wchar_t* verb, const wchar_t* file, const wchar_t* parameters,
-                              const wchar_t* directory, int show) = nullptr;
+    BOOL (*createProcess)
+    (const wchar_t* application, wchar_t* commandLine, SECURITY_ATTRIBUTES* processAttributes,
+     SECURITY_ATTRIBUTES* threadAttributes, BOOL inheritHandles, DWORD flags, void* environment,
+     const wchar_t* currentDirectory, STARTUPINFOW* startup, PROCESS_INFORMATION* info) = nullptr;
+    BOOL (*createProcessAsUser)
+    (HANDLE token, const wchar_t* application, wchar_t* commandLine, SECURITY_ATTRIBUTES* processAttributes,
+     SECURITY_ATTRIBUTES* threadAttributes, BOOL inheritHandles, DWORD flags, void* environment,
+     const wchar_t* currentDirectory, STARTUPINFOW* startup, PROCESS_INFORMATION* info) = nullptr;
+    HINSTANCE (*shellExecute)
+    (HWND window, const wchar_t* verb, const wchar_t* file, const wchar_t* parameters, const wchar_t* directory,
+     int show) = nullptr;
 
     // The token lookups of the console user: the session of a process, the
     // user token of a session (WTSQueryUserToken; false without it).

@@ -19,9 +19,7 @@ namespace {
 
 // The windows in the order the program creates them; the main window first,
 // the others join as they exist.
-void CreateWindows() {
-    frmMain = TCustomForm::New<TfrmMain>(Application);
-}
+void CreateWindows() { frmMain = TCustomForm::New<TfrmMain>(Application); }
 
 }  // namespace
 

@@ -11,7 +11,8 @@
 
 namespace {
 
-const std::wstring kGuardHelp = std::wstring(kMakerSite) + L"/help-custom/14-vklyuchenie-vyklyuchenie-zaschity-setevogo-ekrana.html ";
+const std::wstring kGuardHelp =
+    std::wstring(kMakerSite) + L"/help-custom/14-vklyuchenie-vyklyuchenie-zaschity-setevogo-ekrana.html ";
 
 std::wstring FakeBrowser() { return BuiltProgram(UI_FAKE_BROWSER_EXE); }
 
@@ -25,8 +26,8 @@ struct Starts {
     static inline void* environment = nullptr;
     static inline std::wstring commandLine, file, parameters;
 
-    static BOOL AsUser(HANDLE t, const wchar_t*, wchar_t* cl, SECURITY_ATTRIBUTES*, SECURITY_ATTRIBUTES*, BOOL,
-                       DWORD f, void* env, const wchar_t*, STARTUPINFOW*, PROCESS_INFORMATION*) {
+    static BOOL AsUser(HANDLE t, const wchar_t*, wchar_t* cl, SECURITY_ATTRIBUTES*, SECURITY_ATTRIBUTES*, BOOL, DWORD f,
+                       void* env, const wchar_t*, STARTUPINFOW*, PROCESS_INFORMATION*) {
         ++asUser;
         token = t;
         flags = f;
@@ -34,8 +35,8 @@ struct Starts {
         commandLine = cl;
         return FALSE;
     }
-    static BOOL Plain(const wchar_t*, wchar_t* cl, SECURITY_ATTRIBUTES*, SECURITY_ATTRIBUTES*, BOOL, DWORD f,
-                      void* env, const wchar_t*, STARTUPINFOW*, PROCESS_INFORMATION*) {
+    static BOOL Plain(const wchar_t*, wchar_t* cl, SECURITY_ATTRIBUTES*, SECURITY_ATTRIBUTES*, BOOL, DWORD f, void* env,
+                      const wchar_t*, STARTUPINFOW*, PROCESS_INFORMATION*) {
         ++plain;
         flags = f;
         environment = env;

@@ -153,13 +153,21 @@ struct AdvertCase {
 };
 
 const AdvertCase kAdvertCases[] = {
-    {"both_sections", L"[english]\r\nHead\r\nText\r\nCaption\r\nhttps://a.example/\r\n[russian]\r\nЗаг\r\nТекст\r\nПодп\r\nhttps://b.example/\r\n",
-     true, {L"Head", L"Text", L"Caption", L"https://a.example/"}, {L"Заг", L"Текст", L"Подп", L"https://b.example/"}},
+    {"both_sections",
+     L"[english]\r\nHead\r\nText\r\nCaption\r\nhttps://a.example/\r\n[russian]\r\nЗаг\r\nТекст\r\nПодп\r\nhttps://"
+     L"b.example/\r\n",
+     true,
+     {L"Head", L"Text", L"Caption", L"https://a.example/"},
+     {L"Заг", L"Текст", L"Подп", L"https://b.example/"}},
     {"capital_section_name", L"[ENGLISH]\nH\nT\nC\nU", true, {L"H", L"T", L"C", L"U"}, {}},
     {"two_lines_only", L"[english]\nH\nT", true, {L"H", L"T", nullptr, nullptr}, {}},
     {"unknown_language_skipped", L"[german]\nH\nT\nC\nU\n", false, {}, {}},
     {"cr_endings", L"[russian]\rA\rB\rC\rD", true, {}, {L"A", L"B", L"C", L"D"}},
-    {"rows_untrimmed_section_trimmed", L"  [english]  \r\n  H \r\n\r\nC\r\nU\r\n", true, {L"  H ", L"", L"C", L"U"}, {}},
+    {"rows_untrimmed_section_trimmed",
+     L"  [english]  \r\n  H \r\n\r\nC\r\nU\r\n",
+     true,
+     {L"  H ", L"", L"C", L"U"},
+     {}},
     {"html_page", L"<!DOCTYPE html>\n<html><body>[english]</body></html>\n", false, {}, {}},
     {"empty", L"", false, {}, {}},
 };

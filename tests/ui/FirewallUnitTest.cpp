@@ -228,8 +228,8 @@ TEST(ProtocolNames, KnownNumbersAndTheRest) {
     struct {
         int protocol;
         const wchar_t* name;
-    } cases[] = {{1, L"ICMP"}, {2, L"IGMP"}, {6, L"TCP"}, {17, L"UDP"}, {58, L"ICMP"}, {255, L"RAW"}, {0, L"-"},
-                 {41, L"-"}};
+    } cases[] = {{1, L"ICMP"},  {2, L"IGMP"},  {6, L"TCP"}, {17, L"UDP"},
+                 {58, L"ICMP"}, {255, L"RAW"}, {0, L"-"},   {41, L"-"}};
     for (auto& c : cases) EXPECT_EQ(ProtocolName(c.protocol), c.name) << c.protocol;
 }
 
@@ -239,10 +239,8 @@ TEST(IpOctets, SplitAtTheFirstThreeDots) {
         const wchar_t* text;
         Parts parts;
     } cases[] = {
-        {L"1.2.3.4", {L"1", L"2", L"3", L"4"}},
-        {L"1.2.3", {L"1", L"2", L"", L""}},
-        {L"1.2.3.4.5", {L"1", L"2", L"3", L"4.5"}},
-        {L"", {L"", L"", L"", L""}},
+        {L"1.2.3.4", {L"1", L"2", L"3", L"4"}},     {L"1.2.3", {L"1", L"2", L"", L""}},
+        {L"1.2.3.4.5", {L"1", L"2", L"3", L"4.5"}}, {L"", {L"", L"", L"", L""}},
         {L"192.168..", {L"192", L"168", L"", L""}},
     };
     for (auto& c : cases) EXPECT_EQ(SplitIpOctets(c.text), c.parts) << std::wstring(c.text).size();

@@ -11,7 +11,7 @@ TEST(Languages, NamesCompareWithoutCase) {
         const wchar_t* name;
         int index;  // GetLanguageIndex
         int found;  // FindLanguageIndex
-    } cases[] = {{L"english", 0, 0}, {L"Russian", 1, 1}, {L"RUSSIAN", 1, 1}, {L"russian", 1, 1},
+    } cases[] = {{L"english", 0, 0}, {L"Russian", 1, 1}, {L"RUSSIAN", 1, 1},  {L"russian", 1, 1},
                  {L"german", 0, -1}, {L"", 0, -1},       {L" russian", 0, -1}};
     for (auto& c : cases) {
         EXPECT_EQ(GetLanguageIndex(c.name), c.index) << std::wstring(c.name).size();
@@ -24,8 +24,8 @@ TEST(Languages, BlockModeCodesAreExactTexts) {
     struct {
         const wchar_t* code;
         int position;
-    } cases[] = {{L"1", 1}, {L"2", 2}, {L"0", 3}, {L"10", 4}, {L"20", 5},
-                 {L"01", 0}, {L"", 0}, {L"11", 0}, {L"21", 0}, {L" 1", 0}};
+    } cases[] = {{L"1", 1},  {L"2", 2}, {L"0", 3},  {L"10", 4}, {L"20", 5},
+                 {L"01", 0}, {L"", 0},  {L"11", 0}, {L"21", 0}, {L" 1", 0}};
     for (auto& c : cases) EXPECT_EQ(BlockModeToIndex(c.code), c.position) << std::wstring(c.code).size();
 }
 
@@ -60,13 +60,17 @@ TEST(TextTables, TextsKeepTheirOwnSpelling) {
     EXPECT_STREQ(SpeedUnits[0][0], L"Bytes\\c");
     EXPECT_STREQ(SpeedUnits[2][1], L"Мб\\c");
     EXPECT_STREQ(LanguageTitles[0], L"English \\ Английский");
-    EXPECT_STREQ(UpdateQuestion[0], L"The new update is available for your program. \r\nDo you want to download and install it?");
-    EXPECT_STREQ(UpdateDoneText[1], L"Обновления успешно загружены. Для завершения процесса обновления\r\n необходимо перезагрузить компьютер.");
+    EXPECT_STREQ(UpdateQuestion[0],
+                 L"The new update is available for your program. \r\nDo you want to download and install it?");
+    EXPECT_STREQ(
+        UpdateDoneText[1],
+        L"Обновления успешно загружены. Для завершения процесса обновления\r\n необходимо перезагрузить компьютер.");
     std::wstring attention = AttentionText[0];
     EXPECT_NE(attention.find(L"The following files are missing - %1. \r\n"), std::wstring::npos);
     EXPECT_EQ(attention.substr(attention.size() - 2), L". ");
     EXPECT_NE(std::wstring(AttentionText[1]).find(L"добавте"), std::wstring::npos);
-    EXPECT_STREQ(QuestionText[0], L"Application running on the computer, trying to connect to\r\nthe internet. Allow the connection ?");
+    EXPECT_STREQ(QuestionText[0],
+                 L"Application running on the computer, trying to connect to\r\nthe internet. Allow the connection ?");
     EXPECT_STREQ(TrayMainWindow[1], L"Система защиты Vantrelix");
     EXPECT_STREQ(TrayMainWindow[0], TrayModeMenu[0]);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <windows.h>
+
 #include <sddl.h>
 
 #include <algorithm>
@@ -37,8 +38,7 @@ public:
         STARTUPINFOW startup = {};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION info = {};
-        if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                            &info))
+        if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
             return false;
         process_.reset(info.hProcess);
         CloseHandle(info.hThread);
@@ -111,8 +111,7 @@ public:
     HttpHandlerScope() {
         userClasses_ = CurrentUserSid() + L"_Classes";
         UniqueHKey existing;
-        hadUserClasses_ =
-            RegOpenKeyExW(HKEY_USERS, userClasses_.c_str(), 0, KEY_READ, existing.put()) == ERROR_SUCCESS;
+        hadUserClasses_ = RegOpenKeyExW(HKEY_USERS, userClasses_.c_str(), 0, KEY_READ, existing.put()) == ERROR_SUCCESS;
         if (!hadUserClasses_) existing.release();
         hadMachine_ = Read(HKEY_CLASSES_ROOT, kCommand, machine_, machineType_);
         hadUser_ = Read(HKEY_USERS, UserCommand(), user_, userType_);

@@ -52,8 +52,7 @@ protected:
     HWND StartServiceInstance(ChildProcess& ui, const std::wstring& session) {
         EXPECT_TRUE(ui.Start(Ui(), L"-srvstart " + session));
         HWND window = nullptr;
-        EXPECT_TRUE(WaitUntil([&] { return (window = FindProcessWindow(ui.Pid(), L"TfrmMain")) != nullptr; },
-                              20000));
+        EXPECT_TRUE(WaitUntil([&] { return (window = FindProcessWindow(ui.Pid(), L"TfrmMain")) != nullptr; }, 20000));
         return window;
     }
 

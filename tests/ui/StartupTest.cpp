@@ -29,14 +29,13 @@ TEST(Bitness, NotWow64InThe64BitBuild) {
 
 TEST(InstanceMutex, OfTwoSimultaneousStartsExactlyOneRuns) {
     for (int round = 0; round < 20; ++round) {
-        std::wstring name = L"vantrelix-test-instance-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                            std::to_wstring(round);
+        std::wstring name =
+            L"vantrelix-test-instance-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(round);
         std::atomic<int> ready{0};
         bool running[2] = {};
         auto start = [&](int i) {
             ++ready;
-            while (ready < 2) {
-            }
+            while (ready < 2) {}
             running[i] = AcquireInstanceMutex(name);
         };
         std::thread a(start, 0), b(start, 1);
