@@ -41,9 +41,8 @@ bool DeleteFolderTree(const std::wstring& folder, bool remove) {
             } while (FindNextFileW(find.get(), &data));
         }
         if (remove) {
-            ClearReadOnly(base, GetFileAttributesW(base.c_str()) == INVALID_FILE_ATTRIBUTES
-                                    ? 0
-                                    : GetFileAttributesW(base.c_str()));
+            DWORD attributes = GetFileAttributesW(base.c_str());
+            if (attributes != INVALID_FILE_ATTRIBUTES) ClearReadOnly(base, attributes);
             RemoveDirectoryW(base.c_str());
         }
     } catch (...) {

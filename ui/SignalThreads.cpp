@@ -2,6 +2,7 @@
 
 #include "common/Constants.h"
 #include "toolkit/core/Application.h"
+#include "toolkit/core/Boundary.h"
 #include "toolkit/windows/Controls.h"
 
 UINT UIMessage = 0;
@@ -16,7 +17,9 @@ void TThreadSynch::Execute() {
     while (!Terminated()) {
         HMut = OpenMutexW(SYNCHRONIZE, FALSE, kShowRequestMutexName);
         if (HMut) {
-            if (!Stopped) Synchronize([this] { PostShowMessage(); });
+            // A failure to reach the window is reported on the main thread and
+            // must not end the polling.
+            if (!Stopped) Synchronize([this] { GuardedCall(this, [this] { PostShowMessage(); }); });
             CloseHandle(HMut);
             HMut = nullptr;
             Sleep(kShowRequestPauseMs);

@@ -283,6 +283,22 @@ TEST(FolderTree, ReadOnlyFilesAndFoldersGoToo) {
     EXPECT_TRUE(DeleteFolderTree(root, true));  // nothing there: no entry handled
 }
 
+TEST(FolderTree, ALinkedFolderIsRemovedNotFollowed) {
+    ScratchDir dir(L"uilink");
+    std::wstring outside = dir / L"outside";
+    std::wstring root = dir / L"update";
+    CreateDirectoryW(outside.c_str(), nullptr);
+    CreateDirectoryW(root.c_str(), nullptr);
+    WriteFileBytes(outside + L"\\keep.txt", "k");
+    std::wstring link = root + L"\\link";
+    if (!CreateSymbolicLinkW(link.c_str(), outside.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY))
+        GTEST_SKIP() << "no directory links here (error " << GetLastError() << ")";
+    ASSERT_NE(GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+    EXPECT_TRUE(DeleteFolderTree(root, true));
+    EXPECT_FALSE(FileExistsAt(root));
+    EXPECT_TRUE(FileExistsAt(outside + L"\\keep.txt"));
+}
+
 TEST(Resources, LoadResourceToStreamCopiesRcData) {
     TMemoryStream stream;
     stream.WriteBuffer("old", 3);
