@@ -2,6 +2,9 @@
 // every entry and the texts whose odd spelling is the product's own.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include "ui/uLang.h"
 
 namespace {
@@ -42,14 +45,35 @@ TEST(TextTables, EveryEntryHasBothLanguagesInEveryRow) {
             EXPECT_EQ(std::wstring(row[0]).empty(), std::wstring(row[1]).empty()) << entry.name;
         }
     }
-    // Rows the product reads by position.
-    EXPECT_EQ(SizeUnits.size(), 3u);
-    EXPECT_EQ(ModeButtonTexts.size(), 5u);
-    EXPECT_EQ(ModeMenuTexts.size(), 5u);
-    EXPECT_EQ(DeleteRuleQuestions.size(), 4u);
-    EXPECT_EQ(GuardTileOn.size(), 3u);
-    EXPECT_EQ(EventsColumns.size(), 7u);
-    EXPECT_EQ(EventKinds.size(), 3u);
+    // The entries read by row; every other one has a single row.
+    const std::map<std::string, size_t> rowCounts = {{"SizeUnits", 3},
+                                                     {"SpeedUnits", 3},
+                                                     {"MainTabLabels", 2},
+                                                     {"ModeButtonTexts", 5},
+                                                     {"ModeMenuTexts", 5},
+                                                     {"AddRuleCaptions", 2},
+                                                     {"RuleKinds", 2},
+                                                     {"EditRuleCaptions", 2},
+                                                     {"DeleteRuleCaptions", 2},
+                                                     {"DeleteRuleQuestions", 4},
+                                                     {"GuardTileOn", 3},
+                                                     {"GuardTileOff", 3},
+                                                     {"GuardTileFull", 2},
+                                                     {"GuardTileDisabled", 2},
+                                                     {"ConnectsColumns", 4},
+                                                     {"TrustColumns", 4},
+                                                     {"BlockColumns", 4},
+                                                     {"SettingsAllowed", 2},
+                                                     {"SettingsBlocked", 2},
+                                                     {"SettingsUpdateStates", 2},
+                                                     {"SettingsProtectionStates", 2},
+                                                     {"SettingsProtectionButton", 2},
+                                                     {"EventsColumns", 7},
+                                                     {"EventKinds", 3}};
+    for (const TLangEntryInfo& entry : entries) {
+        auto declared = rowCounts.find(entry.name);
+        EXPECT_EQ(entry.rows.size(), declared == rowCounts.end() ? 1u : declared->second) << entry.name;
+    }
     EXPECT_EQ(std::wstring(EventsColumns[0][0]), L"");
     EXPECT_EQ(std::wstring(TrustColumns[3][1]), L"");
 }
