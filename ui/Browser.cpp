@@ -4,7 +4,7 @@
 #include <shellapi.h>
 #include <userenv.h>
 
-#include <memory>
+#include <cwctype>
 #include <vector>
 
 #include "toolkit/core/SysUtils.h"
