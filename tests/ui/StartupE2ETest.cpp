@@ -1,0 +1,169 @@
+// The program itself, out of process, on the test display with the fake
+// shell: one user interface per session, the show request of a second
+// start, and the end on the kill request. The scenarios share the one
+// product tree in HKLM, so they run one after another and each removes it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "common/Constants.h"
+#include "common/RegistryStore.h"
+#include "tests/ui/ProcessSupport.h"
+
+namespace {
+
+std::wstring Ui() { return BuiltProgram(VANTRELIX_EXE); }
+
+long long MillisecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Without a window manager Wine waits for every managed window that is hidden
+// or destroyed; the program's windows are made unmanaged for the test.
+const wchar_t kWineAppDefaults[] = L"Software\\Wine\\AppDefaults\\Vantrelix.exe";
+
+class StartupE2ETest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        RegSetKeyValueW(HKEY_CURRENT_USER, (std::wstring(kWineAppDefaults) + L"\\X11 Driver").c_str(), L"Managed",
+                        REG_SZ, L"N", 4);
+        std::wstring stop = L"vx-fakeshell-stop-" + std::to_wstring(GetCurrentProcessId());
+        shell_ = std::make_unique<ChildProcess>(BuiltProgram(UI_FAKE_SHELL_EXE), stop, stop);
+        WaitUntil([] { return FindWindowW(L"Progman", nullptr) != nullptr; }, 15000);
+    }
+    static void TearDownTestSuite() {
+        shell_.reset();
+        RegDeleteTreeW(HKEY_CURRENT_USER, kWineAppDefaults);
+    }
+
+    void SetUp() override {
+        ASSERT_NE(FindWindowW(L"Progman", nullptr), nullptr) << "the fake shell did not start";
+        // The tree as the tool's -ikeys leaves it, plus the settings.
+        StoreDeleteTree(L"");
+        for (const wchar_t* key : {kKeyRulesOld, kKeyApps, kKeyTraffData, kKeyConnections, kKeyEvents, kKeySettings})
+            ASSERT_TRUE(StoreCreateKey(key));
+    }
+    void TearDown() override { StoreDeleteTree(L""); }
+
+    // Starts the program as the service does and waits for its hidden main
+    // window (it waits three seconds before it takes the instance mutex).
+    HWND StartServiceInstance(ChildProcess& ui, const std::wstring& session) {
+        EXPECT_TRUE(ui.Start(Ui(), L"-srvstart " + session));
+        HWND window = nullptr;
+        EXPECT_TRUE(WaitUntil([&] { return (window = FindProcessWindow(ui.Pid(), L"TfrmMain")) != nullptr; }, 20000));
+        return window;
+    }
+
+    static inline std::unique_ptr<ChildProcess> shell_;
+};
+
+// The first shown top-level window in Z order.
+HWND TopShownWindow() {
+    for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+        if (IsWindowVisible(w)) return w;
+    return nullptr;
+}
+
+TEST_F(StartupE2ETest, OneInstancePerSessionAndTheShowRequest) {
+    ChildProcess first;
+    HWND window = StartServiceInstance(first, L"1");
+    ASSERT_NE(window, nullptr);
+    wchar_t title[64] = {};
+    GetWindowTextW(window, title, 64);
+    EXPECT_STREQ(title, L"Vantrelix Firewall UI");
+    EXPECT_FALSE(IsWindowVisible(window));
+
+    // The same session again: it waits its three seconds, finds the mutex, ends.
+    {
+        auto start = std::chrono::steady_clock::now();
+        ChildProcess second(Ui(), L"-srvstart 1");
+        EXPECT_TRUE(second.WaitForExit(10000));
+        EXPECT_GE(MillisecondsSince(start), 3000);
+        EXPECT_LT(MillisecondsSince(start), 6000);
+        EXPECT_EQ(second.ExitCode(), 0u);
+        EXPECT_TRUE(first.Running());
+    }
+
+    // Another session runs beside it.
+    {
+        ChildProcess other;
+        EXPECT_NE(StartServiceInstance(other, L"2"), nullptr);
+        EXPECT_TRUE(other.Running());
+        EXPECT_TRUE(first.Running());
+    }
+
+    // The switch in capitals is no switch: like a start by the user, it shows
+    // the running window and ends.
+    {
+        auto start = std::chrono::steady_clock::now();
+        ChildProcess user(Ui(), L"-SRVSTART 1");
+        EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(window) != FALSE; }, 4000));
+        EXPECT_LT(MillisecondsSince(start), 3000);
+        EXPECT_TRUE(user.WaitForExit(4000));
+        EXPECT_EQ(TopShownWindow(), window);
+    }
+
+    // The running instance pauses three seconds after a request before it
+    // looks again.
+    ShowWindow(window, SW_HIDE);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(window); }, 3000));
+    Sleep(4000);
+    {
+        auto start = std::chrono::steady_clock::now();
+        ChildProcess user(Ui(), L"");
+        EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(window) != FALSE; }, 4000));
+        EXPECT_LT(MillisecondsSince(start), 3000);
+        EXPECT_TRUE(user.WaitForExit(4000));
+        EXPECT_EQ(user.ExitCode(), 0u);
+        EXPECT_EQ(TopShownWindow(), window);
+    }
+    EXPECT_TRUE(first.Running());
+}
+
+TEST_F(StartupE2ETest, WithoutARunningInstanceAUserStartJustEnds) {
+    ChildProcess user(Ui(), L"");
+    EXPECT_TRUE(user.WaitForExit(5000));
+    EXPECT_EQ(user.ExitCode(), 0u);
+}
+
+// Holds the kill-request mutex for three seconds, as the tool's -killui does.
+void HoldKillRequest() {
+    UniqueHandle kill(CreateMutexW(nullptr, TRUE, kKillRequestMutexName));
+    Sleep(3000);
+}
+
+TEST_F(StartupE2ETest, TheKillRequestEndsTheProgram) {
+    ChildProcess ui;
+    ASSERT_NE(StartServiceInstance(ui, L"1"), nullptr);
+    Sleep(500);
+    auto start = std::chrono::steady_clock::now();
+    std::thread holder(HoldKillRequest);
+    bool ended = ui.WaitForExit(4000);
+    long long took = MillisecondsSince(start);
+    holder.join();
+    EXPECT_TRUE(ended);
+    EXPECT_LT(took, 2500);
+    EXPECT_EQ(ui.ExitCode(), 0u);
+}
+
+TEST_F(StartupE2ETest, TheToolsKillSwitchEndsTheProgram) {
+    ChildProcess ui;
+    HWND window = StartServiceInstance(ui, L"1");
+    ASSERT_NE(window, nullptr);
+    // Shown first: a shown window must not hold up the end either.
+    ChildProcess user(Ui(), L"");
+    EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(window) != FALSE; }, 4000));
+    EXPECT_TRUE(user.WaitForExit(4000));
+
+    auto start = std::chrono::steady_clock::now();
+    ChildProcess tool(BuiltProgram(MORVEX_EXE), L"-killui");
+    bool ended = ui.WaitForExit(4000);
+    long long took = MillisecondsSince(start);
+    EXPECT_TRUE(ended);
+    EXPECT_LT(took, 3000);
+    EXPECT_TRUE(tool.WaitForExit(5000));
+}
+
+}  // namespace

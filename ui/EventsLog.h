@@ -1,0 +1,33 @@
+// The event journal "events.log" in the data folder: ANSI text, one event per
+// line ended by CR LF, kept at most 2 MiB by dropping its oldest part.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// A journal above this many bytes is cut to its last kEventsLogKeep bytes.
+inline constexpr int64_t kEventsLogLimit = 0x1FFFFF;
+inline constexpr int64_t kEventsLogKeep = 0x200000;
+// Lines dropped after the cut: the first one starts mid-line.
+inline constexpr int kEventsLogDropLines = 300;
+
+// Data folder + "events.log", kept while its folder exists.
+std::wstring GetEventsLogFile();
+
+// Appends text and CR LF in the ANSI code page, creating the folder and the
+// file when missing. Failures drop the line.
+void AppendLogLine(const std::wstring& text, const std::wstring& file);
+
+// Size in bytes, 0 when the file cannot be opened.
+int64_t GetFileSizeBytes(const std::wstring& file);
+
+// base + N + extension for the first N = 1, 2, ... naming no file.
+std::wstring GetFreeFileName(const std::wstring& base, const std::wstring& extension);
+
+// Keeps the journal within its limit (the event drain calls it before it
+// appends): the last 2 MiB, then up to 300 lines shorter, written to a
+// temporary file that replaces the journal in one step. Any failure leaves
+// the journal as it was.
+void TrimEventsLog();
+// The same on a given file (tests).
+void TrimEventsLogFile(const std::wstring& file);

@@ -1,0 +1,3 @@
+#include "ui/GlobalParams.h"
+
+TGlobalparams Globalparams;
