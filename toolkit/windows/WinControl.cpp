@@ -1,8 +1,9 @@
-#include "toolkit/windows/Controls.h"
+#include "toolkit/windows/WinControl.h"
 
 #include <algorithm>
 #include <optional>
 
+#include "toolkit/windows/Controls.h"
 #include "toolkit/windows/Forms.h"
 #include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/windows/Menus.h"
