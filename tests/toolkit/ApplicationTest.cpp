@@ -8,6 +8,7 @@
 #include "toolkit/core/StreamAdapter.h"
 #include "toolkit/core/SysUtils.h"
 #include "toolkit/core/Timer.h"
+#include "toolkit/core/UtilWindow.h"
 
 namespace {
 
@@ -56,6 +57,17 @@ TEST(Application, IsAHiddenTopLevelWindowOfItsClass) {
     GetWindowTextW(window, name, 64);
     EXPECT_STREQ(L"Demo", name);
     Application->SetTitle(title);
+}
+
+TEST(Application, TheWindowIsMadeOnFirstUse) {
+    // Constructing the object makes no window (the program's own object is
+    // constructed before main); asking for the handle does, on this thread.
+    TApplication second(nullptr);
+    EXPECT_FALSE(second.HandleAllocated());
+    HWND window = second.Handle();
+    ASSERT_TRUE(IsWindow(window));
+    EXPECT_EQ(GetCurrentThreadId(), GetWindowThreadProcessId(window, nullptr));
+    EXPECT_EQ(window, second.Handle());
 }
 
 TEST(Application, ActivationArrivesAsPostedMessages) {
@@ -116,20 +128,36 @@ TEST(Application, HandleExceptionReportsAndSkipsAbort) {
 }
 
 namespace {
+int failingHandlerCalls = 0;
 void FailingHandler(TObject*, const std::exception&) {
+    ++failingHandlerCalls;
     throw EInvalidOperation(L"the handler fails too");
 }
+struct FailingWindow {
+    int calls = 0;
+    void Handle(TMessage& message) {
+        if (message.Msg != WM_USER) return DefaultHandler(window, message);
+        ++calls;
+        throw EConvertError(L"bad");
+    }
+    HWND window = nullptr;
+};
 }  // namespace
 
 TEST(Application, AFailingExceptionHandlerDoesNotLeaveTheWindowProcedure) {
     Application->OnException = TExceptionEvent::Fn<&FailingHandler>();
-    // A timer tick that fails reaches HandleException from the utility
-    // window's procedure; nothing may come back out of DispatchMessage.
-    try {
-        throw EConvertError(L"bad");
-    } catch (...) {
-        EXPECT_NO_THROW(Application->HandleException(nullptr));
-    }
+    failingHandlerCalls = 0;
+    // The message's method fails inside a real window procedure, and so does
+    // the handler it is reported to; nothing may come back out of
+    // SendMessage or DispatchMessage.
+    FailingWindow target;
+    target.window = AllocateHWnd(TWndMethod::Of<&FailingWindow::Handle>(&target));
+    EXPECT_NO_THROW(SendMessageW(target.window, WM_USER, 0, 0));
+    PostMessageW(target.window, WM_USER, 0, 0);
+    EXPECT_NO_THROW(Application->ProcessMessages());
+    DeallocateHWnd(target.window);
+    EXPECT_EQ(2, target.calls);
+    EXPECT_EQ(2, failingHandlerCalls);
     Application->OnException = nullptr;
 }
 

@@ -5,7 +5,6 @@
 #include <mutex>
 #include <vector>
 
-#include "toolkit/core/Application.h"
 
 // ---- Events and locks ------------------------------------------------------------------
 
@@ -59,6 +58,7 @@ bool TCriticalSection::TryEnter() {
 
 DWORD MainThreadID = GetCurrentThreadId();
 void (*WakeMainThread)() = nullptr;
+void (*ReportThreadException)(TObject*) = nullptr;
 
 namespace {
 
@@ -202,7 +202,7 @@ void TThread::DoTerminate() {
         try {
             OnTerminate(this);
         } catch (...) {
-            ApplicationHandleException(this);
+            if (ReportThreadException) ReportThreadException(this);
         }
     });
 }

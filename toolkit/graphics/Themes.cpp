@@ -3,6 +3,8 @@
 #include <shlwapi.h>
 #include <vsstyle.h>
 
+#include "toolkit/core/Application.h"
+
 namespace {
 
 bool ComCtl32Version6() {
@@ -106,5 +108,12 @@ void TThemeServices::DrawElement(HDC dc, TThemedElement element, const RECT& r) 
 
 TThemeServices& ThemeServices() {
     static TThemeServices services;
+    // The application window hears of theme changes; it sits in the room
+    // below and reaches the process's services through its hook.
+    static const bool hooked = [] {
+        ThemeChangedHook = [] { ThemeServices().UpdateThemes(); };
+        return true;
+    }();
+    (void)hooked;
     return services;
 }
