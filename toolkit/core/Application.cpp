@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "common/Text.h"
+#include "toolkit/core/Boundary.h"
 #include "toolkit/core/FileUtils.h"
 #include "toolkit/core/SysUtils.h"
 #include "toolkit/core/Threads.h"
@@ -71,15 +72,9 @@ TApplication::~TApplication() {
 }
 
 LRESULT CALLBACK TApplication::WndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto* self = static_cast<TApplication*>(GetPropW(window, kObjectProp));
-    if (!self) return DefWindowProcW(window, msg, wParam, lParam);
-    TMessage message{msg, wParam, lParam, 0};
-    try {
-        self->WndMethod(message);
-    } catch (...) {
-        self->HandleException(self);
-    }
-    return message.Result;
+    return DispatchWindowMessage(
+        window, msg, wParam, lParam, [window] { return static_cast<TApplication*>(GetPropW(window, kObjectProp)); },
+        [](TApplication& self, TMessage& message) { self.WndMethod(message); });
 }
 
 void TApplication::WndMethod(TMessage& message) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "toolkit/core/Boundary.h"
 #include "toolkit/windows/Forms.h"
 #include "toolkit/graphics/GdiScopes.h"
 
@@ -116,23 +117,24 @@ const wchar_t kComboChildProp[] = L"VxComboChild";
 }
 
 LRESULT CALLBACK ComboChildProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto* combo = static_cast<TCustomComboBox*>(GetPropW(wnd, kComboChildProp));
-    if (!combo) return DefWindowProcW(wnd, msg, wParam, lParam);
-    WNDPROC proc = wnd == combo->editHandle_ ? combo->editDefProc_ : combo->listDefProc_;
-    TMessage m{msg, wParam, lParam, 0};
-    try {
-        if (wnd == combo->editHandle_)
-            combo->EditWndProc(m);
+    WNDPROC proc = nullptr;  // the child's own procedure, taken before the message
+    auto find = [&] {
+        auto* combo = static_cast<TCustomComboBox*>(GetPropW(wnd, kComboChildProp));
+        if (combo) proc = wnd == combo->editHandle_ ? combo->editDefProc_ : combo->listDefProc_;
+        return combo;
+    };
+    auto deliver = [wnd](TCustomComboBox& combo, TMessage& m) {
+        if (wnd == combo.editHandle_)
+            combo.EditWndProc(m);
         else
-            combo->ListWndProc(m);
-    } catch (...) {
-        HandleToolkitException(combo);
-    }
-    if (msg == WM_NCDESTROY && GetPropW(wnd, kComboChildProp)) {
+            combo.ListWndProc(m);
+    };
+    auto detach = [&](TCustomComboBox*) {
+        if (!GetPropW(wnd, kComboChildProp)) return;
         RemovePropW(wnd, kComboChildProp);
         SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc));
-    }
-    return m.Result;
+    };
+    return DispatchWindowMessage(wnd, msg, wParam, lParam, find, deliver, detach);
 }
 
 void TCustomComboBox::HookChildren() {

@@ -1,6 +1,7 @@
 #include "toolkit/windows/Forms.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "toolkit/core/Application.h"
 #include "toolkit/windows/Menus.h"
@@ -412,14 +413,22 @@ namespace {
 struct DisabledWindows {
     HWND except;
     std::vector<HWND> list;
+    std::exception_ptr failure;  // raised again once the enumeration is over
 };
 
-BOOL CALLBACK DisableOne(HWND wnd, LPARAM data) {
+// An enumeration callback: nothing may cross it. A window that cannot be
+// remembered stays enabled, the enumeration stops, and the failure is kept
+// for the caller.
+BOOL CALLBACK DisableOne(HWND wnd, LPARAM data) noexcept {
     auto* d = reinterpret_cast<DisabledWindows*>(data);
-    if (wnd != d->except && IsWindowVisible(wnd) && IsWindowEnabled(wnd)) {
+    if (wnd == d->except || !IsWindowVisible(wnd) || !IsWindowEnabled(wnd)) return TRUE;
+    try {
         d->list.push_back(wnd);
-        EnableWindow(wnd, FALSE);
+    } catch (...) {
+        d->failure = std::current_exception();
+        return FALSE;
     }
+    EnableWindow(wnd, FALSE);
     return TRUE;
 }
 
@@ -433,8 +442,13 @@ int TCustomForm::ShowModal() {
     formState_.Include(fsModal);
     HWND previousActive = GetActiveWindow();
     HandleNeeded();
-    DisabledWindows disabled{handle_, {}};
+    DisabledWindows disabled{handle_, {}, nullptr};
     EnumThreadWindows(GetCurrentThreadId(), DisableOne, reinterpret_cast<LPARAM>(&disabled));
+    if (disabled.failure) {
+        for (HWND w : disabled.list) EnableWindow(w, TRUE);
+        formState_.Exclude(fsModal);
+        std::rethrow_exception(disabled.failure);
+    }
     TModalResult result = mrCancel;
     try {
         Show();

@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "toolkit/core/Boundary.h"
 #include "toolkit/windows/Controls.h"
 #include "toolkit/graphics/GdiScopes.h"
 
@@ -483,26 +484,38 @@ void TMainMenu::RebuildNativeMenu() {
 
 namespace {
 
-LRESULT CALLBACK PopupListProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    try {
-        switch (msg) {
+// The hidden window that owns the popup menus: it hands their commands and
+// owner-draw requests to the menu items.
+struct TPopupList {
+    void WndProc(HWND wnd, TMessage& msg) {
+        switch (msg.Msg) {
             case WM_COMMAND:
-                if (DispatchMenuCommand(LOWORD(wParam))) return 0;
+                if (DispatchMenuCommand(LOWORD(msg.WParam))) return;
                 break;
             case WM_MEASUREITEM:
-                if (DispatchMenuMeasureItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam))) return TRUE;
+                if (DispatchMenuMeasureItem(reinterpret_cast<MEASUREITEMSTRUCT*>(msg.LParam))) {
+                    msg.Result = TRUE;
+                    return;
+                }
                 break;
             case WM_DRAWITEM:
-                if (DispatchMenuDrawItem(reinterpret_cast<DRAWITEMSTRUCT*>(lParam))) return TRUE;
+                if (DispatchMenuDrawItem(reinterpret_cast<DRAWITEMSTRUCT*>(msg.LParam))) {
+                    msg.Result = TRUE;
+                    return;
+                }
                 break;
             default:
                 break;
         }
-    } catch (...) {
-        HandleToolkitException();
-        return 0;
+        msg.Result = DefWindowProcW(wnd, msg.Msg, msg.WParam, msg.LParam);
     }
-    return DefWindowProcW(wnd, msg, wParam, lParam);
+};
+
+LRESULT CALLBACK PopupListProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    static TPopupList popupList;
+    return DispatchWindowMessage(
+        wnd, msg, wParam, lParam, [] { return &popupList; },
+        [wnd](TPopupList& list, TMessage& m) { list.WndProc(wnd, m); });
 }
 
 }  // namespace

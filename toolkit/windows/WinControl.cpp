@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "toolkit/core/Boundary.h"
 #include "toolkit/windows/Controls.h"
 #include "toolkit/windows/Forms.h"
 #include "toolkit/graphics/GdiScopes.h"
@@ -39,27 +40,35 @@ TWinControl* FindControl(HWND wnd) {
     return static_cast<TWinControl*>(GetPropW(wnd, kControlProp));
 }
 
+namespace {
+
+// A window of one of our classes that belongs to no control: the class it
+// superclasses answers.
+LRESULT CALLBACK UnownedWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    wchar_t name[256] = {};
+    GetClassNameW(wnd, name, 256);
+    WNDPROC proc = FindClassProc(name);
+    return proc ? CallWindowProcW(proc, wnd, msg, wParam, lParam) : DefWindowProcW(wnd, msg, wParam, lParam);
+}
+
+}  // namespace
+
 LRESULT CALLBACK ToolkitWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    TWinControl* control = FindControl(wnd);
-    if (!control && creatingControl) {
-        control = creatingControl;
-        creatingControl = nullptr;
-        control->AttachHandle(wnd);
-    }
-    if (!control) {
-        wchar_t name[256] = {};
-        GetClassNameW(wnd, name, 256);
-        WNDPROC proc = FindClassProc(name);
-        return proc ? CallWindowProcW(proc, wnd, msg, wParam, lParam) : DefWindowProcW(wnd, msg, wParam, lParam);
-    }
-    TMessage m{msg, wParam, lParam, 0};
-    try {
-        control->WindowProc(m);
-    } catch (...) {
-        HandleToolkitException(control);
-    }
-    if (msg == WM_NCDESTROY && FindControl(wnd) == control) control->DetachHandle();
-    return m.Result;
+    auto find = [wnd] {
+        TWinControl* control = FindControl(wnd);
+        if (!control && creatingControl) {
+            // The first message of a window being created: bind it to its control.
+            control = creatingControl;
+            creatingControl = nullptr;
+            control->AttachHandle(wnd);
+        }
+        return control;
+    };
+    auto deliver = [](TWinControl& control, TMessage& m) { control.WindowProc(m); };
+    auto detach = [wnd](TWinControl* control) {
+        if (FindControl(wnd) == control) control->DetachHandle();
+    };
+    return DispatchWindowMessage(wnd, msg, wParam, lParam, find, deliver, detach, &UnownedWindowProc);
 }
 
 // ---- TWinControl -----------------------------------------------------------------
