@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/core/Application.h"
 #include "toolkit/core/Collection.h"
 #include "toolkit/core/Component.h"
 #include "toolkit/core/Events.h"
@@ -166,6 +167,7 @@ TEST(Component, AFailingLoadedStillEndsTheLoadingPhase) {
     try {
         LoadingScope scope(form.get());
         after->SetColor(3);
+        scope.End();  // the destructor lets nothing out: End raises
     } catch (const EConvertError& e) {
         raised = true;
         EXPECT_EQ(L"bad value in bad", e.Message());
@@ -175,6 +177,28 @@ TEST(Component, AFailingLoadedStillEndsTheLoadingPhase) {
     for (TComponent* c : {static_cast<TComponent*>(form.get()), static_cast<TComponent*>(bad),
                           static_cast<TComponent*>(after)})
         EXPECT_FALSE(c->HasState(csLoading)) << c->Name();
+}
+
+namespace {
+std::vector<std::wstring> reported;
+void Report(TObject*, const std::exception& e) {
+    auto* own = dynamic_cast<const Exception*>(&e);
+    reported.push_back(own ? own->Message() : L"?");
+}
+}  // namespace
+
+TEST(Component, ALoadedFailingAtTheScopesEndIsReportedNotThrownFromTheDestructor) {
+    journal.clear();
+    reported.clear();
+    TOwnedComponent<TLinker> form(Make(nullptr, L"form"));
+    TLinker* bad = Make(form.get(), L"bad");
+    bad->failLoaded = true;
+    Application->OnException = TExceptionEvent::Fn<&Report>();
+    EXPECT_NO_THROW({ LoadingScope scope(form.get()); });
+    Application->OnException = nullptr;
+    EXPECT_EQ((std::vector<std::wstring>{L"Loaded form", L"Loaded bad"}), journal);
+    EXPECT_EQ((std::vector<std::wstring>{L"bad value in bad"}), reported);
+    EXPECT_FALSE(bad->HasState(csLoading));
 }
 
 TEST(Persistent, AssignWithoutSupportNamesBothClasses) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "toolkit/core/Lists.h"
+#include "toolkit/core/UpdateScope.h"
 
 // ---- TCollectionItem ---------------------------------------------------------------
 
@@ -75,16 +76,10 @@ TCollectionItem* TCollection::Add() {
 TCollectionItem* TCollection::Insert(int index) {
     // Checked before the item is made: a bad index adds nothing.
     if (index < 0 || index > Count()) ListIndexError(index);
-    BeginUpdate();
-    TCollectionItem* item;
-    try {
-        item = Add();
-        item->SetIndex(index);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    TUpdateScope update(*this);
+    TCollectionItem* item = Add();
+    item->SetIndex(index);
+    update.End();
     return item;
 }
 
@@ -107,14 +102,9 @@ void TCollection::Delete(int index) {
 
 void TCollection::Clear() {
     if (items_.empty()) return;
-    BeginUpdate();
-    try {
-        while (!items_.empty()) Delete(Count() - 1);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    TUpdateScope update(*this);
+    while (!items_.empty()) Delete(Count() - 1);
+    update.End();
 }
 
 void TCollection::BeginUpdate() {
@@ -136,15 +126,10 @@ void TCollection::Notify(TCollectionItem*, TCollectionNotification) {}
 void TCollection::Assign(const TPersistent* source) {
     if (auto* other = dynamic_cast<const TCollection*>(source)) {
         if (other == this) return;
-        BeginUpdate();
-        try {
-            Clear();
-            for (TCollectionItem* item : other->items_) Add()->Assign(item);
-        } catch (...) {
-            EndUpdate();
-            throw;
-        }
-        EndUpdate();
+        TUpdateScope update(*this);
+        Clear();
+        for (TCollectionItem* item : other->items_) Add()->Assign(item);
+        update.End();
         return;
     }
     TPersistent::Assign(source);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "toolkit/core/SysUtils.h"
+#include "toolkit/core/UpdateScope.h"
 
 namespace {
 
@@ -106,28 +107,23 @@ void PutInteger(HKEY key, const std::wstring& name, int value) {
 
 // The names of a key's values or of its subkeys, into the caller's list.
 void NamesIn(HKEY key, TStrings& names, bool subkeys) {
-    names.BeginUpdate();
-    try {
-        names.Clear();
-        DWORD keyCount = 0, keyLength = 0, valueCount = 0, valueLength = 0;
-        if (key && RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &keyCount, &keyLength, nullptr, &valueCount,
-                                    &valueLength, nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
-            const DWORD count = subkeys ? keyCount : valueCount;
-            const DWORD maxLength = subkeys ? keyLength : valueLength;
-            std::wstring name(maxLength + 1, L'\0');
-            for (DWORD i = 0; i < count; ++i) {
-                DWORD length = maxLength + 1;
-                LONG rc = subkeys ? RegEnumKeyExW(key, i, name.data(), &length, nullptr, nullptr, nullptr, nullptr)
-                                  : RegEnumValueW(key, i, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
-                if (rc != ERROR_SUCCESS) break;
-                names.Add(name.substr(0, length));
-            }
+    TUpdateScope update(names);
+    names.Clear();
+    DWORD keyCount = 0, keyLength = 0, valueCount = 0, valueLength = 0;
+    if (key && RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &keyCount, &keyLength, nullptr, &valueCount,
+                                &valueLength, nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
+        const DWORD count = subkeys ? keyCount : valueCount;
+        const DWORD maxLength = subkeys ? keyLength : valueLength;
+        std::wstring name(maxLength + 1, L'\0');
+        for (DWORD i = 0; i < count; ++i) {
+            DWORD length = maxLength + 1;
+            LONG rc = subkeys ? RegEnumKeyExW(key, i, name.data(), &length, nullptr, nullptr, nullptr, nullptr)
+                              : RegEnumValueW(key, i, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
+            if (rc != ERROR_SUCCESS) break;
+            names.Add(name.substr(0, length));
         }
-    } catch (...) {
-        names.EndUpdate();
-        throw;
     }
-    names.EndUpdate();
+    update.End();
 }
 
 void ValueNamesIn(HKEY key, TStrings& names) { NamesIn(key, names, false); }
