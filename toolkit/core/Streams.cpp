@@ -90,24 +90,24 @@ static DWORD ShareMode(unsigned mode) {
 TFileStream::TFileStream(const std::wstring& fileName, unsigned mode)
     : THandleStream(INVALID_HANDLE_VALUE), fileName_(fileName) {
     if ((mode & fmCreate) == fmCreate) {
-        handle_ = CreateFileW(fileName.c_str(), GENERIC_READ | GENERIC_WRITE, ShareMode(mode), nullptr,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (handle_ == INVALID_HANDLE_VALUE)
+        file_.reset(CreateFileW(fileName.c_str(), GENERIC_READ | GENERIC_WRITE, ShareMode(mode), nullptr,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        handle_ = file_.get();
+        if (!file_)
             throw EFCreateError(L"Cannot create file \"" + ExpandFileName(fileName) + L"\". " +
                                 SysErrorMessage(GetLastError()));
         return;
     }
     static const DWORD access[] = {GENERIC_READ, GENERIC_WRITE, GENERIC_READ | GENERIC_WRITE};
-    handle_ = CreateFileW(fileName.c_str(), access[std::min(mode & 3u, 2u)], ShareMode(mode), nullptr,
-                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle_ == INVALID_HANDLE_VALUE)
+    file_.reset(CreateFileW(fileName.c_str(), access[std::min(mode & 3u, 2u)], ShareMode(mode), nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    handle_ = file_.get();
+    if (!file_)
         throw EFOpenError(L"Cannot open file \"" + ExpandFileName(fileName) + L"\". " +
                           SysErrorMessage(GetLastError()));
 }
 
-TFileStream::~TFileStream() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-}
+TFileStream::~TFileStream() = default;
 
 // ---- Memory streams ------------------------------------------------------------------
 

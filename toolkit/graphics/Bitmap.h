@@ -24,6 +24,7 @@
 
 #include "toolkit/graphics/Canvas.h"
 #include "toolkit/graphics/DibPixels.h"
+#include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/graphics/Graphic.h"
 
 class TBitmap;
@@ -147,7 +148,7 @@ private:
                         DWORD rop);
     void DrawTransparent(HDC dst, const RECT& r);
 
-    HBITMAP handle_ = nullptr;
+    UniqueBitmap handle_;
     void* bits_ = nullptr;  // DIB memory, null for a device bitmap
     bool ddb_ = true;       // a device bitmap (pfDevice, or a monochrome one)
     int width_ = 0;
@@ -156,8 +157,8 @@ private:
     bool topDown_ = false;
     TPixelFormat format_ = pfDevice;
     std::vector<RGBQUAD> table_;
-    HPALETTE palette_ = nullptr;
-    HBITMAP mask_ = nullptr;
+    UniquePalette palette_;
+    UniqueBitmap mask_;
     TColor transparentColor_ = clDefault;
     TTransparentMode transparentMode_ = tmAuto;
     std::unique_ptr<TBitmapCanvas> canvas_;

@@ -251,27 +251,27 @@ TMenu* TMenuItem::GetParentMenu() const {
 
 HMENU TMenuItem::Handle() {
     if (!handle_) {
-        handle_ = CreatePopupMenu();
+        handle_.reset(CreatePopupMenu());
         RebuildHandle();
     }
-    return handle_;
+    return handle_.get();
 }
 
 void TMenuItem::RebuildHandle() {
     if (!handle_) return;
-    ClearNativeMenu(handle_);
+    ClearNativeMenu(handle_.get());
     TMenu* menu = GetParentMenu();
     bool ownerDraw = menu && menu->IsOwnerDraw();
     for (TMenuItem* child : items_)
-        if (child->visible_) child->AppendTo(handle_, ownerDraw);
+        if (child->visible_) child->AppendTo(handle_.get(), ownerDraw);
 }
 
 void TMenuItem::DestroyHandle() {
     if (!handle_) return;
-    ClearNativeMenu(handle_);
+    // Emptied first: DestroyMenu would take the children's submenus with it.
+    ClearNativeMenu(handle_.get());
     for (TMenuItem* child : items_) child->DestroyHandle();
-    DestroyMenu(handle_);
-    handle_ = nullptr;
+    handle_.reset();
 }
 
 void TMenuItem::AppendTo(HMENU menu, bool ownerDraw) {
@@ -452,17 +452,17 @@ TMainMenu::TMainMenu(TComponent* owner) : TMenu(owner) {}
 TMainMenu::~TMainMenu() {
     if (!bar_) return;
     // The submenus belong to the items; only the bar itself goes here.
-    if (windowHandle_ && IsWindow(windowHandle_) && GetMenu(windowHandle_) == bar_) SetMenu(windowHandle_, nullptr);
-    ClearNativeMenu(bar_);
-    DestroyMenu(bar_);
+    if (windowHandle_ && IsWindow(windowHandle_) && GetMenu(windowHandle_) == bar_.get()) SetMenu(windowHandle_, nullptr);
+    ClearNativeMenu(bar_.get());
+    bar_.reset();
 }
 
 HMENU TMainMenu::Handle() {
     if (!bar_) {
-        bar_ = CreateMenu();
+        bar_.reset(CreateMenu());
         RebuildNativeMenu();
     }
-    return bar_;
+    return bar_.get();
 }
 
 void TMainMenu::MenuChanged(TObject* sender, TMenuItem* source, bool rebuild) {
@@ -474,9 +474,9 @@ void TMainMenu::MenuChanged(TObject* sender, TMenuItem* source, bool rebuild) {
 
 void TMainMenu::RebuildNativeMenu() {
     if (!bar_ || !items_) return;
-    ClearNativeMenu(bar_);
+    ClearNativeMenu(bar_.get());
     for (int i = 0; i < items_->Count(); ++i)
-        if (items_->Items(i)->Visible()) items_->Items(i)->AppendTo(bar_, IsOwnerDraw());
+        if (items_->Items(i)->Visible()) items_->Items(i)->AppendTo(bar_.get(), IsOwnerDraw());
     if (windowHandle_) DrawMenuBar(windowHandle_);
 }
 

@@ -18,6 +18,7 @@
 #include "toolkit/core/Events.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/Canvas.h"
+#include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/graphics/ImageList.h"
 #include "toolkit/windows/MenuTypes.h"
 
@@ -152,7 +153,7 @@ private:
     TMenuItem* parent_ = nullptr;
     TMenu* menu_ = nullptr;  // set on the root item
     UINT command_ = 0;
-    HMENU handle_ = nullptr;
+    UniqueMenu handle_;
 };
 
 class TMenu : public TComponent {
@@ -215,7 +216,7 @@ protected:
     void RebuildNativeMenu() override;
 
 private:
-    HMENU bar_ = nullptr;
+    UniqueMenu bar_;
 };
 
 class TPopupMenu : public TMenu {
