@@ -168,17 +168,10 @@ void TCustomComboBox::UnhookChildren() {
 }
 
 void TCustomComboBox::ComboWndProc(TMessage& msg, HWND childHandle, WNDPROC childProc) {
+    if (RouteKeyMessage(msg)) return;
     switch (msg.Msg) {
         case WM_SETFOCUS:
             if (TCustomForm* form = GetParentForm(this, false)) form->SetFocusedControl(this);
-            break;
-        case WM_KEYDOWN:
-        case WM_SYSKEYDOWN:
-        case WM_KEYUP:
-        case WM_SYSKEYUP:
-        case WM_CHAR:
-        case WM_SYSCHAR:
-            if (DoKeyMessage(msg)) return;
             break;
         case WM_MOUSEMOVE: {
             // The combo's own mouse tracking sees moves over its children too.

@@ -493,16 +493,8 @@ struct TPopupList {
                 if (DispatchMenuCommand(LOWORD(msg.WParam))) return;
                 break;
             case WM_MEASUREITEM:
-                if (DispatchMenuMeasureItem(reinterpret_cast<MEASUREITEMSTRUCT*>(msg.LParam))) {
-                    msg.Result = TRUE;
-                    return;
-                }
-                break;
             case WM_DRAWITEM:
-                if (DispatchMenuDrawItem(reinterpret_cast<DRAWITEMSTRUCT*>(msg.LParam))) {
-                    msg.Result = TRUE;
-                    return;
-                }
+                if (DispatchMenuOwnerDraw(msg) == TMenuOwnerDraw::Handled) return;
                 break;
             default:
                 break;
@@ -599,6 +591,24 @@ bool DispatchMenuMeasureItem(MEASUREITEMSTRUCT* mis) {
     mis->itemWidth = static_cast<UINT>(std::max(w, 0));
     mis->itemHeight = static_cast<UINT>(std::max(h, 0));
     return true;
+}
+
+TMenuOwnerDraw DispatchMenuOwnerDraw(TMessage& msg) {
+    bool handled;
+    if (msg.Msg == WM_MEASUREITEM) {
+        auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(msg.LParam);
+        if (mis->CtlType != ODT_MENU) return TMenuOwnerDraw::NotAMenu;
+        handled = DispatchMenuMeasureItem(mis);
+    } else if (msg.Msg == WM_DRAWITEM) {
+        auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(msg.LParam);
+        if (dis->CtlType != ODT_MENU) return TMenuOwnerDraw::NotAMenu;
+        handled = DispatchMenuDrawItem(dis);
+    } else {
+        return TMenuOwnerDraw::NotAMenu;
+    }
+    if (!handled) return TMenuOwnerDraw::Unhandled;
+    msg.Result = TRUE;
+    return TMenuOwnerDraw::Handled;
 }
 
 bool DispatchMenuDrawItem(DRAWITEMSTRUCT* dis) {

@@ -16,6 +16,7 @@
 #include "toolkit/core/Component.h"
 #include "toolkit/windows/ControlTypes.h"
 #include "toolkit/core/Events.h"
+#include "toolkit/core/Messages.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/Canvas.h"
 #include "toolkit/graphics/GdiScopes.h"
@@ -254,3 +255,8 @@ HWND PopupListWindow();
 bool DispatchMenuCommand(UINT command);
 bool DispatchMenuMeasureItem(MEASUREITEMSTRUCT* mis);
 bool DispatchMenuDrawItem(DRAWITEMSTRUCT* dis);
+// WM_DRAWITEM or WM_MEASUREITEM: whether it is about a menu item (ODT_MENU),
+// and then whether the item took it (Result TRUE). The one routing of both
+// messages for the windows that carry menus and for the popup list.
+enum class TMenuOwnerDraw { NotAMenu, Handled, Unhandled };
+TMenuOwnerDraw DispatchMenuOwnerDraw(TMessage& msg);

@@ -905,6 +905,10 @@ void TWinControl::ReflectToChild(TMessage& msg) {
     DefaultHandler(msg);
 }
 
+bool TWinControl::RouteKeyMessage(TMessage& msg) {
+    return IsKeyMessage(msg.Msg) && DoKeyMessage(msg);
+}
+
 bool TWinControl::DoKeyMessage(TMessage& msg) {
     // The control (and whoever hooked its WindowProc) sees the key first as
     // CN_KEYDOWN, CN_CHAR ...; a result other than 0 swallows it.
@@ -965,6 +969,7 @@ bool TWinControl::HandleKeyMessage(TMessage& msg) {
 }
 
 void TWinControl::WndProc(TMessage& msg) {
+    if (RouteKeyMessage(msg)) return;
     switch (msg.Msg) {
         case WM_MOUSEMOVE:
             if (handle_) TrackMouse(msg);
@@ -989,14 +994,6 @@ void TWinControl::WndProc(TMessage& msg) {
                 c->Perform(CM_MOUSELEAVE, 0, reinterpret_cast<LPARAM>(c));
             }
             Perform(CM_MOUSELEAVE, 0, reinterpret_cast<LPARAM>(this));
-            break;
-        case WM_KEYDOWN:
-        case WM_SYSKEYDOWN:
-        case WM_KEYUP:
-        case WM_SYSKEYUP:
-        case WM_CHAR:
-        case WM_SYSCHAR:
-            if (DoKeyMessage(msg)) return;
             break;
         default:
             break;
@@ -1053,26 +1050,13 @@ void TWinControl::Dispatch(TMessage& msg) {
             ReflectToChild(msg);
             return;
         case WM_DRAWITEM:
-            if (reinterpret_cast<DRAWITEMSTRUCT*>(msg.LParam)->CtlType == ODT_MENU) {
-                if (DispatchMenuDrawItem(reinterpret_cast<DRAWITEMSTRUCT*>(msg.LParam))) {
-                    msg.Result = TRUE;
-                    return;
-                }
-                DefaultHandler(msg);
-                return;
-            }
-            ReflectToChild(msg);
-            return;
         case WM_MEASUREITEM:
-            if (reinterpret_cast<MEASUREITEMSTRUCT*>(msg.LParam)->CtlType == ODT_MENU) {
-                if (DispatchMenuMeasureItem(reinterpret_cast<MEASUREITEMSTRUCT*>(msg.LParam))) {
-                    msg.Result = TRUE;
-                    return;
-                }
-                DefaultHandler(msg);
-                return;
+            // A menu's item goes to the menu items, any other to the child control.
+            switch (DispatchMenuOwnerDraw(msg)) {
+                case TMenuOwnerDraw::NotAMenu: ReflectToChild(msg); break;
+                case TMenuOwnerDraw::Unhandled: DefaultHandler(msg); break;
+                case TMenuOwnerDraw::Handled: break;
             }
-            ReflectToChild(msg);
             return;
         case WM_NOTIFY:
         case WM_DELETEITEM:

@@ -189,4 +189,6 @@ protected:
     // Offers a key message to the control as CN_KEYDOWN, CN_CHAR ...
     // (which runs HandleKeyMessage unless a hook answers it first).
     bool DoKeyMessage(TMessage& msg);
+    // DoKeyMessage for the six key messages (IsKeyMessage); false for others.
+    bool RouteKeyMessage(TMessage& msg);
 };
