@@ -300,7 +300,23 @@ void TRegistry::WriteBinaryData(const std::wstring& name, const void* buffer, in
 
 // ---- TRegIniFile -------------------------------------------------------------------------
 
+namespace {
+HKEY& RegIniRoot() {
+    static HKEY root = HKEY_CURRENT_USER;
+    return root;
+}
+}  // namespace
+
+HKEY TRegIniFile::DefaultRoot() {
+    return RegIniRoot();
+}
+
+void TRegIniFile::SetDefaultRoot(HKEY root) {
+    RegIniRoot() = root ? root : HKEY_CURRENT_USER;
+}
+
 TRegIniFile::TRegIniFile(const std::wstring& fileName, REGSAM access) : TRegistry(access), fileName_(fileName) {
+    SetRootKey(DefaultRoot());
     OpenKey(fileName, true);
 }
 

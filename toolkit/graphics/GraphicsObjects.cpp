@@ -260,3 +260,13 @@ void TBrush::Assign(const TPersistent* source) {
     }
     TPersistent::Assign(source);
 }
+
+static const wchar_t* const fontStyleNames[] = {L"fsBold", L"fsItalic", L"fsUnderline", L"fsStrikeOut"};
+static const TPropInfo fontProps[] = {
+    OrdProp<&TFont::Color, &TFont::SetColor>(L"Color"),
+    OrdProp<&TFont::Height, &TFont::SetHeight>(L"Height"),
+    OrdProp<&TFont::Size, &TFont::SetSize>(L"Size"),
+    StrProp<&TFont::Name, &TFont::SetName>(L"Name"),
+    SetProp<&TFont::Style, &TFont::SetStyle>(L"Style", fontStyleNames),
+};
+const TPropTable TFont::ClassProps = {nullptr, fontProps};

@@ -47,6 +47,8 @@ private:
 class TFont : public TGraphicsObject {
 public:
     TFont();
+    static const TPropTable ClassProps;
+    const TPropTable* PropTable() const override { return &ClassProps; }
 
     const std::wstring& Name() const { return name_; }
     void SetName(const std::wstring& name);

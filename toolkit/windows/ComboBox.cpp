@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "toolkit/core/Boundary.h"
+#include "toolkit/windows/ControlProps.h"
 #include "toolkit/windows/Forms.h"
 #include "toolkit/graphics/GdiScopes.h"
 
@@ -295,6 +296,35 @@ void TCustomComboBox::SetText(const std::wstring& v) {
     TWinControl::SetText(v);
 }
 
+void TCustomComboBox::SetSearchClock(TTickClock clock) {
+    searchClock_ = clock ? clock : &SystemTickCount;
+}
+
+int TCustomComboBox::FindPrefix(const std::wstring& s) {
+    if (handle_) {
+        const LRESULT i = SendMessageW(handle_, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(s.c_str()));
+        return i == CB_ERR ? -1 : static_cast<int>(i);
+    }
+    for (int i = 0; i < items_->Count(); ++i) {
+        const std::wstring& item = items_->Get(i);
+        if (item.size() >= s.size() && _wcsnicmp(item.c_str(), s.c_str(), s.size()) == 0) return i;
+    }
+    return -1;
+}
+
+int TCustomComboBox::SearchKey(wchar_t ch) {
+    const DWORD now = searchClock_();
+    // Unsigned difference: right across the tick count's wrap.
+    if (!searchString_.empty() && now - lastSearchKey_ >= kSearchTimeout) searchString_.clear();
+    lastSearchKey_ = now;
+    const std::wstring s = searchString_ + ch;
+    const int i = FindPrefix(s);
+    if (i < 0) return -1;
+    SetItemIndex(i);
+    searchString_ = s;
+    return i;
+}
+
 void TCustomComboBox::SelectAll() {
     if (handle_) SendMessageW(handle_, CB_SETEDITSEL, 0, MAKELPARAM(0, 0xFFFF));
 }
@@ -394,3 +424,12 @@ void TCustomComboBox::Dispatch(TMessage& msg) {
             TWinControl::Dispatch(msg);
     }
 }
+
+static const TPropInfo comboBoxProps[] = {
+    kColorProp,   kCtl3DProp,   kParentColorProp, kParentCtl3DProp, kFontProp, kParentFontProp,
+    kTextProp,    kEnabledProp, kVisibleProp,     kHintProp,        kShowHintProp,
+    EventProp<&TCustomComboBox::OnChange>(L"OnChange"),
+    EventProp<&TCustomComboBox::OnSelect>(L"OnSelect"),
+    EventProp<&TCustomComboBox::OnDrawItem>(L"OnDrawItem"),
+};
+const TPropTable TCustomComboBox::ClassProps = {&TComponent::ClassProps, comboBoxProps};

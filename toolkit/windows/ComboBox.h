@@ -80,6 +80,28 @@ public:
     void Clear();
     bool Focused() override;
 
+    // Incremental search for the list styles: the characters typed within
+    // kSearchTimeout milliseconds of each other form a prefix, and the first
+    // item that starts with it is selected. The time is SearchClock's, which
+    // tests replace so that they need not wait.
+    static constexpr DWORD kSearchTimeout = 1500;
+    using TTickClock = DWORD (*)();
+    TTickClock SearchClock() const { return searchClock_; }
+    // Null restores the system's tick count.
+    void SetSearchClock(TTickClock clock);
+    const std::wstring& SearchString() const { return searchString_; }
+    void ClearSearchString() { searchString_.clear(); }
+    // The first item that starts with s, ignoring case; -1 when none.
+    int FindPrefix(const std::wstring& s);
+    // One typed character: after a pause of kSearchTimeout or more the
+    // search starts anew. The first item with the grown prefix is selected
+    // and returned (no events fire: the caller fires what it wants); with
+    // none, -1, and the search string stays as it was.
+    int SearchKey(wchar_t ch);
+
+    static const TPropTable ClassProps;
+    const TPropTable* PropTable() const override { return &ClassProps; }
+
     TDrawItemEvent OnDrawItem;
     TMeasureItemEvent OnMeasureItem;
     TNotifyEvent OnDropDown;
@@ -125,8 +147,13 @@ protected:
     WNDPROC listDefProc_ = nullptr;
     std::unique_ptr<TCanvas> canvas_;
     bool filling_ = false;
+    std::wstring searchString_;
+    DWORD lastSearchKey_ = 0;
+    TTickClock searchClock_ = &SystemTickCount;
 
 private:
+    static DWORD SystemTickCount() { return GetTickCount(); }
+
     void FillWindow();
     void HookChildren();
     void UnhookChildren();

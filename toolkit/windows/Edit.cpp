@@ -6,6 +6,7 @@
 
 #include "toolkit/windows/Forms.h"
 #include "toolkit/graphics/GdiScopes.h"
+#include "toolkit/windows/ControlProps.h"
 
 // ---- TCustomEdit -------------------------------------------------------------------
 
@@ -214,3 +215,10 @@ void TCustomEdit::Dispatch(TMessage& msg) {
 }
 
 void TCustomMaskEdit::ValidateError() { MessageBeepHook(0); }
+
+static const TPropInfo editProps[] = {
+    kColorProp, kCtl3DProp,   kParentColorProp, kParentCtl3DProp, kFontProp,     kParentFontProp,
+    kTextProp,  kEnabledProp, kVisibleProp,     kHintProp,        kShowHintProp,
+    EventProp<&TEdit::OnChange>(L"OnChange"),
+};
+const TPropTable TEdit::ClassProps = {&TComponent::ClassProps, editProps};

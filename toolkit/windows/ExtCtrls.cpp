@@ -5,6 +5,7 @@
 #include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/graphics/Graphic.h"
 #include "toolkit/graphics/Themes.h"
+#include "toolkit/windows/ControlProps.h"
 
 void Frame3D(HDC dc, RECT& rect, TColor topColor, TColor bottomColor, int width) {
     // Lines end one pixel short, so the last row and column are drawn by
@@ -218,3 +219,19 @@ void TImage::Paint() {
     RECT r = DestRect();
     Canvas()->StretchDraw(r, g);
 }
+
+static const TPropInfo panelProps[] = {
+    kColorProp, kCtl3DProp,   kParentColorProp, kParentCtl3DProp, kFontProp,     kParentFontProp,
+    kCaptionProp, kEnabledProp, kVisibleProp,   kHintProp,        kShowHintProp, kOnClickProp,
+};
+const TPropTable TPanel::ClassProps = {&TComponent::ClassProps, panelProps};
+
+static const TPropInfo imageProps[] = {
+    OrdProp<&TImage::Transparent, &TImage::SetTransparent>(L"Transparent"),
+    OrdProp<&TImage::Stretch, &TImage::SetStretch>(L"Stretch"),
+    OrdProp<&TImage::Center, &TImage::SetCenter>(L"Center"),
+    OrdProp<&TImage::Proportional, &TImage::SetProportional>(L"Proportional"),
+    ObjProp<&TImage::Picture>(L"Picture"),
+    kEnabledProp, kVisibleProp, kHintProp, kShowHintProp, kOnClickProp,
+};
+const TPropTable TImage::ClassProps = {&TComponent::ClassProps, imageProps};

@@ -6,6 +6,7 @@
 #include "toolkit/core/Application.h"
 #include "toolkit/windows/Menus.h"
 #include "toolkit/graphics/Screen.h"
+#include "toolkit/windows/ControlProps.h"
 
 // ---- message pump for modal loops ----------------------------------------------
 
@@ -626,3 +627,9 @@ void TCustomForm::DefaultHandler(TMessage& msg) {
     }
     TWinControl::DefaultHandler(msg);
 }
+
+static const TPropInfo formProps[] = {
+    kColorProp, kCtl3DProp, kFontProp, kCaptionProp, kEnabledProp, kVisibleProp, kHintProp, kShowHintProp,
+    kLeftProp,  kTopProp,   kWidthProp, kHeightProp,
+};
+const TPropTable TForm::ClassProps = {&TComponent::ClassProps, formProps};

@@ -153,6 +153,8 @@ private:
 class TForm : public TCustomForm {
 public:
     using TCustomForm::TCustomForm;
+    static const TPropTable ClassProps;
+    const TPropTable* PropTable() const override { return &ClassProps; }
 };
 
 // A container of controls built like a form but placed on one (the UI's

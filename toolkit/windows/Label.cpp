@@ -4,6 +4,7 @@
 
 #include "toolkit/windows/Forms.h"
 #include "toolkit/graphics/GdiScopes.h"
+#include "toolkit/windows/ControlProps.h"
 
 // ---- TCustomLabel ----------------------------------------------------------------
 
@@ -130,3 +131,10 @@ void TCustomLabel::Dispatch(TMessage& msg) {
             TGraphicControl::Dispatch(msg);
     }
 }
+
+static const TPropInfo labelProps[] = {
+    kColorProp,   kParentColorProp, kFontProp, kParentFontProp,
+    OrdProp<&TLabel::Transparent, &TLabel::SetTransparent>(L"Transparent"),
+    kCaptionProp, kEnabledProp,     kVisibleProp, kHintProp, kShowHintProp, kOnClickProp,
+};
+const TPropTable TLabel::ClassProps = {&TComponent::ClassProps, labelProps};

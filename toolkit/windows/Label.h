@@ -47,4 +47,6 @@ protected:
 class TLabel : public TCustomLabel {
 public:
     using TCustomLabel::TCustomLabel;
+    static const TPropTable ClassProps;
+    const TPropTable* PropTable() const override { return &ClassProps; }
 };
