@@ -52,9 +52,7 @@ private:
 
 const TPropInfo linkerProps[] = {OrdProp<&TLinker::Color, &TLinker::SetColor>(L"Color")};
 const TPropTable linkerTable = {&TComponent::ClassProps, linkerProps};
-const TPropTable* TLinker::PropTable() const {
-    return &linkerTable;
-}
+const TPropTable* TLinker::PropTable() const { return &linkerTable; }
 
 TLinker* Make(TComponent* owner, const std::wstring& name) {
     auto* c = new TLinker(owner);
@@ -149,8 +147,7 @@ TEST(Component, LoadingScopeRunsLoadedInCreationOrderAfterAllAssignments) {
         EXPECT_TRUE(inner->HasState(csLoading));
         EXPECT_TRUE(journal.empty());
     }
-    EXPECT_EQ((std::vector<std::wstring>{L"Loaded form", L"Loaded first", L"Loaded panel", L"Loaded inner"}),
-              journal);
+    EXPECT_EQ((std::vector<std::wstring>{L"Loaded form", L"Loaded first", L"Loaded panel", L"Loaded inner"}), journal);
     first->SetColor(1);
     EXPECT_FALSE(first->loadingWhenSet);
     EXPECT_FALSE(form->HasState(csLoading));
@@ -174,8 +171,8 @@ TEST(Component, AFailingLoadedStillEndsTheLoadingPhase) {
     }
     EXPECT_TRUE(raised);
     EXPECT_EQ((std::vector<std::wstring>{L"Loaded form", L"Loaded bad", L"Loaded after"}), journal);
-    for (TComponent* c : {static_cast<TComponent*>(form.get()), static_cast<TComponent*>(bad),
-                          static_cast<TComponent*>(after)})
+    for (TComponent* c :
+         {static_cast<TComponent*>(form.get()), static_cast<TComponent*>(bad), static_cast<TComponent*>(after)})
         EXPECT_FALSE(c->HasState(csLoading)) << c->Name();
 }
 
@@ -249,9 +246,7 @@ struct Handler {
     void Other(TObject*) {}
 };
 int freeHits = 0;
-void FreePaint(TObject*) {
-    ++freeHits;
-}
+void FreePaint(TObject*) { ++freeHits; }
 }  // namespace
 
 TEST(Events, MethodPointersCompareByCode) {

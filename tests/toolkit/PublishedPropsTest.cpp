@@ -37,8 +37,8 @@ protected:
 // Which of the shared names each control publishes: the framework's own
 // choice per class, so that code asking PropExists gets its answer.
 TEST_F(PublishedPropsTest, EachControlPublishesTheNamesItHas) {
-    const std::vector<std::wstring> names = {L"Color", L"Ctl3D", L"ParentColor", L"ParentCtl3D", L"Font",
-                                             L"Transparent", L"Caption", L"Enabled", L"Visible"};
+    const std::vector<std::wstring> names = {L"Color",       L"Ctl3D",   L"ParentColor", L"ParentCtl3D", L"Font",
+                                             L"Transparent", L"Caption", L"Enabled",     L"Visible"};
     struct Case {
         const char* control;
         std::function<TPersistent*()> make;
@@ -192,9 +192,7 @@ TEST_F(PublishedPropsTest, EventsAndNestedObjectsByName) {
 }
 
 DWORD fakeTicks = 0;
-DWORD FakeClock() {
-    return fakeTicks;
-}
+DWORD FakeClock() { return fakeTicks; }
 
 TEST_F(PublishedPropsTest, ComboIncrementalSearchFollowsTheInjectedClock) {
     auto* combo = Make<TComboBox>();
@@ -211,13 +209,10 @@ TEST_F(PublishedPropsTest, ComboIncrementalSearchFollowsTheInjectedClock) {
         const wchar_t* search;
     };
     const Step steps[] = {
-        {0, L'b', 1, L"b"},
-        {700, L'R', 2, L"bR"},       // case is ignored
-        {1499, L'x', -1, L"bR"},     // no match: the prefix stays, the selection too
-        {1499, L'a', 2, L"bRa"},
-        {1500, L'c', 3, L"c"},       // a pause of 1500 ms starts a new search
-        {10, L'a', 4, L"ca"},
-        {5000, L'a', 0, L"a"},
+        {0, L'b', 1, L"b"},      {700, L'R', 2, L"bR"},  // case is ignored
+        {1499, L'x', -1, L"bR"},                         // no match: the prefix stays, the selection too
+        {1499, L'a', 2, L"bRa"}, {1500, L'c', 3, L"c"},  // a pause of 1500 ms starts a new search
+        {10, L'a', 4, L"ca"},    {5000, L'a', 0, L"a"},
     };
     int selected = -1;
     for (const Step& s : steps) {

@@ -330,4 +330,3 @@ TEST(RegIniFile, OpensItsFileNameUnderAnInjectedRoot) {
     UniqueHKey real;
     EXPECT_NE(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, fileName.c_str(), 0, KEY_READ, real.put()));
 }
-

@@ -19,9 +19,7 @@ void PostSyncWakeUp() {
     if (Application && Application->HandleAllocated()) PostMessageW(Application->Handle(), CM_SYNCHRONIZE, 0, 0);
 }
 
-void ReportFromThread(TObject* thread) {
-    ApplicationHandleException(thread);
-}
+void ReportFromThread(TObject* thread) { ApplicationHandleException(thread); }
 
 }  // namespace
 
@@ -91,19 +89,14 @@ void TApplication::WndMethod(TMessage& message) {
             active_ = false;
             if (OnDeactivate) OnDeactivate(this);
             break;
-        case CM_SYNCHRONIZE:
-            CheckSynchronize();
-            break;
-        case WM_CLOSE:
-            Terminate();
-            break;
+        case CM_SYNCHRONIZE: CheckSynchronize(); break;
+        case WM_CLOSE: Terminate(); break;
         case WM_THEMECHANGED:
             // Every top-level window hears of it: the theme handles are stale.
             if (ThemeChangedHook) ThemeChangedHook();
             message.Result = DefWindowProcW(handle_, message.Msg, message.WParam, message.LParam);
             break;
-        default:
-            message.Result = DefWindowProcW(handle_, message.Msg, message.WParam, message.LParam);
+        default: message.Result = DefWindowProcW(handle_, message.Msg, message.WParam, message.LParam);
     }
 }
 
@@ -125,8 +118,7 @@ bool TApplication::ProcessMessage(MSG& msg) {
 void TApplication::ProcessMessages() {
     Handle();  // the target of the threads' wake-ups exists before the loop runs
     MSG msg;
-    while (ProcessMessage(msg)) {
-    }
+    while (ProcessMessage(msg)) {}
 }
 
 void TApplication::HandleMessage() {
@@ -160,9 +152,7 @@ void TApplication::Run() {
     }
 }
 
-void TApplication::Terminate() {
-    PostQuitMessage(0);
-}
+void TApplication::Terminate() { PostQuitMessage(0); }
 
 void TApplication::HandleException(TObject* sender) {
     std::exception_ptr current = std::current_exception();
@@ -175,8 +165,7 @@ void TApplication::HandleException(TObject* sender) {
                 OnException(sender, e);
             else
                 ShowException(e);
-        } catch (...) {
-        }
+        } catch (...) {}
     };
     try {
         std::rethrow_exception(current);
@@ -203,13 +192,9 @@ void TApplication::SetTitle(const std::wstring& title) {
     if (HWND window = handle_.load()) SetWindowTextW(window, title.c_str());
 }
 
-std::wstring TApplication::ExeName() const {
-    return ParamStr(0);
-}
+std::wstring TApplication::ExeName() const { return ParamStr(0); }
 
-void TApplication::AddIdleHandler(TEvent<> handler) {
-    idleHandlers_.push_back(handler);
-}
+void TApplication::AddIdleHandler(TEvent<> handler) { idleHandlers_.push_back(handler); }
 
 void TApplication::RemoveIdleHandler(TEvent<> handler) {
     idleHandlers_.erase(std::remove(idleHandlers_.begin(), idleHandlers_.end(), handler), idleHandlers_.end());

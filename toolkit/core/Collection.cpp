@@ -7,9 +7,7 @@
 
 // ---- TCollectionItem ---------------------------------------------------------------
 
-TCollectionItem::TCollectionItem(TCollection* collection) {
-    SetCollection(collection);
-}
+TCollectionItem::TCollectionItem(TCollection* collection) { SetCollection(collection); }
 
 TCollectionItem::~TCollectionItem() {
     if (collection_) collection_->RemoveItem(this);
@@ -37,9 +35,7 @@ void TCollectionItem::SetIndex(int index) {
     Changed(true);
 }
 
-TPersistent* TCollectionItem::GetOwner() const {
-    return collection_;
-}
+TPersistent* TCollectionItem::GetOwner() const { return collection_; }
 
 void TCollectionItem::Changed(bool allItems) {
     if (collection_ && collection_->updateCount_ == 0) collection_->Update(allItems ? nullptr : this);
@@ -69,9 +65,7 @@ void TCollection::RemoveItem(TCollectionItem* item) {
     Changed();
 }
 
-TCollectionItem* TCollection::Add() {
-    return factory_(this);
-}
+TCollectionItem* TCollection::Add() { return factory_(this); }
 
 TCollectionItem* TCollection::Insert(int index) {
     // Checked before the item is made: a bad index adds nothing.
@@ -107,9 +101,7 @@ void TCollection::Clear() {
     update.End();
 }
 
-void TCollection::BeginUpdate() {
-    ++updateCount_;
-}
+void TCollection::BeginUpdate() { ++updateCount_; }
 
 void TCollection::EndUpdate() {
     if (updateCount_ > 0 && --updateCount_ == 0) Changed();

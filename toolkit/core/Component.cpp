@@ -73,9 +73,7 @@ void TComponent::SetName(const std::wstring& name) {
     name_ = name;
 }
 
-void TComponent::SetSubComponent(bool value) {
-    SetStyle(csSubComponent, value);
-}
+void TComponent::SetSubComponent(bool value) { SetStyle(csSubComponent, value); }
 
 void TComponent::SetState(TComponentStateFlag flag, bool on) {
     state_ = on ? (state_ | flag) : (state_ & ~static_cast<unsigned>(flag));
@@ -140,9 +138,7 @@ void TComponent::Notification(TComponent* component, TOperation operation) {
     }
 }
 
-void TComponent::Loaded() {
-    state_ &= ~static_cast<unsigned>(csLoading);
-}
+void TComponent::Loaded() { state_ &= ~static_cast<unsigned>(csLoading); }
 
 static const TPropInfo componentProps[] = {
     StrProp<&TComponent::Name, &TComponent::SetName>(L"Name"),

@@ -131,8 +131,7 @@ TMemIniFile::Section& TMemIniFile::AddSection(const std::wstring& name) {
     return sections_.back();
 }
 
-std::wstring TMemIniFile::ReadString(const std::wstring& section, const std::wstring& name,
-                                     const std::wstring& def) {
+std::wstring TMemIniFile::ReadString(const std::wstring& section, const std::wstring& name, const std::wstring& def) {
     Section* s = FindSection(section);
     if (!s) return def;
     int i = s->lines->IndexOfName(name);

@@ -6,9 +6,7 @@
 #include "toolkit/core/SysUtils.h"
 #include "toolkit/core/UpdateScope.h"
 
-void ListIndexError(int index) {
-    throw EListError(Format(L"List index out of bounds (%d)", index));
-}
+void ListIndexError(int index) { throw EListError(Format(L"List index out of bounds (%d)", index)); }
 
 // ---- TList ----------------------------------------------------------------------
 
@@ -76,9 +74,7 @@ void TStrings::Put(int index, const std::wstring& s) {
     update.End();
 }
 
-TObject* TStrings::GetObject(int) const {
-    return nullptr;
-}
+TObject* TStrings::GetObject(int) const { return nullptr; }
 
 void TStrings::PutObject(int, TObject*) {}
 
@@ -99,9 +95,7 @@ int TStrings::AddObject(const std::wstring& s, TObject* object) {
     return index;
 }
 
-int TStrings::CompareStrings(const std::wstring& a, const std::wstring& b) const {
-    return AnsiCompareText(a, b);
-}
+int TStrings::CompareStrings(const std::wstring& a, const std::wstring& b) const { return AnsiCompareText(a, b); }
 
 int TStrings::IndexOf(const std::wstring& s) const {
     for (int i = 0; i < Count(); ++i)
@@ -388,12 +382,9 @@ int TStringList::Add(const std::wstring& s) {
         index = Count();
     } else if (Find(s, index)) {
         switch (duplicates_) {
-            case dupIgnore:
-                return index;
-            case dupError:
-                throw EListError(L"String list does not allow duplicates");
-            case dupAccept:
-                break;
+            case dupIgnore: return index;
+            case dupError: throw EListError(L"String list does not allow duplicates");
+            case dupAccept: break;
         }
     }
     InsertItem(index, s, nullptr);

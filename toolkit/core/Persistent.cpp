@@ -10,9 +10,7 @@ void TPersistent::Assign(const TPersistent* source) {
     AssignError(nullptr);
 }
 
-void TPersistent::AssignTo(TPersistent* dest) const {
-    dest->AssignError(this);
-}
+void TPersistent::AssignTo(TPersistent* dest) const { dest->AssignError(this); }
 
 void TPersistent::AssignError(const TPersistent* source) const {
     std::wstring sourceName = source ? source->ClassName() : L"nil";
@@ -117,6 +115,4 @@ bool IsMethodProp(const TPersistent* obj, const std::wstring& name) {
     return info && info->Kind == TPropKind::Method;
 }
 
-bool PropExists(const TPersistent* obj, const std::wstring& name) {
-    return obj && obj->FindProp(name) != nullptr;
-}
+bool PropExists(const TPersistent* obj, const std::wstring& name) { return obj && obj->FindProp(name) != nullptr; }

@@ -17,16 +17,11 @@ namespace {
 
 TRegDataType DataTypeOf(DWORD type) {
     switch (type) {
-        case REG_SZ:
-            return rdString;
-        case REG_EXPAND_SZ:
-            return rdExpandString;
-        case REG_DWORD:
-            return rdInteger;
-        case REG_BINARY:
-            return rdBinary;
-        default:
-            return rdUnknown;
+        case REG_SZ: return rdString;
+        case REG_EXPAND_SZ: return rdExpandString;
+        case REG_DWORD: return rdInteger;
+        case REG_BINARY: return rdBinary;
+        default: return rdUnknown;
     }
 }
 
@@ -130,13 +125,9 @@ void ValueNamesIn(HKEY key, TStrings& names) { NamesIn(key, names, false); }
 
 void KeyNamesIn(HKEY key, TStrings& names) { NamesIn(key, names, true); }
 
-bool IsRelative(const std::wstring& key) {
-    return key.empty() || key[0] != L'\\';
-}
+bool IsRelative(const std::wstring& key) { return key.empty() || key[0] != L'\\'; }
 
-std::wstring StripLeading(const std::wstring& key) {
-    return IsRelative(key) ? key : key.substr(1);
-}
+std::wstring StripLeading(const std::wstring& key) { return IsRelative(key) ? key : key.substr(1); }
 
 }  // namespace
 
@@ -168,8 +159,8 @@ UniqueHKey TRegistry::GetKey(const std::wstring& key, bool create, REGSAM access
     UniqueHKey result;
     std::wstring path = StripLeading(key);
     if (create && !path.empty())
-        RegCreateKeyExW(BaseKey(key), path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr,
-                        result.put(), nullptr);
+        RegCreateKeyExW(BaseKey(key), path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, result.put(),
+                        nullptr);
     else
         RegOpenKeyExW(BaseKey(key), path.c_str(), 0, access, result.put());
     return result;
@@ -224,26 +215,19 @@ bool TRegistry::KeyExists(const std::wstring& key) {
 
 bool TRegistry::HasSubKeys() {
     DWORD count = 0;
-    return currentKey_ && RegQueryInfoKeyW(currentKey_.get(), nullptr, nullptr, nullptr, &count, nullptr, nullptr,
-                                           nullptr, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
+    return currentKey_ &&
+           RegQueryInfoKeyW(currentKey_.get(), nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr,
+                            nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
            count > 0;
 }
 
-bool TRegistry::ValueExists(const std::wstring& name) {
-    return ValueExistsIn(currentKey_.get(), name);
-}
+bool TRegistry::ValueExists(const std::wstring& name) { return ValueExistsIn(currentKey_.get(), name); }
 
-void TRegistry::GetValueNames(TStrings& names) {
-    ValueNamesIn(currentKey_.get(), names);
-}
+void TRegistry::GetValueNames(TStrings& names) { ValueNamesIn(currentKey_.get(), names); }
 
-void TRegistry::GetKeyNames(TStrings& names) {
-    KeyNamesIn(currentKey_.get(), names);
-}
+void TRegistry::GetKeyNames(TStrings& names) { KeyNamesIn(currentKey_.get(), names); }
 
-TRegDataType TRegistry::GetDataType(const std::wstring& name) {
-    return DataTypeIn(currentKey_.get(), name);
-}
+TRegDataType TRegistry::GetDataType(const std::wstring& name) { return DataTypeIn(currentKey_.get(), name); }
 
 int TRegistry::GetDataSize(const std::wstring& name) {
     DWORD size = 0;
@@ -257,13 +241,9 @@ bool TRegistry::DeleteValue(const std::wstring& name) {
     return currentKey_ && RegDeleteValueW(currentKey_.get(), name.c_str()) == ERROR_SUCCESS;
 }
 
-std::wstring TRegistry::ReadString(const std::wstring& name) {
-    return ReadStringIn(currentKey_.get(), name);
-}
+std::wstring TRegistry::ReadString(const std::wstring& name) { return ReadStringIn(currentKey_.get(), name); }
 
-int TRegistry::ReadInteger(const std::wstring& name) {
-    return ReadIntegerIn(currentKey_.get(), name);
-}
+int TRegistry::ReadInteger(const std::wstring& name) { return ReadIntegerIn(currentKey_.get(), name); }
 
 int TRegistry::ReadBinaryData(const std::wstring& name, void* buffer, int bufferSize) {
     DWORD type;
@@ -290,9 +270,7 @@ void TRegistry::WriteExpandString(const std::wstring& name, const std::wstring& 
     PutString(currentKey_.get(), name, value, REG_EXPAND_SZ);
 }
 
-void TRegistry::WriteInteger(const std::wstring& name, int value) {
-    PutInteger(currentKey_.get(), name, value);
-}
+void TRegistry::WriteInteger(const std::wstring& name, int value) { PutInteger(currentKey_.get(), name, value); }
 
 void TRegistry::WriteBinaryData(const std::wstring& name, const void* buffer, int size) {
     PutValue(currentKey_.get(), name, REG_BINARY, buffer, static_cast<DWORD>(size));
@@ -307,21 +285,16 @@ HKEY& RegIniRoot() {
 }
 }  // namespace
 
-HKEY TRegIniFile::DefaultRoot() {
-    return RegIniRoot();
-}
+HKEY TRegIniFile::DefaultRoot() { return RegIniRoot(); }
 
-void TRegIniFile::SetDefaultRoot(HKEY root) {
-    RegIniRoot() = root ? root : HKEY_CURRENT_USER;
-}
+void TRegIniFile::SetDefaultRoot(HKEY root) { RegIniRoot() = root ? root : HKEY_CURRENT_USER; }
 
 TRegIniFile::TRegIniFile(const std::wstring& fileName, REGSAM access) : TRegistry(access), fileName_(fileName) {
     SetRootKey(DefaultRoot());
     OpenKey(fileName, true);
 }
 
-std::wstring TRegIniFile::ReadString(const std::wstring& section, const std::wstring& name,
-                                     const std::wstring& def) {
+std::wstring TRegIniFile::ReadString(const std::wstring& section, const std::wstring& name, const std::wstring& def) {
     UniqueHKey key = GetKey(section, false);
     if (!key || !ValueExistsIn(key.get(), name)) return def;
     return ReadStringIn(key.get(), name);
@@ -356,13 +329,9 @@ void TRegIniFile::ReadSection(const std::wstring& section, TStrings& names) {
     ValueNamesIn(key.get(), names);
 }
 
-void TRegIniFile::ReadSections(TStrings& sections) {
-    GetKeyNames(sections);
-}
+void TRegIniFile::ReadSections(TStrings& sections) { GetKeyNames(sections); }
 
-void TRegIniFile::EraseSection(const std::wstring& section) {
-    TRegistry::DeleteKey(section);
-}
+void TRegIniFile::EraseSection(const std::wstring& section) { TRegistry::DeleteKey(section); }
 
 void TRegIniFile::DeleteKey(const std::wstring& section, const std::wstring& name) {
     UniqueHKey key = GetKey(section, false);
@@ -383,10 +352,8 @@ std::wstring TRegistryIniFile::ReadString(const std::wstring& section, const std
     // Values of other types read as their ini text.
     switch (DataTypeOf(type)) {
         case rdString:
-        case rdExpandString:
-            return BytesToString(data);
-        case rdInteger:
-            return data.size() == 4 ? IntToStr(ReadIntegerIn(key.get(), name)) : def;
+        case rdExpandString: return BytesToString(data);
+        case rdInteger: return data.size() == 4 ? IntToStr(ReadIntegerIn(key.get(), name)) : def;
         case rdBinary:
         case rdUnknown: {
             std::wstring hex;
@@ -397,8 +364,7 @@ std::wstring TRegistryIniFile::ReadString(const std::wstring& section, const std
     return def;
 }
 
-void TRegistryIniFile::WriteString(const std::wstring& section, const std::wstring& name,
-                                   const std::wstring& value) {
+void TRegistryIniFile::WriteString(const std::wstring& section, const std::wstring& name, const std::wstring& value) {
     reg_.WriteString(section, name, value);
 }
 
@@ -407,12 +373,9 @@ int TRegistryIniFile::ReadInteger(const std::wstring& section, const std::wstrin
     if (!key || !ValueExistsIn(key.get(), name)) return def;
     switch (DataTypeIn(key.get(), name)) {
         case rdString:
-        case rdExpandString:
-            return StrToIntDef(ReadStringIn(key.get(), name), def);
-        case rdInteger:
-            return ReadIntegerIn(key.get(), name);
-        default:
-            return def;
+        case rdExpandString: return StrToIntDef(ReadStringIn(key.get(), name), def);
+        case rdInteger: return ReadIntegerIn(key.get(), name);
+        default: return def;
     }
 }
 
@@ -493,17 +456,11 @@ void TRegistryIniFile::WriteBinaryStream(const std::wstring& section, const std:
     PutValue(key.get(), name, REG_BINARY, data.data(), static_cast<DWORD>(data.size()));
 }
 
-void TRegistryIniFile::ReadSection(const std::wstring& section, TStrings& names) {
-    reg_.ReadSection(section, names);
-}
+void TRegistryIniFile::ReadSection(const std::wstring& section, TStrings& names) { reg_.ReadSection(section, names); }
 
-void TRegistryIniFile::ReadSections(TStrings& sections) {
-    reg_.ReadSections(sections);
-}
+void TRegistryIniFile::ReadSections(TStrings& sections) { reg_.ReadSections(sections); }
 
-void TRegistryIniFile::EraseSection(const std::wstring& section) {
-    reg_.EraseSection(section);
-}
+void TRegistryIniFile::EraseSection(const std::wstring& section) { reg_.EraseSection(section); }
 
 void TRegistryIniFile::DeleteKey(const std::wstring& section, const std::wstring& name) {
     reg_.DeleteKey(section, name);

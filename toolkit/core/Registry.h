@@ -127,8 +127,7 @@ public:
     explicit TRegistryIniFile(const std::wstring& fileName, REGSAM access = KEY_ALL_ACCESS);
     TRegIniFile& RegIniFile() { return reg_; }
 
-    std::wstring ReadString(const std::wstring& section, const std::wstring& name,
-                            const std::wstring& def) override;
+    std::wstring ReadString(const std::wstring& section, const std::wstring& name, const std::wstring& def) override;
     void WriteString(const std::wstring& section, const std::wstring& name, const std::wstring& value) override;
     int ReadInteger(const std::wstring& section, const std::wstring& name, int def) override;
     void WriteInteger(const std::wstring& section, const std::wstring& name, int value) override;
@@ -154,4 +153,3 @@ private:
     double ReadBinaryDouble(const std::wstring& section, const std::wstring& name, double def);
     TRegIniFile reg_;
 };
-

@@ -89,9 +89,7 @@ TBitmap::~TBitmap() {
     FreeImage();
 }
 
-void TBitmap::FreeMask() {
-    mask_.reset();
-}
+void TBitmap::FreeMask() { mask_.reset(); }
 
 void TBitmap::FreeImage() {
     if (canvas_) canvas_->FreeContext();
@@ -206,7 +204,8 @@ void TBitmap::SetSize(int width, int height) {
     std::vector<Pixel32> pixels(static_cast<size_t>(width) * height, PixelFromColor(fill));
     const int keepW = std::min(width, width_), keepH = std::min(height, height_);
     for (int y = 0; y < keepH; ++y)
-        std::copy_n(old.data() + static_cast<size_t>(y) * width_, keepW, pixels.data() + static_cast<size_t>(y) * width);
+        std::copy_n(old.data() + static_cast<size_t>(y) * width_, keepW,
+                    pixels.data() + static_cast<size_t>(y) * width);
     std::vector<RGBQUAD> table = IsPaletted(format_) ? TableFor(format_, table_) : std::vector<RGBQUAD>{};
     RebuildImage(width, height, format_, std::move(table), pixels, format_ == pf1bit && ddb_);
     Changed();
@@ -290,7 +289,8 @@ void TBitmap::SetHandle(HBITMAP bitmap) {
             case 8: format = pf8bit; break;
             case 16:
                 format = (ds.dsBmih.biCompression == BI_BITFIELDS && ds.dsBitfields[1] == 0x07E0) ? pf16bit : pf15bit;
-                if (ds.dsBmih.biCompression == BI_BITFIELDS && ds.dsBitfields[1] != 0x07E0 && ds.dsBitfields[1] != 0x03E0)
+                if (ds.dsBmih.biCompression == BI_BITFIELDS && ds.dsBitfields[1] != 0x07E0 &&
+                    ds.dsBitfields[1] != 0x03E0)
                     format = pfCustom;
                 break;
             case 24: format = pf24bit; break;
@@ -417,8 +417,10 @@ void TBitmap::SetTransparentColor(TColor color) {
 void TBitmap::SetTransparentMode(TTransparentMode mode) {
     if (mode == transparentMode_) return;
     transparentMode_ = mode;
-    if (mode == tmAuto) transparentColor_ = clDefault;
-    else if (transparentColor_ == clDefault) transparentColor_ = TransparentColor();
+    if (mode == tmAuto)
+        transparentColor_ = clDefault;
+    else if (transparentColor_ == clDefault)
+        transparentColor_ = TransparentColor();
     Changed();
 }
 
@@ -440,8 +442,7 @@ void TBitmap::Draw(TCanvas* canvas, const RECT& r) {
     } else if (format_ == pf1bit && table_.size() == 2 && !Transparent()) {
         // GDI draws a 1-bit source in the target's text and background
         // colours: give it the bitmap's own two colours.
-        DrawMonochrome(dst, r, ColorOfQuad(table_[0]), ColorOfQuad(table_[1]),
-                       false, canvas->CopyMode());
+        DrawMonochrome(dst, r, ColorOfQuad(table_[0]), ColorOfQuad(table_[1]), false, canvas->CopyMode());
     } else if (Transparent()) {
         DrawTransparent(dst, r);
     } else {
@@ -452,8 +453,7 @@ void TBitmap::Draw(TCanvas* canvas, const RECT& r) {
     SetStretchBltMode(dst, oldMode);
 }
 
-void TBitmap::DrawMonochrome(HDC dst, const RECT& r, TColor zeroColor, TColor oneColor, bool transparent,
-                             DWORD rop) {
+void TBitmap::DrawMonochrome(HDC dst, const RECT& r, TColor zeroColor, TColor oneColor, bool transparent, DWORD rop) {
     HDC src = Canvas()->Handle();
     auto quad = [](TColor c) { return RGBQUAD{GetBValue(c), GetGValue(c), GetRValue(c), 0}; };
     const int w = r.right - r.left, h = r.bottom - r.top;
@@ -568,7 +568,8 @@ void TBitmap::LoadFromResourceName(HINSTANCE instance, const std::wstring& name)
 }
 
 void TBitmap::LoadFromResourceID(HINSTANCE instance, int id) {
-    auto handle = static_cast<HBITMAP>(LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    auto handle =
+        static_cast<HBITMAP>(LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
     if (!handle) throw EResNotFound(L"Resource " + std::to_wstring(id) + L" not found");
     SetHandle(handle);
 }

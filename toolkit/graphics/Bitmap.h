@@ -137,15 +137,14 @@ private:
     // Replaces the image with pixels (top row first) in the given format.
     void RebuildImage(int width, int height, TPixelFormat format, std::vector<RGBQUAD> table,
                       const std::vector<Pixel32>& pixels, bool monoDdb = false);
-    void TakeImage(HBITMAP handle, void* bits, int width, int height, TPixelFormat format,
-                   std::vector<RGBQUAD> table, bool topDown);
+    void TakeImage(HBITMAP handle, void* bits, int width, int height, TPixelFormat format, std::vector<RGBQUAD> table,
+                   bool topDown);
     void FreeImage();
     void FreeMask();
     uint8_t* RowAddress(int y) const;
     TColor CanvasFontRGB();
     TColor CanvasBrushRGB();
-    void DrawMonochrome(HDC dst, const RECT& r, TColor zeroColor, TColor oneColor, bool transparent,
-                        DWORD rop);
+    void DrawMonochrome(HDC dst, const RECT& r, TColor zeroColor, TColor oneColor, bool transparent, DWORD rop);
     void DrawTransparent(HDC dst, const RECT& r);
 
     UniqueBitmap handle_;

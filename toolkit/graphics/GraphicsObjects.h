@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/core/Persistent.h"
 #include "toolkit/core/Events.h"
+#include "toolkit/core/Persistent.h"
 #include "toolkit/graphics/GraphicsTypes.h"
 
 class TCanvas;

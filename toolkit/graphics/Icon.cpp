@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "toolkit/core/Streams.h"
 #include "toolkit/graphics/Canvas.h"
 #include "toolkit/graphics/DibPixels.h"
 #include "toolkit/graphics/GdiScopes.h"
-#include "toolkit/core/Streams.h"
 
 namespace {
 
@@ -84,7 +84,8 @@ HICON TIcon::ReleaseHandle() {
 
 void TIcon::Draw(TCanvas* canvas, const RECT& r) {
     if (!handle_) return;
-    DrawIconEx(canvas->Handle(), r.left, r.top, handle_.get(), r.right - r.left, r.bottom - r.top, 0, nullptr, DI_NORMAL);
+    DrawIconEx(canvas->Handle(), r.left, r.top, handle_.get(), r.right - r.left, r.bottom - r.top, 0, nullptr,
+               DI_NORMAL);
 }
 
 void TIcon::LoadFromStream(TStream& stream) {
@@ -121,8 +122,8 @@ void TIcon::LoadFromStream(TStream& stream) {
     }
     const IconDirEntry& e = entries[best];
     const int w = e.width ? e.width : 256, h = e.height ? e.height : 256;
-    HICON icon = CreateIconFromResourceEx(file.data() + e.imageOffset, e.bytesInRes, TRUE, 0x00030000, w, h,
-                                          LR_DEFAULTCOLOR);
+    HICON icon =
+        CreateIconFromResourceEx(file.data() + e.imageOffset, e.bytesInRes, TRUE, 0x00030000, w, h, LR_DEFAULTCOLOR);
     if (!icon) InvalidIcon();
     FreeIcon();
     handle_.reset(icon);

@@ -236,7 +236,8 @@ void TCustomImageList::GetBitmap(int index, TBitmap* image) {
     TCanvas* canvas = image->Canvas();
     const RECT all{0, 0, width_, height_};
     canvas->FillRect(all);
-    ImageList_DrawEx(handle_.get(), index, canvas->Handle(), 0, 0, 0, 0, ImageListColor(bkColor_), CLR_NONE, ILD_NORMAL);
+    ImageList_DrawEx(handle_.get(), index, canvas->Handle(), 0, 0, 0, 0, ImageListColor(bkColor_), CLR_NONE,
+                     ILD_NORMAL);
 }
 
 void TCustomImageList::GetIcon(int index, TIcon* icon) {
@@ -260,7 +261,8 @@ void TCustomImageList::Draw(TCanvas* canvas, int x, int y, int index, TDrawingSt
 void TCustomImageList::DoDraw(int index, TCanvas* canvas, int x, int y, UINT style, bool enabled) {
     HDC dc = canvas->Handle();
     if (enabled) {
-        ImageList_DrawEx(handle_.get(), index, dc, x, y, 0, 0, ImageListColor(bkColor_), ImageListColor(blendColor_), style);
+        ImageList_DrawEx(handle_.get(), index, dc, x, y, 0, 0, ImageListColor(bkColor_), ImageListColor(blendColor_),
+                         style);
         return;
     }
     // Disabled: the image's shape embossed, highlight below right, shadow on top.

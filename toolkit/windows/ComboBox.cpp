@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "toolkit/core/Boundary.h"
+#include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/windows/ControlProps.h"
 #include "toolkit/windows/Forms.h"
-#include "toolkit/graphics/GdiScopes.h"
 
 // ---- TComboBoxStrings --------------------------------------------------------------
 
@@ -182,8 +182,7 @@ void TCustomComboBox::ComboWndProc(TMessage& msg, HWND childHandle, WNDPROC chil
             if (childHandle == editHandle_) Dispatch(m);
             break;
         }
-        default:
-            break;
+        default: break;
     }
     msg.Result = CallWindowProcW(childProc, childHandle, msg.Msg, msg.WParam, msg.LParam);
 }
@@ -296,13 +295,12 @@ void TCustomComboBox::SetText(const std::wstring& v) {
     TWinControl::SetText(v);
 }
 
-void TCustomComboBox::SetSearchClock(TTickClock clock) {
-    searchClock_ = clock ? clock : &SystemTickCount;
-}
+void TCustomComboBox::SetSearchClock(TTickClock clock) { searchClock_ = clock ? clock : &SystemTickCount; }
 
 int TCustomComboBox::FindPrefix(const std::wstring& s) {
     if (handle_) {
-        const LRESULT i = SendMessageW(handle_, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(s.c_str()));
+        const LRESULT i =
+            SendMessageW(handle_, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(s.c_str()));
         return i == CB_ERR ? -1 : static_cast<int>(i);
     }
     for (int i = 0; i < items_->Count(); ++i) {
@@ -371,17 +369,10 @@ void TCustomComboBox::Dispatch(TMessage& msg) {
                     Select();
                     break;
                 }
-                case CBN_EDITCHANGE:
-                    Change();
-                    break;
-                case CBN_DROPDOWN:
-                    DropDown();
-                    break;
-                case CBN_CLOSEUP:
-                    CloseUp();
-                    break;
-                default:
-                    break;
+                case CBN_EDITCHANGE: Change(); break;
+                case CBN_DROPDOWN: DropDown(); break;
+                case CBN_CLOSEUP: CloseUp(); break;
+                default: break;
             }
             return;
         case CN_DRAWITEM: {
@@ -420,14 +411,22 @@ void TCustomComboBox::Dispatch(TMessage& msg) {
             msg.Result = TRUE;
             return;
         }
-        default:
-            TWinControl::Dispatch(msg);
+        default: TWinControl::Dispatch(msg);
     }
 }
 
 static const TPropInfo comboBoxProps[] = {
-    kColorProp,   kCtl3DProp,   kParentColorProp, kParentCtl3DProp, kFontProp, kParentFontProp,
-    kTextProp,    kEnabledProp, kVisibleProp,     kHintProp,        kShowHintProp,
+    kColorProp,
+    kCtl3DProp,
+    kParentColorProp,
+    kParentCtl3DProp,
+    kFontProp,
+    kParentFontProp,
+    kTextProp,
+    kEnabledProp,
+    kVisibleProp,
+    kHintProp,
+    kShowHintProp,
     EventProp<&TCustomComboBox::OnChange>(L"OnChange"),
     EventProp<&TCustomComboBox::OnSelect>(L"OnSelect"),
     EventProp<&TCustomComboBox::OnDrawItem>(L"OnDrawItem"),

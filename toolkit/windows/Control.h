@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "toolkit/core/Component.h"
-#include "toolkit/windows/ControlTypes.h"
 #include "toolkit/core/Events.h"
 #include "toolkit/graphics/Canvas.h"
 #include "toolkit/graphics/GraphicsObjects.h"
 #include "toolkit/graphics/GraphicsTypes.h"
 #include "toolkit/windows/ControlMessages.h"
+#include "toolkit/windows/ControlTypes.h"
 
 class TWinControl;
 class TDockTree;
@@ -99,8 +99,14 @@ public:
     void SetBoundsRect(const RECT& r) { SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top); }
     virtual RECT GetClientRect();
     RECT ClientRect() { return GetClientRect(); }
-    int ClientWidth() { RECT r = GetClientRect(); return r.right - r.left; }
-    int ClientHeight() { RECT r = GetClientRect(); return r.bottom - r.top; }
+    int ClientWidth() {
+        RECT r = GetClientRect();
+        return r.right - r.left;
+    }
+    int ClientHeight() {
+        RECT r = GetClientRect();
+        return r.bottom - r.top;
+    }
     void SetClientWidth(int v);
     void SetClientHeight(int v);
     virtual POINT ClientOrigin();

@@ -8,9 +8,11 @@
 #include "toolkit/windows/Control.h"
 
 inline constexpr TPropInfo kColorProp = OrdProp<&TControl::Color, &TControl::SetColor>(L"Color");
-inline constexpr TPropInfo kParentColorProp = OrdProp<&TControl::ParentColor, &TControl::SetParentColor>(L"ParentColor");
+inline constexpr TPropInfo kParentColorProp =
+    OrdProp<&TControl::ParentColor, &TControl::SetParentColor>(L"ParentColor");
 inline constexpr TPropInfo kCtl3DProp = OrdProp<&TControl::Ctl3D, &TControl::SetCtl3D>(L"Ctl3D");
-inline constexpr TPropInfo kParentCtl3DProp = OrdProp<&TControl::ParentCtl3D, &TControl::SetParentCtl3D>(L"ParentCtl3D");
+inline constexpr TPropInfo kParentCtl3DProp =
+    OrdProp<&TControl::ParentCtl3D, &TControl::SetParentCtl3D>(L"ParentCtl3D");
 inline constexpr TPropInfo kFontProp = ObjProp<&TControl::Font>(L"Font");
 inline constexpr TPropInfo kParentFontProp = OrdProp<&TControl::ParentFont, &TControl::SetParentFont>(L"ParentFont");
 inline constexpr TPropInfo kCaptionProp = StrProp<&TControl::Caption, &TControl::SetCaption>(L"Caption");

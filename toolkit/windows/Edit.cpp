@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "toolkit/windows/Forms.h"
 #include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/windows/ControlProps.h"
+#include "toolkit/windows/Forms.h"
 
 // ---- TCustomEdit -------------------------------------------------------------------
 
@@ -196,9 +196,7 @@ void TCustomEdit::Dispatch(TMessage& msg) {
             if (HIWORD(msg.WParam) == EN_CHANGE && !creating_) Change();
             return;
         case CN_CTLCOLORSTATIC:
-        case CN_CTLCOLOREDIT:
-            TWinControl::DefaultHandler(msg);
-            return;
+        case CN_CTLCOLOREDIT: TWinControl::DefaultHandler(msg); return;
         case CM_ENTER:
             if (autoSelect_ && !controlState_.Contains(csLButtonDown) && handle_ &&
                 !(GetWindowLongPtrW(handle_, GWL_STYLE) & ES_MULTILINE))
@@ -209,16 +207,15 @@ void TCustomEdit::Dispatch(TMessage& msg) {
             TWinControl::Dispatch(msg);
             if (autoSize_) AdjustSize();
             return;
-        default:
-            TWinControl::Dispatch(msg);
+        default: TWinControl::Dispatch(msg);
     }
 }
 
 void TCustomMaskEdit::ValidateError() { MessageBeepHook(0); }
 
 static const TPropInfo editProps[] = {
-    kColorProp, kCtl3DProp,   kParentColorProp, kParentCtl3DProp, kFontProp,     kParentFontProp,
-    kTextProp,  kEnabledProp, kVisibleProp,     kHintProp,        kShowHintProp,
-    EventProp<&TEdit::OnChange>(L"OnChange"),
+    kColorProp,   kCtl3DProp,      kParentColorProp, kParentCtl3DProp,
+    kFontProp,    kParentFontProp, kTextProp,        kEnabledProp,
+    kVisibleProp, kHintProp,       kShowHintProp,    EventProp<&TEdit::OnChange>(L"OnChange"),
 };
 const TPropTable TEdit::ClassProps = {&TComponent::ClassProps, editProps};

@@ -29,8 +29,8 @@ void Frame3D(HDC dc, RECT& rect, TColor topColor, TColor bottomColor, int width)
 }
 
 TCustomPanel::TCustomPanel(TComponent* owner) : TCustomControl(owner) {
-    controlStyle_ = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csOpaque, csDoubleClicks,
-                     csParentBackground};
+    controlStyle_ = {csAcceptsControls, csCaptureMouse, csClickEvents,     csSetCaption,
+                     csOpaque,          csDoubleClicks, csParentBackground};
     width_ = 185;
     height_ = 41;
     color_ = clBtnFace;
@@ -117,11 +117,8 @@ void TCustomPanel::Dispatch(TMessage& msg) {
             if (fullRepaint_ || !Caption().empty()) Invalidate();
             TCustomControl::Dispatch(msg);
             return;
-        case CM_TEXTCHANGED:
-            Invalidate();
-            return;
-        default:
-            TCustomControl::Dispatch(msg);
+        case CM_TEXTCHANGED: Invalidate(); return;
+        default: TCustomControl::Dispatch(msg);
     }
 }
 
@@ -170,7 +167,7 @@ void TImage::UpdateOpacity() {
     TGraphic* g = picture_->Graphic();
     RECT d = DestRect();
     controlStyle_.Set(csOpaque, g && !g->Empty() && !g->Transparent() && d.left <= 0 && d.top <= 0 &&
-                                     d.right >= width_ && d.bottom >= height_);
+                                    d.right >= width_ && d.bottom >= height_);
 }
 
 void TImage::Resize() {
@@ -221,8 +218,8 @@ void TImage::Paint() {
 }
 
 static const TPropInfo panelProps[] = {
-    kColorProp, kCtl3DProp,   kParentColorProp, kParentCtl3DProp, kFontProp,     kParentFontProp,
-    kCaptionProp, kEnabledProp, kVisibleProp,   kHintProp,        kShowHintProp, kOnClickProp,
+    kColorProp,   kCtl3DProp,   kParentColorProp, kParentCtl3DProp, kFontProp,     kParentFontProp,
+    kCaptionProp, kEnabledProp, kVisibleProp,     kHintProp,        kShowHintProp, kOnClickProp,
 };
 const TPropTable TPanel::ClassProps = {&TComponent::ClassProps, panelProps};
 
@@ -232,6 +229,10 @@ static const TPropInfo imageProps[] = {
     OrdProp<&TImage::Center, &TImage::SetCenter>(L"Center"),
     OrdProp<&TImage::Proportional, &TImage::SetProportional>(L"Proportional"),
     ObjProp<&TImage::Picture>(L"Picture"),
-    kEnabledProp, kVisibleProp, kHintProp, kShowHintProp, kOnClickProp,
+    kEnabledProp,
+    kVisibleProp,
+    kHintProp,
+    kShowHintProp,
+    kOnClickProp,
 };
 const TPropTable TImage::ClassProps = {&TComponent::ClassProps, imageProps};

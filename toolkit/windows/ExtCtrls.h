@@ -2,8 +2,8 @@
 // Frame3D, which draws the panels' bevels.
 #pragma once
 
-#include "toolkit/windows/Controls.h"
 #include "toolkit/graphics/Picture.h"
+#include "toolkit/windows/Controls.h"
 
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 

@@ -4,9 +4,9 @@
 #include <exception>
 
 #include "toolkit/core/Application.h"
-#include "toolkit/windows/Menus.h"
 #include "toolkit/graphics/Screen.h"
 #include "toolkit/windows/ControlProps.h"
+#include "toolkit/windows/Menus.h"
 
 // ---- message pump for modal loops ----------------------------------------------
 
@@ -98,8 +98,8 @@ void TScreen::SetCursor(int cursor) { ScreenForms().SetCursor(cursor); }
 // ---- TCustomFrame ------------------------------------------------------------------
 
 TCustomFrame::TCustomFrame(TComponent* owner) : TWinControl(owner) {
-    controlStyle_ = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks,
-                     csParentBackground};
+    controlStyle_ = {csAcceptsControls, csCaptureMouse, csClickEvents,
+                     csSetCaption,      csDoubleClicks, csParentBackground};
     width_ = 320;
     height_ = 240;
 }
@@ -163,7 +163,8 @@ void TCustomForm::SetFormStyle(TFormStyle v) {
 
 void TCustomForm::SetWindowState(TWindowState v) {
     windowState_ = v;
-    if (handle_ && visible_) ShowWindow(handle_, v == wsMaximized ? SW_MAXIMIZE : v == wsMinimized ? SW_MINIMIZE : SW_RESTORE);
+    if (handle_ && visible_)
+        ShowWindow(handle_, v == wsMaximized ? SW_MAXIMIZE : v == wsMinimized ? SW_MINIMIZE : SW_RESTORE);
 }
 
 void TCustomForm::SetAlphaBlend(bool v) {
@@ -315,7 +316,8 @@ void TCustomForm::ApplyPosition() {
         case poDesktopCenter:
         case poMainFormCenter:
         case poOwnerFormCenter: {
-            HWND anchor = (position_ == poOwnerFormCenter || position_ == poMainFormCenter) ? GetActiveWindow() : nullptr;
+            HWND anchor =
+                (position_ == poOwnerFormCenter || position_ == poMainFormCenter) ? GetActiveWindow() : nullptr;
             if (anchor && anchor != handle_) {
                 GetWindowRect(anchor, &work);
             } else {
@@ -325,8 +327,7 @@ void TCustomForm::ApplyPosition() {
             SetBounds(center.x - width_ / 2, center.y - height_ / 2, width_, height_);
             break;
         }
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -346,7 +347,7 @@ void TCustomForm::SetVisible(bool v) {
         HandleNeeded();
         ApplyPosition();
         DoShow();
-        int cmd = windowState_ == wsMaximized ? SW_SHOWMAXIMIZED
+        int cmd = windowState_ == wsMaximized   ? SW_SHOWMAXIMIZED
                   : windowState_ == wsMinimized ? SW_SHOWMINIMIZED
                                                 : SW_SHOWNORMAL;
         ShowWindow(handle_, cmd);
@@ -569,19 +570,14 @@ void TCustomForm::DialogKey(TMessage& msg) {
                 msg.Result = 1;
             }
             return;
-        default:
-            return;
+        default: return;
     }
 }
 
 void TCustomForm::Dispatch(TMessage& msg) {
     switch (msg.Msg) {
-        case CM_DIALOGKEY:
-            DialogKey(msg);
-            return;
-        case WM_CLOSE:
-            Close();
-            return;
+        case CM_DIALOGKEY: DialogKey(msg); return;
+        case WM_CLOSE: Close(); return;
         case WM_ACTIVATE:
             DefaultHandler(msg);
             if (LOWORD(msg.WParam) != WA_INACTIVE) {
@@ -607,12 +603,14 @@ void TCustomForm::Dispatch(TMessage& msg) {
                 RECT r = GetClientRect();
                 MoveWindow(clientHandle_, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
             }
-            if (msg.WParam == SIZE_MAXIMIZED) windowState_ = wsMaximized;
-            else if (msg.WParam == SIZE_MINIMIZED) windowState_ = wsMinimized;
-            else if (msg.WParam == SIZE_RESTORED) windowState_ = wsNormal;
+            if (msg.WParam == SIZE_MAXIMIZED)
+                windowState_ = wsMaximized;
+            else if (msg.WParam == SIZE_MINIMIZED)
+                windowState_ = wsMinimized;
+            else if (msg.WParam == SIZE_RESTORED)
+                windowState_ = wsNormal;
             return;
-        default:
-            TWinControl::Dispatch(msg);
+        default: TWinControl::Dispatch(msg);
     }
 }
 
@@ -629,7 +627,7 @@ void TCustomForm::DefaultHandler(TMessage& msg) {
 }
 
 static const TPropInfo formProps[] = {
-    kColorProp, kCtl3DProp, kFontProp, kCaptionProp, kEnabledProp, kVisibleProp, kHintProp, kShowHintProp,
-    kLeftProp,  kTopProp,   kWidthProp, kHeightProp,
+    kColorProp, kCtl3DProp,    kFontProp, kCaptionProp, kEnabledProp, kVisibleProp,
+    kHintProp,  kShowHintProp, kLeftProp, kTopProp,     kWidthProp,   kHeightProp,
 };
 const TPropTable TForm::ClassProps = {&TComponent::ClassProps, formProps};

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "toolkit/windows/Forms.h"
 #include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/windows/ControlProps.h"
+#include "toolkit/windows/Forms.h"
 
 // ---- TCustomLabel ----------------------------------------------------------------
 
@@ -127,14 +127,21 @@ void TCustomLabel::Dispatch(TMessage& msg) {
             }
             return;
         }
-        default:
-            TGraphicControl::Dispatch(msg);
+        default: TGraphicControl::Dispatch(msg);
     }
 }
 
 static const TPropInfo labelProps[] = {
-    kColorProp,   kParentColorProp, kFontProp, kParentFontProp,
+    kColorProp,
+    kParentColorProp,
+    kFontProp,
+    kParentFontProp,
     OrdProp<&TLabel::Transparent, &TLabel::SetTransparent>(L"Transparent"),
-    kCaptionProp, kEnabledProp,     kVisibleProp, kHintProp, kShowHintProp, kOnClickProp,
+    kCaptionProp,
+    kEnabledProp,
+    kVisibleProp,
+    kHintProp,
+    kShowHintProp,
+    kOnClickProp,
 };
 const TPropTable TLabel::ClassProps = {&TComponent::ClassProps, labelProps};

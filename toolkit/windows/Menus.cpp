@@ -5,8 +5,8 @@
 #include <unordered_set>
 
 #include "toolkit/core/Boundary.h"
-#include "toolkit/windows/Controls.h"
 #include "toolkit/graphics/GdiScopes.h"
+#include "toolkit/windows/Controls.h"
 
 namespace {
 
@@ -298,8 +298,7 @@ void TMenuItem::AppendTo(HMENU menu, bool ownerDraw) {
     mii.dwItemData = reinterpret_cast<ULONG_PTR>(this);
     if (!items_.empty()) {
         mii.fMask |= MIIM_SUBMENU;
-        if (handle_)
-            RebuildHandle();
+        if (handle_) RebuildHandle();
         mii.hSubMenu = Handle();
     }
     InsertMenuItemW(menu, static_cast<UINT>(GetMenuItemCount(menu)), TRUE, &mii);
@@ -452,7 +451,8 @@ TMainMenu::TMainMenu(TComponent* owner) : TMenu(owner) {}
 TMainMenu::~TMainMenu() {
     if (!bar_) return;
     // The submenus belong to the items; only the bar itself goes here.
-    if (windowHandle_ && IsWindow(windowHandle_) && GetMenu(windowHandle_) == bar_.get()) SetMenu(windowHandle_, nullptr);
+    if (windowHandle_ && IsWindow(windowHandle_) && GetMenu(windowHandle_) == bar_.get())
+        SetMenu(windowHandle_, nullptr);
     ClearNativeMenu(bar_.get());
     bar_.reset();
 }
@@ -496,8 +496,7 @@ struct TPopupList {
             case WM_DRAWITEM:
                 if (DispatchMenuOwnerDraw(msg) == TMenuOwnerDraw::Handled) return;
                 break;
-            default:
-                break;
+            default: break;
         }
         msg.Result = DefWindowProcW(wnd, msg.Msg, msg.WParam, msg.LParam);
     }
@@ -563,7 +562,8 @@ namespace {
 // command id when there is none (a styled menu measures an item that way).
 // Data that is not a live item belongs to someone else.
 TMenuItem* ItemFromData(ULONG_PTR data, UINT command) {
-    if (data) return LiveItems().count(reinterpret_cast<const void*>(data)) ? reinterpret_cast<TMenuItem*>(data) : nullptr;
+    if (data)
+        return LiveItems().count(reinterpret_cast<const void*>(data)) ? reinterpret_cast<TMenuItem*>(data) : nullptr;
     return TMenuItem::FindByCommand(command);
 }
 

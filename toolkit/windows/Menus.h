@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "toolkit/core/Component.h"
-#include "toolkit/windows/ControlTypes.h"
 #include "toolkit/core/Events.h"
 #include "toolkit/core/Messages.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/Canvas.h"
 #include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/graphics/ImageList.h"
+#include "toolkit/windows/ControlTypes.h"
 #include "toolkit/windows/MenuTypes.h"
 
 class TMenu;

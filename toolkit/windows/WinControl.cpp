@@ -4,9 +4,9 @@
 #include <optional>
 
 #include "toolkit/core/Boundary.h"
+#include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/windows/Controls.h"
 #include "toolkit/windows/Forms.h"
-#include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/windows/Menus.h"
 
 // ---- window procedure and the window-to-object map ---------------------------
@@ -181,7 +181,8 @@ void TWinControl::CreateWnd() {
     CreateParams(p);
     if ((p.Style & WS_CHILD) && !p.WndParent)
         throw EInvalidOperation(L"Control '" + Name() + L"' has no parent window");
-    if ((p.Style & WS_CHILD) && !(p.ExStyle & WS_EX_MDICHILD) && !p.Menu) p.Menu = reinterpret_cast<HMENU>(nextChildId++);
+    if ((p.Style & WS_CHILD) && !(p.ExStyle & WS_EX_MDICHILD) && !p.Menu)
+        p.Menu = reinterpret_cast<HMENU>(nextChildId++);
     HINSTANCE inst = GetModuleHandleW(nullptr);
     defWndProc_ = FindClassProc(p.WinClassName);
     if (!defWndProc_) {
@@ -280,8 +281,7 @@ void TWinControl::DefaultHandler(TMessage& msg) {
             msg.Result = reinterpret_cast<LRESULT>(brush_->Handle());
             return;
         }
-        default:
-            break;
+        default: break;
     }
     if (msg.Msg >= CN_BASE && msg.Msg < CN_BASE + 0x400) return;  // unanswered reflection
     msg.Result = DefWndProc(msg.Msg, msg.WParam, msg.LParam);
@@ -300,8 +300,7 @@ void TWinControl::InsertControl(TControl* control) {
             // The new parent gets its window now, so the child's can move.
             try {
                 HandleNeeded();
-            } catch (const Exception&) {
-            }
+            } catch (const Exception&) {}
         }
         if (liveChild && handle_) {
             // A window that moves between parents keeps living.
@@ -420,8 +419,7 @@ void TWinControl::GetTabOrderList(std::vector<TWinControl*>& list) {
     }
 }
 
-TWinControl* TWinControl::FindNextControl(TWinControl* current, bool goForward, bool checkTabStop,
-                                          bool checkParent) {
+TWinControl* TWinControl::FindNextControl(TWinControl* current, bool goForward, bool checkTabStop, bool checkParent) {
     std::vector<TWinControl*> list;
     GetTabOrderList(list);
     if (list.empty()) return nullptr;
@@ -570,9 +568,7 @@ void TWinControl::AlignControls(TControl*, RECT& rect) {
                     place(c, rect.right - zoneW, rect.top, zoneW, h);
                     rect.right -= zoneW;
                     break;
-                default:
-                    place(c, rect.left, rect.top, w, h);
-                    break;
+                default: place(c, rect.left, rect.top, w, h); break;
             }
         }
     }
@@ -630,8 +626,7 @@ void TWinControl::UpdateShowing() {
         if (visible_ && (parent_ ? parent_->HandleAllocated() : parentWindow_ != nullptr)) HandleNeeded();
         if (!handle_) return;
     }
-    if (GetWindowLongPtrW(handle_, GWL_STYLE) & WS_CHILD)
-        ShowWindow(handle_, visible_ ? SW_SHOWNA : SW_HIDE);
+    if (GetWindowLongPtrW(handle_, GWL_STYLE) & WS_CHILD) ShowWindow(handle_, visible_ ? SW_SHOWNA : SW_HIDE);
     // Tell this control and the window children whose showing changed.
     bool now = Showing();
     if (now != showing_) {
@@ -763,8 +758,7 @@ void TWinControl::PaintTo(HDC dc, int x, int y) {
 
 void TWinControl::PrintClient(HDC dc, LPARAM flags) {
     controlState_.Include(csPaintCopy);
-    if (flags & PRF_ERASEBKGND)
-        Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(dc));
+    if (flags & PRF_ERASEBKGND) Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(dc));
     Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
     controlState_.Exclude(csPaintCopy);
 }
@@ -876,26 +870,15 @@ void TWinControl::ReflectToChild(TMessage& msg) {
         case WM_VSCROLL:
         case WM_CTLCOLOREDIT:
         case WM_CTLCOLORLISTBOX:
-        case WM_CTLCOLORSTATIC:
-            child = reinterpret_cast<HWND>(msg.LParam);
-            break;
-        case WM_NOTIFY:
-            child = reinterpret_cast<NMHDR*>(msg.LParam)->hwndFrom;
-            break;
-        case WM_DRAWITEM:
-            child = reinterpret_cast<DRAWITEMSTRUCT*>(msg.LParam)->hwndItem;
-            break;
-        case WM_DELETEITEM:
-            child = reinterpret_cast<DELETEITEMSTRUCT*>(msg.LParam)->hwndItem;
-            break;
-        case WM_COMPAREITEM:
-            child = reinterpret_cast<COMPAREITEMSTRUCT*>(msg.LParam)->hwndItem;
-            break;
+        case WM_CTLCOLORSTATIC: child = reinterpret_cast<HWND>(msg.LParam); break;
+        case WM_NOTIFY: child = reinterpret_cast<NMHDR*>(msg.LParam)->hwndFrom; break;
+        case WM_DRAWITEM: child = reinterpret_cast<DRAWITEMSTRUCT*>(msg.LParam)->hwndItem; break;
+        case WM_DELETEITEM: child = reinterpret_cast<DELETEITEMSTRUCT*>(msg.LParam)->hwndItem; break;
+        case WM_COMPAREITEM: child = reinterpret_cast<COMPAREITEMSTRUCT*>(msg.LParam)->hwndItem; break;
         case WM_MEASUREITEM:
             child = GetDlgItem(handle_, static_cast<int>(reinterpret_cast<MEASUREITEMSTRUCT*>(msg.LParam)->CtlID));
             break;
-        default:
-            break;
+        default: break;
     }
     TWinControl* target = FindControl(child);
     if (target && target != this) {
@@ -905,9 +888,7 @@ void TWinControl::ReflectToChild(TMessage& msg) {
     DefaultHandler(msg);
 }
 
-bool TWinControl::RouteKeyMessage(TMessage& msg) {
-    return IsKeyMessage(msg.Msg) && DoKeyMessage(msg);
-}
+bool TWinControl::RouteKeyMessage(TMessage& msg) { return IsKeyMessage(msg.Msg) && DoKeyMessage(msg); }
 
 bool TWinControl::DoKeyMessage(TMessage& msg) {
     // The control (and whoever hooked its WindowProc) sees the key first as
@@ -962,8 +943,7 @@ bool TWinControl::HandleKeyMessage(TMessage& msg) {
                 if (form->Perform(CM_DIALOGCHAR, msg.WParam, msg.LParam) != 0) return true;
             }
             break;
-        default:
-            break;
+        default: break;
     }
     return false;
 }
@@ -995,8 +975,7 @@ void TWinControl::WndProc(TMessage& msg) {
             }
             Perform(CM_MOUSELEAVE, 0, reinterpret_cast<LPARAM>(this));
             break;
-        default:
-            break;
+        default: break;
     }
     TControl::WndProc(msg);
 }
@@ -1035,12 +1014,8 @@ void TWinControl::Dispatch(TMessage& msg) {
                 EraseBackground(reinterpret_cast<HDC>(msg.WParam));
             msg.Result = 1;
             return;
-        case WM_PRINTCLIENT:
-            PrintClient(reinterpret_cast<HDC>(msg.WParam), msg.LParam);
-            return;
-        case WM_PRINT:
-            PrintWindowTree(msg);
-            return;
+        case WM_PRINTCLIENT: PrintClient(reinterpret_cast<HDC>(msg.WParam), msg.LParam); return;
+        case WM_PRINT: PrintWindowTree(msg); return;
         case WM_COMMAND:
             if (msg.LParam == 0) {  // menu or accelerator
                 if (HIWORD(msg.WParam) == 0 && DispatchMenuCommand(LOWORD(msg.WParam))) return;
@@ -1065,9 +1040,7 @@ void TWinControl::Dispatch(TMessage& msg) {
         case WM_VSCROLL:
         case WM_CTLCOLOREDIT:
         case WM_CTLCOLORLISTBOX:
-        case WM_CTLCOLORSTATIC:
-            ReflectToChild(msg);
-            return;
+        case WM_CTLCOLORSTATIC: ReflectToChild(msg); return;
         case WM_SETFOCUS:
             DefaultHandler(msg);
             if (TCustomForm* form = GetParentForm(this, false); form && form != this) form->SetFocusedControl(this);
@@ -1103,16 +1076,12 @@ void TWinControl::Dispatch(TMessage& msg) {
             if (SetCursorFor(msg)) return;
             DefaultHandler(msg);
             return;
-        case WM_GETDLGCODE:
-            DefaultHandler(msg);
-            return;
+        case WM_GETDLGCODE: DefaultHandler(msg); return;
         case CM_ENABLEDCHANGED:
             if (handle_) EnableWindow(handle_, enabled_);
             TControl::Dispatch(msg);
             return;
-        case CM_VISIBLECHANGED:
-            UpdateShowing();
-            return;
+        case CM_VISIBLECHANGED: UpdateShowing(); return;
         case CM_COLORCHANGED:
             brush_->SetColor(color_);
             NotifyControls(CM_PARENTCOLORCHANGED);
@@ -1127,9 +1096,7 @@ void TWinControl::Dispatch(TMessage& msg) {
             NotifyControls(CM_PARENTCTL3DCHANGED);
             Invalidate();
             return;
-        case CM_DIALOGCHAR:
-            Broadcast(msg);
-            return;
+        case CM_DIALOGCHAR: Broadcast(msg); return;
         case CN_KEYDOWN:
         case CN_SYSKEYDOWN:
         case CN_KEYUP:
@@ -1141,15 +1108,9 @@ void TWinControl::Dispatch(TMessage& msg) {
             msg.WParam = key.WParam;
             return;
         }
-        case CM_ENTER:
-            DoEnter();
-            return;
-        case CM_EXIT:
-            DoExit();
-            return;
-        case CM_FOCUSCHANGED:
-            Broadcast(msg);
-            return;
+        case CM_ENTER: DoEnter(); return;
+        case CM_EXIT: DoExit(); return;
+        case CM_FOCUSCHANGED: Broadcast(msg); return;
         case CM_CONTROLLISTCHANGE:
             if (parent_) parent_->WindowProc(msg);
             return;
@@ -1168,11 +1129,8 @@ void TWinControl::Dispatch(TMessage& msg) {
             if (hadFocus) ::SetFocus(handle_);
             return;
         }
-        case CM_RELEASE:
-            Free();
-            return;
-        default:
-            TControl::Dispatch(msg);
+        case CM_RELEASE: Free(); return;
+        default: TControl::Dispatch(msg);
     }
 }
 

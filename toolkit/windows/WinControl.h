@@ -20,7 +20,7 @@ struct TCreateParams {
     DWORD ExStyle = 0;
     int X = 0, Y = 0, Width = 0, Height = 0;
     HWND WndParent = nullptr;
-    HMENU Menu = nullptr;     // the child id for WS_CHILD windows
+    HMENU Menu = nullptr;  // the child id for WS_CHILD windows
     void* Param = nullptr;
     UINT WindowClassStyle = 0;
     HBRUSH Background = nullptr;
@@ -155,8 +155,8 @@ protected:
     HWND handle_ = nullptr;
     HWND parentWindow_ = nullptr;
     WNDPROC defWndProc_ = nullptr;
-    std::vector<TControl*> controls_;      // all children, z-order bottom to top
-    std::vector<TWinControl*> tabList_;    // window children in tab order
+    std::vector<TControl*> controls_;    // all children, z-order bottom to top
+    std::vector<TWinControl*> tabList_;  // window children in tab order
     bool tabStop_ = false;
     int alignLevel_ = 0;
     int borderWidth_ = 0;
@@ -164,7 +164,7 @@ protected:
     bool parentDoubleBuffered_ = true;
     std::unique_ptr<TBrush> brush_;
     bool mouseInClient_ = false;
-    TControl* mouseControl_ = nullptr;     // graphic child under the mouse
+    TControl* mouseControl_ = nullptr;  // graphic child under the mouse
     bool showing_ = false;
     bool dockSite_ = false;
     bool useDockManager_ = false;
