@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "toolkit/core/Application.h"
+#include "toolkit/core/Boundary.h"
 #include "toolkit/core/FileUtils.h"
 #include "toolkit/core/StreamAdapter.h"
 #include "toolkit/core/SysUtils.h"
@@ -159,6 +160,67 @@ TEST(Application, AFailingExceptionHandlerDoesNotLeaveTheWindowProcedure) {
     EXPECT_EQ(2, target.calls);
     EXPECT_EQ(2, failingHandlerCalls);
     Application->OnException = nullptr;
+}
+
+namespace {
+// A window procedure written on the dispatch helper, as the skin's hooks are.
+struct TProbeTarget : TObject {
+    std::vector<UINT> seen;
+    int detached = 0;
+    bool failOnUser = false;
+};
+const wchar_t kProbeProp[] = L"VxDispatchProbe";
+std::vector<TObject*> reportedSenders;
+void RecordSender(TObject* sender, const std::exception&) { reportedSenders.push_back(sender); }
+
+LRESULT CALLBACK ProbeProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return DispatchWindowMessage(
+        wnd, msg, wParam, lParam, [wnd] { return static_cast<TProbeTarget*>(GetPropW(wnd, kProbeProp)); },
+        [wnd](TProbeTarget& target, TMessage& m) {
+            target.seen.push_back(m.Msg);
+            if (m.Msg == WM_USER && target.failOnUser) {
+                m.Result = 5;
+                throw EConvertError(L"bad");
+            }
+            m.Result = m.Msg == WM_USER ? 42 : DefWindowProcW(wnd, m.Msg, m.WParam, m.LParam);
+        },
+        [wnd](TProbeTarget* target) {
+            ++target->detached;
+            RemovePropW(wnd, kProbeProp);
+        });
+}
+}  // namespace
+
+TEST(Boundary, DispatchWindowMessageFindsWrapsReportsAndDetaches) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = &ProbeProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"VxDispatchProbe";
+    RegisterClassExW(&wc);
+    HWND wnd = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+    ASSERT_TRUE(IsWindow(wnd));
+    // Without an object the window is answered by DefWindowProcW.
+    EXPECT_EQ(0, SendMessageW(wnd, WM_USER, 0, 0));
+
+    TProbeTarget target;
+    SetPropW(wnd, kProbeProp, &target);
+    EXPECT_EQ(42, SendMessageW(wnd, WM_USER, 0, 0));
+
+    Application->OnException = TExceptionEvent::Fn<&RecordSender>();
+    reportedSenders.clear();
+    target.failOnUser = true;
+    LRESULT failed = 0;
+    EXPECT_NO_THROW(failed = SendMessageW(wnd, WM_USER, 0, 0));
+    EXPECT_EQ(5, failed);  // what the handler had set before it threw
+    Application->OnException = nullptr;
+    EXPECT_EQ((std::vector<TObject*>{&target}), reportedSenders);
+
+    DestroyWindow(wnd);
+    EXPECT_EQ(1, target.detached);
+    ASSERT_FALSE(target.seen.empty());
+    EXPECT_EQ(static_cast<UINT>(WM_NCDESTROY), target.seen.back());
 }
 
 namespace {
