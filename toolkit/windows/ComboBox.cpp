@@ -114,8 +114,29 @@ void TCustomComboBox::FillWindow() {
 }
 
 namespace {
+
 const wchar_t kComboChildProp[] = L"VxComboChild";
-}
+
+// Binds the item canvas to the DC of one WM_DRAWITEM and lets it go again,
+// also when the drawing throws: the DC is the system's, not the canvas's.
+class TItemCanvasScope {
+public:
+    TItemCanvasScope(TCanvas& canvas, HDC dc) : canvas_(canvas) {
+        canvas_.Lock();
+        canvas_.SetHandle(dc);
+    }
+    ~TItemCanvasScope() {
+        canvas_.SetHandle(nullptr);
+        canvas_.Unlock();
+    }
+    TItemCanvasScope(const TItemCanvasScope&) = delete;
+    TItemCanvasScope& operator=(const TItemCanvasScope&) = delete;
+
+private:
+    TCanvas& canvas_;
+};
+
+}  // namespace
 
 LRESULT CALLBACK ComboChildProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     WNDPROC proc = nullptr;  // the child's own procedure, taken before the message
@@ -378,8 +399,7 @@ void TCustomComboBox::Dispatch(TMessage& msg) {
         case CN_DRAWITEM: {
             auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(msg.LParam);
             TOwnerDrawState state = OwnerDrawStateFromODS(dis->itemState);
-            canvas_->Lock();
-            canvas_->SetHandle(dis->hDC);
+            const TItemCanvasScope bound(*canvas_, dis->hDC);
             canvas_->SetFont(font_.get());
             canvas_->SetBrush(brush_.get());
             int index = static_cast<int>(dis->itemID);
@@ -387,19 +407,11 @@ void TCustomComboBox::Dispatch(TMessage& msg) {
                 canvas_->Brush()->SetColor(clHighlight);
                 canvas_->Font()->SetColor(clHighlightText);
             }
-            try {
-                if (index >= 0)
-                    DrawItem(index, dis->rcItem, state);
-                else
-                    canvas_->FillRect(dis->rcItem);
-                if (state.Contains(odFocused)) DrawFocusRect(dis->hDC, &dis->rcItem);
-            } catch (...) {
-                canvas_->SetHandle(nullptr);
-                canvas_->Unlock();
-                throw;
-            }
-            canvas_->SetHandle(nullptr);
-            canvas_->Unlock();
+            if (index >= 0)
+                DrawItem(index, dis->rcItem, state);
+            else
+                canvas_->FillRect(dis->rcItem);
+            if (state.Contains(odFocused)) DrawFocusRect(dis->hDC, &dis->rcItem);
             msg.Result = TRUE;
             return;
         }

@@ -27,6 +27,22 @@ std::vector<ClassEntry>& RegisteredClasses() {
     return classes;
 }
 
+// Sets a state flag for the length of a step and clears it however the
+// step ends.
+class TControlStateScope {
+public:
+    TControlStateScope(TControlState& state, TControlStateItem item) : state_(state), item_(item) {
+        state_.Include(item_);
+    }
+    ~TControlStateScope() { state_.Exclude(item_); }
+    TControlStateScope(const TControlStateScope&) = delete;
+    TControlStateScope& operator=(const TControlStateScope&) = delete;
+
+private:
+    TControlState& state_;
+    TControlStateItem item_;
+};
+
 WNDPROC FindClassProc(const std::wstring& name) {
     for (auto& e : RegisteredClasses())
         if (_wcsicmp(e.name.c_str(), name.c_str()) == 0) return e.defProc;
@@ -215,14 +231,10 @@ void TWinControl::CreateWnd() {
 
 void TWinControl::CreateHandle() {
     if (handle_) return;
-    controlState_.Include(csCreating);
-    try {
+    {
+        const TControlStateScope creating(controlState_, csCreating);
         CreateWnd();
-    } catch (...) {
-        controlState_.Exclude(csCreating);
-        throw;
     }
-    controlState_.Exclude(csCreating);
     // Keep the window order of the children list (bottom to top): the new
     // window goes just below the next sibling that has a window.
     if (parent_ && (GetWindowLongPtrW(handle_, GWL_STYLE) & WS_CHILD)) {
@@ -1117,15 +1129,11 @@ void TWinControl::Dispatch(TMessage& msg) {
         case CM_RECREATEWND: {
             if (!handle_) return;
             bool hadFocus = Focused();
-            controlState_.Include(csRecreating);
-            try {
+            {
+                const TControlStateScope recreating(controlState_, csRecreating);
                 DestroyHandle();
                 HandleNeeded();
-            } catch (...) {
-                controlState_.Exclude(csRecreating);
-                throw;
             }
-            controlState_.Exclude(csRecreating);
             if (hadFocus) ::SetFocus(handle_);
             return;
         }
@@ -1186,16 +1194,12 @@ RECT TDockTree::ZoneRect(TControl* control) {
 }
 
 void TDockTree::PaintSite(HDC dc) {
+    // The canvas puts the DC's objects back when it goes, also when a frame
+    // painter throws.
     TCanvas canvas;
     canvas.SetHandle(dc);
-    try {
-        for (int i = 0; i < dockSite_->ControlCount(); ++i) {
-            TControl* c = dockSite_->Controls(i);
-            if (c->Visible()) PaintDockFrame(&canvas, c, ZoneRect(c));
-        }
-    } catch (...) {
-        canvas.SetHandle(nullptr);
-        throw;
+    for (int i = 0; i < dockSite_->ControlCount(); ++i) {
+        TControl* c = dockSite_->Controls(i);
+        if (c->Visible()) PaintDockFrame(&canvas, c, ZoneRect(c));
     }
-    canvas.SetHandle(nullptr);
 }
