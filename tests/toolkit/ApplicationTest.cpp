@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "toolkit/core/Application.h"
+#include "toolkit/core/Boundary.h"
 #include "toolkit/core/FileUtils.h"
 #include "toolkit/core/StreamAdapter.h"
 #include "toolkit/core/SysUtils.h"
 #include "toolkit/core/Timer.h"
+#include "toolkit/core/UtilWindow.h"
 
 namespace {
 
@@ -56,6 +58,17 @@ TEST(Application, IsAHiddenTopLevelWindowOfItsClass) {
     GetWindowTextW(window, name, 64);
     EXPECT_STREQ(L"Demo", name);
     Application->SetTitle(title);
+}
+
+TEST(Application, TheWindowIsMadeOnFirstUse) {
+    // Constructing the object makes no window (the program's own object is
+    // constructed before main); asking for the handle does, on this thread.
+    TApplication second(nullptr);
+    EXPECT_FALSE(second.HandleAllocated());
+    HWND window = second.Handle();
+    ASSERT_TRUE(IsWindow(window));
+    EXPECT_EQ(GetCurrentThreadId(), GetWindowThreadProcessId(window, nullptr));
+    EXPECT_EQ(window, second.Handle());
 }
 
 TEST(Application, ActivationArrivesAsPostedMessages) {
@@ -116,21 +129,98 @@ TEST(Application, HandleExceptionReportsAndSkipsAbort) {
 }
 
 namespace {
+int failingHandlerCalls = 0;
 void FailingHandler(TObject*, const std::exception&) {
+    ++failingHandlerCalls;
     throw EInvalidOperation(L"the handler fails too");
 }
+struct FailingWindow {
+    int calls = 0;
+    void Handle(TMessage& message) {
+        if (message.Msg != WM_USER) return DefaultHandler(window, message);
+        ++calls;
+        throw EConvertError(L"bad");
+    }
+    HWND window = nullptr;
+};
 }  // namespace
 
 TEST(Application, AFailingExceptionHandlerDoesNotLeaveTheWindowProcedure) {
     Application->OnException = TExceptionEvent::Fn<&FailingHandler>();
-    // A timer tick that fails reaches HandleException from the utility
-    // window's procedure; nothing may come back out of DispatchMessage.
-    try {
-        throw EConvertError(L"bad");
-    } catch (...) {
-        EXPECT_NO_THROW(Application->HandleException(nullptr));
-    }
+    failingHandlerCalls = 0;
+    // The message's method fails inside a real window procedure, and so does
+    // the handler it is reported to; nothing may come back out of
+    // SendMessage or DispatchMessage.
+    FailingWindow target;
+    target.window = AllocateHWnd(TWndMethod::Of<&FailingWindow::Handle>(&target));
+    EXPECT_NO_THROW(SendMessageW(target.window, WM_USER, 0, 0));
+    PostMessageW(target.window, WM_USER, 0, 0);
+    EXPECT_NO_THROW(Application->ProcessMessages());
+    DeallocateHWnd(target.window);
+    EXPECT_EQ(2, target.calls);
+    EXPECT_EQ(2, failingHandlerCalls);
     Application->OnException = nullptr;
+}
+
+namespace {
+// A window procedure written on the dispatch helper, as the skin's hooks are.
+struct TProbeTarget : TObject {
+    std::vector<UINT> seen;
+    int detached = 0;
+    bool failOnUser = false;
+};
+const wchar_t kProbeProp[] = L"VxDispatchProbe";
+std::vector<TObject*> reportedSenders;
+void RecordSender(TObject* sender, const std::exception&) { reportedSenders.push_back(sender); }
+
+LRESULT CALLBACK ProbeProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return DispatchWindowMessage(
+        wnd, msg, wParam, lParam, [wnd] { return static_cast<TProbeTarget*>(GetPropW(wnd, kProbeProp)); },
+        [wnd](TProbeTarget& target, TMessage& m) {
+            target.seen.push_back(m.Msg);
+            if (m.Msg == WM_USER && target.failOnUser) {
+                m.Result = 5;
+                throw EConvertError(L"bad");
+            }
+            m.Result = m.Msg == WM_USER ? 42 : DefWindowProcW(wnd, m.Msg, m.WParam, m.LParam);
+        },
+        [wnd](TProbeTarget* target) {
+            ++target->detached;
+            RemovePropW(wnd, kProbeProp);
+        });
+}
+}  // namespace
+
+TEST(Boundary, DispatchWindowMessageFindsWrapsReportsAndDetaches) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = &ProbeProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"VxDispatchProbe";
+    RegisterClassExW(&wc);
+    HWND wnd = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+    ASSERT_TRUE(IsWindow(wnd));
+    // Without an object the window is answered by DefWindowProcW.
+    EXPECT_EQ(0, SendMessageW(wnd, WM_USER, 0, 0));
+
+    TProbeTarget target;
+    SetPropW(wnd, kProbeProp, &target);
+    EXPECT_EQ(42, SendMessageW(wnd, WM_USER, 0, 0));
+
+    Application->OnException = TExceptionEvent::Fn<&RecordSender>();
+    reportedSenders.clear();
+    target.failOnUser = true;
+    LRESULT failed = 0;
+    EXPECT_NO_THROW(failed = SendMessageW(wnd, WM_USER, 0, 0));
+    EXPECT_EQ(5, failed);  // what the handler had set before it threw
+    Application->OnException = nullptr;
+    EXPECT_EQ((std::vector<TObject*>{&target}), reportedSenders);
+
+    DestroyWindow(wnd);
+    EXPECT_EQ(1, target.detached);
+    ASSERT_FALSE(target.seen.empty());
+    EXPECT_EQ(static_cast<UINT>(WM_NCDESTROY), target.seen.back());
 }
 
 namespace {

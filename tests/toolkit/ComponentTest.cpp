@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/core/Application.h"
 #include "toolkit/core/Collection.h"
 #include "toolkit/core/Component.h"
 #include "toolkit/core/Events.h"
@@ -51,9 +52,7 @@ private:
 
 const TPropInfo linkerProps[] = {OrdProp<&TLinker::Color, &TLinker::SetColor>(L"Color")};
 const TPropTable linkerTable = {&TComponent::ClassProps, linkerProps};
-const TPropTable* TLinker::PropTable() const {
-    return &linkerTable;
-}
+const TPropTable* TLinker::PropTable() const { return &linkerTable; }
 
 TLinker* Make(TComponent* owner, const std::wstring& name) {
     auto* c = new TLinker(owner);
@@ -148,8 +147,7 @@ TEST(Component, LoadingScopeRunsLoadedInCreationOrderAfterAllAssignments) {
         EXPECT_TRUE(inner->HasState(csLoading));
         EXPECT_TRUE(journal.empty());
     }
-    EXPECT_EQ((std::vector<std::wstring>{L"Loaded form", L"Loaded first", L"Loaded panel", L"Loaded inner"}),
-              journal);
+    EXPECT_EQ((std::vector<std::wstring>{L"Loaded form", L"Loaded first", L"Loaded panel", L"Loaded inner"}), journal);
     first->SetColor(1);
     EXPECT_FALSE(first->loadingWhenSet);
     EXPECT_FALSE(form->HasState(csLoading));
@@ -166,15 +164,38 @@ TEST(Component, AFailingLoadedStillEndsTheLoadingPhase) {
     try {
         LoadingScope scope(form.get());
         after->SetColor(3);
+        scope.End();  // the destructor lets nothing out: End raises
     } catch (const EConvertError& e) {
         raised = true;
         EXPECT_EQ(L"bad value in bad", e.Message());
     }
     EXPECT_TRUE(raised);
     EXPECT_EQ((std::vector<std::wstring>{L"Loaded form", L"Loaded bad", L"Loaded after"}), journal);
-    for (TComponent* c : {static_cast<TComponent*>(form.get()), static_cast<TComponent*>(bad),
-                          static_cast<TComponent*>(after)})
+    for (TComponent* c :
+         {static_cast<TComponent*>(form.get()), static_cast<TComponent*>(bad), static_cast<TComponent*>(after)})
         EXPECT_FALSE(c->HasState(csLoading)) << c->Name();
+}
+
+namespace {
+std::vector<std::wstring> reported;
+void Report(TObject*, const std::exception& e) {
+    auto* own = dynamic_cast<const Exception*>(&e);
+    reported.push_back(own ? own->Message() : L"?");
+}
+}  // namespace
+
+TEST(Component, ALoadedFailingAtTheScopesEndIsReportedNotThrownFromTheDestructor) {
+    journal.clear();
+    reported.clear();
+    TOwnedComponent<TLinker> form(Make(nullptr, L"form"));
+    TLinker* bad = Make(form.get(), L"bad");
+    bad->failLoaded = true;
+    Application->OnException = TExceptionEvent::Fn<&Report>();
+    EXPECT_NO_THROW({ LoadingScope scope(form.get()); });
+    Application->OnException = nullptr;
+    EXPECT_EQ((std::vector<std::wstring>{L"Loaded form", L"Loaded bad"}), journal);
+    EXPECT_EQ((std::vector<std::wstring>{L"bad value in bad"}), reported);
+    EXPECT_FALSE(bad->HasState(csLoading));
 }
 
 TEST(Persistent, AssignWithoutSupportNamesBothClasses) {
@@ -225,9 +246,7 @@ struct Handler {
     void Other(TObject*) {}
 };
 int freeHits = 0;
-void FreePaint(TObject*) {
-    ++freeHits;
-}
+void FreePaint(TObject*) { ++freeHits; }
 }  // namespace
 
 TEST(Events, MethodPointersCompareByCode) {

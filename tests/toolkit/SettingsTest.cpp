@@ -305,3 +305,28 @@ TEST(RegIniFile, ReadsSectionValuesWithDefaults) {
     reg.ReadSections(sections);
     EXPECT_EQ(L"ThemeManager", sections.CommaText());
 }
+
+TEST(RegIniFile, OpensItsFileNameUnderAnInjectedRoot) {
+    // The theme reader names a path under the current user; a test puts a
+    // scratch key in the current user's place, and nothing reaches the real one.
+    ScratchRegistry scratch(L"tkregroot");
+    UniqueHKey root;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, scratch.path().c_str(), 0, KEY_ALL_ACCESS, root.put()));
+    const std::wstring fileName = L"Software\\VxRootProbe_" + std::to_wstring(GetCurrentProcessId());
+    TRegIniFile::SetDefaultRoot(root.get());
+    {
+        TRegIniFile reg(fileName);
+        EXPECT_EQ(root.get(), reg.RootKey());
+        reg.WriteString(L"ThemeManager", L"ColorName", L"Metallic");
+    }
+    TRegIniFile::SetDefaultRoot(nullptr);
+    EXPECT_EQ(HKEY_CURRENT_USER, TRegIniFile::DefaultRoot());
+
+    wchar_t value[32] = {};
+    DWORD size = sizeof(value);
+    EXPECT_EQ(ERROR_SUCCESS, RegGetValueW(root.get(), (fileName + L"\\ThemeManager").c_str(), L"ColorName",
+                                          RRF_RT_REG_SZ, nullptr, value, &size));
+    EXPECT_STREQ(L"Metallic", value);
+    UniqueHKey real;
+    EXPECT_NE(ERROR_SUCCESS, RegOpenKeyExW(HKEY_CURRENT_USER, fileName.c_str(), 0, KEY_READ, real.put()));
+}

@@ -109,13 +109,20 @@ TEST(Thread, ANeverStartedThreadEndsWithoutRunning) {
 
 TEST(Thread, TerminateIsSeenByTheWorker) {
     TSimpleEvent started;
+    std::atomic<bool> sawTerminate{false};
     std::unique_ptr<TLambdaThread> worker(TThread::New<TLambdaThread>(false, [&](TLambdaThread& self) {
         started.SetEvent();
-        while (!self.Terminated()) Sleep(1);
+        // Bounded, so that a worker that never sees the flag ends the test
+        // with a failure instead of hanging it.
+        DWORD start = GetTickCount();
+        while (!self.Terminated() && GetTickCount() - start < 5000) Sleep(1);
+        sawTerminate = self.Terminated();
     }));
     ASSERT_EQ(wrSignaled, started.WaitFor(5000));
-    worker.reset();  // terminates and waits
-    SUCCEED();
+    worker->Terminate();
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(worker->Handle(), 10000));
+    EXPECT_TRUE(sawTerminate);
+    EXPECT_TRUE(worker->Finished());
 }
 
 TEST(SyncObjects, EventsAndCriticalSections) {

@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "common/Text.h"
+#include "toolkit/core/Boundary.h"
 #include "toolkit/core/FileUtils.h"
 #include "toolkit/core/SysUtils.h"
-#include "toolkit/graphics/Themes.h"
 #include "toolkit/core/Threads.h"
 
 namespace {
@@ -15,13 +15,29 @@ const wchar_t kClassName[] = L"TApplication";
 const wchar_t kObjectProp[] = L"VxApplication";
 
 void PostSyncWakeUp() {
-    if (Application && Application->Handle()) PostMessageW(Application->Handle(), CM_SYNCHRONIZE, 0, 0);
+    // Runs on a worker: it never makes the window, it only posts to one that exists.
+    if (Application && Application->HandleAllocated()) PostMessageW(Application->Handle(), CM_SYNCHRONIZE, 0, 0);
 }
+
+void ReportFromThread(TObject* thread) { ApplicationHandleException(thread); }
 
 }  // namespace
 
+void (*ThemeChangedHook)() = nullptr;
+
 TApplication::TApplication(TComponent* owner) : TComponent(owner) {
     title_ = ChangeFileExt(ExtractFileName(ExeName()), L"");
+    if (!Application) Application = this;
+    WakeMainThread = &PostSyncWakeUp;
+    ReportThreadException = &ReportFromThread;
+}
+
+HWND TApplication::Handle() const {
+    if (!handle_.load() && GetCurrentThreadId() == MainThreadID) CreateHandle();
+    return handle_.load();
+}
+
+void TApplication::CreateHandle() const {
     static bool registered = [] {
         WNDCLASSEXW wc = {};
         wc.cbSize = sizeof(wc);
@@ -33,36 +49,30 @@ TApplication::TApplication(TComponent* owner) : TComponent(owner) {
         return RegisterClassExW(&wc) != 0;
     }();
     (void)registered;
-    handle_ = CreateWindowExW(0, kClassName, title_.c_str(),
-                              WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
-                              GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr,
-                              nullptr, GetModuleHandleW(nullptr), nullptr);
-    if (handle_) SetPropW(handle_, kObjectProp, this);
-    if (!Application) Application = this;
-    WakeMainThread = &PostSyncWakeUp;
+    HWND window = CreateWindowExW(0, kClassName, title_.c_str(),
+                                  WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
+                                  GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, nullptr,
+                                  nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (window) SetPropW(window, kObjectProp, const_cast<TApplication*>(this));
+    handle_ = window;
 }
 
 TApplication::~TApplication() {
     if (Application == this) {
         Application = nullptr;
         WakeMainThread = nullptr;
+        ReportThreadException = nullptr;
     }
-    if (handle_) {
-        RemovePropW(handle_, kObjectProp);
-        DestroyWindow(handle_);
+    if (HWND window = handle_.exchange(nullptr)) {
+        RemovePropW(window, kObjectProp);
+        DestroyWindow(window);
     }
 }
 
 LRESULT CALLBACK TApplication::WndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto* self = static_cast<TApplication*>(GetPropW(window, kObjectProp));
-    if (!self) return DefWindowProcW(window, msg, wParam, lParam);
-    TMessage message{msg, wParam, lParam, 0};
-    try {
-        self->WndMethod(message);
-    } catch (...) {
-        self->HandleException(self);
-    }
-    return message.Result;
+    return DispatchWindowMessage(
+        window, msg, wParam, lParam, [window] { return static_cast<TApplication*>(GetPropW(window, kObjectProp)); },
+        [](TApplication& self, TMessage& message) { self.WndMethod(message); });
 }
 
 void TApplication::WndMethod(TMessage& message) {
@@ -79,19 +89,14 @@ void TApplication::WndMethod(TMessage& message) {
             active_ = false;
             if (OnDeactivate) OnDeactivate(this);
             break;
-        case CM_SYNCHRONIZE:
-            CheckSynchronize();
-            break;
-        case WM_CLOSE:
-            Terminate();
-            break;
+        case CM_SYNCHRONIZE: CheckSynchronize(); break;
+        case WM_CLOSE: Terminate(); break;
         case WM_THEMECHANGED:
             // Every top-level window hears of it: the theme handles are stale.
-            ThemeServices().UpdateThemes();
+            if (ThemeChangedHook) ThemeChangedHook();
             message.Result = DefWindowProcW(handle_, message.Msg, message.WParam, message.LParam);
             break;
-        default:
-            message.Result = DefWindowProcW(handle_, message.Msg, message.WParam, message.LParam);
+        default: message.Result = DefWindowProcW(handle_, message.Msg, message.WParam, message.LParam);
     }
 }
 
@@ -111,17 +116,19 @@ bool TApplication::ProcessMessage(MSG& msg) {
 }
 
 void TApplication::ProcessMessages() {
+    Handle();  // the target of the threads' wake-ups exists before the loop runs
     MSG msg;
-    while (ProcessMessage(msg)) {
-    }
+    while (ProcessMessage(msg)) {}
 }
 
 void TApplication::HandleMessage() {
+    Handle();
     MSG msg;
     if (!ProcessMessage(msg)) Idle();
 }
 
 void TApplication::Idle() {
+    Handle();  // a worker's wake-up must have a window to end WaitMessage
     bool done = true;
     try {
         if (OnIdle) OnIdle(this, done);
@@ -145,9 +152,7 @@ void TApplication::Run() {
     }
 }
 
-void TApplication::Terminate() {
-    PostQuitMessage(0);
-}
+void TApplication::Terminate() { PostQuitMessage(0); }
 
 void TApplication::HandleException(TObject* sender) {
     std::exception_ptr current = std::current_exception();
@@ -160,8 +165,7 @@ void TApplication::HandleException(TObject* sender) {
                 OnException(sender, e);
             else
                 ShowException(e);
-        } catch (...) {
-        }
+        } catch (...) {}
     };
     try {
         std::rethrow_exception(current);
@@ -180,21 +184,17 @@ void TApplication::ShowException(const std::exception& e) {
     else
         text = CodePageToWide(e.what(), CP_UTF8);
     if (!text.empty() && text.back() > L'.') text += L'.';
-    MessageBoxW(handle_, text.c_str(), title_.c_str(), MB_OK | MB_ICONSTOP);
+    MessageBoxW(Handle(), text.c_str(), title_.c_str(), MB_OK | MB_ICONSTOP);
 }
 
 void TApplication::SetTitle(const std::wstring& title) {
     title_ = title;
-    if (handle_) SetWindowTextW(handle_, title.c_str());
+    if (HWND window = handle_.load()) SetWindowTextW(window, title.c_str());
 }
 
-std::wstring TApplication::ExeName() const {
-    return ParamStr(0);
-}
+std::wstring TApplication::ExeName() const { return ParamStr(0); }
 
-void TApplication::AddIdleHandler(TEvent<> handler) {
-    idleHandlers_.push_back(handler);
-}
+void TApplication::AddIdleHandler(TEvent<> handler) { idleHandlers_.push_back(handler); }
 
 void TApplication::RemoveIdleHandler(TEvent<> handler) {
     idleHandlers_.erase(std::remove(idleHandlers_.begin(), idleHandlers_.end(), handler), idleHandlers_.end());
@@ -204,6 +204,7 @@ void ApplicationHandleException(TObject* sender) {
     if (Application) Application->HandleException(sender);
 }
 
-// Made during start-up, on the thread that runs main; freed at exit.
+// Made during start-up, on the thread that runs main; freed at exit. Its
+// window is made on first use (Handle), not here before main.
 static std::unique_ptr<TApplication> defaultApplication(new TApplication(nullptr));
 TApplication* Application = defaultApplication.get();

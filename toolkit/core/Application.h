@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <exception>
 #include <string>
 #include <vector>
@@ -22,8 +23,11 @@ public:
     ~TApplication() override;
 
     // The hidden top-level window of the class "TApplication". Top-level (not
-    // message-only) so that it receives WM_ACTIVATEAPP.
-    HWND Handle() const { return handle_; }
+    // message-only) so that it receives WM_ACTIVATEAPP. Made on first use on
+    // the main thread (never during static initialisation); on other threads
+    // it is the window made so far, or null.
+    HWND Handle() const;
+    bool HandleAllocated() const { return handle_.load() != nullptr; }
 
     // Dispatches every waiting message, then returns.
     void ProcessMessages();
@@ -70,8 +74,10 @@ private:
     static LRESULT CALLBACK WndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
     void WndMethod(TMessage& message);
     bool ProcessMessage(MSG& msg);
+    void CreateHandle() const;
 
-    HWND handle_ = nullptr;
+    // Written once by the main thread, read by workers that post wake-ups.
+    mutable std::atomic<HWND> handle_{nullptr};
     std::wstring title_;
     bool terminated_ = false;
     bool active_ = false;
@@ -85,3 +91,8 @@ extern TApplication* Application;
 // exception is dropped. For window procedures and callbacks, which must not
 // let an exception through.
 void ApplicationHandleException(TObject* sender);
+
+// Called when the application window hears WM_THEMECHANGED. The graphics
+// room sets it when its theme services are first used, so that stale theme
+// handles are closed; the application sits below it and cannot call it.
+extern void (*ThemeChangedHook)();

@@ -3,12 +3,11 @@
 #include <algorithm>
 
 #include "toolkit/core/Lists.h"
+#include "toolkit/core/UpdateScope.h"
 
 // ---- TCollectionItem ---------------------------------------------------------------
 
-TCollectionItem::TCollectionItem(TCollection* collection) {
-    SetCollection(collection);
-}
+TCollectionItem::TCollectionItem(TCollection* collection) { SetCollection(collection); }
 
 TCollectionItem::~TCollectionItem() {
     if (collection_) collection_->RemoveItem(this);
@@ -36,9 +35,7 @@ void TCollectionItem::SetIndex(int index) {
     Changed(true);
 }
 
-TPersistent* TCollectionItem::GetOwner() const {
-    return collection_;
-}
+TPersistent* TCollectionItem::GetOwner() const { return collection_; }
 
 void TCollectionItem::Changed(bool allItems) {
     if (collection_ && collection_->updateCount_ == 0) collection_->Update(allItems ? nullptr : this);
@@ -68,23 +65,15 @@ void TCollection::RemoveItem(TCollectionItem* item) {
     Changed();
 }
 
-TCollectionItem* TCollection::Add() {
-    return factory_(this);
-}
+TCollectionItem* TCollection::Add() { return factory_(this); }
 
 TCollectionItem* TCollection::Insert(int index) {
     // Checked before the item is made: a bad index adds nothing.
     if (index < 0 || index > Count()) ListIndexError(index);
-    BeginUpdate();
-    TCollectionItem* item;
-    try {
-        item = Add();
-        item->SetIndex(index);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    TUpdateScope update(*this);
+    TCollectionItem* item = Add();
+    item->SetIndex(index);
+    update.End();
     return item;
 }
 
@@ -107,19 +96,12 @@ void TCollection::Delete(int index) {
 
 void TCollection::Clear() {
     if (items_.empty()) return;
-    BeginUpdate();
-    try {
-        while (!items_.empty()) Delete(Count() - 1);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    TUpdateScope update(*this);
+    while (!items_.empty()) Delete(Count() - 1);
+    update.End();
 }
 
-void TCollection::BeginUpdate() {
-    ++updateCount_;
-}
+void TCollection::BeginUpdate() { ++updateCount_; }
 
 void TCollection::EndUpdate() {
     if (updateCount_ > 0 && --updateCount_ == 0) Changed();
@@ -136,15 +118,10 @@ void TCollection::Notify(TCollectionItem*, TCollectionNotification) {}
 void TCollection::Assign(const TPersistent* source) {
     if (auto* other = dynamic_cast<const TCollection*>(source)) {
         if (other == this) return;
-        BeginUpdate();
-        try {
-            Clear();
-            for (TCollectionItem* item : other->items_) Add()->Assign(item);
-        } catch (...) {
-            EndUpdate();
-            throw;
-        }
-        EndUpdate();
+        TUpdateScope update(*this);
+        Clear();
+        for (TCollectionItem* item : other->items_) Add()->Assign(item);
+        update.End();
         return;
     }
     TPersistent::Assign(source);

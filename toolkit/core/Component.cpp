@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "toolkit/core/Application.h"
 #include "toolkit/core/Lists.h"
 #include "toolkit/core/SysUtils.h"
 
@@ -72,9 +73,7 @@ void TComponent::SetName(const std::wstring& name) {
     name_ = name;
 }
 
-void TComponent::SetSubComponent(bool value) {
-    SetStyle(csSubComponent, value);
-}
+void TComponent::SetSubComponent(bool value) { SetStyle(csSubComponent, value); }
 
 void TComponent::SetState(TComponentStateFlag flag, bool on) {
     state_ = on ? (state_ | flag) : (state_ & ~static_cast<unsigned>(flag));
@@ -139,9 +138,7 @@ void TComponent::Notification(TComponent* component, TOperation operation) {
     }
 }
 
-void TComponent::Loaded() {
-    state_ &= ~static_cast<unsigned>(csLoading);
-}
+void TComponent::Loaded() { state_ &= ~static_cast<unsigned>(csLoading); }
 
 static const TPropInfo componentProps[] = {
     StrProp<&TComponent::Name, &TComponent::SetName>(L"Name"),
@@ -164,25 +161,47 @@ LoadingScope::LoadingScope(TComponent* root)
     for (TComponent* c : tree) c->state_ |= csLoading;
 }
 
-LoadingScope::~LoadingScope() noexcept(false) {
-    if (!outermost_) return;
-    std::vector<TComponent*> tree;
-    CollectTree(root_, tree);
-    std::sort(tree.begin(), tree.end(),
-              [](const TComponent* a, const TComponent* b) { return a->order_ < b->order_; });
+void LoadingScope::End() {
+    if (ended_) return;
+    ended_ = true;
+    if (std::exception_ptr failure = Finish(true)) std::rethrow_exception(failure);
+}
+
+LoadingScope::~LoadingScope() noexcept {
+    if (ended_) return;
     // While an exception unwinds the building code, only the flag is cleared.
-    // A Loaded that fails does not keep the others from running, nor the
-    // tree in the loading state; its exception is raised afterwards.
+    std::exception_ptr failure = Finish(std::uncaught_exceptions() == exceptions_);
+    if (!failure) return;
+    try {
+        std::rethrow_exception(failure);
+    } catch (...) {
+        ApplicationHandleException(root_);
+    }
+}
+
+// A Loaded that fails does not keep the others from running, nor the tree in
+// the loading state; the first failure is handed back.
+std::exception_ptr LoadingScope::Finish(bool runLoaded) noexcept {
+    if (!outermost_) return nullptr;
     std::exception_ptr failure;
-    if (std::uncaught_exceptions() == exceptions_)
-        for (TComponent* c : tree)
-            if (c->state_ & csLoading) {
-                try {
-                    c->Loaded();
-                } catch (...) {
-                    if (!failure) failure = std::current_exception();
+    try {
+        std::vector<TComponent*> tree;
+        CollectTree(root_, tree);
+        std::sort(tree.begin(), tree.end(),
+                  [](const TComponent* a, const TComponent* b) { return a->order_ < b->order_; });
+        if (runLoaded)
+            for (TComponent* c : tree)
+                if (c->state_ & csLoading) {
+                    try {
+                        c->Loaded();
+                    } catch (...) {
+                        if (!failure) failure = std::current_exception();
+                    }
                 }
-            }
-    for (TComponent* c : tree) c->state_ &= ~static_cast<unsigned>(csLoading);
-    if (failure) std::rethrow_exception(failure);
+        for (TComponent* c : tree) c->state_ &= ~static_cast<unsigned>(csLoading);
+    } catch (...) {
+        // Only the tree's list can fail (memory): the failure is the caller's.
+        if (!failure) failure = std::current_exception();
+    }
+    return failure;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -122,15 +123,23 @@ using TOwnedComponent = std::unique_ptr<T, TComponentDeleter>;
 // the flag is cleared. Code that builds a form wraps its property
 // assignments in such a scope, so writers that behave differently while
 // loading see the flag.
+// End closes the phase and raises the first failure of a Loaded. Closed by
+// the destructor instead (End not called), a failing Loaded is reported to
+// the application, since a destructor lets nothing out; while an exception
+// unwinds the building code, only the flag is cleared.
 class LoadingScope {
 public:
     explicit LoadingScope(TComponent* root);
-    ~LoadingScope() noexcept(false);
+    ~LoadingScope() noexcept;
     LoadingScope(const LoadingScope&) = delete;
     LoadingScope& operator=(const LoadingScope&) = delete;
+    void End();
 
 private:
+    std::exception_ptr Finish(bool runLoaded) noexcept;
+
     TComponent* root_;
     bool outermost_;
     int exceptions_;
+    bool ended_ = false;
 };

@@ -2,21 +2,17 @@
 
 #include "toolkit/core/FileUtils.h"
 #include "toolkit/core/SysUtils.h"
+#include "toolkit/core/UpdateScope.h"
 
 // ---- TCustomIniFile -----------------------------------------------------------------
 
 void TCustomIniFile::ReadSectionValues(const std::wstring& section, TStrings& lines) {
     TStringList names;
     ReadSection(section, names);
-    lines.BeginUpdate();
-    try {
-        lines.Clear();
-        for (int i = 0; i < names.Count(); ++i) lines.Add(names[i] + L"=" + ReadString(section, names[i], L""));
-    } catch (...) {
-        lines.EndUpdate();
-        throw;
-    }
-    lines.EndUpdate();
+    TUpdateScope update(lines);
+    lines.Clear();
+    for (int i = 0; i < names.Count(); ++i) lines.Add(names[i] + L"=" + ReadString(section, names[i], L""));
+    update.End();
 }
 
 bool TCustomIniFile::SectionExists(const std::wstring& section) {
@@ -135,8 +131,7 @@ TMemIniFile::Section& TMemIniFile::AddSection(const std::wstring& name) {
     return sections_.back();
 }
 
-std::wstring TMemIniFile::ReadString(const std::wstring& section, const std::wstring& name,
-                                     const std::wstring& def) {
+std::wstring TMemIniFile::ReadString(const std::wstring& section, const std::wstring& name, const std::wstring& def) {
     Section* s = FindSection(section);
     if (!s) return def;
     int i = s->lines->IndexOfName(name);
@@ -156,43 +151,28 @@ void TMemIniFile::WriteString(const std::wstring& section, const std::wstring& n
 }
 
 void TMemIniFile::ReadSection(const std::wstring& section, TStrings& names) {
-    names.BeginUpdate();
-    try {
-        names.Clear();
-        if (Section* s = FindSection(section))
-            for (int i = 0; i < s->lines->Count(); ++i) {
-                std::wstring n = s->lines->Names(i);
-                if (!n.empty()) names.Add(n);
-            }
-    } catch (...) {
-        names.EndUpdate();
-        throw;
-    }
-    names.EndUpdate();
+    TUpdateScope update(names);
+    names.Clear();
+    if (Section* s = FindSection(section))
+        for (int i = 0; i < s->lines->Count(); ++i) {
+            std::wstring n = s->lines->Names(i);
+            if (!n.empty()) names.Add(n);
+        }
+    update.End();
 }
 
 void TMemIniFile::ReadSections(TStrings& sections) {
-    sections.BeginUpdate();
-    try {
-        sections.Clear();
-        for (const Section& s : sections_) sections.Add(s.name);
-    } catch (...) {
-        sections.EndUpdate();
-        throw;
-    }
-    sections.EndUpdate();
+    TUpdateScope update(sections);
+    sections.Clear();
+    for (const Section& s : sections_) sections.Add(s.name);
+    update.End();
 }
 
 void TMemIniFile::ReadSectionValues(const std::wstring& section, TStrings& lines) {
-    lines.BeginUpdate();
-    try {
-        lines.Clear();
-        if (Section* s = FindSection(section)) lines.AddStrings(*s->lines);
-    } catch (...) {
-        lines.EndUpdate();
-        throw;
-    }
-    lines.EndUpdate();
+    TUpdateScope update(lines);
+    lines.Clear();
+    if (Section* s = FindSection(section)) lines.AddStrings(*s->lines);
+    update.End();
 }
 
 void TMemIniFile::EraseSection(const std::wstring& section) {
@@ -215,19 +195,14 @@ void TMemIniFile::DeleteKey(const std::wstring& section, const std::wstring& nam
 }
 
 void TMemIniFile::GetStrings(TStrings& lines) const {
-    lines.BeginUpdate();
-    try {
-        lines.Clear();
-        for (const Section& s : sections_) {
-            lines.Add(L"[" + s.name + L"]");
-            lines.AddStrings(*s.lines);
-            lines.Add(L"");
-        }
-    } catch (...) {
-        lines.EndUpdate();
-        throw;
+    TUpdateScope update(lines);
+    lines.Clear();
+    for (const Section& s : sections_) {
+        lines.Add(L"[" + s.name + L"]");
+        lines.AddStrings(*s.lines);
+        lines.Add(L"");
     }
-    lines.EndUpdate();
+    update.End();
 }
 
 void TMemIniFile::SetStrings(const TStrings& lines) {

@@ -4,10 +4,9 @@
 
 #include "toolkit/core/Streams.h"
 #include "toolkit/core/SysUtils.h"
+#include "toolkit/core/UpdateScope.h"
 
-void ListIndexError(int index) {
-    throw EListError(Format(L"List index out of bounds (%d)", index));
-}
+void ListIndexError(int index) { throw EListError(Format(L"List index out of bounds (%d)", index)); }
 
 // ---- TList ----------------------------------------------------------------------
 
@@ -69,20 +68,13 @@ void TList::Move(int from, int to) {
 
 void TStrings::Put(int index, const std::wstring& s) {
     TObject* object = GetObject(index);
-    BeginUpdate();
-    try {
-        Delete(index);
-        InsertObject(index, s, object);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    TUpdateScope update(*this);
+    Delete(index);
+    InsertObject(index, s, object);
+    update.End();
 }
 
-TObject* TStrings::GetObject(int) const {
-    return nullptr;
-}
+TObject* TStrings::GetObject(int) const { return nullptr; }
 
 void TStrings::PutObject(int, TObject*) {}
 
@@ -103,9 +95,7 @@ int TStrings::AddObject(const std::wstring& s, TObject* object) {
     return index;
 }
 
-int TStrings::CompareStrings(const std::wstring& a, const std::wstring& b) const {
-    return AnsiCompareText(a, b);
-}
+int TStrings::CompareStrings(const std::wstring& a, const std::wstring& b) const { return AnsiCompareText(a, b); }
 
 int TStrings::IndexOf(const std::wstring& s) const {
     for (int i = 0; i < Count(); ++i)
@@ -129,45 +119,30 @@ int TStrings::IndexOfObject(const TObject* object) const {
 }
 
 void TStrings::AddStrings(const TStrings& strings) {
-    BeginUpdate();
-    try {
-        for (int i = 0; i < strings.Count(); ++i) AddObject(strings.Get(i), strings.GetObject(i));
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    TUpdateScope update(*this);
+    for (int i = 0; i < strings.Count(); ++i) AddObject(strings.Get(i), strings.GetObject(i));
+    update.End();
 }
 
 void TStrings::Move(int from, int to) {
     if (from == to) return;
-    BeginUpdate();
-    try {
-        std::wstring s = Get(from);
-        TObject* object = GetObject(from);
-        Delete(from);
-        InsertObject(to, s, object);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    TUpdateScope update(*this);
+    std::wstring s = Get(from);
+    TObject* object = GetObject(from);
+    Delete(from);
+    InsertObject(to, s, object);
+    update.End();
 }
 
 void TStrings::Exchange(int a, int b) {
-    BeginUpdate();
-    try {
-        std::wstring sa = Get(a);
-        TObject* oa = GetObject(a);
-        Put(a, Get(b));
-        PutObject(a, GetObject(b));
-        Put(b, sa);
-        PutObject(b, oa);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    TUpdateScope update(*this);
+    std::wstring sa = Get(a);
+    TObject* oa = GetObject(a);
+    Put(a, Get(b));
+    PutObject(a, GetObject(b));
+    Put(b, sa);
+    PutObject(b, oa);
+    update.End();
 }
 
 std::wstring TStrings::Names(int index) const {
@@ -207,22 +182,17 @@ std::wstring TStrings::Text() const {
 }
 
 void TStrings::SetText(const std::wstring& text) {
-    BeginUpdate();
-    try {
-        Clear();
-        size_t i = 0;
-        while (i < text.size()) {
-            size_t start = i;
-            while (i < text.size() && text[i] != L'\r' && text[i] != L'\n') ++i;
-            Add(text.substr(start, i - start));
-            if (i < text.size() && text[i] == L'\r') ++i;
-            if (i < text.size() && text[i] == L'\n') ++i;
-        }
-    } catch (...) {
-        EndUpdate();
-        throw;
+    TUpdateScope update(*this);
+    Clear();
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t start = i;
+        while (i < text.size() && text[i] != L'\r' && text[i] != L'\n') ++i;
+        Add(text.substr(start, i - start));
+        if (i < text.size() && text[i] == L'\r') ++i;
+        if (i < text.size() && text[i] == L'\n') ++i;
     }
-    EndUpdate();
+    update.End();
 }
 
 std::wstring TStrings::DelimitedText() const {
@@ -248,48 +218,43 @@ std::wstring TStrings::DelimitedText() const {
 }
 
 void TStrings::SetDelimitedText(const std::wstring& text) {
-    BeginUpdate();
-    try {
-        Clear();
-        size_t i = 0;
-        auto skipBlanks = [&] {
-            if (!StrictDelimiter)
-                while (i < text.size() && text[i] > 0 && text[i] <= L' ') ++i;
-        };
-        skipBlanks();
-        while (i < text.size()) {
-            std::wstring item;
-            if (text[i] == QuoteChar) {
-                ++i;
-                while (i < text.size()) {
-                    if (text[i] == QuoteChar) {
-                        if (i + 1 < text.size() && text[i + 1] == QuoteChar) {
-                            item.push_back(QuoteChar);
-                            i += 2;
-                            continue;
-                        }
-                        ++i;
-                        break;
+    TUpdateScope update(*this);
+    Clear();
+    size_t i = 0;
+    auto skipBlanks = [&] {
+        if (!StrictDelimiter)
+            while (i < text.size() && text[i] > 0 && text[i] <= L' ') ++i;
+    };
+    skipBlanks();
+    while (i < text.size()) {
+        std::wstring item;
+        if (text[i] == QuoteChar) {
+            ++i;
+            while (i < text.size()) {
+                if (text[i] == QuoteChar) {
+                    if (i + 1 < text.size() && text[i + 1] == QuoteChar) {
+                        item.push_back(QuoteChar);
+                        i += 2;
+                        continue;
                     }
-                    item.push_back(text[i++]);
+                    ++i;
+                    break;
                 }
-            } else {
-                while (i < text.size() && text[i] != Delimiter && (StrictDelimiter || text[i] > L' '))
-                    item.push_back(text[i++]);
+                item.push_back(text[i++]);
             }
-            Add(item);
-            skipBlanks();
-            if (i < text.size() && text[i] == Delimiter) {
-                ++i;
-                skipBlanks();
-                if (i >= text.size()) Add(L"");
-            }
+        } else {
+            while (i < text.size() && text[i] != Delimiter && (StrictDelimiter || text[i] > L' '))
+                item.push_back(text[i++]);
         }
-    } catch (...) {
-        EndUpdate();
-        throw;
+        Add(item);
+        skipBlanks();
+        if (i < text.size() && text[i] == Delimiter) {
+            ++i;
+            skipBlanks();
+            if (i >= text.size()) Add(L"");
+        }
     }
-    EndUpdate();
+    update.End();
 }
 
 std::wstring TStrings::CommaText() const {
@@ -353,19 +318,14 @@ void TStrings::SetUpdateState(bool) {}
 void TStrings::Assign(const TPersistent* source) {
     if (auto* strings = dynamic_cast<const TStrings*>(source)) {
         if (strings == this) return;
-        BeginUpdate();
-        try {
-            Clear();
-            NameValueSeparator = strings->NameValueSeparator;
-            Delimiter = strings->Delimiter;
-            QuoteChar = strings->QuoteChar;
-            StrictDelimiter = strings->StrictDelimiter;
-            AddStrings(*strings);
-        } catch (...) {
-            EndUpdate();
-            throw;
-        }
-        EndUpdate();
+        TUpdateScope update(*this);
+        Clear();
+        NameValueSeparator = strings->NameValueSeparator;
+        Delimiter = strings->Delimiter;
+        QuoteChar = strings->QuoteChar;
+        StrictDelimiter = strings->StrictDelimiter;
+        AddStrings(*strings);
+        update.End();
         return;
     }
     TPersistent::Assign(source);
@@ -422,12 +382,9 @@ int TStringList::Add(const std::wstring& s) {
         index = Count();
     } else if (Find(s, index)) {
         switch (duplicates_) {
-            case dupIgnore:
-                return index;
-            case dupError:
-                throw EListError(L"String list does not allow duplicates");
-            case dupAccept:
-                break;
+            case dupIgnore: return index;
+            case dupError: throw EListError(L"String list does not allow duplicates");
+            case dupAccept: break;
         }
     }
     InsertItem(index, s, nullptr);
@@ -437,17 +394,12 @@ int TStringList::Add(const std::wstring& s) {
 // The object variants go through the virtual Add and Insert, so that a
 // derived list sees every string that enters it.
 int TStringList::AddObject(const std::wstring& s, TObject* object) {
-    BeginUpdate();
+    TUpdateScope update(*this);
     int index;
-    try {
-        int before = Count();
-        index = Add(s);
-        if (Count() > before && object) PutObject(index, object);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    int before = Count();
+    index = Add(s);
+    if (Count() > before && object) PutObject(index, object);
+    update.End();
     return index;
 }
 
@@ -458,15 +410,10 @@ void TStringList::Insert(int index, const std::wstring& s) {
 }
 
 void TStringList::InsertObject(int index, const std::wstring& s, TObject* object) {
-    BeginUpdate();
-    try {
-        Insert(index, s);
-        if (object) PutObject(index, object);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    TUpdateScope update(*this);
+    Insert(index, s);
+    if (object) PutObject(index, object);
+    update.End();
 }
 
 void TStringList::InsertItem(int index, const std::wstring& s, TObject* object) {

@@ -10,9 +10,7 @@ void TPersistent::Assign(const TPersistent* source) {
     AssignError(nullptr);
 }
 
-void TPersistent::AssignTo(TPersistent* dest) const {
-    dest->AssignError(this);
-}
+void TPersistent::AssignTo(TPersistent* dest) const { dest->AssignError(this); }
 
 void TPersistent::AssignError(const TPersistent* source) const {
     std::wstring sourceName = source ? source->ClassName() : L"nil";
@@ -98,6 +96,23 @@ TObject* ReadObjectProp(const TPersistent* obj, const std::wstring& name) {
     return info && info->GetObj ? info->GetObj(obj) : nullptr;
 }
 
-bool PropExists(const TPersistent* obj, const std::wstring& name) {
-    return obj && obj->FindProp(name) != nullptr;
+TPersistent* ReadPersistentProp(const TPersistent* obj, const std::wstring& name) {
+    return dynamic_cast<TPersistent*>(ReadObjectProp(obj, name));
 }
+
+TMethod ReadMethodProp(const TPersistent* obj, const std::wstring& name) {
+    const TPropInfo* info = obj ? obj->FindProp(name) : nullptr;
+    return info && info->GetMethod ? info->GetMethod(obj) : TMethod{};
+}
+
+bool WriteMethodProp(TPersistent* obj, const std::wstring& name, const TMethod& value) {
+    const TPropInfo* info = obj ? obj->FindProp(name) : nullptr;
+    return info && info->SetMethod && info->SetMethod(obj, value);
+}
+
+bool IsMethodProp(const TPersistent* obj, const std::wstring& name) {
+    const TPropInfo* info = obj ? obj->FindProp(name) : nullptr;
+    return info && info->Kind == TPropKind::Method;
+}
+
+bool PropExists(const TPersistent* obj, const std::wstring& name) { return obj && obj->FindProp(name) != nullptr; }

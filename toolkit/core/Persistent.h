@@ -11,7 +11,28 @@
 
 class TPersistent;
 
-enum class TPropKind { Ordinal, String, Set, Object };
+enum class TPropKind { Ordinal, String, Set, Object, Method };
+
+// An event handler with its type erased, as a method property passes it
+// around: the bound object, the call thunk and the code's identity of a
+// TEvent, and the event type it came from. It goes back only into an event
+// of the same type.
+struct TMethod {
+    void* Data = nullptr;
+    void (*Code)() = nullptr;
+    const void* CodeId = nullptr;
+    const void* Signature = nullptr;
+
+    bool Assigned() const { return Code != nullptr; }
+    bool operator==(const TMethod& o) const { return Data == o.Data && CodeId == o.CodeId; }
+
+    template <class E>
+    static TMethod From(const E& event);
+    // Sets event to this method; false (event unchanged) when the method
+    // came from an event of another type. An empty method clears the event.
+    template <class E>
+    bool To(E& event) const;
+};
 
 // One published property: accessors that take the object. Absent accessors
 // are null (a read-only property has no setter). Ordinal properties cover
@@ -24,6 +45,8 @@ struct TPropInfo {
     std::wstring (*GetStr)(const TPersistent*) = nullptr;
     void (*SetStr)(TPersistent*, const std::wstring&) = nullptr;
     TObject* (*GetObj)(const TPersistent*) = nullptr;
+    TMethod (*GetMethod)(const TPersistent*) = nullptr;
+    bool (*SetMethod)(TPersistent*, const TMethod&) = nullptr;
     // For sets: the names of the elements, element i being bit i.
     std::span<const wchar_t* const> ElementNames;
 
@@ -80,6 +103,16 @@ std::wstring ReadStrProp(const TPersistent* obj, const std::wstring& name);
 bool WriteStrProp(TPersistent* obj, const std::wstring& name, const std::wstring& value);
 TObject* ReadObjectProp(const TPersistent* obj, const std::wstring& name);
 bool PropExists(const TPersistent* obj, const std::wstring& name);
+// An object property whose object publishes properties in turn ("Header",
+// then its "Options"; "Font", then its "Color"); null when missing or when
+// the object publishes nothing.
+TPersistent* ReadPersistentProp(const TPersistent* obj, const std::wstring& name);
+// Method (event) properties: an empty TMethod when missing; writing fails
+// when the property is missing or of another event type.
+TMethod ReadMethodProp(const TPersistent* obj, const std::wstring& name);
+bool WriteMethodProp(TPersistent* obj, const std::wstring& name, const TMethod& value);
+// The kind of a property, for code that must check before it reads.
+bool IsMethodProp(const TPersistent* obj, const std::wstring& name);
 
 // ---- implementation of the table helpers -----------------------------------------
 
@@ -134,6 +167,56 @@ constexpr TPropInfo SetProp(const wchar_t* name, std::span<const wchar_t* const>
     TPropInfo info = OrdProp<Get, Set>(name);
     info.Kind = TPropKind::Set;
     info.ElementNames = elementNames;
+    return info;
+}
+
+// Event properties over a TEvent member: EventProp<&TFoo::OnClick>(L"OnClick").
+namespace detail {
+template <class M>
+struct MemberTraits;
+template <class C, class T>
+struct MemberTraits<T C::*> {
+    using Class = C;
+    using Value = T;
+};
+template <class E>
+struct EventSignature {
+    static constexpr char id = 0;
+};
+}  // namespace detail
+
+template <class E>
+TMethod TMethod::From(const E& event) {
+    TMethod m;
+    m.Data = event.obj;
+    m.Code = reinterpret_cast<void (*)()>(event.thunk);
+    m.CodeId = event.codeId;
+    m.Signature = &detail::EventSignature<E>::id;
+    return m;
+}
+
+template <class E>
+bool TMethod::To(E& event) const {
+    if (!Assigned()) {
+        event = E();
+        return true;
+    }
+    if (Signature != &detail::EventSignature<E>::id) return false;
+    event.obj = Data;
+    event.thunk = reinterpret_cast<typename E::Thunk>(Code);
+    event.codeId = CodeId;
+    return true;
+}
+
+template <auto Member>
+constexpr TPropInfo EventProp(const wchar_t* name) {
+    using Traits = detail::MemberTraits<decltype(Member)>;
+    using Class = typename Traits::Class;
+    TPropInfo info;
+    info.Name = name;
+    info.Kind = TPropKind::Method;
+    info.GetMethod = [](const TPersistent* o) { return TMethod::From(static_cast<const Class*>(o)->*Member); };
+    info.SetMethod = [](TPersistent* o, const TMethod& m) { return m.To(static_cast<Class*>(o)->*Member); };
     return info;
 }
 

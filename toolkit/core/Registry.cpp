@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "toolkit/core/SysUtils.h"
+#include "toolkit/core/UpdateScope.h"
 
 namespace {
 
@@ -16,16 +17,11 @@ namespace {
 
 TRegDataType DataTypeOf(DWORD type) {
     switch (type) {
-        case REG_SZ:
-            return rdString;
-        case REG_EXPAND_SZ:
-            return rdExpandString;
-        case REG_DWORD:
-            return rdInteger;
-        case REG_BINARY:
-            return rdBinary;
-        default:
-            return rdUnknown;
+        case REG_SZ: return rdString;
+        case REG_EXPAND_SZ: return rdExpandString;
+        case REG_DWORD: return rdInteger;
+        case REG_BINARY: return rdBinary;
+        default: return rdUnknown;
     }
 }
 
@@ -106,41 +102,32 @@ void PutInteger(HKEY key, const std::wstring& name, int value) {
 
 // The names of a key's values or of its subkeys, into the caller's list.
 void NamesIn(HKEY key, TStrings& names, bool subkeys) {
-    names.BeginUpdate();
-    try {
-        names.Clear();
-        DWORD keyCount = 0, keyLength = 0, valueCount = 0, valueLength = 0;
-        if (key && RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &keyCount, &keyLength, nullptr, &valueCount,
-                                    &valueLength, nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
-            const DWORD count = subkeys ? keyCount : valueCount;
-            const DWORD maxLength = subkeys ? keyLength : valueLength;
-            std::wstring name(maxLength + 1, L'\0');
-            for (DWORD i = 0; i < count; ++i) {
-                DWORD length = maxLength + 1;
-                LONG rc = subkeys ? RegEnumKeyExW(key, i, name.data(), &length, nullptr, nullptr, nullptr, nullptr)
-                                  : RegEnumValueW(key, i, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
-                if (rc != ERROR_SUCCESS) break;
-                names.Add(name.substr(0, length));
-            }
+    TUpdateScope update(names);
+    names.Clear();
+    DWORD keyCount = 0, keyLength = 0, valueCount = 0, valueLength = 0;
+    if (key && RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &keyCount, &keyLength, nullptr, &valueCount,
+                                &valueLength, nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
+        const DWORD count = subkeys ? keyCount : valueCount;
+        const DWORD maxLength = subkeys ? keyLength : valueLength;
+        std::wstring name(maxLength + 1, L'\0');
+        for (DWORD i = 0; i < count; ++i) {
+            DWORD length = maxLength + 1;
+            LONG rc = subkeys ? RegEnumKeyExW(key, i, name.data(), &length, nullptr, nullptr, nullptr, nullptr)
+                              : RegEnumValueW(key, i, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
+            if (rc != ERROR_SUCCESS) break;
+            names.Add(name.substr(0, length));
         }
-    } catch (...) {
-        names.EndUpdate();
-        throw;
     }
-    names.EndUpdate();
+    update.End();
 }
 
 void ValueNamesIn(HKEY key, TStrings& names) { NamesIn(key, names, false); }
 
 void KeyNamesIn(HKEY key, TStrings& names) { NamesIn(key, names, true); }
 
-bool IsRelative(const std::wstring& key) {
-    return key.empty() || key[0] != L'\\';
-}
+bool IsRelative(const std::wstring& key) { return key.empty() || key[0] != L'\\'; }
 
-std::wstring StripLeading(const std::wstring& key) {
-    return IsRelative(key) ? key : key.substr(1);
-}
+std::wstring StripLeading(const std::wstring& key) { return IsRelative(key) ? key : key.substr(1); }
 
 }  // namespace
 
@@ -172,8 +159,8 @@ UniqueHKey TRegistry::GetKey(const std::wstring& key, bool create, REGSAM access
     UniqueHKey result;
     std::wstring path = StripLeading(key);
     if (create && !path.empty())
-        RegCreateKeyExW(BaseKey(key), path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr,
-                        result.put(), nullptr);
+        RegCreateKeyExW(BaseKey(key), path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, result.put(),
+                        nullptr);
     else
         RegOpenKeyExW(BaseKey(key), path.c_str(), 0, access, result.put());
     return result;
@@ -228,26 +215,19 @@ bool TRegistry::KeyExists(const std::wstring& key) {
 
 bool TRegistry::HasSubKeys() {
     DWORD count = 0;
-    return currentKey_ && RegQueryInfoKeyW(currentKey_.get(), nullptr, nullptr, nullptr, &count, nullptr, nullptr,
-                                           nullptr, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
+    return currentKey_ &&
+           RegQueryInfoKeyW(currentKey_.get(), nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr,
+                            nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
            count > 0;
 }
 
-bool TRegistry::ValueExists(const std::wstring& name) {
-    return ValueExistsIn(currentKey_.get(), name);
-}
+bool TRegistry::ValueExists(const std::wstring& name) { return ValueExistsIn(currentKey_.get(), name); }
 
-void TRegistry::GetValueNames(TStrings& names) {
-    ValueNamesIn(currentKey_.get(), names);
-}
+void TRegistry::GetValueNames(TStrings& names) { ValueNamesIn(currentKey_.get(), names); }
 
-void TRegistry::GetKeyNames(TStrings& names) {
-    KeyNamesIn(currentKey_.get(), names);
-}
+void TRegistry::GetKeyNames(TStrings& names) { KeyNamesIn(currentKey_.get(), names); }
 
-TRegDataType TRegistry::GetDataType(const std::wstring& name) {
-    return DataTypeIn(currentKey_.get(), name);
-}
+TRegDataType TRegistry::GetDataType(const std::wstring& name) { return DataTypeIn(currentKey_.get(), name); }
 
 int TRegistry::GetDataSize(const std::wstring& name) {
     DWORD size = 0;
@@ -261,13 +241,9 @@ bool TRegistry::DeleteValue(const std::wstring& name) {
     return currentKey_ && RegDeleteValueW(currentKey_.get(), name.c_str()) == ERROR_SUCCESS;
 }
 
-std::wstring TRegistry::ReadString(const std::wstring& name) {
-    return ReadStringIn(currentKey_.get(), name);
-}
+std::wstring TRegistry::ReadString(const std::wstring& name) { return ReadStringIn(currentKey_.get(), name); }
 
-int TRegistry::ReadInteger(const std::wstring& name) {
-    return ReadIntegerIn(currentKey_.get(), name);
-}
+int TRegistry::ReadInteger(const std::wstring& name) { return ReadIntegerIn(currentKey_.get(), name); }
 
 int TRegistry::ReadBinaryData(const std::wstring& name, void* buffer, int bufferSize) {
     DWORD type;
@@ -294,9 +270,7 @@ void TRegistry::WriteExpandString(const std::wstring& name, const std::wstring& 
     PutString(currentKey_.get(), name, value, REG_EXPAND_SZ);
 }
 
-void TRegistry::WriteInteger(const std::wstring& name, int value) {
-    PutInteger(currentKey_.get(), name, value);
-}
+void TRegistry::WriteInteger(const std::wstring& name, int value) { PutInteger(currentKey_.get(), name, value); }
 
 void TRegistry::WriteBinaryData(const std::wstring& name, const void* buffer, int size) {
     PutValue(currentKey_.get(), name, REG_BINARY, buffer, static_cast<DWORD>(size));
@@ -304,12 +278,23 @@ void TRegistry::WriteBinaryData(const std::wstring& name, const void* buffer, in
 
 // ---- TRegIniFile -------------------------------------------------------------------------
 
+namespace {
+HKEY& RegIniRoot() {
+    static HKEY root = HKEY_CURRENT_USER;
+    return root;
+}
+}  // namespace
+
+HKEY TRegIniFile::DefaultRoot() { return RegIniRoot(); }
+
+void TRegIniFile::SetDefaultRoot(HKEY root) { RegIniRoot() = root ? root : HKEY_CURRENT_USER; }
+
 TRegIniFile::TRegIniFile(const std::wstring& fileName, REGSAM access) : TRegistry(access), fileName_(fileName) {
+    SetRootKey(DefaultRoot());
     OpenKey(fileName, true);
 }
 
-std::wstring TRegIniFile::ReadString(const std::wstring& section, const std::wstring& name,
-                                     const std::wstring& def) {
+std::wstring TRegIniFile::ReadString(const std::wstring& section, const std::wstring& name, const std::wstring& def) {
     UniqueHKey key = GetKey(section, false);
     if (!key || !ValueExistsIn(key.get(), name)) return def;
     return ReadStringIn(key.get(), name);
@@ -344,13 +329,9 @@ void TRegIniFile::ReadSection(const std::wstring& section, TStrings& names) {
     ValueNamesIn(key.get(), names);
 }
 
-void TRegIniFile::ReadSections(TStrings& sections) {
-    GetKeyNames(sections);
-}
+void TRegIniFile::ReadSections(TStrings& sections) { GetKeyNames(sections); }
 
-void TRegIniFile::EraseSection(const std::wstring& section) {
-    TRegistry::DeleteKey(section);
-}
+void TRegIniFile::EraseSection(const std::wstring& section) { TRegistry::DeleteKey(section); }
 
 void TRegIniFile::DeleteKey(const std::wstring& section, const std::wstring& name) {
     UniqueHKey key = GetKey(section, false);
@@ -371,10 +352,8 @@ std::wstring TRegistryIniFile::ReadString(const std::wstring& section, const std
     // Values of other types read as their ini text.
     switch (DataTypeOf(type)) {
         case rdString:
-        case rdExpandString:
-            return BytesToString(data);
-        case rdInteger:
-            return data.size() == 4 ? IntToStr(ReadIntegerIn(key.get(), name)) : def;
+        case rdExpandString: return BytesToString(data);
+        case rdInteger: return data.size() == 4 ? IntToStr(ReadIntegerIn(key.get(), name)) : def;
         case rdBinary:
         case rdUnknown: {
             std::wstring hex;
@@ -385,8 +364,7 @@ std::wstring TRegistryIniFile::ReadString(const std::wstring& section, const std
     return def;
 }
 
-void TRegistryIniFile::WriteString(const std::wstring& section, const std::wstring& name,
-                                   const std::wstring& value) {
+void TRegistryIniFile::WriteString(const std::wstring& section, const std::wstring& name, const std::wstring& value) {
     reg_.WriteString(section, name, value);
 }
 
@@ -395,12 +373,9 @@ int TRegistryIniFile::ReadInteger(const std::wstring& section, const std::wstrin
     if (!key || !ValueExistsIn(key.get(), name)) return def;
     switch (DataTypeIn(key.get(), name)) {
         case rdString:
-        case rdExpandString:
-            return StrToIntDef(ReadStringIn(key.get(), name), def);
-        case rdInteger:
-            return ReadIntegerIn(key.get(), name);
-        default:
-            return def;
+        case rdExpandString: return StrToIntDef(ReadStringIn(key.get(), name), def);
+        case rdInteger: return ReadIntegerIn(key.get(), name);
+        default: return def;
     }
 }
 
@@ -481,17 +456,11 @@ void TRegistryIniFile::WriteBinaryStream(const std::wstring& section, const std:
     PutValue(key.get(), name, REG_BINARY, data.data(), static_cast<DWORD>(data.size()));
 }
 
-void TRegistryIniFile::ReadSection(const std::wstring& section, TStrings& names) {
-    reg_.ReadSection(section, names);
-}
+void TRegistryIniFile::ReadSection(const std::wstring& section, TStrings& names) { reg_.ReadSection(section, names); }
 
-void TRegistryIniFile::ReadSections(TStrings& sections) {
-    reg_.ReadSections(sections);
-}
+void TRegistryIniFile::ReadSections(TStrings& sections) { reg_.ReadSections(sections); }
 
-void TRegistryIniFile::EraseSection(const std::wstring& section) {
-    reg_.EraseSection(section);
-}
+void TRegistryIniFile::EraseSection(const std::wstring& section) { reg_.EraseSection(section); }
 
 void TRegistryIniFile::DeleteKey(const std::wstring& section, const std::wstring& name) {
     reg_.DeleteKey(section, name);

@@ -82,11 +82,18 @@ private:
 
 // The registry seen as an ini file: sections are subkeys of the open key,
 // names are their values. Opens (creating) the key fileName under the
-// current user when constructed.
+// current user (DefaultRoot) when constructed.
 class TRegIniFile : public TRegistry {
 public:
     explicit TRegIniFile(const std::wstring& fileName, REGSAM access = KEY_ALL_ACCESS);
     const std::wstring& FileName() const { return fileName_; }
+
+    // The key that new objects open their file name under:
+    // HKEY_CURRENT_USER, unless tests put a scratch key of their own there
+    // (which stays theirs to close, after the objects that use it).
+    static HKEY DefaultRoot();
+    // Null restores HKEY_CURRENT_USER.
+    static void SetDefaultRoot(HKEY root);
 
     using TRegistry::ReadBool;
     using TRegistry::ReadInteger;
@@ -120,8 +127,7 @@ public:
     explicit TRegistryIniFile(const std::wstring& fileName, REGSAM access = KEY_ALL_ACCESS);
     TRegIniFile& RegIniFile() { return reg_; }
 
-    std::wstring ReadString(const std::wstring& section, const std::wstring& name,
-                            const std::wstring& def) override;
+    std::wstring ReadString(const std::wstring& section, const std::wstring& name, const std::wstring& def) override;
     void WriteString(const std::wstring& section, const std::wstring& name, const std::wstring& value) override;
     int ReadInteger(const std::wstring& section, const std::wstring& name, int def) override;
     void WriteInteger(const std::wstring& section, const std::wstring& name, int value) override;
@@ -147,4 +153,3 @@ private:
     double ReadBinaryDouble(const std::wstring& section, const std::wstring& name, double def);
     TRegIniFile reg_;
 };
-

@@ -15,9 +15,7 @@ int64_t TStream::Size() {
     return size;
 }
 
-void TStream::SetSize(int64_t) {
-    throw EStreamError(ClassName() + L" cannot change its size");
-}
+void TStream::SetSize(int64_t) { throw EStreamError(ClassName() + L" cannot change its size"); }
 
 void TStream::ReadBuffer(void* buffer, int32_t count) {
     if (count != 0 && Read(buffer, count) != count) throw EReadError(L"Stream read error");
@@ -76,12 +74,9 @@ void THandleStream::SetSize(int64_t size) {
 
 static DWORD ShareMode(unsigned mode) {
     switch (mode & 0xF0) {
-        case fmShareDenyWrite:
-            return FILE_SHARE_READ;
-        case fmShareDenyRead:
-            return FILE_SHARE_WRITE;
-        case fmShareDenyNone:
-            return FILE_SHARE_READ | FILE_SHARE_WRITE;
+        case fmShareDenyWrite: return FILE_SHARE_READ;
+        case fmShareDenyRead: return FILE_SHARE_WRITE;
+        case fmShareDenyNone: return FILE_SHARE_READ | FILE_SHARE_WRITE;
         default:  // compatible and exclusive
             return 0;
     }
@@ -90,24 +85,24 @@ static DWORD ShareMode(unsigned mode) {
 TFileStream::TFileStream(const std::wstring& fileName, unsigned mode)
     : THandleStream(INVALID_HANDLE_VALUE), fileName_(fileName) {
     if ((mode & fmCreate) == fmCreate) {
-        handle_ = CreateFileW(fileName.c_str(), GENERIC_READ | GENERIC_WRITE, ShareMode(mode), nullptr,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (handle_ == INVALID_HANDLE_VALUE)
+        file_.reset(CreateFileW(fileName.c_str(), GENERIC_READ | GENERIC_WRITE, ShareMode(mode), nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+        handle_ = file_.get();
+        if (!file_)
             throw EFCreateError(L"Cannot create file \"" + ExpandFileName(fileName) + L"\". " +
                                 SysErrorMessage(GetLastError()));
         return;
     }
     static const DWORD access[] = {GENERIC_READ, GENERIC_WRITE, GENERIC_READ | GENERIC_WRITE};
-    handle_ = CreateFileW(fileName.c_str(), access[std::min(mode & 3u, 2u)], ShareMode(mode), nullptr,
-                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle_ == INVALID_HANDLE_VALUE)
+    file_.reset(CreateFileW(fileName.c_str(), access[std::min(mode & 3u, 2u)], ShareMode(mode), nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    handle_ = file_.get();
+    if (!file_)
         throw EFOpenError(L"Cannot open file \"" + ExpandFileName(fileName) + L"\". " +
                           SysErrorMessage(GetLastError()));
 }
 
-TFileStream::~TFileStream() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-}
+TFileStream::~TFileStream() = default;
 
 // ---- Memory streams ------------------------------------------------------------------
 
@@ -126,15 +121,9 @@ int32_t TCustomMemoryStream::Read(void* buffer, int32_t count) {
 
 int64_t TCustomMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
     switch (origin) {
-        case soBeginning:
-            position_ = offset;
-            break;
-        case soCurrent:
-            position_ += offset;
-            break;
-        case soEnd:
-            position_ = size_ + offset;
-            break;
+        case soBeginning: position_ = offset; break;
+        case soCurrent: position_ += offset; break;
+        case soEnd: position_ = size_ + offset; break;
     }
     if (position_ < 0) position_ = 0;
     return position_;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Handles.h"
 #include "toolkit/core/Object.h"
 
 enum TSeekOrigin { soBeginning, soCurrent, soEnd };
@@ -71,6 +72,7 @@ public:
 
 private:
     std::wstring fileName_;
+    UniqueFile file_;  // owns what the base's handle_ refers to
 };
 
 // A stream over a block of memory.

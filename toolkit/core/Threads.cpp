@@ -5,8 +5,6 @@
 #include <mutex>
 #include <vector>
 
-#include "toolkit/core/Application.h"
-
 // ---- Events and locks ------------------------------------------------------------------
 
 TSimpleEvent::TSimpleEvent(bool manualReset, bool initialState)
@@ -14,51 +12,34 @@ TSimpleEvent::TSimpleEvent(bool manualReset, bool initialState)
     if (!handle_) RaiseLastOSError();
 }
 
-void TSimpleEvent::SetEvent() {
-    ::SetEvent(handle_.get());
-}
+void TSimpleEvent::SetEvent() { ::SetEvent(handle_.get()); }
 
-void TSimpleEvent::ResetEvent() {
-    ::ResetEvent(handle_.get());
-}
+void TSimpleEvent::ResetEvent() { ::ResetEvent(handle_.get()); }
 
 TWaitResult TSimpleEvent::WaitFor(DWORD milliseconds) {
     switch (WaitForSingleObject(handle_.get(), milliseconds)) {
-        case WAIT_OBJECT_0:
-            return wrSignaled;
-        case WAIT_TIMEOUT:
-            return wrTimeout;
-        case WAIT_ABANDONED:
-            return wrAbandoned;
-        default:
-            return wrError;
+        case WAIT_OBJECT_0: return wrSignaled;
+        case WAIT_TIMEOUT: return wrTimeout;
+        case WAIT_ABANDONED: return wrAbandoned;
+        default: return wrError;
     }
 }
 
-TCriticalSection::TCriticalSection() {
-    InitializeCriticalSection(&section_);
-}
+TCriticalSection::TCriticalSection() { InitializeCriticalSection(&section_); }
 
-TCriticalSection::~TCriticalSection() {
-    DeleteCriticalSection(&section_);
-}
+TCriticalSection::~TCriticalSection() { DeleteCriticalSection(&section_); }
 
-void TCriticalSection::Enter() {
-    EnterCriticalSection(&section_);
-}
+void TCriticalSection::Enter() { EnterCriticalSection(&section_); }
 
-void TCriticalSection::Leave() {
-    LeaveCriticalSection(&section_);
-}
+void TCriticalSection::Leave() { LeaveCriticalSection(&section_); }
 
-bool TCriticalSection::TryEnter() {
-    return TryEnterCriticalSection(&section_) != FALSE;
-}
+bool TCriticalSection::TryEnter() { return TryEnterCriticalSection(&section_) != FALSE; }
 
 // ---- Synchronize ----------------------------------------------------------------------------
 
 DWORD MainThreadID = GetCurrentThreadId();
 void (*WakeMainThread)() = nullptr;
+void (*ReportThreadException)(TObject*) = nullptr;
 
 namespace {
 
@@ -202,7 +183,7 @@ void TThread::DoTerminate() {
         try {
             OnTerminate(this);
         } catch (...) {
-            ApplicationHandleException(this);
+            if (ReportThreadException) ReportThreadException(this);
         }
     });
 }
@@ -229,9 +210,9 @@ DWORD TThread::WaitFor() {
     return code;
 }
 
-static const int priorities[] = {THREAD_PRIORITY_IDLE,         THREAD_PRIORITY_LOWEST, THREAD_PRIORITY_BELOW_NORMAL,
-                                 THREAD_PRIORITY_NORMAL,       THREAD_PRIORITY_ABOVE_NORMAL,
-                                 THREAD_PRIORITY_HIGHEST,      THREAD_PRIORITY_TIME_CRITICAL};
+static const int priorities[] = {
+    THREAD_PRIORITY_IDLE,         THREAD_PRIORITY_LOWEST,  THREAD_PRIORITY_BELOW_NORMAL, THREAD_PRIORITY_NORMAL,
+    THREAD_PRIORITY_ABOVE_NORMAL, THREAD_PRIORITY_HIGHEST, THREAD_PRIORITY_TIME_CRITICAL};
 
 TThreadPriority TThread::Priority() const {
     int p = GetThreadPriority(handle_.get());
@@ -240,6 +221,4 @@ TThreadPriority TThread::Priority() const {
     return tpNormal;
 }
 
-void TThread::SetPriority(TThreadPriority priority) {
-    SetThreadPriority(handle_.get(), priorities[priority]);
-}
+void TThread::SetPriority(TThreadPriority priority) { SetThreadPriority(handle_.get(), priorities[priority]); }

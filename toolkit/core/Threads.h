@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <utility>
@@ -134,10 +135,12 @@ private:
 
     UniqueHandle handle_;
     DWORD threadId_ = 0;
-    volatile bool terminated_ = false;
-    volatile bool finished_ = false;
+    // Read and written from both threads: atomic, so that a store on one is
+    // seen by the other and orders what came before it.
+    std::atomic<bool> terminated_{false};
+    std::atomic<bool> finished_{false};
     UniqueHandle running_{CreateEventW(nullptr, TRUE, TRUE, nullptr)};  // reset while paused
-    volatile bool paused_ = false;
+    std::atomic<bool> paused_{false};
     bool createSuspended_;
     bool started_ = false;
     std::exception_ptr fatalException_;
@@ -152,3 +155,8 @@ HANDLE SyncEvent();
 // Called (from the worker) when a call was queued; the application sets it
 // to post a wake-up message to its window.
 extern void (*WakeMainThread)();
+// Reports, on the main thread, the exception a thread's OnTerminate handler
+// raised (call it inside the catch block). The application sets it; while it
+// is null the exception is dropped. A hook, because threads sit below the
+// application in the toolkit's rooms.
+extern void (*ReportThreadException)(TObject* thread);

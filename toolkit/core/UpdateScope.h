@@ -6,7 +6,17 @@ template <class T>
 class TUpdateScope {
 public:
     explicit TUpdateScope(T& target) : target_(target) { target_.BeginUpdate(); }
+    // Ends the update on the normal path, where what EndUpdate raises (a
+    // change handler that fails) must reach the caller.
+    void End() {
+        if (ended_) return;
+        ended_ = true;
+        target_.EndUpdate();
+    }
+    // Ends the update on the way out of an exception (or when End was not
+    // called): the exception in flight is the one that counts.
     ~TUpdateScope() noexcept {
+        if (ended_) return;
         try {
             target_.EndUpdate();
         } catch (...) {
@@ -18,4 +28,5 @@ public:
 
 private:
     T& target_;
+    bool ended_ = false;
 };

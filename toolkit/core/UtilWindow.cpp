@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "toolkit/core/Application.h"
+#include "toolkit/core/Boundary.h"
 
 namespace {
 
@@ -10,15 +10,9 @@ const wchar_t kClassName[] = L"TPUtilWindow";
 const wchar_t kMethodProp[] = L"VxUtilWindowMethod";
 
 LRESULT CALLBACK UtilWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto* method = static_cast<TWndMethod*>(GetPropW(window, kMethodProp));
-    if (!method) return DefWindowProcW(window, msg, wParam, lParam);
-    TMessage message{msg, wParam, lParam, 0};
-    try {
-        (*method)(message);
-    } catch (...) {
-        ApplicationHandleException(nullptr);
-    }
-    return message.Result;
+    return DispatchWindowMessage(
+        window, msg, wParam, lParam, [window] { return static_cast<TWndMethod*>(GetPropW(window, kMethodProp)); },
+        [](TWndMethod& method, TMessage& message) { method(message); });
 }
 
 void RegisterUtilClass() {

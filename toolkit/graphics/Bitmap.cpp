@@ -53,7 +53,7 @@ void TBitmapCanvas::CreateHandle() {
     if (!dc) throw EOutOfResources(L"Out of system resources");
     if (HBITMAP bmp = bitmap_->Handle()) oldBitmap_ = SelectObject(dc, bmp);
     if (bitmap_->palette_) {
-        oldPalette_ = SelectPalette(dc, bitmap_->palette_, TRUE);
+        oldPalette_ = SelectPalette(dc, bitmap_->palette_.get(), TRUE);
         RealizePalette(dc);
     }
     SetHandle(dc);
@@ -87,19 +87,14 @@ TBitmap::TBitmap(int width, int height, TPixelFormat format) {
 TBitmap::~TBitmap() {
     canvas_.reset();
     FreeImage();
-    if (palette_) DeleteObject(palette_);
 }
 
-void TBitmap::FreeMask() {
-    if (mask_) DeleteObject(mask_);
-    mask_ = nullptr;
-}
+void TBitmap::FreeMask() { mask_.reset(); }
 
 void TBitmap::FreeImage() {
     if (canvas_) canvas_->FreeContext();
     FreeMask();
-    if (handle_) DeleteObject(handle_);
-    handle_ = nullptr;
+    handle_.reset();
     bits_ = nullptr;
     width_ = height_ = stride_ = 0;
     topDown_ = false;
@@ -108,7 +103,7 @@ void TBitmap::FreeImage() {
 void TBitmap::TakeImage(HBITMAP handle, void* bits, int width, int height, TPixelFormat format,
                         std::vector<RGBQUAD> table, bool topDown) {
     FreeImage();
-    handle_ = handle;
+    handle_.reset(handle);
     bits_ = bits;
     ddb_ = bits == nullptr;
     width_ = width;
@@ -118,10 +113,7 @@ void TBitmap::TakeImage(HBITMAP handle, void* bits, int width, int height, TPixe
     stride_ = bits ? DibStride(width, BitsPerPixelOf(format)) * (topDown ? -1 : 1) : 0;
     if (IsPaletted(format)) {
         // The palette of a paletted format follows its colour table.
-        if (table != table_ && palette_) {
-            DeleteObject(palette_);
-            palette_ = nullptr;
-        }
+        if (table != table_) palette_.reset();
         table_ = std::move(table);
     } else {
         table_.clear();
@@ -148,7 +140,7 @@ std::vector<Pixel32> TBitmap::ReadPixels() const {
         // Monochrome device bitmap: its bits, read as black and white.
         DibInfo info = MakeDibInfo(width_, -height_, pf1bit, DefaultColorTable(pf1bit));
         std::vector<uint8_t> bits(static_cast<size_t>(DibStride(width_, 1)) * height_);
-        GetDIBits(screen.get(), handle_, 0, height_, bits.data(), info.get(), DIB_RGB_COLORS);
+        GetDIBits(screen.get(), handle_.get(), 0, height_, bits.data(), info.get(), DIB_RGB_COLORS);
         const std::vector<RGBQUAD> table(info.colors, info.colors + 2);
         for (int y = 0; y < height_; ++y)
             DecodeRow(bits.data() + static_cast<size_t>(y) * DibStride(width_, 1), width_, pf1bit, table,
@@ -157,7 +149,7 @@ std::vector<Pixel32> TBitmap::ReadPixels() const {
         // Colour device bitmap: ask GDI for 32-bit rows, top row first (a
         // 32-bit device bitmap, such as an icon's colour bitmap, keeps its alpha).
         DibInfo info = MakeDibInfo(width_, -height_, pf32bit, {});
-        GetDIBits(screen.get(), handle_, 0, height_, pixels.data(), info.get(), DIB_RGB_COLORS);
+        GetDIBits(screen.get(), handle_.get(), 0, height_, pixels.data(), info.get(), DIB_RGB_COLORS);
     }
     return pixels;
 }
@@ -212,7 +204,8 @@ void TBitmap::SetSize(int width, int height) {
     std::vector<Pixel32> pixels(static_cast<size_t>(width) * height, PixelFromColor(fill));
     const int keepW = std::min(width, width_), keepH = std::min(height, height_);
     for (int y = 0; y < keepH; ++y)
-        std::copy_n(old.data() + static_cast<size_t>(y) * width_, keepW, pixels.data() + static_cast<size_t>(y) * width);
+        std::copy_n(old.data() + static_cast<size_t>(y) * width_, keepW,
+                    pixels.data() + static_cast<size_t>(y) * width);
     std::vector<RGBQUAD> table = IsPaletted(format_) ? TableFor(format_, table_) : std::vector<RGBQUAD>{};
     RebuildImage(width, height, format_, std::move(table), pixels, format_ == pf1bit && ddb_);
     Changed();
@@ -276,10 +269,10 @@ void TBitmap::SetMonochrome(bool value) {
     Changed();
 }
 
-HBITMAP TBitmap::Handle() { return handle_; }
+HBITMAP TBitmap::Handle() { return handle_.get(); }
 
 void TBitmap::SetHandle(HBITMAP bitmap) {
-    if (bitmap == handle_) return;
+    if (bitmap == handle_.get()) return;
     if (!bitmap) {
         FreeImage();
         Changed();
@@ -296,7 +289,8 @@ void TBitmap::SetHandle(HBITMAP bitmap) {
             case 8: format = pf8bit; break;
             case 16:
                 format = (ds.dsBmih.biCompression == BI_BITFIELDS && ds.dsBitfields[1] == 0x07E0) ? pf16bit : pf15bit;
-                if (ds.dsBmih.biCompression == BI_BITFIELDS && ds.dsBitfields[1] != 0x07E0 && ds.dsBitfields[1] != 0x03E0)
+                if (ds.dsBmih.biCompression == BI_BITFIELDS && ds.dsBitfields[1] != 0x07E0 &&
+                    ds.dsBitfields[1] != 0x03E0)
                     format = pfCustom;
                 break;
             case 24: format = pf24bit; break;
@@ -332,24 +326,23 @@ void TBitmap::SetHandle(HBITMAP bitmap) {
 
 HBITMAP TBitmap::ReleaseHandle() {
     if (canvas_) canvas_->FreeContext();
-    HBITMAP result = handle_;
-    handle_ = nullptr;
+    HBITMAP result = handle_.release();
     FreeImage();
     return result;
 }
 
 HBITMAP TBitmap::MaskHandle() {
-    if (mask_ || Empty()) return mask_;
+    if (mask_ || Empty()) return mask_.get();
     const TColor key = TransparentColor() & 0xFFFFFF;
     std::vector<Pixel32> pixels = ReadPixels();
     for (Pixel32& p : pixels) p = ColorFromPixel(p) == key ? 0xFFFFFF : 0;
-    mask_ = CreateMonoDdb(width_, height_, pixels);
-    return mask_;
+    mask_.reset(CreateMonoDdb(width_, height_, pixels));
+    return mask_.get();
 }
 
 HBITMAP TBitmap::ReleaseMaskHandle() {
-    HBITMAP result = MaskHandle();
-    mask_ = nullptr;
+    MaskHandle();
+    HBITMAP result = mask_.release();
     return result;
 }
 
@@ -371,15 +364,14 @@ void* TBitmap::ScanLine(int y) {
 }
 
 HPALETTE TBitmap::Palette() {
-    if (!palette_ && IsPaletted(format_) && !table_.empty()) palette_ = PaletteFromTable(table_);
-    return palette_;
+    if (!palette_ && IsPaletted(format_) && !table_.empty()) palette_.reset(PaletteFromTable(table_));
+    return palette_.get();
 }
 
 void TBitmap::SetPalette(HPALETTE palette) {
-    if (palette == palette_) return;
+    if (palette == palette_.get()) return;
     if (canvas_) canvas_->FreeContext();
-    if (palette_) DeleteObject(palette_);
-    palette_ = palette;
+    palette_.reset(palette);
     if (palette) {
         std::vector<RGBQUAD> table = TableFromPalette(palette);
         if (IsPaletted(format_) || Empty()) {
@@ -387,7 +379,7 @@ void TBitmap::SetPalette(HPALETTE palette) {
                 const size_t n = std::min(table.size(), size_t{1} << BitsPerPixelOf(format_));
                 table.resize(n);
                 const MemoryDc dc;
-                const SelectionScope selected(dc.get(), handle_);
+                const SelectionScope selected(dc.get(), handle_.get());
                 SetDIBColorTable(dc.get(), 0, static_cast<UINT>(n), table.data());
             }
             table_ = std::move(table);
@@ -397,9 +389,9 @@ void TBitmap::SetPalette(HPALETTE palette) {
 }
 
 HPALETTE TBitmap::ReleasePalette() {
-    HPALETTE result = Palette();
+    Palette();
     if (canvas_) canvas_->FreeContext();
-    palette_ = nullptr;
+    HPALETTE result = palette_.release();
     return result;
 }
 
@@ -425,8 +417,10 @@ void TBitmap::SetTransparentColor(TColor color) {
 void TBitmap::SetTransparentMode(TTransparentMode mode) {
     if (mode == transparentMode_) return;
     transparentMode_ = mode;
-    if (mode == tmAuto) transparentColor_ = clDefault;
-    else if (transparentColor_ == clDefault) transparentColor_ = TransparentColor();
+    if (mode == tmAuto)
+        transparentColor_ = clDefault;
+    else if (transparentColor_ == clDefault)
+        transparentColor_ = TransparentColor();
     Changed();
 }
 
@@ -448,8 +442,7 @@ void TBitmap::Draw(TCanvas* canvas, const RECT& r) {
     } else if (format_ == pf1bit && table_.size() == 2 && !Transparent()) {
         // GDI draws a 1-bit source in the target's text and background
         // colours: give it the bitmap's own two colours.
-        DrawMonochrome(dst, r, ColorOfQuad(table_[0]), ColorOfQuad(table_[1]),
-                       false, canvas->CopyMode());
+        DrawMonochrome(dst, r, ColorOfQuad(table_[0]), ColorOfQuad(table_[1]), false, canvas->CopyMode());
     } else if (Transparent()) {
         DrawTransparent(dst, r);
     } else {
@@ -460,8 +453,7 @@ void TBitmap::Draw(TCanvas* canvas, const RECT& r) {
     SetStretchBltMode(dst, oldMode);
 }
 
-void TBitmap::DrawMonochrome(HDC dst, const RECT& r, TColor zeroColor, TColor oneColor, bool transparent,
-                             DWORD rop) {
+void TBitmap::DrawMonochrome(HDC dst, const RECT& r, TColor zeroColor, TColor oneColor, bool transparent, DWORD rop) {
     HDC src = Canvas()->Handle();
     auto quad = [](TColor c) { return RGBQUAD{GetBValue(c), GetGValue(c), GetRValue(c), 0}; };
     const int w = r.right - r.left, h = r.bottom - r.top;
@@ -533,8 +525,7 @@ void TBitmap::Assign(const TPersistent* source) {
     transparentColor_ = other->transparentColor_;
     transparentMode_ = other->transparentMode_;
     if (other->palette_ && !IsPaletted(other->format_)) {
-        if (palette_) DeleteObject(palette_);
-        palette_ = PaletteFromTable(TableFromPalette(other->palette_));
+        palette_.reset(PaletteFromTable(TableFromPalette(other->palette_.get())));
     }
     if (Transparent() != other->Transparent()) TGraphic::SetTransparent(other->Transparent());
     Changed();
@@ -577,7 +568,8 @@ void TBitmap::LoadFromResourceName(HINSTANCE instance, const std::wstring& name)
 }
 
 void TBitmap::LoadFromResourceID(HINSTANCE instance, int id) {
-    auto handle = static_cast<HBITMAP>(LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    auto handle =
+        static_cast<HBITMAP>(LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
     if (!handle) throw EResNotFound(L"Resource " + std::to_wstring(id) + L" not found");
     SetHandle(handle);
 }

@@ -24,6 +24,7 @@
 
 #include "toolkit/graphics/Canvas.h"
 #include "toolkit/graphics/DibPixels.h"
+#include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/graphics/Graphic.h"
 
 class TBitmap;
@@ -136,18 +137,17 @@ private:
     // Replaces the image with pixels (top row first) in the given format.
     void RebuildImage(int width, int height, TPixelFormat format, std::vector<RGBQUAD> table,
                       const std::vector<Pixel32>& pixels, bool monoDdb = false);
-    void TakeImage(HBITMAP handle, void* bits, int width, int height, TPixelFormat format,
-                   std::vector<RGBQUAD> table, bool topDown);
+    void TakeImage(HBITMAP handle, void* bits, int width, int height, TPixelFormat format, std::vector<RGBQUAD> table,
+                   bool topDown);
     void FreeImage();
     void FreeMask();
     uint8_t* RowAddress(int y) const;
     TColor CanvasFontRGB();
     TColor CanvasBrushRGB();
-    void DrawMonochrome(HDC dst, const RECT& r, TColor zeroColor, TColor oneColor, bool transparent,
-                        DWORD rop);
+    void DrawMonochrome(HDC dst, const RECT& r, TColor zeroColor, TColor oneColor, bool transparent, DWORD rop);
     void DrawTransparent(HDC dst, const RECT& r);
 
-    HBITMAP handle_ = nullptr;
+    UniqueBitmap handle_;
     void* bits_ = nullptr;  // DIB memory, null for a device bitmap
     bool ddb_ = true;       // a device bitmap (pfDevice, or a monochrome one)
     int width_ = 0;
@@ -156,8 +156,8 @@ private:
     bool topDown_ = false;
     TPixelFormat format_ = pfDevice;
     std::vector<RGBQUAD> table_;
-    HPALETTE palette_ = nullptr;
-    HBITMAP mask_ = nullptr;
+    UniquePalette palette_;
+    UniqueBitmap mask_;
     TColor transparentColor_ = clDefault;
     TTransparentMode transparentMode_ = tmAuto;
     std::unique_ptr<TBitmapCanvas> canvas_;

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include "common/Handles.h"
 
 template <class T>
@@ -19,6 +21,29 @@ using UniqueGdiObject = UniqueHandleT<GdiObjectTraits<T>>;
 using UniqueBitmap = UniqueGdiObject<HBITMAP>;
 using UniquePen = UniqueGdiObject<HPEN>;
 using UniqueBrush = UniqueGdiObject<HBRUSH>;
+using UniquePalette = UniqueGdiObject<HPALETTE>;
+
+// The user32 and comctl32 objects the toolkit keeps: icons and cursors
+// (DestroyIcon), menus (DestroyMenu: empty it first, or it takes its
+// submenus with it), image lists (ImageList_Destroy).
+struct IconTraits {
+    using Type = HICON;
+    static HICON Invalid() { return nullptr; }
+    static void Close(HICON h) { DestroyIcon(h); }
+};
+struct MenuTraits {
+    using Type = HMENU;
+    static HMENU Invalid() { return nullptr; }
+    static void Close(HMENU h) { DestroyMenu(h); }
+};
+struct ImageListTraits {
+    using Type = HIMAGELIST;
+    static HIMAGELIST Invalid() { return nullptr; }
+    static void Close(HIMAGELIST h) { ImageList_Destroy(h); }
+};
+using UniqueIcon = UniqueHandleT<IconTraits>;
+using UniqueMenu = UniqueHandleT<MenuTraits>;
+using UniqueImageList = UniqueHandleT<ImageListTraits>;
 
 // GetDC of a window (null: the screen); ReleaseDC.
 class WindowDc {

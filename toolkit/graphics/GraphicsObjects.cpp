@@ -205,10 +205,10 @@ void TPen::Assign(const TPersistent* source) {
 }
 
 int PenModeToRop2(TPenMode mode) {
-    static const int kRops[] = {R2_BLACK,       R2_WHITE,      R2_NOP,        R2_NOT,
+    static const int kRops[] = {R2_BLACK,       R2_WHITE,      R2_NOP,         R2_NOT,
                                 R2_COPYPEN,     R2_NOTCOPYPEN, R2_MERGEPENNOT, R2_MASKPENNOT,
-                                R2_MERGENOTPEN, R2_MASKNOTPEN, R2_MERGEPEN,   R2_NOTMERGEPEN,
-                                R2_MASKPEN,     R2_NOTMASKPEN, R2_XORPEN,     R2_NOTXORPEN};
+                                R2_MERGENOTPEN, R2_MASKNOTPEN, R2_MERGEPEN,    R2_NOTMERGEPEN,
+                                R2_MASKPEN,     R2_NOTMASKPEN, R2_XORPEN,      R2_NOTXORPEN};
     return kRops[mode];
 }
 
@@ -260,3 +260,13 @@ void TBrush::Assign(const TPersistent* source) {
     }
     TPersistent::Assign(source);
 }
+
+static const wchar_t* const fontStyleNames[] = {L"fsBold", L"fsItalic", L"fsUnderline", L"fsStrikeOut"};
+static const TPropInfo fontProps[] = {
+    OrdProp<&TFont::Color, &TFont::SetColor>(L"Color"),
+    OrdProp<&TFont::Height, &TFont::SetHeight>(L"Height"),
+    OrdProp<&TFont::Size, &TFont::SetSize>(L"Size"),
+    StrProp<&TFont::Name, &TFont::SetName>(L"Name"),
+    SetProp<&TFont::Style, &TFont::SetStyle>(L"Style", fontStyleNames),
+};
+const TPropTable TFont::ClassProps = {nullptr, fontProps};

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/core/Persistent.h"
 #include "toolkit/core/Events.h"
+#include "toolkit/core/Persistent.h"
 #include "toolkit/graphics/GraphicsTypes.h"
 
 class TCanvas;
@@ -47,6 +47,8 @@ private:
 class TFont : public TGraphicsObject {
 public:
     TFont();
+    static const TPropTable ClassProps;
+    const TPropTable* PropTable() const override { return &ClassProps; }
 
     const std::wstring& Name() const { return name_; }
     void SetName(const std::wstring& name);

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "toolkit/core/Streams.h"
 #include "toolkit/graphics/Canvas.h"
 #include "toolkit/graphics/DibPixels.h"
 #include "toolkit/graphics/GdiScopes.h"
-#include "toolkit/core/Streams.h"
 
 namespace {
 
@@ -52,8 +52,7 @@ TIcon::TIcon() : width_(GetSystemMetrics(SM_CXICON)), height_(GetSystemMetrics(S
 TIcon::~TIcon() { FreeIcon(); }
 
 void TIcon::FreeIcon() {
-    if (handle_) DestroyIcon(handle_);
-    handle_ = nullptr;
+    handle_.reset();
     data_.clear();
 }
 
@@ -66,9 +65,9 @@ void TIcon::SetHeight(int height) {
 }
 
 void TIcon::SetHandle(HICON icon) {
-    if (icon == handle_) return;
+    if (icon == handle_.get()) return;
     FreeIcon();
-    handle_ = icon;
+    handle_.reset(icon);
     if (icon) {
         const SIZE size = IconSize(icon);
         width_ = size.cx;
@@ -78,15 +77,15 @@ void TIcon::SetHandle(HICON icon) {
 }
 
 HICON TIcon::ReleaseHandle() {
-    HICON result = handle_;
-    handle_ = nullptr;
+    HICON result = handle_.release();
     data_.clear();
     return result;
 }
 
 void TIcon::Draw(TCanvas* canvas, const RECT& r) {
     if (!handle_) return;
-    DrawIconEx(canvas->Handle(), r.left, r.top, handle_, r.right - r.left, r.bottom - r.top, 0, nullptr, DI_NORMAL);
+    DrawIconEx(canvas->Handle(), r.left, r.top, handle_.get(), r.right - r.left, r.bottom - r.top, 0, nullptr,
+               DI_NORMAL);
 }
 
 void TIcon::LoadFromStream(TStream& stream) {
@@ -123,11 +122,11 @@ void TIcon::LoadFromStream(TStream& stream) {
     }
     const IconDirEntry& e = entries[best];
     const int w = e.width ? e.width : 256, h = e.height ? e.height : 256;
-    HICON icon = CreateIconFromResourceEx(file.data() + e.imageOffset, e.bytesInRes, TRUE, 0x00030000, w, h,
-                                          LR_DEFAULTCOLOR);
+    HICON icon =
+        CreateIconFromResourceEx(file.data() + e.imageOffset, e.bytesInRes, TRUE, 0x00030000, w, h, LR_DEFAULTCOLOR);
     if (!icon) InvalidIcon();
     FreeIcon();
-    handle_ = icon;
+    handle_.reset(icon);
     data_ = std::move(file);
     const SIZE size = IconSize(icon);
     width_ = size.cx ? size.cx : w;
@@ -144,7 +143,7 @@ void TIcon::SaveToStream(TStream& stream) {
     // One 32-bit image with its AND mask, as the icon resource format wants:
     // a BITMAPINFOHEADER of double height, the colour rows, the mask rows.
     ICONINFO info{};
-    if (!GetIconInfo(handle_, &info)) InvalidIcon();
+    if (!GetIconInfo(handle_.get(), &info)) InvalidIcon();
     const UniqueBitmap colorBitmap(info.hbmColor), maskBitmap(info.hbmMask);
     const int w = width_, h = height_;
     std::vector<uint8_t> color(static_cast<size_t>(w) * h * 4);
@@ -188,7 +187,7 @@ void TIcon::Assign(const TPersistent* source) {
     if (auto* icon = dynamic_cast<const TIcon*>(source)) {
         if (icon == this) return;
         FreeIcon();
-        handle_ = icon->handle_ ? CopyIcon(icon->handle_) : nullptr;
+        handle_.reset(icon->handle_ ? CopyIcon(icon->handle_.get()) : nullptr);
         data_ = icon->data_;
         width_ = icon->width_;
         height_ = icon->height_;

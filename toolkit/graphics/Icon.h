@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/graphics/Graphic.h"
 
 class TIcon : public TGraphic {
@@ -23,7 +24,7 @@ public:
     bool Transparent() const override { return true; }
 
     // The icon handle; the picture keeps owning it.
-    HICON Handle() const { return handle_; }
+    HICON Handle() const { return handle_.get(); }
     // Takes the icon over.
     void SetHandle(HICON icon);
     // Gives the icon to the caller; the picture is empty afterwards.
@@ -42,7 +43,7 @@ public:
 private:
     void FreeIcon();
 
-    HICON handle_ = nullptr;
+    UniqueIcon handle_;
     int width_;
     int height_;
     std::vector<uint8_t> data_;  // the .ico file the icon came from

@@ -32,17 +32,12 @@ public:
         const std::vector<Pixel32> pixels = image->ReadPixels();
         const bool alpha = image->PixelFormat() == pf32bit &&
                            std::any_of(pixels.begin(), pixels.end(), [](Pixel32 p) { return (p >> 24) != 0; });
-        handle_ = CreateMonoBitmap(w, h, pixels, [alpha](Pixel32 p) { return alpha && (p >> 24) == 0; });
+        handle_.reset(CreateMonoBitmap(w, h, pixels, [alpha](Pixel32 p) { return alpha && (p >> 24) == 0; }));
     }
-    ~DefaultMask() {
-        if (handle_) DeleteObject(handle_);
-    }
-    DefaultMask(const DefaultMask&) = delete;
-    DefaultMask& operator=(const DefaultMask&) = delete;
-    HBITMAP get() const { return handle_; }
+    HBITMAP get() const { return handle_.get(); }
 
 private:
-    HBITMAP handle_ = nullptr;
+    UniqueBitmap handle_;
 };
 
 }  // namespace
@@ -55,8 +50,10 @@ TCustomImageList::TCustomImageList(int width, int height, TComponent* owner)
 TCustomImageList::~TCustomImageList() { FreeHandle(); }
 
 void TCustomImageList::FreeHandle() {
-    if (handle_ && !shareImages_) ImageList_Destroy(handle_);
-    handle_ = nullptr;
+    if (shareImages_)
+        handle_.release();  // someone else's list
+    else
+        handle_.reset();
 }
 
 void TCustomImageList::CreateList() {
@@ -70,20 +67,20 @@ void TCustomImageList::CreateList() {
         case cd32Bit: flags = ILC_COLOR32; break;
     }
     if (masked_) flags |= ILC_MASK;
-    handle_ = ImageList_Create(width_, height_, flags, 0, allocBy_);
+    handle_.reset(ImageList_Create(width_, height_, flags, 0, allocBy_));
     if (!handle_) throw EInvalidOperation(L"Failed to create image list");
-    ImageList_SetBkColor(handle_, ImageListColor(bkColor_));
+    ImageList_SetBkColor(handle_.get(), ImageListColor(bkColor_));
 }
 
 HIMAGELIST TCustomImageList::Handle() {
     if (!handle_) CreateList();
-    return handle_;
+    return handle_.get();
 }
 
 void TCustomImageList::SetHandle(HIMAGELIST list) {
-    if (list == handle_) return;
+    if (list == handle_.get()) return;
     FreeHandle();
-    handle_ = list;
+    handle_.reset(list);
     if (list) {
         int cx = 0, cy = 0;
         ImageList_GetIconSize(list, &cx, &cy);
@@ -99,11 +96,11 @@ void TCustomImageList::SetSize(int width, int height) {
     if (width <= 0 || height <= 0) throw EInvalidOperation(L"Invalid image size");
     width_ = width;
     height_ = height;
-    if (handle_) ImageList_SetIconSize(handle_, width, height);  // drops the images
+    if (handle_) ImageList_SetIconSize(handle_.get(), width, height);  // drops the images
     Change();
 }
 
-int TCustomImageList::Count() const { return handle_ ? ImageList_GetImageCount(handle_) : 0; }
+int TCustomImageList::Count() const { return handle_ ? ImageList_GetImageCount(handle_.get()) : 0; }
 
 void TCustomImageList::SetMasked(bool value) {
     if (value == masked_) return;
@@ -124,12 +121,12 @@ void TCustomImageList::SetColorDepth(TColorDepth value) {
 }
 
 TColor TCustomImageList::BkColor() const {
-    return handle_ ? ColorFromImageList(ImageList_GetBkColor(handle_)) : bkColor_;
+    return handle_ ? ColorFromImageList(ImageList_GetBkColor(handle_.get())) : bkColor_;
 }
 
 void TCustomImageList::SetBkColor(TColor color) {
     bkColor_ = color;
-    if (handle_) ImageList_SetBkColor(handle_, ImageListColor(color));
+    if (handle_) ImageList_SetBkColor(handle_.get(), ImageListColor(color));
     Change();
 }
 
@@ -202,7 +199,7 @@ void TCustomImageList::Insert(int index, TBitmap* image, TBitmap* mask) {
     // image at index (swapping in place loses images on some systems).
     const int added = Add(image, mask);
     if (added > index) {
-        for (int i = added; i > index; --i) ImageList_Copy(handle_, i, handle_, i - 1, ILCF_MOVE);
+        for (int i = added; i > index; --i) ImageList_Copy(handle_.get(), i, handle_.get(), i - 1, ILCF_MOVE);
         Replace(index, image, mask);
     }
     EndUpdate();
@@ -215,21 +212,21 @@ void TCustomImageList::Replace(int index, TBitmap* image, TBitmap* mask) {
     if (mask) mask->FreeContext();
     if (masked_ && !mask) {
         DefaultMask opaque(image);
-        ImageList_Replace(handle_, index, image->Handle(), opaque.get());
+        ImageList_Replace(handle_.get(), index, image->Handle(), opaque.get());
     } else {
-        ImageList_Replace(handle_, index, image->Handle(), mask && masked_ ? mask->Handle() : nullptr);
+        ImageList_Replace(handle_.get(), index, image->Handle(), mask && masked_ ? mask->Handle() : nullptr);
     }
     Change();
 }
 
 void TCustomImageList::Delete(int index) {
     CheckIndex(index);
-    ImageList_Remove(handle_, index);
+    ImageList_Remove(handle_.get(), index);
     Change();
 }
 
 void TCustomImageList::Clear() {
-    if (handle_) ImageList_Remove(handle_, -1);
+    if (handle_) ImageList_Remove(handle_.get(), -1);
     Change();
 }
 
@@ -239,12 +236,13 @@ void TCustomImageList::GetBitmap(int index, TBitmap* image) {
     TCanvas* canvas = image->Canvas();
     const RECT all{0, 0, width_, height_};
     canvas->FillRect(all);
-    ImageList_DrawEx(handle_, index, canvas->Handle(), 0, 0, 0, 0, ImageListColor(bkColor_), CLR_NONE, ILD_NORMAL);
+    ImageList_DrawEx(handle_.get(), index, canvas->Handle(), 0, 0, 0, 0, ImageListColor(bkColor_), CLR_NONE,
+                     ILD_NORMAL);
 }
 
 void TCustomImageList::GetIcon(int index, TIcon* icon) {
     if (!icon || index < 0 || index >= Count()) return;
-    icon->SetHandle(ImageList_GetIcon(handle_, index, ILD_NORMAL));
+    icon->SetHandle(ImageList_GetIcon(handle_.get(), index, ILD_NORMAL));
 }
 
 void TCustomImageList::Draw(TCanvas* canvas, int x, int y, int index, bool enabled) {
@@ -263,7 +261,8 @@ void TCustomImageList::Draw(TCanvas* canvas, int x, int y, int index, TDrawingSt
 void TCustomImageList::DoDraw(int index, TCanvas* canvas, int x, int y, UINT style, bool enabled) {
     HDC dc = canvas->Handle();
     if (enabled) {
-        ImageList_DrawEx(handle_, index, dc, x, y, 0, 0, ImageListColor(bkColor_), ImageListColor(blendColor_), style);
+        ImageList_DrawEx(handle_.get(), index, dc, x, y, 0, 0, ImageListColor(bkColor_), ImageListColor(blendColor_),
+                         style);
         return;
     }
     // Disabled: the image's shape embossed, highlight below right, shadow on top.
@@ -272,7 +271,7 @@ void TCustomImageList::DoDraw(int index, TCanvas* canvas, int x, int y, UINT sty
     const UniqueBitmap mask(CreateBitmap(width_, height_, 1, 1, nullptr));
     const SelectionScope maskSelected(maskDc, mask.get());
     PatBlt(maskDc, 0, 0, width_, height_, WHITENESS);
-    ImageList_DrawEx(handle_, index, maskDc, 0, 0, 0, 0, CLR_NONE, CLR_NONE, ILD_MASK);
+    ImageList_DrawEx(handle_.get(), index, maskDc, 0, 0, 0, 0, CLR_NONE, CLR_NONE, ILD_MASK);
     const COLORREF oldText = SetTextColor(dc, RGB(0, 0, 0));
     const COLORREF oldBack = ::SetBkColor(dc, RGB(255, 255, 255));
     constexpr DWORD kPaintWhereBlack = 0x00B8074A;  // PSDPxax: brush where the source is 0
@@ -329,8 +328,8 @@ void TCustomImageList::Assign(const TPersistent* source) {
     imageType_ = other->imageType_;
     shareImages_ = false;
     if (other->handle_) {
-        handle_ = ImageList_Duplicate(other->handle_);
-        if (handle_) ImageList_SetBkColor(handle_, ImageListColor(bkColor_));
+        handle_.reset(ImageList_Duplicate(other->handle_.get()));
+        if (handle_) ImageList_SetBkColor(handle_.get(), ImageListColor(bkColor_));
     }
     changed_ = true;
     EndUpdate();

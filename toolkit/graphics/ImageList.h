@@ -3,10 +3,12 @@
 #pragma once
 
 #include <windows.h>
+
 #include <commctrl.h>
 
 #include "toolkit/core/Component.h"
 #include "toolkit/core/Events.h"
+#include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/graphics/GraphicsTypes.h"
 
 class TBitmap;
@@ -37,7 +39,7 @@ public:
     // Takes a list over; unless ShareImages is set it is destroyed with this
     // component. The width and height follow the list.
     void SetHandle(HIMAGELIST list);
-    bool HandleAllocated() const { return handle_ != nullptr; }
+    bool HandleAllocated() const { return static_cast<bool>(handle_); }
     bool ShareImages() const { return shareImages_; }
     void SetShareImages(bool value) { shareImages_ = value; }
 
@@ -99,7 +101,8 @@ private:
     void CreateList();
     void CheckIndex(int index) const;
 
-    HIMAGELIST handle_ = nullptr;
+    // Owned unless ShareImages is set when it is freed (then it is let go).
+    UniqueImageList handle_;
     int width_ = 16;
     int height_ = 16;
     bool shareImages_ = false;

@@ -3,13 +3,15 @@
 #include <shlwapi.h>
 #include <vsstyle.h>
 
+#include "toolkit/core/Application.h"
+
 namespace {
 
 bool ComCtl32Version6() {
     HMODULE comctl = GetModuleHandleW(L"comctl32.dll");
     if (!comctl) return false;
-    auto getVersion = reinterpret_cast<DLLGETVERSIONPROC>(
-        reinterpret_cast<void*>(GetProcAddress(comctl, "DllGetVersion")));
+    auto getVersion =
+        reinterpret_cast<DLLGETVERSIONPROC>(reinterpret_cast<void*>(GetProcAddress(comctl, "DllGetVersion")));
     if (!getVersion) return false;
     DLLVERSIONINFO info{};
     info.cbSize = sizeof(info);
@@ -38,25 +40,17 @@ ElementPart PartOf(TThemedElement element) {
 void DrawClassic(HDC dc, TThemedElement element, RECT r) {
     switch (element) {
         case tcDropDownButtonNormal:
-        case tcDropDownButtonHot:
-            DrawFrameControl(dc, &r, DFC_SCROLL, DFCS_SCROLLCOMBOBOX);
-            break;
+        case tcDropDownButtonHot: DrawFrameControl(dc, &r, DFC_SCROLL, DFCS_SCROLLCOMBOBOX); break;
         case tcDropDownButtonPressed:
             DrawFrameControl(dc, &r, DFC_SCROLL, DFCS_SCROLLCOMBOBOX | DFCS_PUSHED | DFCS_FLAT);
             break;
-        case tcDropDownButtonDisabled:
-            DrawFrameControl(dc, &r, DFC_SCROLL, DFCS_SCROLLCOMBOBOX | DFCS_INACTIVE);
-            break;
+        case tcDropDownButtonDisabled: DrawFrameControl(dc, &r, DFC_SCROLL, DFCS_SCROLLCOMBOBOX | DFCS_INACTIVE); break;
         case teEditTextDisabled:
             FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
             DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT);
             break;
-        case tbPushButtonNormal:
-            DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH);
-            break;
-        case tbPushButtonPressed:
-            DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_PUSHED);
-            break;
+        case tbPushButtonNormal: DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH); break;
+        case tbPushButtonPressed: DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_PUSHED); break;
     }
 }
 
@@ -83,8 +77,7 @@ void TThemeServices::UpdateThemes() {
     themes_.clear();
 }
 
-bool TThemeServices::GetThemeColor(const std::wstring& themeClass, int part, int state, int property,
-                                   TColor& color) {
+bool TThemeServices::GetThemeColor(const std::wstring& themeClass, int part, int state, int property, TColor& color) {
     if (!ThemesEnabled()) return false;
     HTHEME theme = Theme(themeClass);
     if (!theme) return false;
@@ -106,5 +99,12 @@ void TThemeServices::DrawElement(HDC dc, TThemedElement element, const RECT& r) 
 
 TThemeServices& ThemeServices() {
     static TThemeServices services;
+    // The application window hears of theme changes; it sits in the room
+    // below and reaches the process's services through its hook.
+    static const bool hooked = [] {
+        ThemeChangedHook = [] { ThemeServices().UpdateThemes(); };
+        return true;
+    }();
+    (void)hooked;
     return services;
 }

@@ -9,6 +9,13 @@
 
 #include "toolkit/core/Messages.h"
 
+// The six keyboard messages a control offers to itself first (as CN_KEYDOWN,
+// CN_CHAR ...) before its window handles them.
+constexpr bool IsKeyMessage(UINT msg) {
+    return msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN || msg == WM_KEYUP || msg == WM_SYSKEYUP || msg == WM_CHAR ||
+           msg == WM_SYSCHAR;
+}
+
 constexpr UINT CN_BASE = 0xBC00;
 
 constexpr UINT CM_DIALOGKEY = CM_BASE + 0x05;

@@ -5,6 +5,7 @@
 #include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/graphics/Graphic.h"
 #include "toolkit/graphics/Themes.h"
+#include "toolkit/windows/ControlProps.h"
 
 void Frame3D(HDC dc, RECT& rect, TColor topColor, TColor bottomColor, int width) {
     // Lines end one pixel short, so the last row and column are drawn by
@@ -28,8 +29,8 @@ void Frame3D(HDC dc, RECT& rect, TColor topColor, TColor bottomColor, int width)
 }
 
 TCustomPanel::TCustomPanel(TComponent* owner) : TCustomControl(owner) {
-    controlStyle_ = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csOpaque, csDoubleClicks,
-                     csParentBackground};
+    controlStyle_ = {csAcceptsControls, csCaptureMouse, csClickEvents,     csSetCaption,
+                     csOpaque,          csDoubleClicks, csParentBackground};
     width_ = 185;
     height_ = 41;
     color_ = clBtnFace;
@@ -116,11 +117,8 @@ void TCustomPanel::Dispatch(TMessage& msg) {
             if (fullRepaint_ || !Caption().empty()) Invalidate();
             TCustomControl::Dispatch(msg);
             return;
-        case CM_TEXTCHANGED:
-            Invalidate();
-            return;
-        default:
-            TCustomControl::Dispatch(msg);
+        case CM_TEXTCHANGED: Invalidate(); return;
+        default: TCustomControl::Dispatch(msg);
     }
 }
 
@@ -169,7 +167,7 @@ void TImage::UpdateOpacity() {
     TGraphic* g = picture_->Graphic();
     RECT d = DestRect();
     controlStyle_.Set(csOpaque, g && !g->Empty() && !g->Transparent() && d.left <= 0 && d.top <= 0 &&
-                                     d.right >= width_ && d.bottom >= height_);
+                                    d.right >= width_ && d.bottom >= height_);
 }
 
 void TImage::Resize() {
@@ -218,3 +216,23 @@ void TImage::Paint() {
     RECT r = DestRect();
     Canvas()->StretchDraw(r, g);
 }
+
+static const TPropInfo panelProps[] = {
+    kColorProp,   kCtl3DProp,   kParentColorProp, kParentCtl3DProp, kFontProp,     kParentFontProp,
+    kCaptionProp, kEnabledProp, kVisibleProp,     kHintProp,        kShowHintProp, kOnClickProp,
+};
+const TPropTable TPanel::ClassProps = {&TComponent::ClassProps, panelProps};
+
+static const TPropInfo imageProps[] = {
+    OrdProp<&TImage::Transparent, &TImage::SetTransparent>(L"Transparent"),
+    OrdProp<&TImage::Stretch, &TImage::SetStretch>(L"Stretch"),
+    OrdProp<&TImage::Center, &TImage::SetCenter>(L"Center"),
+    OrdProp<&TImage::Proportional, &TImage::SetProportional>(L"Proportional"),
+    ObjProp<&TImage::Picture>(L"Picture"),
+    kEnabledProp,
+    kVisibleProp,
+    kHintProp,
+    kShowHintProp,
+    kOnClickProp,
+};
+const TPropTable TImage::ClassProps = {&TComponent::ClassProps, imageProps};

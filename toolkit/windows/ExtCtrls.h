@@ -2,8 +2,8 @@
 // Frame3D, which draws the panels' bevels.
 #pragma once
 
-#include "toolkit/windows/Controls.h"
 #include "toolkit/graphics/Picture.h"
+#include "toolkit/windows/Controls.h"
 
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 
@@ -41,6 +41,8 @@ protected:
 class TPanel : public TCustomPanel {
 public:
     using TCustomPanel::TCustomPanel;
+    static const TPropTable ClassProps;
+    const TPropTable* PropTable() const override { return &ClassProps; }
 };
 
 // A picture painted by its parent.
@@ -48,6 +50,8 @@ class TImage : public TGraphicControl {
 public:
     explicit TImage(TComponent* owner);
     ~TImage() override;
+    static const TPropTable ClassProps;
+    const TPropTable* PropTable() const override { return &ClassProps; }
 
     TPicture* Picture() const { return picture_.get(); }
     void SetPicture(TPicture* v) { picture_->Assign(v); }

@@ -1,10 +1,12 @@
 #include "toolkit/windows/Forms.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "toolkit/core/Application.h"
-#include "toolkit/windows/Menus.h"
 #include "toolkit/graphics/Screen.h"
+#include "toolkit/windows/ControlProps.h"
+#include "toolkit/windows/Menus.h"
 
 // ---- message pump for modal loops ----------------------------------------------
 
@@ -96,8 +98,8 @@ void TScreen::SetCursor(int cursor) { ScreenForms().SetCursor(cursor); }
 // ---- TCustomFrame ------------------------------------------------------------------
 
 TCustomFrame::TCustomFrame(TComponent* owner) : TWinControl(owner) {
-    controlStyle_ = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks,
-                     csParentBackground};
+    controlStyle_ = {csAcceptsControls, csCaptureMouse, csClickEvents,
+                     csSetCaption,      csDoubleClicks, csParentBackground};
     width_ = 320;
     height_ = 240;
 }
@@ -161,7 +163,8 @@ void TCustomForm::SetFormStyle(TFormStyle v) {
 
 void TCustomForm::SetWindowState(TWindowState v) {
     windowState_ = v;
-    if (handle_ && visible_) ShowWindow(handle_, v == wsMaximized ? SW_MAXIMIZE : v == wsMinimized ? SW_MINIMIZE : SW_RESTORE);
+    if (handle_ && visible_)
+        ShowWindow(handle_, v == wsMaximized ? SW_MAXIMIZE : v == wsMinimized ? SW_MINIMIZE : SW_RESTORE);
 }
 
 void TCustomForm::SetAlphaBlend(bool v) {
@@ -313,7 +316,8 @@ void TCustomForm::ApplyPosition() {
         case poDesktopCenter:
         case poMainFormCenter:
         case poOwnerFormCenter: {
-            HWND anchor = (position_ == poOwnerFormCenter || position_ == poMainFormCenter) ? GetActiveWindow() : nullptr;
+            HWND anchor =
+                (position_ == poOwnerFormCenter || position_ == poMainFormCenter) ? GetActiveWindow() : nullptr;
             if (anchor && anchor != handle_) {
                 GetWindowRect(anchor, &work);
             } else {
@@ -323,8 +327,7 @@ void TCustomForm::ApplyPosition() {
             SetBounds(center.x - width_ / 2, center.y - height_ / 2, width_, height_);
             break;
         }
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -344,7 +347,7 @@ void TCustomForm::SetVisible(bool v) {
         HandleNeeded();
         ApplyPosition();
         DoShow();
-        int cmd = windowState_ == wsMaximized ? SW_SHOWMAXIMIZED
+        int cmd = windowState_ == wsMaximized   ? SW_SHOWMAXIMIZED
                   : windowState_ == wsMinimized ? SW_SHOWMINIMIZED
                                                 : SW_SHOWNORMAL;
         ShowWindow(handle_, cmd);
@@ -412,14 +415,22 @@ namespace {
 struct DisabledWindows {
     HWND except;
     std::vector<HWND> list;
+    std::exception_ptr failure;  // raised again once the enumeration is over
 };
 
-BOOL CALLBACK DisableOne(HWND wnd, LPARAM data) {
+// An enumeration callback: nothing may cross it. A window that cannot be
+// remembered stays enabled, the enumeration stops, and the failure is kept
+// for the caller.
+BOOL CALLBACK DisableOne(HWND wnd, LPARAM data) noexcept {
     auto* d = reinterpret_cast<DisabledWindows*>(data);
-    if (wnd != d->except && IsWindowVisible(wnd) && IsWindowEnabled(wnd)) {
+    if (wnd == d->except || !IsWindowVisible(wnd) || !IsWindowEnabled(wnd)) return TRUE;
+    try {
         d->list.push_back(wnd);
-        EnableWindow(wnd, FALSE);
+    } catch (...) {
+        d->failure = std::current_exception();
+        return FALSE;
     }
+    EnableWindow(wnd, FALSE);
     return TRUE;
 }
 
@@ -433,8 +444,13 @@ int TCustomForm::ShowModal() {
     formState_.Include(fsModal);
     HWND previousActive = GetActiveWindow();
     HandleNeeded();
-    DisabledWindows disabled{handle_, {}};
+    DisabledWindows disabled{handle_, {}, nullptr};
     EnumThreadWindows(GetCurrentThreadId(), DisableOne, reinterpret_cast<LPARAM>(&disabled));
+    if (disabled.failure) {
+        for (HWND w : disabled.list) EnableWindow(w, TRUE);
+        formState_.Exclude(fsModal);
+        std::rethrow_exception(disabled.failure);
+    }
     TModalResult result = mrCancel;
     try {
         Show();
@@ -554,19 +570,14 @@ void TCustomForm::DialogKey(TMessage& msg) {
                 msg.Result = 1;
             }
             return;
-        default:
-            return;
+        default: return;
     }
 }
 
 void TCustomForm::Dispatch(TMessage& msg) {
     switch (msg.Msg) {
-        case CM_DIALOGKEY:
-            DialogKey(msg);
-            return;
-        case WM_CLOSE:
-            Close();
-            return;
+        case CM_DIALOGKEY: DialogKey(msg); return;
+        case WM_CLOSE: Close(); return;
         case WM_ACTIVATE:
             DefaultHandler(msg);
             if (LOWORD(msg.WParam) != WA_INACTIVE) {
@@ -592,12 +603,14 @@ void TCustomForm::Dispatch(TMessage& msg) {
                 RECT r = GetClientRect();
                 MoveWindow(clientHandle_, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
             }
-            if (msg.WParam == SIZE_MAXIMIZED) windowState_ = wsMaximized;
-            else if (msg.WParam == SIZE_MINIMIZED) windowState_ = wsMinimized;
-            else if (msg.WParam == SIZE_RESTORED) windowState_ = wsNormal;
+            if (msg.WParam == SIZE_MAXIMIZED)
+                windowState_ = wsMaximized;
+            else if (msg.WParam == SIZE_MINIMIZED)
+                windowState_ = wsMinimized;
+            else if (msg.WParam == SIZE_RESTORED)
+                windowState_ = wsNormal;
             return;
-        default:
-            TWinControl::Dispatch(msg);
+        default: TWinControl::Dispatch(msg);
     }
 }
 
@@ -612,3 +625,9 @@ void TCustomForm::DefaultHandler(TMessage& msg) {
     }
     TWinControl::DefaultHandler(msg);
 }
+
+static const TPropInfo formProps[] = {
+    kColorProp, kCtl3DProp,    kFontProp, kCaptionProp, kEnabledProp, kVisibleProp,
+    kHintProp,  kShowHintProp, kLeftProp, kTopProp,     kWidthProp,   kHeightProp,
+};
+const TPropTable TForm::ClassProps = {&TComponent::ClassProps, formProps};

@@ -4,8 +4,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "toolkit/windows/Controls.h"
+#include "toolkit/core/Boundary.h"
 #include "toolkit/graphics/GdiScopes.h"
+#include "toolkit/windows/Controls.h"
 
 namespace {
 
@@ -250,27 +251,27 @@ TMenu* TMenuItem::GetParentMenu() const {
 
 HMENU TMenuItem::Handle() {
     if (!handle_) {
-        handle_ = CreatePopupMenu();
+        handle_.reset(CreatePopupMenu());
         RebuildHandle();
     }
-    return handle_;
+    return handle_.get();
 }
 
 void TMenuItem::RebuildHandle() {
     if (!handle_) return;
-    ClearNativeMenu(handle_);
+    ClearNativeMenu(handle_.get());
     TMenu* menu = GetParentMenu();
     bool ownerDraw = menu && menu->IsOwnerDraw();
     for (TMenuItem* child : items_)
-        if (child->visible_) child->AppendTo(handle_, ownerDraw);
+        if (child->visible_) child->AppendTo(handle_.get(), ownerDraw);
 }
 
 void TMenuItem::DestroyHandle() {
     if (!handle_) return;
-    ClearNativeMenu(handle_);
+    // Emptied first: DestroyMenu would take the children's submenus with it.
+    ClearNativeMenu(handle_.get());
     for (TMenuItem* child : items_) child->DestroyHandle();
-    DestroyMenu(handle_);
-    handle_ = nullptr;
+    handle_.reset();
 }
 
 void TMenuItem::AppendTo(HMENU menu, bool ownerDraw) {
@@ -297,8 +298,7 @@ void TMenuItem::AppendTo(HMENU menu, bool ownerDraw) {
     mii.dwItemData = reinterpret_cast<ULONG_PTR>(this);
     if (!items_.empty()) {
         mii.fMask |= MIIM_SUBMENU;
-        if (handle_)
-            RebuildHandle();
+        if (handle_) RebuildHandle();
         mii.hSubMenu = Handle();
     }
     InsertMenuItemW(menu, static_cast<UINT>(GetMenuItemCount(menu)), TRUE, &mii);
@@ -451,17 +451,18 @@ TMainMenu::TMainMenu(TComponent* owner) : TMenu(owner) {}
 TMainMenu::~TMainMenu() {
     if (!bar_) return;
     // The submenus belong to the items; only the bar itself goes here.
-    if (windowHandle_ && IsWindow(windowHandle_) && GetMenu(windowHandle_) == bar_) SetMenu(windowHandle_, nullptr);
-    ClearNativeMenu(bar_);
-    DestroyMenu(bar_);
+    if (windowHandle_ && IsWindow(windowHandle_) && GetMenu(windowHandle_) == bar_.get())
+        SetMenu(windowHandle_, nullptr);
+    ClearNativeMenu(bar_.get());
+    bar_.reset();
 }
 
 HMENU TMainMenu::Handle() {
     if (!bar_) {
-        bar_ = CreateMenu();
+        bar_.reset(CreateMenu());
         RebuildNativeMenu();
     }
-    return bar_;
+    return bar_.get();
 }
 
 void TMainMenu::MenuChanged(TObject* sender, TMenuItem* source, bool rebuild) {
@@ -473,9 +474,9 @@ void TMainMenu::MenuChanged(TObject* sender, TMenuItem* source, bool rebuild) {
 
 void TMainMenu::RebuildNativeMenu() {
     if (!bar_ || !items_) return;
-    ClearNativeMenu(bar_);
+    ClearNativeMenu(bar_.get());
     for (int i = 0; i < items_->Count(); ++i)
-        if (items_->Items(i)->Visible()) items_->Items(i)->AppendTo(bar_, IsOwnerDraw());
+        if (items_->Items(i)->Visible()) items_->Items(i)->AppendTo(bar_.get(), IsOwnerDraw());
     if (windowHandle_) DrawMenuBar(windowHandle_);
 }
 
@@ -483,26 +484,29 @@ void TMainMenu::RebuildNativeMenu() {
 
 namespace {
 
-LRESULT CALLBACK PopupListProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    try {
-        switch (msg) {
+// The hidden window that owns the popup menus: it hands their commands and
+// owner-draw requests to the menu items.
+struct TPopupList {
+    void WndProc(HWND wnd, TMessage& msg) {
+        switch (msg.Msg) {
             case WM_COMMAND:
-                if (DispatchMenuCommand(LOWORD(wParam))) return 0;
+                if (DispatchMenuCommand(LOWORD(msg.WParam))) return;
                 break;
             case WM_MEASUREITEM:
-                if (DispatchMenuMeasureItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam))) return TRUE;
-                break;
             case WM_DRAWITEM:
-                if (DispatchMenuDrawItem(reinterpret_cast<DRAWITEMSTRUCT*>(lParam))) return TRUE;
+                if (DispatchMenuOwnerDraw(msg) == TMenuOwnerDraw::Handled) return;
                 break;
-            default:
-                break;
+            default: break;
         }
-    } catch (...) {
-        HandleToolkitException();
-        return 0;
+        msg.Result = DefWindowProcW(wnd, msg.Msg, msg.WParam, msg.LParam);
     }
-    return DefWindowProcW(wnd, msg, wParam, lParam);
+};
+
+LRESULT CALLBACK PopupListProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    static TPopupList popupList;
+    return DispatchWindowMessage(
+        wnd, msg, wParam, lParam, [] { return &popupList; },
+        [wnd](TPopupList& list, TMessage& m) { list.WndProc(wnd, m); });
 }
 
 }  // namespace
@@ -558,7 +562,8 @@ namespace {
 // command id when there is none (a styled menu measures an item that way).
 // Data that is not a live item belongs to someone else.
 TMenuItem* ItemFromData(ULONG_PTR data, UINT command) {
-    if (data) return LiveItems().count(reinterpret_cast<const void*>(data)) ? reinterpret_cast<TMenuItem*>(data) : nullptr;
+    if (data)
+        return LiveItems().count(reinterpret_cast<const void*>(data)) ? reinterpret_cast<TMenuItem*>(data) : nullptr;
     return TMenuItem::FindByCommand(command);
 }
 
@@ -586,6 +591,24 @@ bool DispatchMenuMeasureItem(MEASUREITEMSTRUCT* mis) {
     mis->itemWidth = static_cast<UINT>(std::max(w, 0));
     mis->itemHeight = static_cast<UINT>(std::max(h, 0));
     return true;
+}
+
+TMenuOwnerDraw DispatchMenuOwnerDraw(TMessage& msg) {
+    bool handled;
+    if (msg.Msg == WM_MEASUREITEM) {
+        auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(msg.LParam);
+        if (mis->CtlType != ODT_MENU) return TMenuOwnerDraw::NotAMenu;
+        handled = DispatchMenuMeasureItem(mis);
+    } else if (msg.Msg == WM_DRAWITEM) {
+        auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(msg.LParam);
+        if (dis->CtlType != ODT_MENU) return TMenuOwnerDraw::NotAMenu;
+        handled = DispatchMenuDrawItem(dis);
+    } else {
+        return TMenuOwnerDraw::NotAMenu;
+    }
+    if (!handled) return TMenuOwnerDraw::Unhandled;
+    msg.Result = TRUE;
+    return TMenuOwnerDraw::Handled;
 }
 
 bool DispatchMenuDrawItem(DRAWITEMSTRUCT* dis) {

@@ -14,11 +14,13 @@
 #include <vector>
 
 #include "toolkit/core/Component.h"
-#include "toolkit/windows/ControlTypes.h"
 #include "toolkit/core/Events.h"
+#include "toolkit/core/Messages.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/Canvas.h"
+#include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/graphics/ImageList.h"
+#include "toolkit/windows/ControlTypes.h"
 #include "toolkit/windows/MenuTypes.h"
 
 class TMenu;
@@ -152,7 +154,7 @@ private:
     TMenuItem* parent_ = nullptr;
     TMenu* menu_ = nullptr;  // set on the root item
     UINT command_ = 0;
-    HMENU handle_ = nullptr;
+    UniqueMenu handle_;
 };
 
 class TMenu : public TComponent {
@@ -215,7 +217,7 @@ protected:
     void RebuildNativeMenu() override;
 
 private:
-    HMENU bar_ = nullptr;
+    UniqueMenu bar_;
 };
 
 class TPopupMenu : public TMenu {
@@ -253,3 +255,8 @@ HWND PopupListWindow();
 bool DispatchMenuCommand(UINT command);
 bool DispatchMenuMeasureItem(MEASUREITEMSTRUCT* mis);
 bool DispatchMenuDrawItem(DRAWITEMSTRUCT* dis);
+// WM_DRAWITEM or WM_MEASUREITEM: whether it is about a menu item (ODT_MENU),
+// and then whether the item took it (Result TRUE). The one routing of both
+// messages for the windows that carry menus and for the popup list.
+enum class TMenuOwnerDraw { NotAMenu, Handled, Unhandled };
+TMenuOwnerDraw DispatchMenuOwnerDraw(TMessage& msg);

@@ -1,10 +1,12 @@
-#include "toolkit/windows/Controls.h"
+#include "toolkit/windows/WinControl.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "toolkit/windows/Forms.h"
+#include "toolkit/core/Boundary.h"
 #include "toolkit/graphics/GdiScopes.h"
+#include "toolkit/windows/Controls.h"
+#include "toolkit/windows/Forms.h"
 #include "toolkit/windows/Menus.h"
 
 // ---- window procedure and the window-to-object map ---------------------------
@@ -25,6 +27,22 @@ std::vector<ClassEntry>& RegisteredClasses() {
     return classes;
 }
 
+// Sets a state flag for the length of a step and clears it however the
+// step ends.
+class TControlStateScope {
+public:
+    TControlStateScope(TControlState& state, TControlStateItem item) : state_(state), item_(item) {
+        state_.Include(item_);
+    }
+    ~TControlStateScope() { state_.Exclude(item_); }
+    TControlStateScope(const TControlStateScope&) = delete;
+    TControlStateScope& operator=(const TControlStateScope&) = delete;
+
+private:
+    TControlState& state_;
+    TControlStateItem item_;
+};
+
 WNDPROC FindClassProc(const std::wstring& name) {
     for (auto& e : RegisteredClasses())
         if (_wcsicmp(e.name.c_str(), name.c_str()) == 0) return e.defProc;
@@ -38,27 +56,35 @@ TWinControl* FindControl(HWND wnd) {
     return static_cast<TWinControl*>(GetPropW(wnd, kControlProp));
 }
 
+namespace {
+
+// A window of one of our classes that belongs to no control: the class it
+// superclasses answers.
+LRESULT CALLBACK UnownedWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    wchar_t name[256] = {};
+    GetClassNameW(wnd, name, 256);
+    WNDPROC proc = FindClassProc(name);
+    return proc ? CallWindowProcW(proc, wnd, msg, wParam, lParam) : DefWindowProcW(wnd, msg, wParam, lParam);
+}
+
+}  // namespace
+
 LRESULT CALLBACK ToolkitWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    TWinControl* control = FindControl(wnd);
-    if (!control && creatingControl) {
-        control = creatingControl;
-        creatingControl = nullptr;
-        control->AttachHandle(wnd);
-    }
-    if (!control) {
-        wchar_t name[256] = {};
-        GetClassNameW(wnd, name, 256);
-        WNDPROC proc = FindClassProc(name);
-        return proc ? CallWindowProcW(proc, wnd, msg, wParam, lParam) : DefWindowProcW(wnd, msg, wParam, lParam);
-    }
-    TMessage m{msg, wParam, lParam, 0};
-    try {
-        control->WindowProc(m);
-    } catch (...) {
-        HandleToolkitException(control);
-    }
-    if (msg == WM_NCDESTROY && FindControl(wnd) == control) control->DetachHandle();
-    return m.Result;
+    auto find = [wnd] {
+        TWinControl* control = FindControl(wnd);
+        if (!control && creatingControl) {
+            // The first message of a window being created: bind it to its control.
+            control = creatingControl;
+            creatingControl = nullptr;
+            control->AttachHandle(wnd);
+        }
+        return control;
+    };
+    auto deliver = [](TWinControl& control, TMessage& m) { control.WindowProc(m); };
+    auto detach = [wnd](TWinControl* control) {
+        if (FindControl(wnd) == control) control->DetachHandle();
+    };
+    return DispatchWindowMessage(wnd, msg, wParam, lParam, find, deliver, detach, &UnownedWindowProc);
 }
 
 // ---- TWinControl -----------------------------------------------------------------
@@ -171,7 +197,8 @@ void TWinControl::CreateWnd() {
     CreateParams(p);
     if ((p.Style & WS_CHILD) && !p.WndParent)
         throw EInvalidOperation(L"Control '" + Name() + L"' has no parent window");
-    if ((p.Style & WS_CHILD) && !(p.ExStyle & WS_EX_MDICHILD) && !p.Menu) p.Menu = reinterpret_cast<HMENU>(nextChildId++);
+    if ((p.Style & WS_CHILD) && !(p.ExStyle & WS_EX_MDICHILD) && !p.Menu)
+        p.Menu = reinterpret_cast<HMENU>(nextChildId++);
     HINSTANCE inst = GetModuleHandleW(nullptr);
     defWndProc_ = FindClassProc(p.WinClassName);
     if (!defWndProc_) {
@@ -204,14 +231,10 @@ void TWinControl::CreateWnd() {
 
 void TWinControl::CreateHandle() {
     if (handle_) return;
-    controlState_.Include(csCreating);
-    try {
+    {
+        const TControlStateScope creating(controlState_, csCreating);
         CreateWnd();
-    } catch (...) {
-        controlState_.Exclude(csCreating);
-        throw;
     }
-    controlState_.Exclude(csCreating);
     // Keep the window order of the children list (bottom to top): the new
     // window goes just below the next sibling that has a window.
     if (parent_ && (GetWindowLongPtrW(handle_, GWL_STYLE) & WS_CHILD)) {
@@ -270,8 +293,7 @@ void TWinControl::DefaultHandler(TMessage& msg) {
             msg.Result = reinterpret_cast<LRESULT>(brush_->Handle());
             return;
         }
-        default:
-            break;
+        default: break;
     }
     if (msg.Msg >= CN_BASE && msg.Msg < CN_BASE + 0x400) return;  // unanswered reflection
     msg.Result = DefWndProc(msg.Msg, msg.WParam, msg.LParam);
@@ -290,8 +312,7 @@ void TWinControl::InsertControl(TControl* control) {
             // The new parent gets its window now, so the child's can move.
             try {
                 HandleNeeded();
-            } catch (const Exception&) {
-            }
+            } catch (const Exception&) {}
         }
         if (liveChild && handle_) {
             // A window that moves between parents keeps living.
@@ -410,8 +431,7 @@ void TWinControl::GetTabOrderList(std::vector<TWinControl*>& list) {
     }
 }
 
-TWinControl* TWinControl::FindNextControl(TWinControl* current, bool goForward, bool checkTabStop,
-                                          bool checkParent) {
+TWinControl* TWinControl::FindNextControl(TWinControl* current, bool goForward, bool checkTabStop, bool checkParent) {
     std::vector<TWinControl*> list;
     GetTabOrderList(list);
     if (list.empty()) return nullptr;
@@ -560,9 +580,7 @@ void TWinControl::AlignControls(TControl*, RECT& rect) {
                     place(c, rect.right - zoneW, rect.top, zoneW, h);
                     rect.right -= zoneW;
                     break;
-                default:
-                    place(c, rect.left, rect.top, w, h);
-                    break;
+                default: place(c, rect.left, rect.top, w, h); break;
             }
         }
     }
@@ -620,8 +638,7 @@ void TWinControl::UpdateShowing() {
         if (visible_ && (parent_ ? parent_->HandleAllocated() : parentWindow_ != nullptr)) HandleNeeded();
         if (!handle_) return;
     }
-    if (GetWindowLongPtrW(handle_, GWL_STYLE) & WS_CHILD)
-        ShowWindow(handle_, visible_ ? SW_SHOWNA : SW_HIDE);
+    if (GetWindowLongPtrW(handle_, GWL_STYLE) & WS_CHILD) ShowWindow(handle_, visible_ ? SW_SHOWNA : SW_HIDE);
     // Tell this control and the window children whose showing changed.
     bool now = Showing();
     if (now != showing_) {
@@ -753,8 +770,7 @@ void TWinControl::PaintTo(HDC dc, int x, int y) {
 
 void TWinControl::PrintClient(HDC dc, LPARAM flags) {
     controlState_.Include(csPaintCopy);
-    if (flags & PRF_ERASEBKGND)
-        Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(dc));
+    if (flags & PRF_ERASEBKGND) Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(dc));
     Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
     controlState_.Exclude(csPaintCopy);
 }
@@ -866,26 +882,15 @@ void TWinControl::ReflectToChild(TMessage& msg) {
         case WM_VSCROLL:
         case WM_CTLCOLOREDIT:
         case WM_CTLCOLORLISTBOX:
-        case WM_CTLCOLORSTATIC:
-            child = reinterpret_cast<HWND>(msg.LParam);
-            break;
-        case WM_NOTIFY:
-            child = reinterpret_cast<NMHDR*>(msg.LParam)->hwndFrom;
-            break;
-        case WM_DRAWITEM:
-            child = reinterpret_cast<DRAWITEMSTRUCT*>(msg.LParam)->hwndItem;
-            break;
-        case WM_DELETEITEM:
-            child = reinterpret_cast<DELETEITEMSTRUCT*>(msg.LParam)->hwndItem;
-            break;
-        case WM_COMPAREITEM:
-            child = reinterpret_cast<COMPAREITEMSTRUCT*>(msg.LParam)->hwndItem;
-            break;
+        case WM_CTLCOLORSTATIC: child = reinterpret_cast<HWND>(msg.LParam); break;
+        case WM_NOTIFY: child = reinterpret_cast<NMHDR*>(msg.LParam)->hwndFrom; break;
+        case WM_DRAWITEM: child = reinterpret_cast<DRAWITEMSTRUCT*>(msg.LParam)->hwndItem; break;
+        case WM_DELETEITEM: child = reinterpret_cast<DELETEITEMSTRUCT*>(msg.LParam)->hwndItem; break;
+        case WM_COMPAREITEM: child = reinterpret_cast<COMPAREITEMSTRUCT*>(msg.LParam)->hwndItem; break;
         case WM_MEASUREITEM:
             child = GetDlgItem(handle_, static_cast<int>(reinterpret_cast<MEASUREITEMSTRUCT*>(msg.LParam)->CtlID));
             break;
-        default:
-            break;
+        default: break;
     }
     TWinControl* target = FindControl(child);
     if (target && target != this) {
@@ -894,6 +899,8 @@ void TWinControl::ReflectToChild(TMessage& msg) {
     }
     DefaultHandler(msg);
 }
+
+bool TWinControl::RouteKeyMessage(TMessage& msg) { return IsKeyMessage(msg.Msg) && DoKeyMessage(msg); }
 
 bool TWinControl::DoKeyMessage(TMessage& msg) {
     // The control (and whoever hooked its WindowProc) sees the key first as
@@ -948,13 +955,13 @@ bool TWinControl::HandleKeyMessage(TMessage& msg) {
                 if (form->Perform(CM_DIALOGCHAR, msg.WParam, msg.LParam) != 0) return true;
             }
             break;
-        default:
-            break;
+        default: break;
     }
     return false;
 }
 
 void TWinControl::WndProc(TMessage& msg) {
+    if (RouteKeyMessage(msg)) return;
     switch (msg.Msg) {
         case WM_MOUSEMOVE:
             if (handle_) TrackMouse(msg);
@@ -980,16 +987,7 @@ void TWinControl::WndProc(TMessage& msg) {
             }
             Perform(CM_MOUSELEAVE, 0, reinterpret_cast<LPARAM>(this));
             break;
-        case WM_KEYDOWN:
-        case WM_SYSKEYDOWN:
-        case WM_KEYUP:
-        case WM_SYSKEYUP:
-        case WM_CHAR:
-        case WM_SYSCHAR:
-            if (DoKeyMessage(msg)) return;
-            break;
-        default:
-            break;
+        default: break;
     }
     TControl::WndProc(msg);
 }
@@ -1028,12 +1026,8 @@ void TWinControl::Dispatch(TMessage& msg) {
                 EraseBackground(reinterpret_cast<HDC>(msg.WParam));
             msg.Result = 1;
             return;
-        case WM_PRINTCLIENT:
-            PrintClient(reinterpret_cast<HDC>(msg.WParam), msg.LParam);
-            return;
-        case WM_PRINT:
-            PrintWindowTree(msg);
-            return;
+        case WM_PRINTCLIENT: PrintClient(reinterpret_cast<HDC>(msg.WParam), msg.LParam); return;
+        case WM_PRINT: PrintWindowTree(msg); return;
         case WM_COMMAND:
             if (msg.LParam == 0) {  // menu or accelerator
                 if (HIWORD(msg.WParam) == 0 && DispatchMenuCommand(LOWORD(msg.WParam))) return;
@@ -1043,26 +1037,13 @@ void TWinControl::Dispatch(TMessage& msg) {
             ReflectToChild(msg);
             return;
         case WM_DRAWITEM:
-            if (reinterpret_cast<DRAWITEMSTRUCT*>(msg.LParam)->CtlType == ODT_MENU) {
-                if (DispatchMenuDrawItem(reinterpret_cast<DRAWITEMSTRUCT*>(msg.LParam))) {
-                    msg.Result = TRUE;
-                    return;
-                }
-                DefaultHandler(msg);
-                return;
-            }
-            ReflectToChild(msg);
-            return;
         case WM_MEASUREITEM:
-            if (reinterpret_cast<MEASUREITEMSTRUCT*>(msg.LParam)->CtlType == ODT_MENU) {
-                if (DispatchMenuMeasureItem(reinterpret_cast<MEASUREITEMSTRUCT*>(msg.LParam))) {
-                    msg.Result = TRUE;
-                    return;
-                }
-                DefaultHandler(msg);
-                return;
+            // A menu's item goes to the menu items, any other to the child control.
+            switch (DispatchMenuOwnerDraw(msg)) {
+                case TMenuOwnerDraw::NotAMenu: ReflectToChild(msg); break;
+                case TMenuOwnerDraw::Unhandled: DefaultHandler(msg); break;
+                case TMenuOwnerDraw::Handled: break;
             }
-            ReflectToChild(msg);
             return;
         case WM_NOTIFY:
         case WM_DELETEITEM:
@@ -1071,9 +1052,7 @@ void TWinControl::Dispatch(TMessage& msg) {
         case WM_VSCROLL:
         case WM_CTLCOLOREDIT:
         case WM_CTLCOLORLISTBOX:
-        case WM_CTLCOLORSTATIC:
-            ReflectToChild(msg);
-            return;
+        case WM_CTLCOLORSTATIC: ReflectToChild(msg); return;
         case WM_SETFOCUS:
             DefaultHandler(msg);
             if (TCustomForm* form = GetParentForm(this, false); form && form != this) form->SetFocusedControl(this);
@@ -1109,16 +1088,12 @@ void TWinControl::Dispatch(TMessage& msg) {
             if (SetCursorFor(msg)) return;
             DefaultHandler(msg);
             return;
-        case WM_GETDLGCODE:
-            DefaultHandler(msg);
-            return;
+        case WM_GETDLGCODE: DefaultHandler(msg); return;
         case CM_ENABLEDCHANGED:
             if (handle_) EnableWindow(handle_, enabled_);
             TControl::Dispatch(msg);
             return;
-        case CM_VISIBLECHANGED:
-            UpdateShowing();
-            return;
+        case CM_VISIBLECHANGED: UpdateShowing(); return;
         case CM_COLORCHANGED:
             brush_->SetColor(color_);
             NotifyControls(CM_PARENTCOLORCHANGED);
@@ -1133,9 +1108,7 @@ void TWinControl::Dispatch(TMessage& msg) {
             NotifyControls(CM_PARENTCTL3DCHANGED);
             Invalidate();
             return;
-        case CM_DIALOGCHAR:
-            Broadcast(msg);
-            return;
+        case CM_DIALOGCHAR: Broadcast(msg); return;
         case CN_KEYDOWN:
         case CN_SYSKEYDOWN:
         case CN_KEYUP:
@@ -1147,38 +1120,25 @@ void TWinControl::Dispatch(TMessage& msg) {
             msg.WParam = key.WParam;
             return;
         }
-        case CM_ENTER:
-            DoEnter();
-            return;
-        case CM_EXIT:
-            DoExit();
-            return;
-        case CM_FOCUSCHANGED:
-            Broadcast(msg);
-            return;
+        case CM_ENTER: DoEnter(); return;
+        case CM_EXIT: DoExit(); return;
+        case CM_FOCUSCHANGED: Broadcast(msg); return;
         case CM_CONTROLLISTCHANGE:
             if (parent_) parent_->WindowProc(msg);
             return;
         case CM_RECREATEWND: {
             if (!handle_) return;
             bool hadFocus = Focused();
-            controlState_.Include(csRecreating);
-            try {
+            {
+                const TControlStateScope recreating(controlState_, csRecreating);
                 DestroyHandle();
                 HandleNeeded();
-            } catch (...) {
-                controlState_.Exclude(csRecreating);
-                throw;
             }
-            controlState_.Exclude(csRecreating);
             if (hadFocus) ::SetFocus(handle_);
             return;
         }
-        case CM_RELEASE:
-            Free();
-            return;
-        default:
-            TControl::Dispatch(msg);
+        case CM_RELEASE: Free(); return;
+        default: TControl::Dispatch(msg);
     }
 }
 
@@ -1234,16 +1194,12 @@ RECT TDockTree::ZoneRect(TControl* control) {
 }
 
 void TDockTree::PaintSite(HDC dc) {
+    // The canvas puts the DC's objects back when it goes, also when a frame
+    // painter throws.
     TCanvas canvas;
     canvas.SetHandle(dc);
-    try {
-        for (int i = 0; i < dockSite_->ControlCount(); ++i) {
-            TControl* c = dockSite_->Controls(i);
-            if (c->Visible()) PaintDockFrame(&canvas, c, ZoneRect(c));
-        }
-    } catch (...) {
-        canvas.SetHandle(nullptr);
-        throw;
+    for (int i = 0; i < dockSite_->ControlCount(); ++i) {
+        TControl* c = dockSite_->Controls(i);
+        if (c->Visible()) PaintDockFrame(&canvas, c, ZoneRect(c));
     }
-    canvas.SetHandle(nullptr);
 }

@@ -1,345 +1,13 @@
-#include "toolkit/windows/StdCtrls.h"
+#include "toolkit/windows/ComboBox.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
 
-#include "toolkit/windows/Forms.h"
+#include "toolkit/core/Boundary.h"
 #include "toolkit/graphics/GdiScopes.h"
-
-// ---- TCustomEdit -------------------------------------------------------------------
-
-TCustomEdit::TCustomEdit(TComponent* owner) : TWinControl(owner) {
-    // The edit captures the mouse itself while selecting.
-    controlStyle_ = {csClickEvents, csSetCaption, csDoubleClicks};
-    width_ = 121;
-    height_ = 21;
-    autoSize_ = true;
-    tabStop_ = true;
-    parentColor_ = false;
-    color_ = clWindow;
-    brush_->SetColor(color_);
-}
-
-void TCustomEdit::CreateParams(TCreateParams& p) {
-    TWinControl::CreateParams(p);
-    p.SubClassName = L"EDIT";
-    p.Style |= ES_AUTOHSCROLL | ES_AUTOVSCROLL;
-    static const DWORD align[] = {ES_LEFT, ES_RIGHT, ES_CENTER};
-    p.Style |= align[alignment_];
-    if (passwordChar_) p.Style |= ES_PASSWORD;
-    if (readOnly_) p.Style |= ES_READONLY;
-    if (charCase_ == ecUpperCase) p.Style |= ES_UPPERCASE;
-    if (charCase_ == ecLowerCase) p.Style |= ES_LOWERCASE;
-    if (!hideSelection_) p.Style |= ES_NOHIDESEL;
-    if (oemConvert_) p.Style |= ES_OEMCONVERT;
-    if (borderStyle_ == bsSingleBorder) {
-        if (ctl3D_)
-            p.ExStyle |= WS_EX_CLIENTEDGE;
-        else
-            p.Style |= WS_BORDER;
-    }
-}
-
-void TCustomEdit::CreateWnd() {
-    creating_ = true;
-    TWinControl::CreateWnd();
-    creating_ = false;
-    SendMessageW(handle_, EM_LIMITTEXT, static_cast<WPARAM>(maxLength_), 0);
-    if (passwordChar_) SendMessageW(handle_, EM_SETPASSWORDCHAR, passwordChar_, 0);
-    SendMessageW(handle_, EM_SETMODIFY, modified_, 0);
-    if (!textHint_.empty()) DoSetTextHint(textHint_);
-}
-
-void TCustomEdit::DestroyWnd() {
-    modified_ = Modified();
-    TWinControl::DestroyWnd();
-}
-
-void TCustomEdit::SetMaxLength(int v) {
-    maxLength_ = std::max(v, 0);
-    if (handle_) SendMessageW(handle_, EM_LIMITTEXT, static_cast<WPARAM>(maxLength_), 0);
-}
-
-void TCustomEdit::SetReadOnly(bool v) {
-    readOnly_ = v;
-    if (handle_) SendMessageW(handle_, EM_SETREADONLY, v, 0);
-}
-
-int TCustomEdit::SelStart() {
-    if (!handle_) return 0;
-    DWORD start = 0, end = 0;
-    SendMessageW(handle_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-    return static_cast<int>(start);
-}
-
-void TCustomEdit::SetSelStart(int v) {
-    if (handle_) SendMessageW(handle_, EM_SETSEL, static_cast<WPARAM>(v), v);
-}
-
-int TCustomEdit::SelLength() {
-    if (!handle_) return 0;
-    DWORD start = 0, end = 0;
-    SendMessageW(handle_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-    return static_cast<int>(end - start);
-}
-
-void TCustomEdit::SetSelLength(int v) {
-    if (!handle_) return;
-    int start = SelStart();
-    SendMessageW(handle_, EM_SETSEL, static_cast<WPARAM>(start), start + v);
-    SendMessageW(handle_, EM_SCROLLCARET, 0, 0);
-}
-
-std::wstring TCustomEdit::SelText() {
-    std::wstring t = Text();
-    int start = std::clamp(SelStart(), 0, static_cast<int>(t.size()));
-    int len = std::clamp(SelLength(), 0, static_cast<int>(t.size()) - start);
-    return t.substr(static_cast<size_t>(start), static_cast<size_t>(len));
-}
-
-void TCustomEdit::SetSelText(const std::wstring& v) {
-    if (!handle_) {
-        SetText(Text() + v);
-        return;
-    }
-    SendMessageW(handle_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(v.c_str()));
-}
-
-void TCustomEdit::SetCharCase(TEditCharCase v) {
-    if (v == charCase_) return;
-    charCase_ = v;
-    RecreateWnd();
-}
-
-void TCustomEdit::SetPasswordChar(wchar_t v) {
-    if (v == passwordChar_) return;
-    passwordChar_ = v;
-    if (handle_) {
-        SendMessageW(handle_, EM_SETPASSWORDCHAR, v, 0);
-        Invalidate();
-    }
-}
-
-void TCustomEdit::SetHideSelection(bool v) {
-    if (v == hideSelection_) return;
-    hideSelection_ = v;
-    RecreateWnd();
-}
-
-void TCustomEdit::SetOEMConvert(bool v) {
-    if (v == oemConvert_) return;
-    oemConvert_ = v;
-    RecreateWnd();
-}
-
-void TCustomEdit::SetBorderStyle(TBorderStyle v) {
-    if (v == borderStyle_) return;
-    borderStyle_ = v;
-    RecreateWnd();
-}
-
-void TCustomEdit::SetAlignment(TAlignment v) {
-    if (v == alignment_) return;
-    alignment_ = v;
-    RecreateWnd();
-}
-
-void TCustomEdit::SetTextHint(const std::wstring& v) {
-    if (v == textHint_) return;
-    textHint_ = v;
-    if (handle_) DoSetTextHint(v);
-}
-
-void TCustomEdit::DoSetTextHint(const std::wstring& hint) {
-    if (handle_) SendMessageW(handle_, EM_SETCUEBANNER, FALSE, reinterpret_cast<LPARAM>(hint.c_str()));
-}
-
-bool TCustomEdit::Modified() {
-    if (handle_) modified_ = SendMessageW(handle_, EM_GETMODIFY, 0, 0) != 0;
-    return modified_;
-}
-
-void TCustomEdit::SetModified(bool v) {
-    modified_ = v;
-    if (handle_) SendMessageW(handle_, EM_SETMODIFY, v, 0);
-}
-
-void TCustomEdit::SelectAll() {
-    if (handle_) SendMessageW(handle_, EM_SETSEL, 0, -1);
-}
-
-void TCustomEdit::ClearSelection() {
-    if (handle_) SendMessageW(handle_, WM_CLEAR, 0, 0);
-}
-
-bool TCustomEdit::CanAutoSize(int&, int& newHeight) {
-    // The height of the font plus the edges and margins of the edit: eight
-    // border widths with the sunken edge, six with the flat one.
-    TEXTMETRICW tm{};
-    {
-        const WindowDc dc;
-        const SelectionScope font(dc.get(), font_->Handle());
-        GetTextMetricsW(dc.get(), &tm);
-    }
-    int extra = borderStyle_ == bsSingleBorder ? GetSystemMetrics(SM_CYBORDER) * (ctl3D_ ? 8 : 6) : 0;
-    newHeight = tm.tmHeight + extra;
-    return true;
-}
-
-void TCustomEdit::Change() { OnChange(this); }
-
-void TCustomEdit::Dispatch(TMessage& msg) {
-    switch (msg.Msg) {
-        case CN_COMMAND:
-            if (HIWORD(msg.WParam) == EN_CHANGE && !creating_) Change();
-            return;
-        case CN_CTLCOLORSTATIC:
-        case CN_CTLCOLOREDIT:
-            TWinControl::DefaultHandler(msg);
-            return;
-        case CM_ENTER:
-            if (autoSelect_ && !controlState_.Contains(csLButtonDown) && handle_ &&
-                !(GetWindowLongPtrW(handle_, GWL_STYLE) & ES_MULTILINE))
-                SelectAll();
-            TWinControl::Dispatch(msg);
-            return;
-        case CM_FONTCHANGED:
-            TWinControl::Dispatch(msg);
-            if (autoSize_) AdjustSize();
-            return;
-        default:
-            TWinControl::Dispatch(msg);
-    }
-}
-
-void TCustomMaskEdit::ValidateError() { MessageBeepHook(0); }
-
-// ---- TCustomLabel ----------------------------------------------------------------
-
-TCustomLabel::TCustomLabel(TComponent* owner) : TGraphicControl(owner) {
-    controlStyle_.Include(csOpaque);
-    width_ = 65;
-    height_ = 17;
-    autoSize_ = true;
-}
-
-UINT TCustomLabel::TextFlags() const {
-    static const UINT align[] = {DT_LEFT, DT_RIGHT, DT_CENTER};
-    UINT f = DT_EXPANDTABS | align[alignment_];
-    if (wordWrap_) f |= DT_WORDBREAK;
-    if (!showAccelChar_) f |= DT_NOPREFIX;
-    return f;
-}
-
-void TCustomLabel::SetAlignment(TAlignment v) {
-    if (v == alignment_) return;
-    alignment_ = v;
-    Invalidate();
-}
-
-void TCustomLabel::SetLayout(TTextLayout v) {
-    if (v == layout_) return;
-    layout_ = v;
-    Invalidate();
-}
-
-void TCustomLabel::SetWordWrap(bool v) {
-    if (v == wordWrap_) return;
-    wordWrap_ = v;
-    if (autoSize_) AdjustSize();
-    Invalidate();
-}
-
-void TCustomLabel::SetTransparent(bool v) {
-    if (v == Transparent()) return;
-    controlStyle_.Set(csOpaque, !v);
-    Invalidate();
-}
-
-void TCustomLabel::SetShowAccelChar(bool v) {
-    if (v == showAccelChar_) return;
-    showAccelChar_ = v;
-    if (autoSize_) AdjustSize();
-    Invalidate();
-}
-
-void TCustomLabel::SetFocusControl(TWinControl* v) {
-    if (focusControl_) focusControl_->RemoveFreeNotification(this);
-    focusControl_ = v;
-    if (v) v->FreeNotification(this);
-}
-
-void TCustomLabel::Notification(TComponent* component, TOperation operation) {
-    TGraphicControl::Notification(component, operation);
-    if (operation == opRemove && component == focusControl_) focusControl_ = nullptr;
-}
-
-bool TCustomLabel::CanAutoSize(int& newWidth, int& newHeight) {
-    // The text's extent in the label's font; a wrapped label keeps its width.
-    std::wstring text = Caption();
-    if (text.empty()) text = L" ";
-    RECT r{0, 0, wordWrap_ ? width_ : 0, 0};
-    {
-        const MemoryDc dc;
-        const SelectionScope font(dc.get(), font_->Handle());
-        DrawTextW(dc.get(), text.c_str(), -1, &r, TextFlags() | DT_CALCRECT);
-    }
-    newWidth = r.right - r.left;
-    newHeight = r.bottom - r.top;
-    return true;
-}
-
-void TCustomLabel::Paint() {
-    TCanvas* c = Canvas();
-    RECT client = GetClientRect();
-    if (!Transparent()) {
-        c->Brush()->SetColor(color_);
-        c->FillRect(client);
-    }
-    c->Brush()->SetStyle(bsClear);
-    c->SetFont(font_.get());
-    std::wstring text = Caption();
-    RECT r = client;
-    UINT flags = TextFlags();
-    if (layout_ != tlTop) {
-        RECT calc = client;
-        DrawTextW(c->Handle(), text.c_str(), -1, &calc, flags | DT_CALCRECT);
-        int h = calc.bottom - calc.top;
-        r.top = layout_ == tlBottom ? client.bottom - h : (client.top + client.bottom - h) / 2;
-    }
-    if (!enabled_) {
-        OffsetRect(&r, 1, 1);
-        c->Font()->SetColor(clBtnHighlight);
-        DrawTextW(c->Handle(), text.c_str(), -1, &r, flags);
-        OffsetRect(&r, -1, -1);
-        c->Font()->SetColor(clBtnShadow);
-    }
-    DrawTextW(c->Handle(), text.c_str(), -1, &r, flags);
-}
-
-void TCustomLabel::Dispatch(TMessage& msg) {
-    switch (msg.Msg) {
-        case CM_TEXTCHANGED:
-        case CM_FONTCHANGED:
-            if (autoSize_) AdjustSize();
-            Invalidate();
-            return;
-        case CM_DIALOGCHAR: {
-            // The accelerator of the caption moves the focus to FocusControl.
-            std::wstring t = Caption();
-            size_t amp = t.find(L'&');
-            if (focusControl_ && enabled_ && showAccelChar_ && amp != std::wstring::npos && amp + 1 < t.size() &&
-                towupper(t[amp + 1]) == towupper(static_cast<wchar_t>(msg.WParam)) && focusControl_->CanFocus()) {
-                focusControl_->SetFocus();
-                msg.Result = 1;
-            }
-            return;
-        }
-        default:
-            TGraphicControl::Dispatch(msg);
-    }
-}
+#include "toolkit/windows/ControlProps.h"
+#include "toolkit/windows/Forms.h"
 
 // ---- TComboBoxStrings --------------------------------------------------------------
 
@@ -446,27 +114,49 @@ void TCustomComboBox::FillWindow() {
 }
 
 namespace {
+
 const wchar_t kComboChildProp[] = L"VxComboChild";
-}
+
+// Binds the item canvas to the DC of one WM_DRAWITEM and lets it go again,
+// also when the drawing throws: the DC is the system's, not the canvas's.
+class TItemCanvasScope {
+public:
+    TItemCanvasScope(TCanvas& canvas, HDC dc) : canvas_(canvas) {
+        canvas_.Lock();
+        canvas_.SetHandle(dc);
+    }
+    ~TItemCanvasScope() {
+        canvas_.SetHandle(nullptr);
+        canvas_.Unlock();
+    }
+    TItemCanvasScope(const TItemCanvasScope&) = delete;
+    TItemCanvasScope& operator=(const TItemCanvasScope&) = delete;
+
+private:
+    TCanvas& canvas_;
+};
+
+}  // namespace
 
 LRESULT CALLBACK ComboChildProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto* combo = static_cast<TCustomComboBox*>(GetPropW(wnd, kComboChildProp));
-    if (!combo) return DefWindowProcW(wnd, msg, wParam, lParam);
-    WNDPROC proc = wnd == combo->editHandle_ ? combo->editDefProc_ : combo->listDefProc_;
-    TMessage m{msg, wParam, lParam, 0};
-    try {
-        if (wnd == combo->editHandle_)
-            combo->EditWndProc(m);
+    WNDPROC proc = nullptr;  // the child's own procedure, taken before the message
+    auto find = [&] {
+        auto* combo = static_cast<TCustomComboBox*>(GetPropW(wnd, kComboChildProp));
+        if (combo) proc = wnd == combo->editHandle_ ? combo->editDefProc_ : combo->listDefProc_;
+        return combo;
+    };
+    auto deliver = [wnd](TCustomComboBox& combo, TMessage& m) {
+        if (wnd == combo.editHandle_)
+            combo.EditWndProc(m);
         else
-            combo->ListWndProc(m);
-    } catch (...) {
-        HandleToolkitException(combo);
-    }
-    if (msg == WM_NCDESTROY && GetPropW(wnd, kComboChildProp)) {
+            combo.ListWndProc(m);
+    };
+    auto detach = [&](TCustomComboBox*) {
+        if (!GetPropW(wnd, kComboChildProp)) return;
         RemovePropW(wnd, kComboChildProp);
         SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc));
-    }
-    return m.Result;
+    };
+    return DispatchWindowMessage(wnd, msg, wParam, lParam, find, deliver, detach);
 }
 
 void TCustomComboBox::HookChildren() {
@@ -500,17 +190,10 @@ void TCustomComboBox::UnhookChildren() {
 }
 
 void TCustomComboBox::ComboWndProc(TMessage& msg, HWND childHandle, WNDPROC childProc) {
+    if (RouteKeyMessage(msg)) return;
     switch (msg.Msg) {
         case WM_SETFOCUS:
             if (TCustomForm* form = GetParentForm(this, false)) form->SetFocusedControl(this);
-            break;
-        case WM_KEYDOWN:
-        case WM_SYSKEYDOWN:
-        case WM_KEYUP:
-        case WM_SYSKEYUP:
-        case WM_CHAR:
-        case WM_SYSCHAR:
-            if (DoKeyMessage(msg)) return;
             break;
         case WM_MOUSEMOVE: {
             // The combo's own mouse tracking sees moves over its children too.
@@ -520,8 +203,7 @@ void TCustomComboBox::ComboWndProc(TMessage& msg, HWND childHandle, WNDPROC chil
             if (childHandle == editHandle_) Dispatch(m);
             break;
         }
-        default:
-            break;
+        default: break;
     }
     msg.Result = CallWindowProcW(childProc, childHandle, msg.Msg, msg.WParam, msg.LParam);
 }
@@ -634,6 +316,34 @@ void TCustomComboBox::SetText(const std::wstring& v) {
     TWinControl::SetText(v);
 }
 
+void TCustomComboBox::SetSearchClock(TTickClock clock) { searchClock_ = clock ? clock : &SystemTickCount; }
+
+int TCustomComboBox::FindPrefix(const std::wstring& s) {
+    if (handle_) {
+        const LRESULT i =
+            SendMessageW(handle_, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(s.c_str()));
+        return i == CB_ERR ? -1 : static_cast<int>(i);
+    }
+    for (int i = 0; i < items_->Count(); ++i) {
+        const std::wstring& item = items_->Get(i);
+        if (item.size() >= s.size() && _wcsnicmp(item.c_str(), s.c_str(), s.size()) == 0) return i;
+    }
+    return -1;
+}
+
+int TCustomComboBox::SearchKey(wchar_t ch) {
+    const DWORD now = searchClock_();
+    // Unsigned difference: right across the tick count's wrap.
+    if (!searchString_.empty() && now - lastSearchKey_ >= kSearchTimeout) searchString_.clear();
+    lastSearchKey_ = now;
+    const std::wstring s = searchString_ + ch;
+    const int i = FindPrefix(s);
+    if (i < 0) return -1;
+    SetItemIndex(i);
+    searchString_ = s;
+    return i;
+}
+
 void TCustomComboBox::SelectAll() {
     if (handle_) SendMessageW(handle_, CB_SETEDITSEL, 0, MAKELPARAM(0, 0xFFFF));
 }
@@ -680,24 +390,16 @@ void TCustomComboBox::Dispatch(TMessage& msg) {
                     Select();
                     break;
                 }
-                case CBN_EDITCHANGE:
-                    Change();
-                    break;
-                case CBN_DROPDOWN:
-                    DropDown();
-                    break;
-                case CBN_CLOSEUP:
-                    CloseUp();
-                    break;
-                default:
-                    break;
+                case CBN_EDITCHANGE: Change(); break;
+                case CBN_DROPDOWN: DropDown(); break;
+                case CBN_CLOSEUP: CloseUp(); break;
+                default: break;
             }
             return;
         case CN_DRAWITEM: {
             auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(msg.LParam);
             TOwnerDrawState state = OwnerDrawStateFromODS(dis->itemState);
-            canvas_->Lock();
-            canvas_->SetHandle(dis->hDC);
+            const TItemCanvasScope bound(*canvas_, dis->hDC);
             canvas_->SetFont(font_.get());
             canvas_->SetBrush(brush_.get());
             int index = static_cast<int>(dis->itemID);
@@ -705,19 +407,11 @@ void TCustomComboBox::Dispatch(TMessage& msg) {
                 canvas_->Brush()->SetColor(clHighlight);
                 canvas_->Font()->SetColor(clHighlightText);
             }
-            try {
-                if (index >= 0)
-                    DrawItem(index, dis->rcItem, state);
-                else
-                    canvas_->FillRect(dis->rcItem);
-                if (state.Contains(odFocused)) DrawFocusRect(dis->hDC, &dis->rcItem);
-            } catch (...) {
-                canvas_->SetHandle(nullptr);
-                canvas_->Unlock();
-                throw;
-            }
-            canvas_->SetHandle(nullptr);
-            canvas_->Unlock();
+            if (index >= 0)
+                DrawItem(index, dis->rcItem, state);
+            else
+                canvas_->FillRect(dis->rcItem);
+            if (state.Contains(odFocused)) DrawFocusRect(dis->hDC, &dis->rcItem);
             msg.Result = TRUE;
             return;
         }
@@ -729,7 +423,24 @@ void TCustomComboBox::Dispatch(TMessage& msg) {
             msg.Result = TRUE;
             return;
         }
-        default:
-            TWinControl::Dispatch(msg);
+        default: TWinControl::Dispatch(msg);
     }
 }
+
+static const TPropInfo comboBoxProps[] = {
+    kColorProp,
+    kCtl3DProp,
+    kParentColorProp,
+    kParentCtl3DProp,
+    kFontProp,
+    kParentFontProp,
+    kTextProp,
+    kEnabledProp,
+    kVisibleProp,
+    kHintProp,
+    kShowHintProp,
+    EventProp<&TCustomComboBox::OnChange>(L"OnChange"),
+    EventProp<&TCustomComboBox::OnSelect>(L"OnSelect"),
+    EventProp<&TCustomComboBox::OnDrawItem>(L"OnDrawItem"),
+};
+const TPropTable TCustomComboBox::ClassProps = {&TComponent::ClassProps, comboBoxProps};
