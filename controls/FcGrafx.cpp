@@ -88,6 +88,7 @@ void Fill(HDC dc, int l, int t, int r, int b, COLORREF color) {
 void FillQuad(HDC dc, POINT a, POINT b, POINT c, POINT d, COLORREF color) {
     const UniqueBrush brush(CreateSolidBrush(color));
     const SelectionScope sel(dc, brush.get());
+    const SelectionScope pen(dc, GetStockObject(NULL_PEN));
     const POINT pts[4] = {a, b, c, d};
     Polygon(dc, pts, 4);
 }
