@@ -15,6 +15,7 @@
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/Canvas.h"
 #include "toolkit/graphics/Themes.h"
+#include "controls/FcColors.h"
 #include "toolkit/windows/Forms.h"
 
 // A top-down 32-bit DIB selected into a memory DC, with a canvas bound to it.
@@ -143,3 +144,48 @@ inline void PumpFor(int ms = 30) {
         Sleep(2);
     } while (static_cast<int>(end - GetTickCount()) > 0);
 }
+
+// The theme's colour name under a scratch current-user root.
+class SchemeRoot {
+public:
+    SchemeRoot() : path_(L"Software\\VantrelixTests\\scheme_" + std::to_wstring(GetCurrentProcessId())) {
+        RegCreateKeyExW(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &root_, nullptr);
+        saved_ = ThemeColorSchemeRootKey;
+        ThemeColorSchemeRootKey = root_;
+    }
+    ~SchemeRoot() {
+        ThemeColorSchemeRootKey = saved_;
+        RegCloseKey(root_);
+        RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str());
+    }
+    void SetName(const std::wstring& name) {
+        HKEY k;
+        RegCreateKeyExW(root_, L"Software\\Microsoft\\Windows\\CurrentVersion\\ThemeManager", 0, nullptr, 0,
+                        KEY_ALL_ACCESS, nullptr, &k, nullptr);
+        RegSetValueExW(k, L"ColorName", 0, REG_SZ, reinterpret_cast<const BYTE*>(name.c_str()),
+                       static_cast<DWORD>((name.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(k);
+    }
+    SchemeRoot(const SchemeRoot&) = delete;
+    SchemeRoot& operator=(const SchemeRoot&) = delete;
+
+private:
+    std::wstring path_;
+    HKEY root_ = nullptr;
+    HKEY saved_ = nullptr;
+};
+
+// '.' and ',' as the separators for the length of a test.
+class FormatScope {
+public:
+    FormatScope(wchar_t decimal = L'.', wchar_t thousands = L',') : saved_(FormatSettings) {
+        FormatSettings.DecimalSeparator = decimal;
+        FormatSettings.ThousandSeparator = thousands;
+    }
+    ~FormatScope() { FormatSettings = saved_; }
+    FormatScope(const FormatScope&) = delete;
+    FormatScope& operator=(const FormatScope&) = delete;
+
+private:
+    TFormatSettings saved_;
+};

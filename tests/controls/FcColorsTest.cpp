@@ -95,36 +95,6 @@ TEST(FcColors, SchemeTableFollowsTheSchemeWithStyles) {
     ThemeColorScheme = saved;
 }
 
-// The theme's colour name under a scratch current-user root.
-class SchemeRoot {
-public:
-    SchemeRoot() : path_(L"Software\\VantrelixTests\\scheme_" + std::to_wstring(GetCurrentProcessId())) {
-        RegCreateKeyExW(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &root_, nullptr);
-        saved_ = ThemeColorSchemeRootKey;
-        ThemeColorSchemeRootKey = root_;
-    }
-    ~SchemeRoot() {
-        ThemeColorSchemeRootKey = saved_;
-        RegCloseKey(root_);
-        RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str());
-    }
-    void SetName(const std::wstring& name) {
-        HKEY k;
-        RegCreateKeyExW(root_, L"Software\\Microsoft\\Windows\\CurrentVersion\\ThemeManager", 0, nullptr, 0,
-                        KEY_ALL_ACCESS, nullptr, &k, nullptr);
-        RegSetValueExW(k, L"ColorName", 0, REG_SZ, reinterpret_cast<const BYTE*>(name.c_str()),
-                       static_cast<DWORD>((name.size() + 1) * sizeof(wchar_t)));
-        RegCloseKey(k);
-    }
-    SchemeRoot(const SchemeRoot&) = delete;
-    SchemeRoot& operator=(const SchemeRoot&) = delete;
-
-private:
-    std::wstring path_;
-    HKEY root_ = nullptr;
-    HKEY saved_ = nullptr;
-};
-
 TEST(FcColors, SchemeNameFromTheRegistry) {
     SchemeRoot root;
     EXPECT_EQ(ReadThemeColorScheme(), tcsBlue);  // no value at all
