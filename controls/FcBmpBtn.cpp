@@ -84,8 +84,7 @@ void TFcButtonBitmaps::SetTransparentColor(TColor v) {
 
 const TPropTable TFcBmpButton::ClassProps{&TCustomControl::ClassProps, kButtonProps};
 
-TFcBmpButton::TFcBmpButton(TComponent* owner)
-    : TCustomControl(owner), bitmaps_(std::make_unique<TFcButtonBitmaps>()) {
+TFcBmpButton::TFcBmpButton(TComponent* owner) : TCustomControl(owner), bitmaps_(std::make_unique<TFcButtonBitmaps>()) {
     width_ = 80;
     height_ = 30;
     controlStyle_ = TControlStyle{csCaptureMouse, csOpaque, csDoubleClicks};
@@ -151,11 +150,11 @@ void TFcBmpButton::SetAutoSize(bool v) {
     AdjustBounds(false);
 }
 
-#define VX_BUTTON_SETTER(Name, Type, field)  \
-    void TFcBmpButton::Set##Name(Type v) {   \
-        if (v == field) return;              \
-        field = v;                           \
-        Invalidate();                        \
+#define VX_BUTTON_SETTER(Name, Type, field) \
+    void TFcBmpButton::Set##Name(Type v) {  \
+        if (v == field) return;             \
+        field = v;                          \
+        Invalidate();                       \
     }
 VX_BUTTON_SETTER(SmartBorderWidth, int, smartBorderWidth_)
 VX_BUTTON_SETTER(GraveTextColor, TColor, graveTextColor_)
@@ -169,11 +168,11 @@ VX_BUTTON_SETTER(ShowDownPattern, bool, showDownPattern_)
 VX_BUTTON_SETTER(WordWrap, bool, wordWrap_)
 #undef VX_BUTTON_SETTER
 
-#define VX_MARGIN_SETTER(Name, field)          \
-    void TFcBmpButton::Set##Name(int v) {      \
-        if (v < -1 || v == field) return;      \
-        field = v;                             \
-        Invalidate();                          \
+#define VX_MARGIN_SETTER(Name, field)     \
+    void TFcBmpButton::Set##Name(int v) { \
+        if (v < -1 || v == field) return; \
+        field = v;                        \
+        Invalidate();                     \
     }
 VX_MARGIN_SETTER(Margin, margin_)
 VX_MARGIN_SETTER(Margin2, margin2_)
@@ -287,9 +286,7 @@ void TFcBmpButton::StartPress() {
     dragging_ = true;
 }
 
-bool TFcBmpButton::Inside(int x, int y) {
-    return x >= 0 && x < ClientWidth() && y >= 0 && y <= ClientHeight();
-}
+bool TFcBmpButton::Inside(int x, int y) { return x >= 0 && x < ClientWidth() && y >= 0 && y <= ClientHeight(); }
 
 void TFcBmpButton::Click() {
     // A button that is not (yet) on a form has no modal result to pass on.
@@ -341,9 +338,7 @@ void TFcBmpButton::KeyUp(WORD& key, TShiftState shift) {
 
 void TFcBmpButton::Dispatch(TMessage& msg) {
     switch (msg.Msg) {
-        case WM_SIZE:
-            ApplySizeRule();
-            return;
+        case WM_SIZE: ApplySizeRule(); return;
         case WM_SETFOCUS:
         case WM_KILLFOCUS:
             TCustomControl::Dispatch(msg);
@@ -354,12 +349,8 @@ void TFcBmpButton::Dispatch(TMessage& msg) {
             TCustomControl::Dispatch(msg);
             if (down_) DblClick();
             return;
-        case WM_ERASEBKGND:
-            msg.Result = 1;
-            return;
-        case WM_GETDLGCODE:
-            msg.Result = DLGC_WANTCHARS;
-            return;
+        case WM_ERASEBKGND: msg.Result = 1; return;
+        case WM_GETDLGCODE: msg.Result = DLGC_WANTCHARS; return;
         case CM_ENABLEDCHANGED:
             TCustomControl::Dispatch(msg);
             Invalidate();
@@ -396,9 +387,7 @@ void TFcBmpButton::Dispatch(TMessage& msg) {
             AdjustBounds(false);
             Invalidate();
             return;
-        case CM_SYSCOLORCHANGE:
-            Invalidate();
-            return;
+        case CM_SYSCOLORCHANGE: Invalidate(); return;
         case CM_MOUSEENTER:
             mouseOverButton_ = true;
             TCustomControl::Dispatch(msg);
@@ -409,8 +398,7 @@ void TFcBmpButton::Dispatch(TMessage& msg) {
             TCustomControl::Dispatch(msg);
             if (HasImage(bitmaps_->Hot())) Invalidate();
             return;
-        default:
-            TCustomControl::Dispatch(msg);
+        default: TCustomControl::Dispatch(msg);
     }
 }
 

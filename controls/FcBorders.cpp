@@ -6,9 +6,9 @@
 #include "toolkit/graphics/Themes.h"
 
 const wchar_t* const kSideNames[4] = {L"sdLeft", L"sdTop", L"sdRight", L"sdBottom"};
-const wchar_t* const kFrameStyleNames[12] = {L"fsNone",       L"fsFlat",     L"fsGroove",   L"fsBump",
-                                             L"fsLowered",    L"fsButtonDown", L"fsRaised", L"fsButtonUp",
-                                             L"fsStatus",     L"fsPopup",    L"fsFlatBold", L"fsFlatRounded"};
+const wchar_t* const kFrameStyleNames[12] = {L"fsNone",    L"fsFlat",       L"fsGroove",   L"fsBump",
+                                             L"fsLowered", L"fsButtonDown", L"fsRaised",   L"fsButtonUp",
+                                             L"fsStatus",  L"fsPopup",      L"fsFlatBold", L"fsFlatRounded"};
 
 namespace {
 
@@ -255,8 +255,8 @@ RECT DrawPanelBorders(TCanvas* canvas, RECT bounds, const TPanelBorderSpec& s) {
     return r;
 }
 
-void DrawEditFrame(TCanvas* canvas, int width, int height, TFrameStyle style, TColor controlColor,
-                   TColor frameColor, TSides sides, bool noErase) {
+void DrawEditFrame(TCanvas* canvas, int width, int height, TFrameStyle style, TColor controlColor, TColor frameColor,
+                   TSides sides, bool noErase) {
     RECT r{0, 0, width, height};
     if (!noErase) Rings(canvas, r, controlColor, controlColor, 2, kAllSides);
     if (style == fsFlat)
@@ -291,7 +291,8 @@ void PaintComboArrow(TCanvas* canvas, RECT bounds, int style, bool enabled) {
     else if (style == 2)
         canvas->Polygon({{cx + 1, cy + 3}, {cx - 2, cy - 1}, {cx + 5, cy - 1}});
     else
-        canvas->Polygon({{cx, cy + 4}, {cx - 4, cy - 1}, {cx - 3, cy - 3}, {cx, cy + 1}, {cx + 3, cy - 3}, {cx + 5, cy - 1}});
+        canvas->Polygon(
+            {{cx, cy + 4}, {cx - 4, cy - 1}, {cx - 3, cy - 3}, {cx, cy + 1}, {cx + 3, cy - 3}, {cx + 5, cy - 1}});
     canvas->Pen()->SetStyle(psSolid);
     canvas->Brush()->SetColor(remembered);
 }

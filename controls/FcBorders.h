@@ -75,8 +75,8 @@ struct TPanelBorderSpec {
 RECT DrawPanelBorders(TCanvas* canvas, RECT bounds, const TPanelBorderSpec& spec);
 
 // The frame of edit-like controls in (0, 0, width, height).
-void DrawEditFrame(TCanvas* canvas, int width, int height, TFrameStyle style, TColor controlColor,
-                   TColor frameColor, TSides sides, bool noErase);
+void DrawEditFrame(TCanvas* canvas, int width, int height, TFrameStyle style, TColor controlColor, TColor frameColor,
+                   TSides sides, bool noErase);
 
 // The filled drop-down arrow, centred in bounds; shapes 0..2 (Vista and
 // later always use shape 2).

@@ -42,12 +42,13 @@ void PaintCalcButton(TCanvas* canvas, RECT r, const std::wstring& caption, TColo
     } else {
         RECT inner;
         if (buttonColor == clBtnFace)
-            inner = down ? DrawPushButtonFrame(canvas, r, true)
-                         : flat ? DrawStyleFrame(canvas, r, fsFlat) : DrawCtl3DFrame(canvas, r, false);
+            inner = down   ? DrawPushButtonFrame(canvas, r, true)
+                    : flat ? DrawStyleFrame(canvas, r, fsFlat)
+                           : DrawCtl3DFrame(canvas, r, false);
         else
-            inner = down ? DrawColorPushButtonFrame(canvas, r, buttonColor, true)
-                         : flat ? DrawColorStyleFrame(canvas, r, buttonColor, fsFlat)
-                                : DrawColorPushButtonFrame(canvas, r, buttonColor, false);
+            inner = down   ? DrawColorPushButtonFrame(canvas, r, buttonColor, true)
+                    : flat ? DrawColorStyleFrame(canvas, r, buttonColor, fsFlat)
+                           : DrawColorPushButtonFrame(canvas, r, buttonColor, false);
         canvas->Brush()->SetStyle(bsSolid);
         canvas->Brush()->SetColor(buttonColor);
         canvas->FillRect(inner);

@@ -57,9 +57,7 @@ TFcCustomComboBox::~TFcCustomComboBox() {
 
 void TFcCustomComboBox::RepaintAfterChange(TObject*) { Invalidate(); }
 
-bool TFcCustomComboBox::UseThemes() {
-    return framingPreference_ == fpXPThemes && ThemeServices().ThemesEnabled();
-}
+bool TFcCustomComboBox::UseThemes() { return framingPreference_ == fpXPThemes && ThemeServices().ThemesEnabled(); }
 
 void TFcCustomComboBox::InvalidKeyBeep() {
     if (beepOnInvalidKey_) MessageBeepHook(0);
@@ -240,7 +238,8 @@ void TFcCustomComboBox::PaintFace() {
             DrawSideRings(c, client, cc, cc, 2, kAllSides);
         }
     } else if (themes) {
-        const bool skip = ColorToRGB(cc) == clWhite || (style_ == csDropDownList && IsWindowsVersionOrLater(wvVista) && readOnly_);
+        const bool skip =
+            ColorToRGB(cc) == clWhite || (style_ == csDropDownList && IsWindowsVersionOrLater(wvVista) && readOnly_);
         if (!skip) DrawSideRings(c, r2, cc, cc, 2, kAllSides);
     }
     if (themes && style_ != csSimple &&
@@ -533,9 +532,7 @@ void TFcCustomComboBox::Dispatch(TMessage& msg) {
                 default: break;
             }
             return;
-        case CN_DRAWITEM:
-            DrawItemMessage(msg);
-            return;
+        case CN_DRAWITEM: DrawItemMessage(msg); return;
         case CM_TEXTCHANGED:
             TCustomComboBox::Dispatch(msg);
             TextChanged();
@@ -573,8 +570,7 @@ void TFcCustomComboBox::Dispatch(TMessage& msg) {
             TCustomComboBox::Dispatch(msg);
             SetHotState(true, false);
             return;
-        default:
-            TCustomComboBox::Dispatch(msg);
+        default: TCustomComboBox::Dispatch(msg);
     }
 }
 

@@ -89,7 +89,8 @@ bool TFcCustomComboBox::CompleteFromItems(const std::wstring& s, const TMessage&
     Change();
     FireKeyPress(message);
     if (handle_)
-        SendMessageW(handle_, CB_SETEDITSEL, 0, MAKELPARAM(static_cast<int>(s.size()), static_cast<int>(Text().size())));
+        SendMessageW(handle_, CB_SETEDITSEL, 0,
+                     MAKELPARAM(static_cast<int>(s.size()), static_cast<int>(Text().size())));
     if (ItemIndex() != before) OnMatch(this);
     return true;
 }
@@ -204,7 +205,8 @@ bool TFcCustomComboBox::EditChar(TMessage& msg) {
                 if (start < static_cast<int>(s.size())) {
                     if (len > 0 && allowEdit_) {
                         DWORD a = 0, b = 0;
-                        SendMessageW(handle_, CB_GETEDITSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
+                        SendMessageW(handle_, CB_GETEDITSEL, reinterpret_cast<WPARAM>(&a),
+                                     reinterpret_cast<LPARAM>(&b));
                         if (a < s.size()) s.erase(a, std::min<size_t>(b, s.size()) - a);
                         SendMessageW(handle_, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
                         SendMessageW(handle_, CB_SETEDITSEL, 0, MAKELPARAM(a, a));
@@ -235,9 +237,7 @@ bool TFcCustomComboBox::EditChar(TMessage& msg) {
         case 24:
             if (!allowEdit_) msg.WParam = 0;
             return false;
-        case VK_ESCAPE:
-            searchString_.clear();
-            return !DroppedDown();
+        case VK_ESCAPE: searchString_.clear(); return !DroppedDown();
         default: break;
     }
     if (ch < 32) return false;

@@ -15,7 +15,7 @@ const TPropInfo kEditProps[] = {
     OrdProp<&TFcCustomEdit::FocusColor, &TFcCustomEdit::SetFocusColor>(L"FocusColor"),
     OrdProp<&TFcCustomEdit::FrameColor, &TFcCustomEdit::SetFrameColor>(L"FrameColor"),
     SetProp<&TFcCustomEdit::NotificationBits, &TFcCustomEdit::SetNotificationBits>(L"FrameControllerNotifications",
-                                                                                 kFrameNotificationNames),
+                                                                                   kFrameNotificationNames),
     OrdProp<&TFcCustomEdit::FrameHotColor, &TFcCustomEdit::SetFrameHotColor>(L"FrameHotColor"),
     OrdProp<&TFcCustomEdit::FrameHotTrack, &TFcCustomEdit::SetFrameHotTrack>(L"FrameHotTrack"),
     OrdProp<&TFcCustomEdit::FrameHotStyle, &TFcCustomEdit::SetFrameHotStyle>(L"FrameHotStyle"),
@@ -61,9 +61,7 @@ bool TFcCustomEdit::IsFocusColorStored() const {
     return !ControllerSupplies(fcpFocusColor) && ColorToRGB(focusColor_) != ColorToRGB(color_);
 }
 
-bool TFcCustomEdit::UseThemes() {
-    return framingPreference_ == fpXPThemes && ThemeServices().ThemesEnabled();
-}
+bool TFcCustomEdit::UseThemes() { return framingPreference_ == fpXPThemes && ThemeServices().ThemesEnabled(); }
 
 void TFcCustomEdit::InvalidKeyBeep() {
     if (beepOnInvalidKey_) MessageBeepHook(0);
@@ -139,11 +137,11 @@ void TFcCustomEdit::SetFocusColor(TColor v) {
     if (inControl_) ApplyStateColor();
 }
 
-#define VX_FRAME_SETTER(Name, Type, field)    \
-    void TFcCustomEdit::Set##Name(Type v) {   \
-        if (v == field) return;               \
-        field = v;                            \
-        InvalidateFrame();                    \
+#define VX_FRAME_SETTER(Name, Type, field)  \
+    void TFcCustomEdit::Set##Name(Type v) { \
+        if (v == field) return;             \
+        field = v;                          \
+        InvalidateFrame();                  \
     }
 VX_FRAME_SETTER(FrameColor, TColor, frameColor_)
 VX_FRAME_SETTER(FrameHotColor, TColor, frameHotColor_)
@@ -515,7 +513,6 @@ void TFcCustomEdit::Dispatch(TMessage& msg) {
             TCustomMaskEdit::Dispatch(msg);
             if (frameVisible_ && !UseThemes()) InvalidateFrame();
             return;
-        default:
-            TCustomMaskEdit::Dispatch(msg);
+        default: TCustomMaskEdit::Dispatch(msg);
     }
 }

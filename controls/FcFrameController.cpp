@@ -8,10 +8,22 @@
 #include "toolkit/windows/Controls.h"
 
 const wchar_t* const kFrameNotificationNames[16] = {
-    L"fcpColor",         L"fcpFocusColor",   L"fcpDisabledColor",     L"fcpReadOnlyColor",
-    L"fcpReadOnlyColorOnFocus", L"fcpParentColor", L"fcpFlatButtonColor", L"fcpFlatButtons",
-    L"fcpFrameColor",    L"fcpFrameHotColor", L"fcpFrameHotTrack",    L"fcpFrameHotStyle",
-    L"fcpFrameSides",    L"fcpFrameStyle",   L"fcpFrameVisible",      L"fcpFramingPreference",
+    L"fcpColor",
+    L"fcpFocusColor",
+    L"fcpDisabledColor",
+    L"fcpReadOnlyColor",
+    L"fcpReadOnlyColorOnFocus",
+    L"fcpParentColor",
+    L"fcpFlatButtonColor",
+    L"fcpFlatButtons",
+    L"fcpFrameColor",
+    L"fcpFrameHotColor",
+    L"fcpFrameHotTrack",
+    L"fcpFrameHotStyle",
+    L"fcpFrameSides",
+    L"fcpFrameStyle",
+    L"fcpFrameVisible",
+    L"fcpFramingPreference",
 };
 
 namespace {
@@ -33,8 +45,7 @@ const TPropInfo kControllerProps[] = {
     SetProp<&TFcFrameController::FrameSidesBits, &TFcFrameController::SetFrameSidesBits>(L"FrameSides", kSideNames),
     OrdProp<&TFcFrameController::FrameStyle, &TFcFrameController::SetFrameStyle>(L"FrameStyle"),
     OrdProp<&TFcFrameController::FrameVisible, &TFcFrameController::SetFrameVisible>(L"FrameVisible"),
-    OrdProp<&TFcFrameController::FramingPreference, &TFcFrameController::SetFramingPreference>(
-        L"FramingPreference"),
+    OrdProp<&TFcFrameController::FramingPreference, &TFcFrameController::SetFramingPreference>(L"FramingPreference"),
 };
 
 std::wstring SidesText(TSides sides) {
@@ -131,10 +142,10 @@ void TFcFrameController::UpdateControl(TComponent* control, TFcFrameControllerPr
         return;
     }
     static const TFcFrameControllerProperty kOrder[] = {
-        fcpParentColor,     fcpColor,      fcpDisabledColor, fcpReadOnlyColor, fcpReadOnlyColorOnFocus,
-        fcpFocusColor,      fcpFlatButtonColor, fcpFlatButtons, fcpFrameColor,  fcpFrameHotColor,
-        fcpFrameHotTrack,   fcpFrameHotStyle, fcpFrameSides, fcpFrameStyle,    fcpFrameVisible,
-        fcpFramingPreference,
+        fcpParentColor,          fcpColor,         fcpDisabledColor,   fcpReadOnlyColor,
+        fcpReadOnlyColorOnFocus, fcpFocusColor,    fcpFlatButtonColor, fcpFlatButtons,
+        fcpFrameColor,           fcpFrameHotColor, fcpFrameHotTrack,   fcpFrameHotStyle,
+        fcpFrameSides,           fcpFrameStyle,    fcpFrameVisible,    fcpFramingPreference,
     };
     for (auto p : kOrder) write(p);
 }
@@ -155,10 +166,10 @@ void TFcFrameController::SetParentColor(bool v) {
 }
 
 #define VX_CONTROLLER_SETTER(Name, Type, field, prop) \
-    void TFcFrameController::Set##Name(Type v) {       \
-        if (v == field) return;                        \
-        field = v;                                     \
-        Changed(prop);                                 \
+    void TFcFrameController::Set##Name(Type v) {      \
+        if (v == field) return;                       \
+        field = v;                                    \
+        Changed(prop);                                \
     }
 VX_CONTROLLER_SETTER(FlatButtonColor, TColor, flatButtonColor_, fcpFlatButtonColor)
 VX_CONTROLLER_SETTER(FlatButtons, bool, flatButtons_, fcpFlatButtons)
@@ -226,8 +237,7 @@ void TFcFrameController::Notification(TComponent* component, TOperation operatio
 }
 
 void TFcFrameController::Load(const std::wstring& section) {
-    if (!regIniFile_)
-        throw ENoRegIniFile(L"Cannot load Custom Framing settings--No TFcRegIniFile component specified");
+    if (!regIniFile_) throw ENoRegIniFile(L"Cannot load Custom Framing settings--No TFcRegIniFile component specified");
     TFcRegIniFile& ini = *regIniFile_;
     const TUpdateScope<TFcFrameController> update(*this);
     color_ = ini.ReadInteger(section, L"Color", clWindow);
@@ -251,13 +261,12 @@ void TFcFrameController::Load(const std::wstring& section) {
     frameSides_ = sides;
     frameStyle_ = CheckedEnum(ini.ReadInteger(section, L"FrameStyle", fsFlat), fsFlatBold, fsFlat);
     frameVisible_ = ini.ReadBool(section, L"FrameVisible", false);
-    framingPreference_ = CheckedEnum(ini.ReadInteger(section, L"FramingPreference", fpXPThemes), fpXPThemes,
-                                     fpXPThemes);
+    framingPreference_ =
+        CheckedEnum(ini.ReadInteger(section, L"FramingPreference", fpXPThemes), fpXPThemes, fpXPThemes);
 }
 
 void TFcFrameController::Save(const std::wstring& section) {
-    if (!regIniFile_)
-        throw ENoRegIniFile(L"Cannot save Custom Framing settings--No TFcRegIniFile component specified");
+    if (!regIniFile_) throw ENoRegIniFile(L"Cannot save Custom Framing settings--No TFcRegIniFile component specified");
     TFcRegIniFile& ini = *regIniFile_;
     ini.WriteInteger(section, L"Color", color_);
     ini.WriteInteger(section, L"FlatButtonColor", flatButtonColor_);

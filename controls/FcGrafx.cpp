@@ -260,8 +260,7 @@ void MaskedStretchBitmap(TCanvas* canvas, TBitmap* bitmap, RECT dest, RECT src, 
     if (w <= 0 || h <= 0 || bitmap->Empty()) return;
     HDC target = canvas->Handle();
     MaskedImage m(target, bitmap, src, w, h, transparentColor);
-    MaskedStretchBlt(target, dest.left, dest.top, w, h, m.image.dc(), 0, 0, Width(src), Height(src), m.mask.dc(), 0,
-                     0);
+    MaskedStretchBlt(target, dest.left, dest.top, w, h, m.image.dc(), 0, 0, Width(src), Height(src), m.mask.dc(), 0, 0);
 }
 
 void SmartStretchBitmap(TCanvas* canvas, TBitmap* bitmap, RECT dest, RECT src, TColor, int borderWidth) {
@@ -306,15 +305,15 @@ void TileTransparentBitmap(TCanvas* canvas, TBitmap* bitmap, RECT dest, TColor t
     if (bw <= 0 || bh <= 0) return;
     for (int y = dest.top; y < dest.bottom; y += bh)
         for (int x = dest.left; x < dest.right; x += bw) {
-            const int tw = std::min(bw, static_cast<int>(dest.right) - x), th = std::min(bh, static_cast<int>(dest.bottom) - y);
+            const int tw = std::min(bw, static_cast<int>(dest.right) - x),
+                      th = std::min(bh, static_cast<int>(dest.bottom) - y);
             TransparentStretchBitmap(canvas, bitmap, {x, y, x + tw, y + th}, {0, 0, tw, th}, transparentColor);
         }
 }
 
 void CopyBitmapToOrigin(TCanvas* canvas, TBitmap* bitmap, RECT dest, RECT, TColor) {
     if (bitmap->Empty()) return;
-    BitBlt(canvas->Handle(), dest.left, dest.top, Width(dest), Height(dest), bitmap->Canvas()->Handle(), 0, 0,
-           SRCCOPY);
+    BitBlt(canvas->Handle(), dest.left, dest.top, Width(dest), Height(dest), bitmap->Canvas()->Handle(), 0, 0, SRCCOPY);
 }
 
 void PaintParentBackground(TControl* control, HDC dc, bool invalidateParent) {
@@ -347,8 +346,8 @@ void FillGradient(TCanvas* canvas, RECT bounds, TGradientDirection direction, TC
         FillBandedGradient(canvas, bounds, direction, startColor, stopColor, colorStep);
 }
 
-void FillBandedGradient(TCanvas* canvas, RECT bounds, TGradientDirection direction, TColor startColor,
-                        TColor stopColor, BYTE colorStep) {
+void FillBandedGradient(TCanvas* canvas, RECT bounds, TGradientDirection direction, TColor startColor, TColor stopColor,
+                        BYTE colorStep) {
     const TColor start = ColorToRGB(startColor), stop = ColorToRGB(stopColor);
     const int w = std::abs(Width(bounds)), h = std::abs(Height(bounds));
     if (w == 0 || h == 0) return;

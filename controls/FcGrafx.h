@@ -29,8 +29,8 @@ void PaintParentBackgroundOnCanvas(TControl* control, TCanvas* canvas, bool inva
 
 void FillGradient(TCanvas* canvas, RECT bounds, TGradientDirection direction, TColor startColor, TColor stopColor,
                   BYTE colorStep);
-void FillBandedGradient(TCanvas* canvas, RECT bounds, TGradientDirection direction, TColor startColor,
-                        TColor stopColor, BYTE colorStep);
+void FillBandedGradient(TCanvas* canvas, RECT bounds, TGradientDirection direction, TColor startColor, TColor stopColor,
+                        BYTE colorStep);
 
 // The band step count of a colour step (exposed for tests): bands are at
 // least this many pixels plus one.

@@ -60,7 +60,8 @@ double TFcNumericEdit::ParseText() {
 
 bool TFcNumericEdit::AcceptsChar(wchar_t key) {
     const wchar_t sep = FormatSettings.DecimalSeparator;
-    bool inSet = key < 256 && (key == L'(' || key == L')' || key == L'+' || key == L'-' || (key >= L'0' && key <= L'9'));
+    bool inSet =
+        key < 256 && (key == L'(' || key == L')' || key == L'+' || key == L'-' || (key >= L'0' && key <= L'9'));
     if (!integersOnly_ && key < 256 && (key == sep || (allowScientificNotation_ && (key == L'E' || key == L'e'))))
         inSet = true;
     if (!inSet && !(key < 32 && key != 13)) return false;

@@ -21,15 +21,14 @@ const TPropInfo kPanelProps[] = {
     OrdProp<&TFcCustomPanel::FlatColor, &TFcCustomPanel::SetFlatColor>(L"FlatColor"),
     OrdProp<&TFcCustomPanel::FlatColorAdjustment, &TFcCustomPanel::SetFlatColorAdjustment>(L"FlatColorAdjustment"),
     SetProp<&TFcCustomPanel::NotificationBits, &TFcCustomPanel::SetNotificationBits>(L"FrameControllerNotifications",
-                                                                                   kFrameNotificationNames),
+                                                                                     kFrameNotificationNames),
 };
 
 }  // namespace
 
 const TPropTable TFcCustomPanel::ClassProps{&TCustomPanel::ClassProps, kPanelProps};
 
-TFcCustomPanel::TFcCustomPanel(TComponent* owner)
-    : TCustomPanel(owner), enabledList_(std::make_unique<TStringList>()) {
+TFcCustomPanel::TFcCustomPanel(TComponent* owner) : TCustomPanel(owner), enabledList_(std::make_unique<TStringList>()) {
     bevelOuter_ = bvNone;
     controlStyle_.Exclude(csSetCaption);
     controlStyle_.Exclude(csParentBackground);
@@ -261,8 +260,8 @@ void TFcCustomPanel::Paint() {
     spec.transparent = transparent_;
     RECT inner = DrawPanelBorders(c, r, spec);
     if (!transparent_ && paintClientArea_) {
-        const bool rounded =
-            (borderOuter_ == fsFlatRounded && borderInner_ == fsNone && borderWidth_ == 0) || borderInner_ == fsFlatRounded;
+        const bool rounded = (borderOuter_ == fsFlatRounded && borderInner_ == fsNone && borderWidth_ == 0) ||
+                             borderInner_ == fsFlatRounded;
         const RECT saved = inner;
         if (rounded) {
             if (borderSides_.Contains(sdLeft)) --inner.left;
@@ -327,7 +326,8 @@ void TFcCustomPanel::DrawGrid(RECT r) {
     c->Pen()->SetColor(gridColor_);
     if (gridStyle_ == gsDots) {
         for (int i = 1; i <= columns; ++i)
-            for (int j = 1; j <= rows; ++j) c->SetPixel(r.left + i * gridXSize_ - 1, r.top + j * gridYSize_ - 1, gridColor_);
+            for (int j = 1; j <= rows; ++j)
+                c->SetPixel(r.left + i * gridXSize_ - 1, r.top + j * gridYSize_ - 1, gridColor_);
         return;
     }
     for (int i = 1; i <= columns; ++i) {
@@ -396,8 +396,7 @@ void TFcCustomPanel::Dispatch(TMessage& msg) {
             Repaint();
             EnableChildControls(enabled_);
             return;
-        default:
-            TCustomPanel::Dispatch(msg);
+        default: TCustomPanel::Dispatch(msg);
     }
 }
 

@@ -151,7 +151,9 @@ bool TFcPopup::Popup(TControl* popupControl, TAlignment alignment, int popupX, i
     int x, y;
     if (popupX == -1 && popupY == -1) {
         y = c.bottom;
-        x = alignment == taLeftJustify ? c.left : alignment == taRightJustify ? c.right - w : (c.left + c.right - w) / 2;
+        x = alignment == taLeftJustify    ? c.left
+            : alignment == taRightJustify ? c.right - w
+                                          : (c.left + c.right - w) / 2;
     } else {
         x = c.left + popupX;
         y = c.top + popupY;

@@ -98,8 +98,25 @@ private:
 };
 
 enum TFcCalculatorArea {
-    ccBtn0, ccBtn1, ccBtn2, ccBtn3, ccBtn4, ccBtn5, ccBtn6, ccBtn7, ccBtn8, ccBtn9,
-    ccDecimal, ccAdd, ccSubtract, ccMultiply, ccDivide, ccClear, ccEqual, ccSet, ccValue,
+    ccBtn0,
+    ccBtn1,
+    ccBtn2,
+    ccBtn3,
+    ccBtn4,
+    ccBtn5,
+    ccBtn6,
+    ccBtn7,
+    ccBtn8,
+    ccBtn9,
+    ccDecimal,
+    ccAdd,
+    ccSubtract,
+    ccMultiply,
+    ccDivide,
+    ccClear,
+    ccEqual,
+    ccSet,
+    ccValue,
 };
 enum TFcCalculatorOperation { calcNone, calcAdd, calcSubtract, calcMultiply, calcDivide };
 

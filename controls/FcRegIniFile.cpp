@@ -62,11 +62,11 @@ TFcRegIniFile::TFcRegIniFile(TComponent* owner) : TComponent(owner) {}
 
 TFcRegIniFile::~TFcRegIniFile() = default;
 
-#define VX_STORE_SETTER(Name, Type, field)            \
-    void TFcRegIniFile::Set##Name(Type v) {           \
-        if (v == field) return;                       \
-        field = v;                                    \
-        refreshStorage_ = true;                       \
+#define VX_STORE_SETTER(Name, Type, field)  \
+    void TFcRegIniFile::Set##Name(Type v) { \
+        if (v == field) return;             \
+        field = v;                          \
+        refreshStorage_ = true;             \
     }
 VX_STORE_SETTER(Path, const std::wstring&, path_)
 VX_STORE_SETTER(PathType, TFcPathType, pathType_)
@@ -144,7 +144,9 @@ void TFcRegIniFile::SaveIniFile() {
 
 bool TFcRegIniFile::SectionExists(const std::wstring& s) { return Storage().SectionExists(s); }
 bool TFcRegIniFile::ValueExists(const std::wstring& s, const std::wstring& n) { return Storage().ValueExists(s, n); }
-bool TFcRegIniFile::ReadBool(const std::wstring& s, const std::wstring& n, bool d) { return Storage().ReadBool(s, n, d); }
+bool TFcRegIniFile::ReadBool(const std::wstring& s, const std::wstring& n, bool d) {
+    return Storage().ReadBool(s, n, d);
+}
 TDateTime TFcRegIniFile::ReadDate(const std::wstring& s, const std::wstring& n, TDateTime d) {
     return Storage().ReadDate(s, n, d);
 }

@@ -54,8 +54,9 @@ HFONT CreateAngledFont(const TFont* font, int angle) {
     lf.lfUnderline = (font->Style() & fsUnderline) ? 1 : 0;
     lf.lfStrikeOut = (font->Style() & fsStrikeOut) ? 1 : 0;
     lf.lfCharSet = font->Charset();
-    lf.lfPitchAndFamily = font->Pitch() == fpVariable ? VARIABLE_PITCH : font->Pitch() == fpFixed ? FIXED_PITCH
-                                                                                                 : DEFAULT_PITCH;
+    lf.lfPitchAndFamily = font->Pitch() == fpVariable ? VARIABLE_PITCH
+                          : font->Pitch() == fpFixed  ? FIXED_PITCH
+                                                      : DEFAULT_PITCH;
     lstrcpynW(lf.lfFaceName, font->Name().c_str(), LF_FACESIZE);
     return CreateFontIndirectW(&lf);
 }

@@ -11,11 +11,11 @@
 #include <memory>
 #include <vector>
 
+#include "controls/FcColors.h"
 #include "toolkit/core/SysUtils.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/Canvas.h"
 #include "toolkit/graphics/Themes.h"
-#include "controls/FcColors.h"
 #include "toolkit/windows/Forms.h"
 
 // A top-down 32-bit DIB selected into a memory DC, with a canvas bound to it.

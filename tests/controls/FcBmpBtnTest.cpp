@@ -9,7 +9,8 @@ namespace {
 constexpr TColor kGreen = 0x00FF00, kRed = 0x0000FF, kBlue = 0xFF0000;
 
 std::unique_ptr<TBitmap> Solid(int w, int h, TColor c, TPixelFormat f = pf24bit) {
-    return PatternBitmap(w, h, [c](int, int) { return c; }, f);
+    return PatternBitmap(
+        w, h, [c](int, int) { return c; }, f);
 }
 
 struct Clicks {
@@ -96,7 +97,8 @@ TEST_F(ButtonTest, ProductLookSmartScaledPngWithEngravedCaption) {
     b->Bitmaps()->SetTransparentColor(clOlive);
     b->SetButtonSize(bszSmartScale);
     b->SetSmartBorderWidth(12);
-    auto face = PatternBitmap(40, 20, [](int x, int) { return x < 12 ? kRed : kBlue; }, pf32bit);
+    auto face = PatternBitmap(
+        40, 20, [](int x, int) { return x < 12 ? kRed : kBlue; }, pf32bit);
     b->Bitmaps()->SetUp(face.get());
     b->Bitmaps()->SetHot(face.get());
     b->Bitmaps()->SetDown(face.get());

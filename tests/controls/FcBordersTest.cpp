@@ -56,7 +56,9 @@ TEST(FcBorders, SideLinesRingsAndStyles) {
          {{0, 5, kUL}, {5, 0, kUL}, {15, 5, kLR}, {5, 15, kLR}, {15, 0, kLR}, {0, 15, kLR}},
          196},
         {"left and bottom only",
-         [](TCanvas* c) { return DrawSideLines(c, kBounds, kUL, kLR, TSides{sdLeft, sdBottom}); },
+         [](TCanvas* c) {
+             return DrawSideLines(c, kBounds, kUL, kLR, TSides{sdLeft, sdBottom});
+         },
          {1, 0, 16, 15},
          {{0, 0, kUL}, {15, 15, kLR}, {15, 5, kGround}},
          225},
@@ -69,8 +71,12 @@ TEST(FcBorders, SideLinesRingsAndStyles) {
         {"groove: etched pair",
          [](TCanvas* c) { return DrawStyleSides(c, kBounds, fsGroove, kAllSides); },
          {2, 2, 14, 14},
-         {{15, 0, clBtnHighlight}, {0, 15, clBtnHighlight}, {0, 5, clBtnShadow}, {1, 5, clBtnHighlight},
-          {14, 5, clBtnShadow}, {15, 5, clBtnHighlight}},
+         {{15, 0, clBtnHighlight},
+          {0, 15, clBtnHighlight},
+          {0, 5, clBtnShadow},
+          {1, 5, clBtnHighlight},
+          {14, 5, clBtnShadow},
+          {15, 5, clBtnHighlight}},
          -1},
         {"groove top only: corner pixels",
          [](TCanvas* c) { return DrawStyleSides(c, kBounds, fsGroove, TSides{sdTop}); },
@@ -98,11 +104,28 @@ TEST(FcBorders, SideLinesRingsAndStyles) {
          {{0, 0, kUL}, {15, 15, kUL}},
          196},
         {"rounded sides",
-         [](TCanvas* c) { return DrawRoundedSides(c, {0, 0, 10, 10}, kUL, kAllSides); },
+         [](TCanvas* c) {
+             return DrawRoundedSides(c, {0, 0, 10, 10}, kUL, kAllSides);
+         },
          {2, 2, 8, 8},
-         {{0, 2, kUL}, {0, 7, kUL}, {0, 1, kGround}, {0, 8, kGround}, {2, 0, kUL}, {7, 0, kUL}, {1, 0, kGround},
-          {8, 0, kGround}, {9, 2, kUL}, {9, 7, kUL}, {2, 9, kUL}, {7, 9, kUL}, {1, 1, kUL}, {8, 1, kUL}, {8, 8, kUL},
-          {1, 8, kUL}, {0, 0, kGround}, {9, 9, kGround}},
+         {{0, 2, kUL},
+          {0, 7, kUL},
+          {0, 1, kGround},
+          {0, 8, kGround},
+          {2, 0, kUL},
+          {7, 0, kUL},
+          {1, 0, kGround},
+          {8, 0, kGround},
+          {9, 2, kUL},
+          {9, 7, kUL},
+          {2, 9, kUL},
+          {7, 9, kUL},
+          {1, 1, kUL},
+          {8, 1, kUL},
+          {8, 8, kUL},
+          {1, 8, kUL},
+          {0, 0, kGround},
+          {9, 9, kGround}},
          256 - 28},
     });
 }
@@ -166,7 +189,8 @@ struct ArrowCase {
 
 TEST(FcBorders, ComboArrowShapeByVersion) {
     const ThemeScope themes(false);
-    const ArrowCase cases[] = {{5, 1, 0, true}, {5, 1, 2, false}, {6, 0, 0, false}, {6, 1, 1, false}, {10, 0, 0, false}};
+    const ArrowCase cases[] = {
+        {5, 1, 0, true}, {5, 1, 2, false}, {6, 0, 0, false}, {6, 1, 1, false}, {10, 0, 0, false}};
     for (const auto& c : cases) {
         const VersionScope version(VER_PLATFORM_WIN32_NT, c.major, c.minor);
         Dib dib(16, 16, 0xFFFFFF);

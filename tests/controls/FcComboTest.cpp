@@ -52,9 +52,8 @@ protected:
         c->Bitmaps()->SetHot(button.get());
         c->Bitmaps()->SetDown(button.get());
         // A red frame around a white middle, which must stay transparent.
-        auto bevel = PatternBitmap(30, 22, [](int x, int y) {
-            return x == 0 || y == 0 || x == 29 || y == 21 ? kBevel : 0xFFFFFF;
-        });
+        auto bevel = PatternBitmap(
+            30, 22, [](int x, int y) { return x == 0 || y == 0 || x == 29 || y == 21 ? kBevel : 0xFFFFFF; });
         c->Bitmaps()->SetBevelUp(bevel.get());
         c->SetBtnSmartDraw(false);
         return c;
@@ -71,14 +70,14 @@ TEST_F(ComboTest, ProductFaceFromBitmaps) {
     Dib dib(150, h, 0x123456);
     c->PaintTo(dib.dc, 0, 0);
     EXPECT_EQ(dib.At(60, h - 1), kBevel);
-    EXPECT_EQ(dib.At(149 - 8, 10), kButton);   // the button picture at its own size, top right
+    EXPECT_EQ(dib.At(149 - 8, 10), kButton);  // the button picture at its own size, top right
     EXPECT_EQ(dib.At(150 - 17, 1), kButton);
     EXPECT_NE(dib.At(150 - 18, 10), kButton);
-    EXPECT_EQ(dib.At(0, 10), kBevel);          // the bevel's frame, stretched over the control
+    EXPECT_EQ(dib.At(0, 10), kBevel);  // the bevel's frame, stretched over the control
     EXPECT_EQ(dib.At(60, 0), kBevel);
-    EXPECT_EQ(dib.At(1, 1), 0xFFFFFF);         // white ground through the bevel's white
+    EXPECT_EQ(dib.At(1, 1), 0xFFFFFF);  // white ground through the bevel's white
     EXPECT_EQ(dib.Count(0x123456), 0);
-    EXPECT_GT(dib.Count(0x000000), 0);         // the item text in the field
+    EXPECT_GT(dib.Count(0x000000), 0);  // the item text in the field
 }
 
 TEST_F(ComboTest, NoBitmapsNoThemesNoButton) {

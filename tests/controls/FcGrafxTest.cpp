@@ -116,11 +116,11 @@ struct GradientCase {
 
 TEST(FcGrafx, GradientEndColoursByDirection) {
     const GradientCase cases[] = {
-        {gdDiagonalUp, {0, 39}, {39, 0}},       {gdDiagonalDown, {0, 0}, {39, 39}},
-        {gdHorizontalEnd, {20, 0}, {20, 39}},   {gdHorizontalCenter, {20, 0}, {20, 20}},
-        {gdVerticalEnd, {0, 20}, {39, 20}},     {gdVerticalCenter, {39, 20}, {20, 20}},
-        {gdHorizontalBox, {0, 0}, {20, 20}},    {gdVerticalBox, {0, 0}, {20, 20}},
-        {gdSquareBox, {39, 39}, {20, 20}},      {gdBigSquareBox, {0, 39}, {20, 20}},
+        {gdDiagonalUp, {0, 39}, {39, 0}},     {gdDiagonalDown, {0, 0}, {39, 39}},
+        {gdHorizontalEnd, {20, 0}, {20, 39}}, {gdHorizontalCenter, {20, 0}, {20, 20}},
+        {gdVerticalEnd, {0, 20}, {39, 20}},   {gdVerticalCenter, {39, 20}, {20, 20}},
+        {gdHorizontalBox, {0, 0}, {20, 20}},  {gdVerticalBox, {0, 0}, {20, 20}},
+        {gdSquareBox, {39, 39}, {20, 20}},    {gdBigSquareBox, {0, 39}, {20, 20}},
     };
     for (const auto& c : cases) {
         Dib dib(40, 40);

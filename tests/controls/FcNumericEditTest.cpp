@@ -68,15 +68,12 @@ struct CharCase {
 
 TEST_F(NumericTest, KeyFilter) {
     const CharCase cases[] = {
-        {L"12", 0, 0, L'-', true, true},     {L"-12", 0, 0, L'5', true, false},
-        {L"-12", 1, 0, L'5', true, true},    {L"12", 2, 0, L'-', true, false},
-        {L"-12", 0, 3, L'+', true, true},    {L"-12", 0, 1, L'+', true, true},
-        {L"12", 0, 0, L'.', true, false},    {L"12", 0, 0, L'E', true, false},
-        {L"12", 0, 0, L'a', true, false},    {L"12", 2, 0, 8, true, true},
-        {L"-12", 0, 0, 8, true, false},      {L"12", 0, 0, 13, true, false},
-        {L"12", 0, 0, 22, true, true},       {L"1.5", 3, 0, L'.', false, false},
-        {L"1.5", 1, 1, L'.', false, true},   {L"1.5", 0, 0, L'E', false, true},
-        {L"1.5", 3, 0, L'-', false, true},   {L"1", 1, 0, 0x0660, false, false},
+        {L"12", 0, 0, L'-', true, true},   {L"-12", 0, 0, L'5', true, false},  {L"-12", 1, 0, L'5', true, true},
+        {L"12", 2, 0, L'-', true, false},  {L"-12", 0, 3, L'+', true, true},   {L"-12", 0, 1, L'+', true, true},
+        {L"12", 0, 0, L'.', true, false},  {L"12", 0, 0, L'E', true, false},   {L"12", 0, 0, L'a', true, false},
+        {L"12", 2, 0, 8, true, true},      {L"-12", 0, 0, 8, true, false},     {L"12", 0, 0, 13, true, false},
+        {L"12", 0, 0, 22, true, true},     {L"1.5", 3, 0, L'.', false, false}, {L"1.5", 1, 1, L'.', false, true},
+        {L"1.5", 0, 0, L'E', false, true}, {L"1.5", 3, 0, L'-', false, true},  {L"1", 1, 0, 0x0660, false, false},
     };
     for (const auto& c : cases) {
         auto* e = NewEdit();

@@ -244,9 +244,9 @@ TEST_F(CalculatorTest, SizeAndLayout) {
         RECT r;
     };
     const Cell cells[] = {
-        {ccValue, {6, 6, 142, 30}},    {ccBtn7, {6, 34, 30, 58}},      {ccDivide, {90, 34, 114, 58}},
-        {ccClear, {118, 34, 142, 86}}, {ccEqual, {118, 90, 142, 142}}, {ccBtn0, {6, 118, 58, 142}},
-        {ccDecimal, {62, 118, 86, 142}}, {ccAdd, {90, 118, 114, 142}}, {ccSet, {0, 0, 0, 0}},
+        {ccValue, {6, 6, 142, 30}},      {ccBtn7, {6, 34, 30, 58}},      {ccDivide, {90, 34, 114, 58}},
+        {ccClear, {118, 34, 142, 86}},   {ccEqual, {118, 90, 142, 142}}, {ccBtn0, {6, 118, 58, 142}},
+        {ccDecimal, {62, 118, 86, 142}}, {ccAdd, {90, 118, 114, 142}},   {ccSet, {0, 0, 0, 0}},
     };
     for (const auto& c : cells) {
         const RECT r = calc->AreaRect(c.area);

@@ -2,7 +2,6 @@
 
 #include <shlobj.h>
 
-
 #include "../support/Scratch.h"
 #include "ControlsTestSupport.h"
 #include "controls/FcCommon.h"
@@ -282,8 +281,7 @@ TEST_F(ControllerTest, PushesSettingsInOrderAndByMask) {
     controller->SetFrameColor(0x111111);
     EXPECT_TRUE(log.empty());
     controller->EndUpdate();
-    EXPECT_EQ(Joined(),
-              L"ParentColor,Color,FocusColor,FrameSides,FrameStyle,FrameVisible,Color,FrameStyle,Notified");
+    EXPECT_EQ(Joined(), L"ParentColor,Color,FocusColor,FrameSides,FrameStyle,FrameVisible,Color,FrameStyle,Notified");
     EXPECT_EQ(plain->style_, fsGroove);
     controller->RemoveControl(plain.get());
     controller->RemoveControl(masked.get());

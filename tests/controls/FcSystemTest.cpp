@@ -12,10 +12,10 @@ struct VersionRow {
 
 TEST(FcSystem, VersionTables) {
     const VersionRow rows[] = {
-        {wv95, false, true, false, true, false, true},      {wvNT, false, true, false, true, false, true},
-        {wv98, false, true, false, true, false, true},      {wvMe, false, true, false, true, false, true},
-        {wv2000, false, true, false, true, false, true},    {wvXP, false, true, false, true, true, true},
-        {wv2003, false, true, false, true, false, false},   {wvVista, false, true, false, true, false, false},
+        {wv95, false, true, false, true, false, true},    {wvNT, false, true, false, true, false, true},
+        {wv98, false, true, false, true, false, true},    {wvMe, false, true, false, true, false, true},
+        {wv2000, false, true, false, true, false, true},  {wvXP, false, true, false, true, true, true},
+        {wv2003, false, true, false, true, false, false}, {wvVista, false, true, false, true, false, false},
         {wv7, true, true, false, true, false, false},
     };
     struct Os {
