@@ -117,6 +117,20 @@ TEST_F(ButtonTest, ProductLookSmartScaledPngWithEngravedCaption) {
     EXPECT_GT(dib.Count(0xFFFFFF), 0);  // the engraved copy of the caption
 }
 
+TEST_F(ButtonTest, CheckBoxGlyphIsCentredVertically) {
+    // A check-box button taller than its glyph: the glyph goes where the
+    // layout centres it, not to the top of the button.
+    auto* b = NewButton(40, 16);
+    b->SetButtonSize(bszCheckBox);
+    b->Bitmaps()->SetUp(Solid(10, 10, kRed).get());
+    Dib dib(40, 16);
+    b->PaintTo(dib.dc, 0, 0);
+    EXPECT_EQ(dib.At(0, 3), kRed);
+    EXPECT_EQ(dib.At(9, 12), kRed);
+    EXPECT_EQ(dib.At(0, 2), kGreen);
+    EXPECT_EQ(dib.At(0, 13), kGreen);
+}
+
 TEST_F(ButtonTest, ButtonToBitmapSizeRule) {
     auto* b = NewButton(80, 30);
     b->Bitmaps()->SetUp(Solid(100, 25, kRed).get());

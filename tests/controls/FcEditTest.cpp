@@ -69,6 +69,29 @@ TEST_F(EditTest, ProductFramelessEditPaintsNoFrameLine) {
     }
 }
 
+// Counts the frame paints a window gets.
+class CountingEdit : public TFcEdit {
+public:
+    using TFcEdit::TFcEdit;
+    int ncPaints = 0;
+    void Dispatch(TMessage& msg) override {
+        if (msg.Msg == WM_NCPAINT) ++ncPaints;
+        TFcEdit::Dispatch(msg);
+    }
+};
+
+TEST_F(EditTest, RedrawNonClientFrameOnAShownWindow) {
+    auto* e = new CountingEdit(form);
+    e->SetParent(form);
+    e->SetBounds(10, 10, 150, 24);
+    ShowForm();
+    e->ncPaints = 0;
+    RedrawNonClientFrame(e->Handle(), e->ClientRect());
+    UpdateWindow(e->Handle());
+    PumpFor(10);
+    EXPECT_GE(e->ncPaints, 1);
+}
+
 struct StateCase {
     const char* what;
     bool enabled, focused, readOnly, readOnlyOnFocus;

@@ -61,6 +61,9 @@ protected:
         TFcPopup* popup = self->panel->PopupWindow();
         if (popup) {
             GetWindowRect(popup->Handle(), &self->shownAt);
+            wchar_t name[64] = {};
+            GetClassNameW(popup->Handle(), name, 64);
+            self->className = name;
             self->innerParent = self->inner->Parent();
             self->nested = self->panel->Popup(self->anchor);
         }
@@ -86,12 +89,14 @@ protected:
     RECT shownAt{};
     TWinControl* innerParent = nullptr;
     bool nested = true;
+    std::wstring className;
 };
 
 TEST_F(PopupTest, CloseAcceptsAndTheControlsComeBack) {
     AcceptAfter(20);
     EXPECT_TRUE(panel->Popup(anchor));
-    EXPECT_FALSE(nested);  // Popup while one runs answers False at once
+    EXPECT_FALSE(nested);               // Popup while one runs answers False at once
+    EXPECT_EQ(className, L"TFcPopup");  // the skin hook skips this class by name
     EXPECT_NE(innerParent, panel);
     EXPECT_EQ(inner->Parent(), panel);
     EXPECT_FALSE(panel->Active());
