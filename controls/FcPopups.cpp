@@ -1,6 +1,7 @@
 #include "controls/FcPopups.h"
 
 #include "toolkit/core/Application.h"
+#include "toolkit/core/Boundary.h"
 #include "toolkit/graphics/Screen.h"
 #include "toolkit/graphics/Themes.h"
 #include "toolkit/windows/Forms.h"
@@ -127,13 +128,16 @@ bool TFcPopup::Popup(TControl* popupControl, TAlignment alignment, int popupX, i
     struct Restore {
         TFcPopup* popup;
         ~Restore() {
-            if (popup->HandleAllocated())
-                SetWindowPos(popup->Handle(), nullptr, 0, 0, 0, 0,
-                             SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_HIDEWINDOW | SWP_NOACTIVATE);
-            popup->visible_ = false;
-            if (popup->popupPanel_)
-                for (int i = popup->ControlCount() - 1; i >= 0; --i) popup->Controls(i)->SetParent(popup->popupPanel_);
-            popup->SetParent(nullptr);
+            GuardedCall(popup, [this] {
+                if (popup->HandleAllocated())
+                    SetWindowPos(popup->Handle(), nullptr, 0, 0, 0, 0,
+                                 SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_HIDEWINDOW | SWP_NOACTIVATE);
+                popup->visible_ = false;
+                if (popup->popupPanel_)
+                    for (int i = popup->ControlCount() - 1; i >= 0; --i)
+                        popup->Controls(i)->SetParent(popup->popupPanel_);
+                popup->SetParent(nullptr);
+            });
         }
     } restore{this};
     if (popupPanel_) {
