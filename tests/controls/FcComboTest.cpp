@@ -80,6 +80,36 @@ TEST_F(ComboTest, ProductFaceFromBitmaps) {
     EXPECT_GT(dib.Count(0x000000), 0);  // the item text in the field
 }
 
+TEST_F(ComboTest, ProductSettingsPageFillsAndReadsTheBox) {
+    auto* c = ProductCombo();
+    c->Handle();
+    c->Items()->Clear();
+    c->Items()->Add(L"English");
+    c->Items()->Add(L"Russian");
+    c->SetItemIndex(0);
+    events = {};
+    // The user picks the second item in the list.
+    SendMessageW(c->Handle(), CB_SETCURSEL, 1, 0);
+    c->Perform(CN_COMMAND, MAKEWPARAM(0, CBN_SELCHANGE), reinterpret_cast<LPARAM>(c->Handle()));
+    EXPECT_EQ(c->ItemIndex(), 1);
+    EXPECT_EQ(events.changes, 1);
+    EXPECT_EQ(events.clicks, 1);
+    EXPECT_EQ(c->Value(), L"Russian");
+    EXPECT_EQ(c->Text(), L"Russian");
+}
+
+TEST_F(ComboTest, ReadOnlyEditStylePaintsTheButtonAreaInItsColour) {
+    const ThemeScope themes(false);
+    auto* c = NewCombo(csDropDown, {L"One"});
+    c->SetReadOnlyColor(0x00FFFF);
+    c->SetReadOnly(true);
+    c->Handle();
+    Dib dib(150, c->Height());
+    c->PaintTo(dib.dc, 0, 0);
+    const int sb = GetSystemMetrics(SM_CXVSCROLL);
+    EXPECT_EQ(dib.At(150 - 2 - sb / 2, c->Height() / 2), 0x00FFFF);
+}
+
 TEST_F(ComboTest, NoBitmapsNoThemesNoButton) {
     const ThemeScope themes(false);
     auto* c = NewCombo(csDropDownList, {L"One"});
