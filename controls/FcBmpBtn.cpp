@@ -350,7 +350,6 @@ void TFcBmpButton::Dispatch(TMessage& msg) {
             if (down_) DblClick();
             return;
         case WM_ERASEBKGND: msg.Result = 1; return;
-        case WM_GETDLGCODE: msg.Result = DLGC_WANTCHARS; return;
         case CM_ENABLEDCHANGED:
             TCustomControl::Dispatch(msg);
             Invalidate();

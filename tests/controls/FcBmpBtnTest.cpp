@@ -256,4 +256,16 @@ TEST_F(ShownButtonTest, GroupsAndToggles) {
     EXPECT_EQ(b[0]->State(), bsExclusive);
 }
 
+TEST_F(ShownButtonTest, AcceleratorClicksThroughTheForm) {
+    b[2]->SetGroupIndex(0);
+    b[2]->SetCaption(L"&Save");
+    b[0]->SetFocus();
+    PumpFor(10);
+    b[0]->Perform(WM_CHAR, L's', 0);
+    EXPECT_EQ(events.clicks, 1);
+    b[2]->SetEnabled(false);
+    b[0]->Perform(WM_CHAR, L's', 0);
+    EXPECT_EQ(events.clicks, 1);
+}
+
 }  // namespace
