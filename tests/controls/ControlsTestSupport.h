@@ -1,0 +1,191 @@
+// Helpers of the control library tests: a 32-bit DIB with a canvas on it,
+// bitmaps from colour lists, and scopes that put injected system values
+// back.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "controls/FcColors.h"
+#include "toolkit/core/SysUtils.h"
+#include "toolkit/graphics/Bitmap.h"
+#include "toolkit/graphics/Canvas.h"
+#include "toolkit/graphics/Themes.h"
+#include "toolkit/windows/Forms.h"
+
+// A top-down 32-bit DIB selected into a memory DC, with a canvas bound to it.
+struct Dib {
+    HDC dc = nullptr;
+    HBITMAP bmp = nullptr;
+    HGDIOBJ old = nullptr;
+    uint32_t* bits = nullptr;
+    int width = 0, height = 0;
+    TCanvas canvas;
+
+    Dib(int w, int h, COLORREF fill = RGB(1, 2, 3)) : width(w), height(h) {
+        BITMAPINFO bi{};
+        bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+        bi.bmiHeader.biWidth = w;
+        bi.bmiHeader.biHeight = -h;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        dc = CreateCompatibleDC(nullptr);
+        void* p = nullptr;
+        bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
+        bits = static_cast<uint32_t*>(p);
+        old = SelectObject(dc, bmp);
+        Fill(fill);
+        canvas.SetHandle(dc);
+    }
+    ~Dib() {
+        canvas.SetHandle(nullptr);
+        SelectObject(dc, old);
+        DeleteObject(bmp);
+        DeleteDC(dc);
+    }
+    void Fill(COLORREF c) {
+        RECT r{0, 0, width, height};
+        HBRUSH b = CreateSolidBrush(c);
+        FillRect(dc, &r, b);
+        DeleteObject(b);
+    }
+    // The pixel as a TColor (0x00BBGGRR).
+    TColor At(int x, int y) const {
+        GdiFlush();
+        const uint32_t v = bits[y * width + x];
+        return static_cast<TColor>(RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF));
+    }
+    int Count(TColor c) const {
+        int n = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) n += At(x, y) == c;
+        return n;
+    }
+};
+
+inline TColor Rgb(TColor c) { return ColorToRGB(c); }
+
+// Colours equal within a small difference per channel.
+inline bool Near(TColor a, TColor b, int tolerance = 12) {
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(((a >> shift) & 0xFF) - ((b >> shift) & 0xFF)) > tolerance) return false;
+    return true;
+}
+
+// A pf24bit bitmap of w x h whose pixel colours come from a function.
+inline std::unique_ptr<TBitmap> PatternBitmap(int w, int h, const std::function<TColor(int, int)>& color,
+                                              TPixelFormat format = pf24bit) {
+    auto bmp = std::make_unique<TBitmap>(w, h, pf24bit);
+    for (int y = 0; y < h; ++y) {
+        auto* line = static_cast<uint8_t*>(bmp->ScanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const TColor c = color(x, y);
+            line[3 * x] = GetBValue(c);
+            line[3 * x + 1] = GetGValue(c);
+            line[3 * x + 2] = GetRValue(c);
+        }
+    }
+    if (format != pf24bit) bmp->SetPixelFormat(format);
+    return bmp;
+}
+
+// The Windows version the version tests see, for the length of a scope.
+class VersionScope {
+public:
+    VersionScope(int platform, int major, int minor) {
+        Win32Platform = platform;
+        Win32MajorVersion = major;
+        Win32MinorVersion = minor;
+    }
+    ~VersionScope() { InitWindowsVersion(); }
+    VersionScope(const VersionScope&) = delete;
+    VersionScope& operator=(const VersionScope&) = delete;
+};
+
+// Visual styles forced on or off for the length of a scope.
+class ThemeScope {
+public:
+    explicit ThemeScope(bool on) { ThemeServices().SetThemesEnabledOverride(on); }
+    ~ThemeScope() { ThemeServices().SetThemesEnabledOverride(std::nullopt); }
+    ThemeScope(const ThemeScope&) = delete;
+    ThemeScope& operator=(const ThemeScope&) = delete;
+};
+
+// Counts the beeps of rejected keys.
+struct BeepCounter {
+    static inline int beeps = 0;
+    static BOOL WINAPI Beep(UINT) {
+        ++beeps;
+        return TRUE;
+    }
+    BeepCounter() {
+        beeps = 0;
+        saved_ = MessageBeepHook;
+        MessageBeepHook = &BeepCounter::Beep;
+    }
+    ~BeepCounter() { MessageBeepHook = saved_; }
+    BeepCounter(const BeepCounter&) = delete;
+    BeepCounter& operator=(const BeepCounter&) = delete;
+
+private:
+    TBeepFunc saved_;
+};
+
+// Runs queued messages for a while.
+inline void PumpFor(int ms = 30) {
+    const DWORD end = GetTickCount() + static_cast<DWORD>(ms);
+    do {
+        ProcessMessages();
+        Sleep(2);
+    } while (static_cast<int>(end - GetTickCount()) > 0);
+}
+
+// The theme's colour name under a scratch current-user root.
+class SchemeRoot {
+public:
+    SchemeRoot() : path_(L"Software\\VantrelixTests\\scheme_" + std::to_wstring(GetCurrentProcessId())) {
+        RegCreateKeyExW(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &root_, nullptr);
+        saved_ = ThemeColorSchemeRootKey;
+        ThemeColorSchemeRootKey = root_;
+    }
+    ~SchemeRoot() {
+        ThemeColorSchemeRootKey = saved_;
+        RegCloseKey(root_);
+        RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str());
+    }
+    void SetName(const std::wstring& name) {
+        HKEY k;
+        RegCreateKeyExW(root_, L"Software\\Microsoft\\Windows\\CurrentVersion\\ThemeManager", 0, nullptr, 0,
+                        KEY_ALL_ACCESS, nullptr, &k, nullptr);
+        RegSetValueExW(k, L"ColorName", 0, REG_SZ, reinterpret_cast<const BYTE*>(name.c_str()),
+                       static_cast<DWORD>((name.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(k);
+    }
+    SchemeRoot(const SchemeRoot&) = delete;
+    SchemeRoot& operator=(const SchemeRoot&) = delete;
+
+private:
+    std::wstring path_;
+    HKEY root_ = nullptr;
+    HKEY saved_ = nullptr;
+};
+
+// '.' and ',' as the separators for the length of a test.
+class FormatScope {
+public:
+    FormatScope(wchar_t decimal = L'.', wchar_t thousands = L',') : saved_(FormatSettings) {
+        FormatSettings.DecimalSeparator = decimal;
+        FormatSettings.ThousandSeparator = thousands;
+    }
+    ~FormatScope() { FormatSettings = saved_; }
+    FormatScope(const FormatScope&) = delete;
+    FormatScope& operator=(const FormatScope&) = delete;
+
+private:
+    TFormatSettings saved_;
+};
