@@ -22,7 +22,7 @@ TStyMainMenu::~TStyMainMenu() {
         SetWindowLongPtrW(hookedClient_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(hookedClientProc_));
         SetWindowLongPtrW(hookedClient_, GWLP_USERDATA, 0);
     }
-    if (menuStyler_) menuStyler_->RemoveFreeNotification(this);
+    // A linked styler hears of the menu's end through its free notification.
     menuStyler_ = nullptr;
     currentMenuStyler_ = nullptr;
     if (internalMenuStyler_) internalMenuStyler_->Free();
@@ -37,9 +37,20 @@ void TStyMainMenu::MakeInternalStyler() {
     currentMenuStyler_ = internalMenuStyler_;
 }
 
+// The previous linked styler stops notifying the menu; one that still
+// serves this menu lets go of it, so it keeps no pointer to a menu that may
+// go away unheard.
+void TStyMainMenu::UnlinkStyler() {
+    if (!menuStyler_ || menuStyler_ == internalMenuStyler_) return;
+    if (menuStyler_->Menu() == this)
+        menuStyler_->SetMenu(nullptr);
+    else
+        menuStyler_->RemoveFreeNotification(this);
+}
+
 void TStyMainMenu::SetMenuStyler(TCustomStyMenuStyler* value) {
     if (value == menuStyler_) return;
-    if (menuStyler_) menuStyler_->RemoveFreeNotification(this);
+    UnlinkStyler();
     if (value) {
         if (internalMenuStyler_) {
             internalMenuStyler_->Free();

@@ -48,6 +48,7 @@ protected:
 
 private:
     void MakeInternalStyler();
+    void UnlinkStyler();
     void HookItems(TMenuItem* source);
 
     TCustomStyMenuStyler* menuStyler_ = nullptr;

@@ -39,6 +39,9 @@ void RestoreMenuAnimation();
 
 bool SideBarShownFor(TMenuItem* item);
 void PaintSideBar(IStyledMenu* menu, TCanvas* canvas, const RECT& stripRect);
+// Left edge of the rotated caption from the strip's edge: the caption's
+// text height centred in the bar's size, halves rounded to even.
+int SideBarCaptionX(int barSize, int textHeight);
 
 // ---- items --------------------------------------------------------------------------
 

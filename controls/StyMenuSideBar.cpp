@@ -23,6 +23,10 @@ bool SideBarShownFor(TMenuItem* item) {
     return false;
 }
 
+int SideBarCaptionX(int barSize, int textHeight) {
+    return static_cast<int>(std::lrint((barSize - textHeight) / 2.0 - 0.5));
+}
+
 namespace {
 
 void PaintCaption(TSideBar* bar, TCanvas* canvas, const RECT& strip) {
@@ -37,7 +41,7 @@ void PaintCaption(TSideBar* bar, TCanvas* canvas, const RECT& strip) {
     GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &extent);
     const int cx = extent.cx, cy = extent.cy;
     const int height = RectHeight(strip);
-    int x = static_cast<int>(std::lrint((bar->Size() - cy) / 2.0 - 0.5));
+    int x = SideBarCaptionX(bar->Size(), cy);
     int y = 0;
     const bool downToUp = bar->Direction() == dDownToUp;
     if (bar->Alignment() == taCenter) {

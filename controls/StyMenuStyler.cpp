@@ -35,9 +35,8 @@ TCustomStyMenuStyler::TCustomStyMenuStyler(TComponent* owner) : TComponent(owner
     buttonAppearance_ = std::make_unique<TButtonAppearance>();
 }
 
-TCustomStyMenuStyler::~TCustomStyMenuStyler() {
-    if (menu_) menu_->RemoveFreeNotification(this);
-}
+// The menu hears of the styler's end through its free notification.
+TCustomStyMenuStyler::~TCustomStyMenuStyler() = default;
 
 void TCustomStyMenuStyler::SetMenu(TMenu* value) {
     if (menu_ && menu_ != value) menu_->RemoveFreeNotification(this);
@@ -55,7 +54,11 @@ void TCustomStyMenuStyler::SetMenu(TMenu* value) {
 
 void TCustomStyMenuStyler::Notification(TComponent* component, TOperation operation) {
     TComponent::Notification(component, operation);
-    if (operation == opRemove && component == menu_) SetMenu(nullptr);
+    if (operation == opRemove && component == menu_) {
+        // The menu is going: its notification list is not ours to change now.
+        menu_ = nullptr;
+        SetMenu(nullptr);
+    }
 }
 
 void TCustomStyMenuStyler::SetAntiAlias(TAntiAlias v) {

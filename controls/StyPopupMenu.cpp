@@ -35,7 +35,7 @@ TStyPopupMenu::TStyPopupMenu(TComponent* owner) : TPopupMenu(owner) {
 }
 
 TStyPopupMenu::~TStyPopupMenu() {
-    if (menuStyler_) menuStyler_->RemoveFreeNotification(this);
+    // A linked styler hears of the menu's end through its free notification.
     menuStyler_ = nullptr;
     currentMenuStyler_ = nullptr;
     if (internalMenuStyler_) internalMenuStyler_->Free();
@@ -51,9 +51,20 @@ void TStyPopupMenu::MakeInternalStyler() {
     currentMenuStyler_ = internalMenuStyler_;
 }
 
+// The previous linked styler stops notifying the menu; one that still
+// serves this menu lets go of it, so it keeps no pointer to a menu that may
+// go away unheard.
+void TStyPopupMenu::UnlinkStyler() {
+    if (!menuStyler_ || menuStyler_ == internalMenuStyler_) return;
+    if (menuStyler_->Menu() == this)
+        menuStyler_->SetMenu(nullptr);
+    else
+        menuStyler_->RemoveFreeNotification(this);
+}
+
 void TStyPopupMenu::SetMenuStyler(TCustomStyMenuStyler* value) {
     if (value == menuStyler_) return;
-    if (menuStyler_ && menuStyler_ != internalMenuStyler_) menuStyler_->RemoveFreeNotification(this);
+    UnlinkStyler();
     if (value) {
         if (internalMenuStyler_ && !internalMenuStyler_->HasState(csLoading)) {
             internalMenuStyler_->Free();
