@@ -99,12 +99,14 @@ bool DrawWithGdiPlus(TMenuItem* item, TCustomStyMenuStyler* styler, TCanvas* can
                      UINT flags, TOwnerDrawState state, const RECT& r, bool notes) {
     auto graphics = GdipNew<TGPGraphics>(canvas->Handle());
     if (!graphics || graphics->Native() == nullptr) return false;
+    // A family that GDI+ does not know would draw nothing at all: such text
+    // goes through GDI like text without a GDI+ object.
     auto family = GdipNew<TGPFontFamily>(canvas->Font()->Name(), nullptr);
-    if (!family) return false;
+    if (!family || family->GetStatus() != Gdiplus::Ok) return false;
     auto font = GdipNew<TGPFont>(family.get(), static_cast<float>(canvas->Font()->Size()), 0, Gdiplus::UnitPoint);
     auto format = GdipNew<TGPStringFormat>(0x1000, LANG_NEUTRAL);
     auto brush = GdipNew<TGPSolidBrush>(ColorToARGB(FontColourOf(item, canvas, state)));
-    if (!font || !format || !brush) return false;
+    if (!font || font->GetStatus() != Gdiplus::Ok || !format || !brush) return false;
     graphics->SetTextRenderingHint(styler->AntiAlias() == aaClearType ? Gdiplus::TextRenderingHintClearTypeGridFit
                                                                       : Gdiplus::TextRenderingHintAntiAlias);
     format->SetHotkeyPrefix(Gdiplus::HotkeyPrefixShow);

@@ -117,3 +117,12 @@ private:
 
 // A 32-bit DIB's pixel as a TColor.
 inline TColor ColorAt(const TestDib& dib, int x, int y) { return static_cast<TColor>(dib.At(x, y)); }
+
+// A font family that GDI+ finds among the prefix's fonts, or empty.
+inline std::wstring FamilyKnownToGdiPlus() {
+    for (const wchar_t* name : {L"Tahoma", L"Arial", L"DejaVu Sans", L"Liberation Sans"}) {
+        auto family = GdipNew<TGPFontFamily>(name, nullptr);
+        if (family && family->GetStatus() == Gdiplus::Ok) return name;
+    }
+    return {};
+}
