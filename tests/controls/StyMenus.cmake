@@ -9,6 +9,7 @@ vantrelix_add_test(controls_menu_tests WINDOWS
           ${CMAKE_CURRENT_LIST_DIR}/StyPopupMenuTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/StyMainMenuTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/StyMenuTestMain.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/StyMenuTests.rc
   LIBS vx_controls)
 
 # Hidden and destroyed managed windows cost two seconds each under Wine

@@ -173,3 +173,135 @@ TEST_F(TrayMenuTest, TheOwnerIsForegroundWhenTheMenuOpensAndHearsWmNullAfterward
 }
 
 }  // namespace
+
+namespace {
+
+// Records where the styled menu hands the menu to the platform.
+class RecordingPopup : public TStyPopupMenu {
+public:
+    using TStyPopupMenu::TStyPopupMenu;
+    int trackedX = -1, trackedY = -1;
+
+protected:
+    void TrackAt(int x, int y) override {
+        trackedX = x;
+        trackedY = y;
+    }
+};
+
+struct FixedWidth {
+    void Measure(TObject*, TCanvas*, int& w, int&) { w = 120; }
+};
+
+int Desktop1920(int index) { return index == SM_CXVIRTUALSCREEN ? 1920 : GetSystemMetrics(index); }
+const TScreenPlatform kDesktop1920{&Desktop1920, nullptr, nullptr};
+
+TEST(StyPopupMenu, PopupPositionCorrection) {
+    Screen->SetPlatform(&kDesktop1920);
+    struct Row {
+        TPopupAlignment alignment;
+        int x, expected;
+    } rows[] = {
+        {paRight, 500, 517},   // room on the left
+        {paRight, 100, 100},   // none: 100 - 17 - 137 < 0
+        {paLeft, 1910, 1919},  // no room on the right: +17, then capped
+        {paLeft, 1800, 1817},
+        {paLeft, 500, 500},
+        {paCenter, 500, 508},
+    };
+    FixedWidth width;
+    for (const Row& r : rows) {
+        TOwnedComponent<RecordingPopup> menu(new RecordingPopup(nullptr));
+        TMenuItem* first = AddMenuItem(menu.get(), menu->Items(), L"First");
+        first->OnMeasureItem = TMenuMeasureItemEvent::Of<&FixedWidth::Measure>(&width);
+        AddMenuItem(menu.get(), menu->Items(), L"Second");
+        menu->SetAlignment(r.alignment);
+        menu->Popup(r.x, 40);
+        EXPECT_EQ(menu->trackedX, r.expected) << r.alignment << " at " << r.x;
+        EXPECT_EQ(menu->trackedY, 40);
+    }
+    TOwnedComponent<RecordingPopup> empty(new RecordingPopup(nullptr));
+    empty->SetAlignment(paCenter);
+    empty->Popup(POINT{1950, 7});  // through the virtual Popup(X, Y)
+    EXPECT_EQ(empty->trackedX, 1950);
+    Screen->SetPlatform(nullptr);
+}
+
+TEST(StyPopupMenu, UpdateBracketsHoldTheHooksBack) {
+    TOwnedComponent<TStyPopupMenu> menu(new TStyPopupMenu(nullptr));
+    TMenuItem* before = AddMenuItem(menu.get(), menu->Items(), L"Before");
+    EXPECT_TRUE(before->OnAdvancedDrawItem.Is<&TStyPopupMenu::AdvancedDrawItem>());
+    EXPECT_TRUE(before->OnMeasureItem.Is<&TStyPopupMenu::ExpandItemWidth>());
+    menu->BeginUpdate();
+    menu->BeginUpdate();
+    menu->EndUpdate();
+    TMenuItem* during = AddMenuItem(menu.get(), menu->Items(), L"During");
+    EXPECT_TRUE(menu->MenuUpdating());
+    EXPECT_FALSE(during->OnAdvancedDrawItem);
+    EXPECT_FALSE(during->OnMeasureItem);
+    menu->EndUpdate();
+    EXPECT_FALSE(menu->MenuUpdating());
+    EXPECT_TRUE(during->OnAdvancedDrawItem.Is<&TStyPopupMenu::AdvancedDrawItem>());
+    menu->EndUpdate();  // one too many is harmless
+    EXPECT_FALSE(menu->MenuUpdating());
+}
+
+TEST(StyPopupMenu, PrivateStylerWhenNoneIsLinked) {
+    TOwnedComponent<TStyPopupMenu> menu(new TStyPopupMenu(nullptr));
+    ASSERT_NE(menu->InternalMenuStyler(), nullptr);
+    EXPECT_EQ(menu->InternalMenuStyler()->Name(), L"InternalMenuStyler");
+    EXPECT_EQ(menu->GetCurrentMenuStyler(), menu->InternalMenuStyler());
+    EXPECT_EQ(menu->MenuStyler(), nullptr);
+
+    TOwnedComponent<TStyMenuStyler> styler(new TStyMenuStyler(nullptr));
+    styler->SetMenuBorderColor(clGray);
+    menu->SetMenuStyler(styler.get());
+    EXPECT_EQ(menu->InternalMenuStyler(), nullptr);
+    EXPECT_EQ(menu->GetCurrentMenuStyler(), styler.get());
+    EXPECT_EQ(styler->Menu(), menu.get());
+
+    // Unlinked: a new private styler with the default look.
+    menu->SetMenuStyler(nullptr);
+    ASSERT_NE(menu->InternalMenuStyler(), nullptr);
+    EXPECT_EQ(menu->InternalMenuStyler()->Name(), L"InternalMenuStyler");
+    EXPECT_EQ(menu->GetCurrentMenuStyler()->MenuBorderColor(), 0x007C7C94);
+    EXPECT_TRUE(menu->InternalMenuStyler()->ComponentStyle() & csSubComponent);
+    EXPECT_EQ(styler->Menu(), nullptr);
+
+    // A linked styler that is destroyed: the same.
+    menu->SetMenuStyler(styler.get());
+    styler.reset();
+    ASSERT_NE(menu->InternalMenuStyler(), nullptr);
+    EXPECT_EQ(menu->GetCurrentMenuStyler(), menu->InternalMenuStyler());
+    EXPECT_EQ(menu->InternalMenuStyler()->Name(), L"InternalMenuStyler");
+}
+
+struct OwnDrawing {
+    int drawn = 0;
+    void Draw(TObject*, TCanvas*, RECT, bool) { ++drawn; }
+};
+
+TEST(StyPopupMenu, AnItemWithItsOwnDrawHandlerKeepsIt) {
+    TOwnedComponent<TStyPopupMenu> menu(new TStyPopupMenu(nullptr));
+    OwnDrawing own;
+    auto* item = new TMenuItem(menu.get());
+    item->SetCaption(L"Own");
+    item->OnDrawItem = TMenuDrawItemEvent::Of<&OwnDrawing::Draw>(&own);
+    menu->Items()->Add(item);
+    EXPECT_FALSE(item->OnAdvancedDrawItem);
+    EXPECT_TRUE(item->OnDrawItem.Is<&OwnDrawing::Draw>());
+    EXPECT_TRUE(item->OnMeasureItem.Is<&TStyPopupMenu::ExpandItemWidth>());
+}
+
+TEST(StyPopupMenu, VersionIgnoresWrites) {
+    TOwnedComponent<TStyPopupMenu> menu(new TStyPopupMenu(nullptr));
+    menu->SetVersion(L"1.0.0.0");
+    EXPECT_EQ(menu->Version(), L"2.5.3.4");
+    EXPECT_EQ(menu->PackedVersion(), 0x02050304u);
+    EXPECT_TRUE(menu->OwnerDraw());
+    EXPECT_EQ(MenuIntfOf(menu.get()), static_cast<IStyledMenu*>(menu.get()));
+    TOwnedComponent<TPopupMenu> plain(new TPopupMenu(nullptr));
+    EXPECT_EQ(MenuIntfOf(plain.get()), nullptr);
+}
+
+}  // namespace
