@@ -139,7 +139,9 @@ Status TGPMatrix::Translate(float offsetX, float offsetY, MatrixOrder order) {
 Status TGPMatrix::Scale(float scaleX, float scaleY, MatrixOrder order) {
     return Keep(G::GdipScaleMatrix(nativeMatrix, scaleX, scaleY, order));
 }
-Status TGPMatrix::Rotate(float angle, MatrixOrder order) { return Keep(G::GdipRotateMatrix(nativeMatrix, angle, order)); }
+Status TGPMatrix::Rotate(float angle, MatrixOrder order) {
+    return Keep(G::GdipRotateMatrix(nativeMatrix, angle, order));
+}
 Status TGPMatrix::RotateAt(float angle, const TGPPointF& center, MatrixOrder order) {
     if (order == Gdiplus::MatrixOrderPrepend) {
         Keep(G::GdipTranslateMatrix(nativeMatrix, center.X, center.Y, order));
@@ -301,8 +303,8 @@ TGPTextureBrush::TGPTextureBrush(TGPImage* image, const TGPRectF& r, TGPImageAtt
 }
 TGPTextureBrush::TGPTextureBrush(TGPImage* image, const TGPRect& r, TGPImageAttributes* attributes) {
     Gdiplus::GpTexture* t = nullptr;
-    lastResult = G::GdipCreateTextureIAI(ImageOf(image), attributes ? attributes->Native() : nullptr, r.X, r.Y,
-                                         r.Width, r.Height, &t);
+    lastResult = G::GdipCreateTextureIAI(ImageOf(image), attributes ? attributes->Native() : nullptr, r.X, r.Y, r.Width,
+                                         r.Height, &t);
     nativeBrush = t;
 }
 Status TGPTextureBrush::ResetTransform() { return Keep(G::GdipResetTextureTransform(AsTexture(nativeBrush))); }
@@ -378,7 +380,8 @@ TGPLinearGradientBrush::TGPLinearGradientBrush(const TGPRect& r, ARGB c1, ARGB c
 Status TGPLinearGradientBrush::SetGammaCorrection(bool useGammaCorrection) {
     return Keep(G::GdipSetLineGammaCorrection(AsLine(nativeBrush), useGammaCorrection));
 }
-Status TGPLinearGradientBrush::SetInterpolationColors(const ARGB* presetColors, const float* blendPositions, int count) {
+Status TGPLinearGradientBrush::SetInterpolationColors(const ARGB* presetColors, const float* blendPositions,
+                                                      int count) {
     return Keep(G::GdipSetLinePresetBlend(AsLine(nativeBrush), presetColors, blendPositions, count));
 }
 
@@ -431,8 +434,8 @@ Status TGPPen::SetEndCap(Gdiplus::LineCap endCap) { return Keep(G::GdipSetPenEnd
 // ---- fonts --------------------------------------------------------------------------
 
 TGPFontFamily::TGPFontFamily(const std::wstring& name, TGPFontCollection* fontCollection) {
-    lastResult =
-        G::GdipCreateFontFamilyFromName(name.c_str(), fontCollection ? fontCollection->Native() : nullptr, &nativeFamily);
+    lastResult = G::GdipCreateFontFamilyFromName(name.c_str(), fontCollection ? fontCollection->Native() : nullptr,
+                                                 &nativeFamily);
 }
 TGPFontFamily::~TGPFontFamily() { G::GdipDeleteFontFamily(nativeFamily); }
 
@@ -533,8 +536,8 @@ TGPImage::TGPImage(const std::wstring& filename, bool icm) {
                      : G::GdipLoadImageFromFile(filename.c_str(), &nativeImage);
 }
 TGPImage::TGPImage(IStream* stream, bool icm) {
-    lastResult = icm ? G::GdipLoadImageFromStreamICM(stream, &nativeImage)
-                     : G::GdipLoadImageFromStream(stream, &nativeImage);
+    lastResult =
+        icm ? G::GdipLoadImageFromStreamICM(stream, &nativeImage) : G::GdipLoadImageFromStream(stream, &nativeImage);
 }
 TGPImage::~TGPImage() { G::GdipDisposeImage(nativeImage); }
 UINT TGPImage::GetWidth() {
@@ -566,8 +569,8 @@ TGPImageFormat TGPImage::GetFormat() {
     static const struct {
         unsigned long id;
         TGPImageFormat format;
-    } order[] = {{0xb96b3cb5, ifIcon}, {0xb96b3cb2, ifEXIF}, {0xb96b3cb1, ifTIFF}, {0xb96b3caf, ifPNG},
-                 {0xb96b3cb0, ifGIF},  {0xb96b3cae, ifJPEG}, {0xb96b3cad, ifWMF},  {0xb96b3cac, ifEMF},
+    } order[] = {{0xb96b3cb5, ifIcon}, {0xb96b3cb2, ifEXIF},     {0xb96b3cb1, ifTIFF}, {0xb96b3caf, ifPNG},
+                 {0xb96b3cb0, ifGIF},  {0xb96b3cae, ifJPEG},     {0xb96b3cad, ifWMF},  {0xb96b3cac, ifEMF},
                  {0xb96b3cab, ifBMP},  {0xb96b3caa, ifMemoryBMP}};
     for (const auto& entry : order)
         if (IsEqualGUID(raw, ImageFormatGuid(entry.id))) return entry.format;
@@ -653,8 +656,7 @@ Status TGPImageAttributes::SetOutputChannel(ColorChannelFlags flags, ColorAdjust
     return Keep(G::GdipSetImageAttributesOutputChannel(nativeImageAttr, type, TRUE, flags));
 }
 Status TGPImageAttributes::ClearOutputChannel(ColorAdjustType type) {
-    return Keep(
-        G::GdipSetImageAttributesOutputChannel(nativeImageAttr, type, FALSE, Gdiplus::ColorChannelFlagsLast));
+    return Keep(G::GdipSetImageAttributesOutputChannel(nativeImageAttr, type, FALSE, Gdiplus::ColorChannelFlagsLast));
 }
 Status TGPImageAttributes::SetOutputChannelColorProfile(const std::wstring& file, ColorAdjustType type) {
     return Keep(G::GdipSetImageAttributesOutputChannelColorProfile(nativeImageAttr, type, TRUE, file.c_str()));

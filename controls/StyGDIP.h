@@ -339,7 +339,8 @@ private:
 class TGPImageAttributes : public TGdiplusBase {
 public:
     TGPImageAttributes();
-    TGPImageAttributes(Gdiplus::GpImageAttributes* native, Status status) : nativeImageAttr(native), lastResult(status) {}
+    TGPImageAttributes(Gdiplus::GpImageAttributes* native, Status status)
+        : nativeImageAttr(native), lastResult(status) {}
     ~TGPImageAttributes() override;
     std::unique_ptr<TGPImageAttributes> Clone();
     Status SetToIdentity(ColorAdjustType type = Gdiplus::ColorAdjustTypeDefault);
@@ -418,8 +419,8 @@ public:
     Status DrawImage(TGPImage* image, int x, int y);
     Status DrawImage(TGPImage* image, int x, int y, int width, int height);
     Status DrawImageRect(TGPImage* image, int x, int y, int width, int height);
-    Status DrawImage(TGPImage* image, const TGPRectF& destRect, float srcx, float srcy, float srcwidth,
-                     float srcheight, Unit_ srcUnit, const TGPImageAttributes* imageAttributes = nullptr,
+    Status DrawImage(TGPImage* image, const TGPRectF& destRect, float srcx, float srcy, float srcwidth, float srcheight,
+                     Unit_ srcUnit, const TGPImageAttributes* imageAttributes = nullptr,
                      Gdiplus::DrawImageAbort callback = nullptr, void* callbackData = nullptr);
     Status MeasureString(const std::wstring& text, int length, const TGPFont* font, const TGPRectF& layoutRect,
                          const TGPStringFormat* format, TGPRectF* boundingBox, int* codepointsFitted = nullptr,

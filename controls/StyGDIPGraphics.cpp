@@ -153,8 +153,7 @@ Status TGPGraphics::ExcludeClip(const TGPRectF& r) {
     return Keep(G::GdipSetClipRect(nativeGraphics, r.X, r.Y, r.Width, r.Height, Gdiplus::CombineModeExclude));
 }
 Status TGPGraphics::ExcludeClip(const TGPRegion* region) {
-    return Keep(
-        G::GdipSetClipRegion(nativeGraphics, region ? region->Native() : nullptr, Gdiplus::CombineModeExclude));
+    return Keep(G::GdipSetClipRegion(nativeGraphics, region ? region->Native() : nullptr, Gdiplus::CombineModeExclude));
 }
 Status TGPGraphics::ResetClip() { return Keep(G::GdipResetClip(nativeGraphics)); }
 Status TGPGraphics::GetLastStatus() {
@@ -167,8 +166,8 @@ Status TGPGraphics::GetLastStatus() {
 
 std::unique_ptr<TGPFont> TGPGraphics::MakeFont(TFont* font) {
     auto family = GdipNew<TGPFontFamily>(font->Name(), nullptr);
-    if (family && (family->GetStatus() == Gdiplus::FontFamilyNotFound ||
-                   family->GetStatus() == Gdiplus::FontStyleNotFound))
+    if (family &&
+        (family->GetStatus() == Gdiplus::FontFamilyNotFound || family->GetStatus() == Gdiplus::FontStyleNotFound))
         family = GdipNew<TGPFontFamily>(L"Arial", nullptr);
     if (!family) return nullptr;
     int style = 0;

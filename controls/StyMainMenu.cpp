@@ -142,8 +142,7 @@ void HookMDIClient(IStyledMenu* menu) {
     auto* styled = dynamic_cast<TStyMainMenu*>(menu->GetMenu());
     if (!styled) return;
     HWND client = MDIClientOf(menu);
-    if (!client || reinterpret_cast<WNDPROC>(GetWindowLongPtrW(client, GWLP_WNDPROC)) == &MDIClientWindowProc)
-        return;
+    if (!client || reinterpret_cast<WNDPROC>(GetWindowLongPtrW(client, GWLP_WNDPROC)) == &MDIClientWindowProc) return;
     HWND previous = styled->HookedClient();
     if (previous && IsWindow(previous)) {
         SetWindowLongPtrW(previous, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(styled->HookedClientProc()));
@@ -212,7 +211,8 @@ LRESULT RefreshWindowList(HWND client) {
 LRESULT CALLBACK MDIClientWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     const auto previous = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(wnd, GWLP_USERDATA));
     if (msg != WM_MDIREFRESHMENU)
-        return previous ? CallWindowProcW(previous, wnd, msg, wParam, lParam) : DefWindowProcW(wnd, msg, wParam, lParam);
+        return previous ? CallWindowProcW(previous, wnd, msg, wParam, lParam)
+                        : DefWindowProcW(wnd, msg, wParam, lParam);
     LRESULT result = 0;
     GuardedCall(nullptr, [&] { result = RefreshWindowList(wnd); });
     return result;

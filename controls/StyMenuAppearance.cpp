@@ -291,7 +291,9 @@ std::unique_ptr<TBitmap> LoadGlyph(const wchar_t* name) {
 }  // namespace
 
 TMenuGlyphs::TMenuGlyphs(TMenu* menu)
-    : subMenu_(LoadGlyph(SAdvSubMenuItem)), check_(LoadGlyph(SAdvCheckItem)), radio_(LoadGlyph(SAdvRadioItem)),
+    : subMenu_(LoadGlyph(SAdvSubMenuItem)),
+      check_(LoadGlyph(SAdvCheckItem)),
+      radio_(LoadGlyph(SAdvRadioItem)),
       menu_(menu) {}
 
 TMenuGlyphs::~TMenuGlyphs() = default;
@@ -460,7 +462,9 @@ void PaintBackground(TCanvas* canvas, RECT r, TBackground* background, bool pain
 // ---- TSideBar -----------------------------------------------------------------------
 
 TSideBar::TSideBar(TMenu* menu)
-    : TBarCaption(menu), background_(std::make_unique<TBackground>(menu)), image_(std::make_unique<TBackground>(menu)) {}
+    : TBarCaption(menu),
+      background_(std::make_unique<TBackground>(menu)),
+      image_(std::make_unique<TBackground>(menu)) {}
 
 TSideBar::~TSideBar() = default;
 

@@ -122,7 +122,8 @@ void MeasureMenuItem(TMenuItem* item, TCanvas* canvas, int& width, int& height, 
             size_t start = 0;
             for (;;) {
                 const size_t at = caption.find(L"\\n", start);
-                const std::wstring piece = caption.substr(start, at == std::wstring::npos ? std::wstring::npos : at - start);
+                const std::wstring piece =
+                    caption.substr(start, at == std::wstring::npos ? std::wstring::npos : at - start);
                 maxWidth = std::max(maxWidth, canvas->TextWidth(piece));
                 if (at == std::wstring::npos) break;
                 textHeight += lineHeight;
@@ -191,7 +192,8 @@ void PaintMenuItem(TMenuItem* item, TCanvas* canvas, RECT r, bool sideBarShown, 
             canvas->FillRect(backRect);
             InflateRect(&backRect, -back->MarginX(), -back->MarginY());
         }
-        DrawGradientSlice(nullptr, canvas, fullRect, backRect, back->Color(), back->ColorTo(), back->GradientDirection());
+        DrawGradientSlice(nullptr, canvas, fullRect, backRect, back->Color(), back->ColorTo(),
+                          back->GradientDirection());
         if (back->HasPicture()) {
             TBitmap* cache = styler->BackgroundBitmap();
             if (cache->Width() != RectWidth(menuRect) || cache->Height() != RectHeight(menuRect)) {
@@ -304,7 +306,8 @@ void DrawPopupItem(IStyledMenu* menu, TMenuItem* item, TCanvas* canvas, TOwnerDr
             copy.Assign(glyph);
             copy.SetTransparent(true);
             DrawCheckBox(styler, canvas, glyphRect, state, item->RadioItem());
-            if (state.Contains(odSelected)) DrawGradientRect(nullptr, canvas, r, clNone, clNone, gdVertical, sel->BorderColor(), false);
+            if (state.Contains(odSelected))
+                DrawGradientRect(nullptr, canvas, r, clNone, clNone, gdVertical, sel->BorderColor(), false);
             DrawGlyph(canvas, &copy, imageRect.left, imageRect.top, clBtnText);
         } else {
             TBitmap* bmp = item->Bitmap();
@@ -483,7 +486,6 @@ bool IsLastBarItem(TMenuItem* item) {
 HWND MenuOwnerWindow(TMenu* menu) {
     if (!menu) return nullptr;
     auto* form = dynamic_cast<TCustomForm*>(menu->Owner());
-    if (form && form->FormStyle() == fsMDIChild && form->HandleAllocated())
-        return GetParent(GetParent(form->Handle()));
+    if (form && form->FormStyle() == fsMDIChild && form->HandleAllocated()) return GetParent(GetParent(form->Handle()));
     return menu->WindowHandle();
 }

@@ -173,8 +173,7 @@ namespace {
 
 std::wstring NormalisedKeyName(UINT key) {
     LONG scan = static_cast<LONG>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC)) << 16;
-    if (key != VK_BACK && key != VK_RETURN && key != VK_SHIFT && key != VK_CONTROL && key != VK_MENU)
-        scan |= 0x1000000;
+    if (key != VK_BACK && key != VK_RETURN && key != VK_SHIFT && key != VK_CONTROL && key != VK_MENU) scan |= 0x1000000;
     wchar_t buffer[256]{};
     const int n = GetKeyNameTextW(scan, buffer, 256);
     std::wstring name(buffer, n > 0 ? static_cast<size_t>(n) : 0);

@@ -65,7 +65,8 @@ void GradientOnBitmap(TBitmap* bitmap, const RECT& r, TRGBParts from, TRGBParts 
     if (!IntersectRect(&clip, &r, &whole)) return;
     const int w = RectWidth(r), h = RectHeight(r);
     if (flat) {
-        for (int y = clip.top; y < clip.bottom; ++y) PutPixels(bitmap, y, clip.left, clip.right, PixelOf(from.R, from.G, from.B));
+        for (int y = clip.top; y < clip.bottom; ++y)
+            PutPixels(bitmap, y, clip.left, clip.right, PixelOf(from.R, from.G, from.B));
         return;
     }
     if (h <= 0) return;
@@ -239,6 +240,8 @@ HFONT CreateRotatedFont(TFont* font, int angle) {
     lf.lfQuality = DEFAULT_QUALITY;
     lf.lfOutPrecision = OUT_DEFAULT_PRECIS;
     lf.lfClipPrecision = CLIP_DEFAULT_PRECIS;
-    lf.lfPitchAndFamily = font->Pitch() == fpVariable ? VARIABLE_PITCH : font->Pitch() == fpFixed ? FIXED_PITCH : DEFAULT_PITCH;
+    lf.lfPitchAndFamily = font->Pitch() == fpVariable ? VARIABLE_PITCH
+                          : font->Pitch() == fpFixed  ? FIXED_PITCH
+                                                      : DEFAULT_PITCH;
     return CreateFontIndirectW(&lf);
 }

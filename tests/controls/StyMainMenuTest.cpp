@@ -77,8 +77,8 @@ TEST_F(StyledMdiTest, WindowListNumbersSortedChildrenAndReplacesOldEntries) {
     EXPECT_EQ(entries[1]->Caption(), L"2 Report");
     EXPECT_EQ(entries[2]->Caption(), L"3 Report");
     std::set<intptr_t> reports{entries[1]->Tag(), entries[2]->Tag()};
-    EXPECT_EQ(reports, (std::set<intptr_t>{reinterpret_cast<intptr_t>(a->Handle()),
-                                           reinterpret_cast<intptr_t>(b->Handle())}));
+    EXPECT_EQ(reports,
+              (std::set<intptr_t>{reinterpret_cast<intptr_t>(a->Handle()), reinterpret_cast<intptr_t>(b->Handle())}));
     HWND active = frame->ActiveMDIChild()->Handle();
     for (TMenuItem* e : entries) {
         EXPECT_TRUE(e->RadioItem());

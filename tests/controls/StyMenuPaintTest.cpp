@@ -217,11 +217,11 @@ TEST_F(ItemTextTest, NotesGoOneLineLowerWhenShown) {
     const int word = mc.canvas.TextWidth(L"Word");
     auto shown = Draw(L"Word\\nNote");
     EXPECT_TRUE(InkIn(*shown, RECT{0, gh, 200, 60}));         // the note below the caption line
-    EXPECT_FALSE(InkIn(*shown, RECT{word + 2, 0, 200, gh}));   // nothing after the caption on its line
+    EXPECT_FALSE(InkIn(*shown, RECT{word + 2, 0, 200, gh}));  // nothing after the caption on its line
     menu->SetShowNotes(false);
     auto plain = Draw(L"Word\\nNote");
     EXPECT_FALSE(InkIn(*plain, RECT{0, gh + 1, 200, 60}));
-    EXPECT_TRUE(InkIn(*plain, RECT{word + 4, 0, 200, gh}));    // the marker is ordinary text
+    EXPECT_TRUE(InkIn(*plain, RECT{word + 4, 0, 200, gh}));  // the marker is ordinary text
 }
 
 TEST_F(ItemTextTest, AnAmpersandIsMeasuredWithASpace) {
@@ -364,7 +364,7 @@ TEST_F(TrayPaintTest, SideBarPaintsBackgroundsCaptionBorderAndSplitter) {
     TestDib framed(30, 121);
     paint(framed);
     EXPECT_EQ(bar->PopupHeight(), 120);
-    EXPECT_EQ(framed.At(0, 60), 0x00A19D9Du);   // border, less the splitter on the right
+    EXPECT_EQ(framed.At(0, 60), 0x00A19D9Du);  // border, less the splitter on the right
     EXPECT_EQ(framed.At(23, 60), 0x00A19D9Du);
     EXPECT_EQ(framed.At(24, 60), 0x00808080u);  // splitter: gtBoth without gradient width is flat
     EXPECT_EQ(framed.At(10, 2), 0x00203040u);

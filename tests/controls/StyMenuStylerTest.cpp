@@ -131,12 +131,9 @@ TEST(StyMenuStyler, IndexedColoursRefuseOtherIndexes) {
         std::function<void()> call;
         int index;
     } cases[] = {
-        {[&] { s->IconBar()->SetCheckColor(2, 0); }, 2},
-        {[&] { s->IconBar()->GetRadioColor(-1); }, -1},
-        {[&] { s->SelectedItem()->SetRadioColor(5, 0); }, 5},
-        {[&] { s->RootItem()->GetSelectedColor(4); }, 4},
-        {[&] { s->RootItem()->SetHoverColor(7, 0); }, 7},
-        {[&] { s->Background()->GetColor(2); }, 2},
+        {[&] { s->IconBar()->SetCheckColor(2, 0); }, 2},      {[&] { s->IconBar()->GetRadioColor(-1); }, -1},
+        {[&] { s->SelectedItem()->SetRadioColor(5, 0); }, 5}, {[&] { s->RootItem()->GetSelectedColor(4); }, 4},
+        {[&] { s->RootItem()->SetHoverColor(7, 0); }, 7},     {[&] { s->Background()->GetColor(2); }, 2},
     };
     for (const Case& c : cases) {
         try {
@@ -275,11 +272,10 @@ TEST(StyMenuGradient, GradientLineAndRect) {
     c.SetHandle(dib.dc);
     DrawGradientLine(nullptr, &c, RECT{0, 0, 10, 20}, clRed, clBlue, gdVertical, gtBoth, 3, 0);
     // Solid rows 3 to 16; the lower fade starts in the colour itself (row 17).
-    for (int y = 0; y < 20; ++y)
-        EXPECT_EQ(dib.At(5, y) == RGB(255, 0, 0), y >= 3 && y <= 17) << "row " << y;
+    for (int y = 0; y < 20; ++y) EXPECT_EQ(dib.At(5, y) == RGB(255, 0, 0), y >= 3 && y <= 17) << "row " << y;
     EXPECT_EQ(dib.At(5, 2), RGB(170, 0, 85));
-    EXPECT_EQ(dib.At(5, 0), RGB(0, 0, 255));   // the faded ends start from ColorTo
-    EXPECT_EQ(dib.At(5, 19), RGB(85, 0, 170)); // and end a step short of it
+    EXPECT_EQ(dib.At(5, 0), RGB(0, 0, 255));    // the faded ends start from ColorTo
+    EXPECT_EQ(dib.At(5, 19), RGB(85, 0, 170));  // and end a step short of it
 
     // The separator's defaults: one flat band.
     TestDib sep(30, 1);
@@ -308,10 +304,10 @@ TEST(StyMenuGradient, PicturePositions) {
         TBackgroundPosition position;
         int offsetX, offsetY, x, y;
     } rows[] = {
-        {bpTopLeft, 0, 0, 0, 0},          {bpTopRight, 0, 0, 90, 0},     {bpBottomLeft, 0, 0, 0, 44},
-        {bpBottomRight, -4, 0, 86, 44},   {bpTopCenter, 0, 0, 45, 0},    {bpBottomCenter, 0, 0, 45, 44},
-        {bpCenter, 0, 0, 45, 22},         {bpCenter, 3, -2, 48, 20},     {bpTiled, 5, 5, 0, 0},
-        {bpStretched, 5, 5, 0, 0},        {bpXY, 5, 5, 0, 0},
+        {bpTopLeft, 0, 0, 0, 0},        {bpTopRight, 0, 0, 90, 0},  {bpBottomLeft, 0, 0, 0, 44},
+        {bpBottomRight, -4, 0, 86, 44}, {bpTopCenter, 0, 0, 45, 0}, {bpBottomCenter, 0, 0, 45, 44},
+        {bpCenter, 0, 0, 45, 22},       {bpCenter, 3, -2, 48, 20},  {bpTiled, 5, 5, 0, 0},
+        {bpStretched, 5, 5, 0, 0},      {bpXY, 5, 5, 0, 0},
     };
     for (const Row& r : rows) {
         back.SetPosition(r.position);
@@ -342,12 +338,12 @@ TEST(StyMenuGradient, PaintBackgroundTiledStretchedAndAtXY) {
         int x, y;
         COLORREF expected;
     } rows[] = {
-        {bpTiled, 4, 4, RGB(0, 255, 0)},     // the second tile's corner
+        {bpTiled, 4, 4, RGB(0, 255, 0)},  // the second tile's corner
         {bpTiled, 7, 7, RGB(255, 0, 0)},
-        {bpStretched, 6, 6, RGB(0, 255, 0)}, // the green quarter, four times as large
+        {bpStretched, 6, 6, RGB(0, 255, 0)},  // the green quarter, four times as large
         {bpStretched, 12, 12, RGB(255, 0, 0)},
-        {bpXY, 5, 6, RGB(0, 255, 0)},        // at (5, 6)
-        {bpXY, 4, 6, RGB(0x0F, 0x0E, 0x0D)}, // left of it: the colour
+        {bpXY, 5, 6, RGB(0, 255, 0)},         // at (5, 6)
+        {bpXY, 4, 6, RGB(0x0F, 0x0E, 0x0D)},  // left of it: the colour
     };
     for (const Row& r : rows) {
         TBackground back(nullptr);

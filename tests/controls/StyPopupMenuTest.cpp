@@ -205,9 +205,7 @@ TEST(StyPopupMenu, PopupPositionCorrection) {
         {paRight, 500, 517},   // room on the left
         {paRight, 100, 100},   // none: 100 - 17 - 137 < 0
         {paLeft, 1910, 1919},  // no room on the right: +17, then capped
-        {paLeft, 1800, 1817},
-        {paLeft, 500, 500},
-        {paCenter, 500, 508},
+        {paLeft, 1800, 1817}, {paLeft, 500, 500}, {paCenter, 500, 508},
     };
     FixedWidth width;
     for (const Row& r : rows) {
