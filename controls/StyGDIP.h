@@ -15,6 +15,7 @@
 #include <new>
 #include <string>
 
+#include "toolkit/core/StreamAdapter.h"
 #include "toolkit/graphics/GraphicsObjects.h"
 
 using Status = Gdiplus::Status;
@@ -311,6 +312,8 @@ public:
     TGPImage(const std::wstring& filename, bool useEmbeddedColorManagement = false);
     // From a COM stream (the toolkit's TStreamAdapter gives one).
     TGPImage(IStream* stream, bool useEmbeddedColorManagement = false);
+    TGPImage(TStreamAdapter& stream, bool useEmbeddedColorManagement = false)
+        : TGPImage(stream.Stream(), useEmbeddedColorManagement) {}
     TGPImage(Gdiplus::GpImage* native, Status status) : nativeImage(native), lastResult(status) {}
     ~TGPImage() override;
     UINT GetWidth();

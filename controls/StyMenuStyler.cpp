@@ -132,6 +132,25 @@ void TCustomStyMenuStyler::Assign(const TPersistent* source) {
     TComponent::Assign(source);
 }
 
+namespace {
+const TPropInfo stylerProps[] = {
+    OrdProp<&TCustomStyMenuStyler::AntiAlias, &TCustomStyMenuStyler::SetAntiAlias>(L"AntiAlias"),
+    ObjProp<&TCustomStyMenuStyler::Background>(L"Background"),
+    ObjProp<&TCustomStyMenuStyler::IconBar>(L"IconBar"),
+    ObjProp<&TCustomStyMenuStyler::SelectedItem>(L"SelectedItem"),
+    ObjProp<&TCustomStyMenuStyler::RootItem>(L"RootItem"),
+    ObjProp<&TCustomStyMenuStyler::Glyphs>(L"Glyphs"),
+    ObjProp<&TCustomStyMenuStyler::SideBar>(L"SideBar"),
+    ObjProp<&TCustomStyMenuStyler::Separator>(L"Separator"),
+    ObjProp<&TCustomStyMenuStyler::Font>(L"Font"),
+    ObjProp<&TCustomStyMenuStyler::NotesFont>(L"NotesFont"),
+    OrdProp<&TCustomStyMenuStyler::UseSystemFont, &TCustomStyMenuStyler::SetUseSystemFont>(L"UseSystemFont"),
+    OrdProp<&TCustomStyMenuStyler::MenuBorderColor, &TCustomStyMenuStyler::SetMenuBorderColor>(L"MenuBorderColor"),
+    ObjProp<&TCustomStyMenuStyler::ButtonAppearance>(L"ButtonAppearance"),
+};
+}  // namespace
+const TPropTable TStyMenuStyler::ClassProps = {&TComponent::ClassProps, stylerProps};
+
 // ---- item tests ---------------------------------------------------------------------
 
 bool IsMenuBarItem(TMenuItem* item) { return item && dynamic_cast<TMainMenu*>(item->GetParentComponent()) != nullptr; }

@@ -106,6 +106,10 @@ private:
 class TStyMenuStyler : public TCustomStyMenuStyler {
 public:
     using TCustomStyMenuStyler::TCustomStyMenuStyler;
+    // AntiAlias, the appearance objects, the fonts, UseSystemFont,
+    // MenuBorderColor and ButtonAppearance.
+    static const TPropTable ClassProps;
+    const TPropTable* PropTable() const override { return &ClassProps; }
 };
 
 // Item tests shared by the painting and framing code.

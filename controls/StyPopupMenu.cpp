@@ -197,3 +197,13 @@ void TStyPopupMenu::AdvancedDrawItem(TObject* sender, TCanvas* canvas, RECT rect
     rect.right -= 17;
     PaintMenuItem(item, canvas, rect, SideBarShownFor(item), state);
 }
+
+namespace {
+const TPropInfo popupProps[] = {
+    OrdProp<&TMenu::OwnerDraw, &TMenu::SetOwnerDraw>(L"OwnerDraw"),
+    OrdProp<&TStyPopupMenu::IntlKeybShortCuts, &TStyPopupMenu::SetIntlKeybShortCuts>(L"IntlKeybShortCuts"),
+    OrdProp<&TStyPopupMenu::ShowNotes, &TStyPopupMenu::SetShowNotes>(L"ShowNotes"),
+    StrProp<&TStyPopupMenu::Version, &TStyPopupMenu::SetVersion>(L"Version"),
+};
+}  // namespace
+const TPropTable TStyPopupMenu::ClassProps = {&TComponent::ClassProps, popupProps};

@@ -54,6 +54,10 @@ public:
     void BeginUpdate();
     void EndUpdate();
 
+    // OwnerDraw, IntlKeybShortCuts, ShowNotes and Version.
+    static const TPropTable ClassProps;
+    const TPropTable* PropTable() const override { return &ClassProps; }
+
     // The engine's measuring and painting handlers.
     void ExpandItemWidth(TObject* sender, TCanvas* canvas, int& width, int& height);
     void AdvancedDrawItem(TObject* sender, TCanvas* canvas, RECT rect, TOwnerDrawState state);

@@ -63,7 +63,7 @@ TEST(StyGDIP, MatrixPointsAndLastStatus) {
 TEST(StyGDIP, ImageFromAStreamHoldingAPng) {
     TResourceStream resource(GetModuleHandleW(nullptr), L"PIXELS_PNG", RT_RCDATA);
     TStreamAdapter adapter(resource);
-    auto image = GdipNew<TGPImage>(adapter.Stream());
+    auto image = GdipNew<TGPImage>(adapter);
     ASSERT_NE(image, nullptr);
     ASSERT_EQ(image->LastResult(), Gdiplus::Ok);
     EXPECT_EQ(image->GetWidth(), 3u);

@@ -279,6 +279,21 @@ struct OwnDrawing {
     void Draw(TObject*, TCanvas*, RECT, bool) { ++drawn; }
 };
 
+TEST(StyPopupMenu, APrivateStylerStillLoadingStaysUntilLoaded) {
+    TOwnedComponent<TComponent> form(new TComponent(nullptr));
+    auto* menu = new TStyPopupMenu(form.get());
+    auto* styler = new TStyMenuStyler(form.get());
+    {
+        LoadingScope loading(form.get());
+        menu->SetMenuStyler(styler);
+        EXPECT_NE(menu->InternalMenuStyler(), nullptr);  // still loading with the menu
+        EXPECT_EQ(menu->GetCurrentMenuStyler(), styler);
+    }
+    EXPECT_EQ(menu->InternalMenuStyler(), nullptr);
+    EXPECT_EQ(ReadOrdProp(styler, L"MenuBorderColor"), 0x007C7C94);
+    EXPECT_NE(ReadObjectProp(styler, L"IconBar"), nullptr);
+}
+
 TEST(StyPopupMenu, AnItemWithItsOwnDrawHandlerKeepsIt) {
     TOwnedComponent<TStyPopupMenu> menu(new TStyPopupMenu(nullptr));
     OwnDrawing own;
@@ -295,6 +310,9 @@ TEST(StyPopupMenu, VersionIgnoresWrites) {
     TOwnedComponent<TStyPopupMenu> menu(new TStyPopupMenu(nullptr));
     menu->SetVersion(L"1.0.0.0");
     EXPECT_EQ(menu->Version(), L"2.5.3.4");
+    EXPECT_TRUE(WriteStrProp(menu.get(), L"Version", L"9.9.9.9"));  // as a stored form would
+    EXPECT_EQ(ReadStrProp(menu.get(), L"Version"), L"2.5.3.4");
+    EXPECT_EQ(ReadOrdProp(menu.get(), L"ShowNotes"), 1);
     EXPECT_EQ(menu->PackedVersion(), 0x02050304u);
     EXPECT_TRUE(menu->OwnerDraw());
     EXPECT_EQ(MenuIntfOf(menu.get()), static_cast<IStyledMenu*>(menu.get()));

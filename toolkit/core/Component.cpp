@@ -173,16 +173,21 @@ LoadingScope::~LoadingScope() noexcept(false) {
     // While an exception unwinds the building code, only the flag is cleared.
     // A Loaded that fails does not keep the others from running, nor the
     // tree in the loading state; its exception is raised afterwards.
+    // A Loaded may free components of the tree (a styled menu drops the
+    // styler that stood in while loading): only those still in it go on.
     std::exception_ptr failure;
+    std::vector<TComponent*> alive = tree;
     if (std::uncaught_exceptions() == exceptions_)
         for (TComponent* c : tree)
-            if (c->state_ & csLoading) {
+            if (std::find(alive.begin(), alive.end(), c) != alive.end() && (c->state_ & csLoading)) {
                 try {
                     c->Loaded();
                 } catch (...) {
                     if (!failure) failure = std::current_exception();
                 }
+                alive.clear();
+                CollectTree(root_, alive);
             }
-    for (TComponent* c : tree) c->state_ &= ~static_cast<unsigned>(csLoading);
+    for (TComponent* c : alive) c->state_ &= ~static_cast<unsigned>(csLoading);
     if (failure) std::rethrow_exception(failure);
 }
