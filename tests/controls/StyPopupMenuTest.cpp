@@ -3,6 +3,7 @@
 #include <map>
 
 #include "StyMenuTestSupport.h"
+#include "toolkit/graphics/GdiPlusStartup.h"
 
 namespace {
 
@@ -48,7 +49,10 @@ struct OpenMenuView {
     RECT region{};
     int regionType = ERROR;
     COLORREF outer = 0, inner = 0, iconColumnLow = 0, background = 0;
+    RECT itemsRect{};     // what the painter takes as the menu's area
+    RECT visibleUnion{};  // the items the window really holds
 };
+TMenuItem* firstItem = nullptr;
 OpenMenuView view;
 enum class CloseBy { Escape, CancelMode, ChooseFirst };
 CloseBy closeBy = CloseBy::Escape;
@@ -73,6 +77,13 @@ void CALLBACK InspectAndClose(HWND, UINT, UINT_PTR id, DWORD) {
         view.background = GetPixel(dc, 60, h - 8);
 
         ReleaseDC(menuWnd, dc);
+        view.itemsRect = MenuItemsRect(firstItem, menuWnd);
+        HMENU native = firstItem->Parent()->Handle();
+        for (int i = 0; i < 3; ++i) {
+            RECT r{};
+            GetMenuItemRect(menuWnd, native, static_cast<UINT>(i), &r);
+            UnionRect(&view.visibleUnion, &view.visibleUnion, &r);
+        }
     }
     switch (closeBy) {
         case CloseBy::Escape: PostMessageW(menuWnd ? menuWnd : PopupListWindow(), WM_KEYDOWN, VK_ESCAPE, 0); break;
@@ -96,6 +107,7 @@ protected:
         counter.menu = menu.get();
         Wrap(menu->Items());
         items.first->OnClick = TNotifyEvent::Of<&ClickLog::Click>(&clicks);
+        firstItem = items.first;
         view = OpenMenuView{};
         initSeen = false;
         foregroundAtInit = nullptr;
@@ -147,6 +159,7 @@ TEST_F(TrayMenuTest, OpensFramedAndClosesOnEscape) {
     EXPECT_EQ(view.inner, 0x00FFFAFDu);
     // The hidden item leaves the menu's area alone: the last item's icon
     // column and background are the styler's colours.
+    EXPECT_TRUE(EqualRect(&view.itemsRect, &view.visibleUnion));
     EXPECT_EQ(view.iconColumnLow, 0x00FFF9F9u);
     EXPECT_EQ(view.background, 0x00FFFAFDu);
     EXPECT_FALSE(IsWindowVisible(FindWindowW(L"#32768", nullptr)));
@@ -304,6 +317,29 @@ TEST(StyPopupMenu, AnItemWithItsOwnDrawHandlerKeepsIt) {
     EXPECT_FALSE(item->OnAdvancedDrawItem);
     EXPECT_TRUE(item->OnDrawItem.Is<&OwnDrawing::Draw>());
     EXPECT_TRUE(item->OnMeasureItem.Is<&TStyPopupMenu::ExpandItemWidth>());
+}
+
+TEST(StyPopupMenu, DirectUpdateHooksAtOnceEvenWhileUpdating) {
+    TOwnedComponent<TStyPopupMenu> menu(new TStyPopupMenu(nullptr));
+    menu->SetDirectUpdate(true);
+    menu->BeginUpdate();
+    TMenuItem* item = AddMenuItem(menu.get(), menu->Items(), L"Now");
+    EXPECT_TRUE(item->OnAdvancedDrawItem.Is<&TStyPopupMenu::AdvancedDrawItem>());
+    menu->EndUpdate();
+}
+
+TEST(StyMenusLifetime, StartAndStopForTheProgram) {
+    MenuAnimationGuard guard;
+    SystemParametersInfoW(SPI_SETMENUANIMATION, 0, reinterpret_cast<PVOID>(static_cast<INT_PTR>(TRUE)),
+                          SPIF_SENDCHANGE);
+    StyGDIPShutdown();
+    StyMenusStartup();
+    EXPECT_TRUE(GdiPlusActive());
+    EXPECT_FALSE(MenuAnimationNow());
+    StyMenusShutdown();
+    EXPECT_FALSE(GdiPlusActive());
+    EXPECT_TRUE(MenuAnimationNow());
+    ASSERT_TRUE(StyGDIPStartup());
 }
 
 TEST(StyPopupMenu, VersionIgnoresWrites) {
