@@ -189,16 +189,21 @@ std::exception_ptr LoadingScope::Finish(bool runLoaded) noexcept {
         CollectTree(root_, tree);
         std::sort(tree.begin(), tree.end(),
                   [](const TComponent* a, const TComponent* b) { return a->order_ < b->order_; });
+        // A Loaded may free components of the tree (a styled menu drops the
+        // styler that stood in while loading): only those still in it go on.
+        std::vector<TComponent*> alive = tree;
         if (runLoaded)
             for (TComponent* c : tree)
-                if (c->state_ & csLoading) {
+                if (std::find(alive.begin(), alive.end(), c) != alive.end() && (c->state_ & csLoading)) {
                     try {
                         c->Loaded();
                     } catch (...) {
                         if (!failure) failure = std::current_exception();
                     }
+                    alive.clear();
+                    CollectTree(root_, alive);
                 }
-        for (TComponent* c : tree) c->state_ &= ~static_cast<unsigned>(csLoading);
+        for (TComponent* c : alive) c->state_ &= ~static_cast<unsigned>(csLoading);
     } catch (...) {
         // Only the tree's list can fail (memory): the failure is the caller's.
         if (!failure) failure = std::current_exception();

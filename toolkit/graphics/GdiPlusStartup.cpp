@@ -7,23 +7,37 @@
 namespace {
 
 // The flat start-up interface of gdiplus.dll.
-struct StartupInput {
-    UINT32 version = 1;
-    void* debugCallback = nullptr;
-    BOOL suppressBackgroundThread = FALSE;
-    BOOL suppressExternalCodecs = FALSE;
-};
-using StartupProc = int(WINAPI*)(ULONG_PTR* token, const StartupInput* input, void* output);
+using StartupProc = int(WINAPI*)(ULONG_PTR* token, const TGdiPlusStartupInput* input, void* output);
 using ShutdownProc = void(WINAPI*)(ULONG_PTR token);
 
 std::mutex lock;
 int users = 0;
 ULONG_PTR token = 0;
 HMODULE module = nullptr;
+TGdiPlusStartupInput startInput;
+void* startOutput = nullptr;
+
+StartupProc StartupEntry() {
+    return reinterpret_cast<StartupProc>(reinterpret_cast<void*>(GetProcAddress(module, "GdiplusStartup")));
+}
 
 }  // namespace
 
-bool GdiPlusStartup() {
+bool GdiPlusStartup() { return GdiPlusStartup(TGdiPlusStartupInput{}, nullptr); }
+
+bool GdiPlusRestart() {
+    std::lock_guard<std::mutex> guard(lock);
+    if (!module) module = LoadLibraryW(L"gdiplus.dll");
+    if (!module) return false;
+    StartupProc startup = StartupEntry();
+    ULONG_PTR fresh = 0;
+    if (!startup || startup(&fresh, &startInput, startOutput) != 0) return false;
+    token = fresh;
+    if (users == 0) users = 1;
+    return true;
+}
+
+bool GdiPlusStartup(const TGdiPlusStartupInput& input, void* output) {
     std::lock_guard<std::mutex> guard(lock);
     if (users > 0) {
         ++users;
@@ -31,9 +45,10 @@ bool GdiPlusStartup() {
     }
     module = LoadLibraryW(L"gdiplus.dll");
     if (!module) return false;
-    auto startup = reinterpret_cast<StartupProc>(reinterpret_cast<void*>(GetProcAddress(module, "GdiplusStartup")));
-    StartupInput input;
-    if (!startup || startup(&token, &input, nullptr) != 0) {
+    StartupProc startup = StartupEntry();
+    startInput = input;
+    startOutput = output;
+    if (!startup || startup(&token, &startInput, startOutput) != 0) {
         FreeLibrary(module);
         module = nullptr;
         return false;
