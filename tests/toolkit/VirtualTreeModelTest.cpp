@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShownRowsTest, ::testing::ValuesIn(kShownCases))
 
 struct DeleteCase {
     const wchar_t* action;
-    const wchar_t* freed;   // OnFreeNode order
+    const wchar_t* freed;  // OnFreeNode order
     const wchar_t* remaining;
 };
 
@@ -357,11 +357,9 @@ TEST_P(SortCasesTest, SortsEveryLevelAndKeepsEqualRowsInOrder) {
 }
 
 const SortCase kSortCases[] = {
-    {0, sdAscending, L"a,b,c,d,e"},
-    {0, sdDescending, L"e,d,c,b,a"},
-    {1, sdAscending, L"b,a,d,e,c"},   // equal numbers keep load order
-    {1, sdDescending, L"c,d,e,b,a"},
-    {NoColumn, sdAscending, L"d,b,e,a,c"},
+    {0, sdAscending, L"a,b,c,d,e"},         {0, sdDescending, L"e,d,c,b,a"},
+    {1, sdAscending, L"b,a,d,e,c"},  // equal numbers keep load order
+    {1, sdDescending, L"c,d,e,b,a"},        {NoColumn, sdAscending, L"d,b,e,a,c"},
     {NoColumn, sdDescending, L"c,a,e,b,d"},
 };
 
@@ -412,13 +410,10 @@ TEST_F(SortingTest, HeaderClicksCycleAscendingDescendingAndNone) {
         const wchar_t* order;
     };
     const Step steps[] = {
-        {0, 0, sdAscending, L"a,b,c,d,e"},
-        {0, 0, sdDescending, L"e,d,c,b,a"},
+        {0, 0, sdAscending, L"a,b,c,d,e"},        {0, 0, sdDescending, L"e,d,c,b,a"},
         {0, NoColumn, sdAscending, L"d,b,e,a,c"},  // the third click: load order again
-        {1, 1, sdAscending, L"b,a,d,e,c"},
-        {0, 0, sdAscending, L"a,b,c,d,e"},          // another column starts ascending
-        {0, 0, sdDescending, L"e,d,c,b,a"},
-        {1, 1, sdAscending, L"b,a,e,d,c"},          // ties keep the current order
+        {1, 1, sdAscending, L"b,a,d,e,c"},        {0, 0, sdAscending, L"a,b,c,d,e"},  // another column starts ascending
+        {0, 0, sdDescending, L"e,d,c,b,a"},       {1, 1, sdAscending, L"b,a,e,d,c"},  // ties keep the current order
     };
     for (const Step& s : steps) {
         tree.CycleSortColumn(s.click);

@@ -161,8 +161,8 @@ PVirtualNode TBaseVirtualTree::GetNextVisible(PVirtualNode node) const {
             if (PVirtualNode sibling = GetNextSibling(m)) return sibling;
         return nullptr;
     };
-    PVirtualNode n = (node->expanded_ && !node->children_.empty() && IsShown(node)) ? node->children_.front().get()
-                                                                                   : past(node);
+    PVirtualNode n =
+        (node->expanded_ && !node->children_.empty() && IsShown(node)) ? node->children_.front().get() : past(node);
     while (n && !IsShown(n)) n = past(n);
     return n;
 }

@@ -88,8 +88,8 @@ void TVTHeader::SetHeight(int height) {
 void TVTHeader::CreateWnd(HWND parent) {
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&icc);
-    wnd_ = CreateWindowExW(0, WC_HEADERW, L"", WS_CHILD | WS_VISIBLE | HDS_HORZ | HDS_BUTTONS | HDS_FULLDRAG, 0, 0,
-                           0, height_, parent, reinterpret_cast<HMENU>(1), GetModuleHandleW(nullptr), nullptr);
+    wnd_ = CreateWindowExW(0, WC_HEADERW, L"", WS_CHILD | WS_VISIBLE | HDS_HORZ | HDS_BUTTONS | HDS_FULLDRAG, 0, 0, 0,
+                           height_, parent, reinterpret_cast<HMENU>(1), GetModuleHandleW(nullptr), nullptr);
     if (!wnd_) RaiseLastOSError();
     SendMessageW(wnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_->Handle()), 0);
     RebuildItems();
@@ -201,9 +201,7 @@ bool TVTHeader::HandleNotify(const NMHDR* hdr, LRESULT& result) {
         case NM_CUSTOMDRAW: {
             const auto* cd = reinterpret_cast<const NMCUSTOMDRAW*>(hdr);
             switch (cd->dwDrawStage) {
-                case CDDS_PREPAINT:
-                    result = CDRF_NOTIFYITEMDRAW | CDRF_NOTIFYPOSTPAINT;
-                    return true;
+                case CDDS_PREPAINT: result = CDRF_NOTIFYITEMDRAW | CDRF_NOTIFYPOSTPAINT; return true;
                 case CDDS_ITEMPREPAINT:
                     PaintItem(cd->hdc, cd->rc, static_cast<int>(cd->lItemlParam));
                     result = CDRF_SKIPDEFAULT;
@@ -213,15 +211,13 @@ bool TVTHeader::HandleNotify(const NMHDR* hdr, LRESULT& result) {
                     GetClientRect(wnd_, &rest);
                     const int count = static_cast<int>(SendMessageW(wnd_, HDM_GETITEMCOUNT, 0, 0));
                     RECT last{};
-                    if (count > 0 &&
-                        SendMessageW(wnd_, HDM_GETITEMRECT, static_cast<WPARAM>(count - 1),
-                                     reinterpret_cast<LPARAM>(&last)))
+                    if (count > 0 && SendMessageW(wnd_, HDM_GETITEMRECT, static_cast<WPARAM>(count - 1),
+                                                  reinterpret_cast<LPARAM>(&last)))
                         rest.left = last.right;
                     if (rest.left < rest.right) PaintBackground(cd->hdc, rest, NoColumn);
                     return true;
                 }
-                default:
-                    return true;
+                default: return true;
             }
         }
         case HDN_ITEMCLICKW:
@@ -250,7 +246,6 @@ bool TVTHeader::HandleNotify(const NMHDR* hdr, LRESULT& result) {
             tree_->ColumnsChanged();
             return true;
         }
-        default:
-            return false;
+        default: return false;
     }
 }

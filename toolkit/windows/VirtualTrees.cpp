@@ -342,16 +342,13 @@ void TVirtualStringTree::Dispatch(TMessage& msg) {
             // Paint covers every pixel.
             msg.Result = 1;
             return;
-        case WM_GETDLGCODE:
-            msg.Result = DLGC_WANTARROWS;
-            return;
+        case WM_GETDLGCODE: msg.Result = DLGC_WANTARROWS; return;
         case WM_SETFOCUS:
         case WM_KILLFOCUS:
             TCustomControl::Dispatch(msg);
             Invalidate();
             return;
-        default:
-            break;
+        default: break;
     }
     TCustomControl::Dispatch(msg);
 }
@@ -439,8 +436,7 @@ void TVirtualStringTree::KeyDown(WORD& key, TShiftState shift) {
                 FocusRow(focused->Parent());
             }
             break;
-        default:
-            return;
+        default: return;
     }
     key = 0;
 }
