@@ -62,11 +62,6 @@ TVirtualTreeColumn* TVirtualTreeColumns::Add() {
     return items_.back().get();
 }
 
-void TVirtualTreeColumns::Clear() {
-    items_.clear();
-    header_->ColumnsChanged();
-}
-
 // ---- header ----------------------------------------------------------------------
 
 TVTHeader::TVTHeader(TVirtualStringTree* tree) : tree_(tree), font_(std::make_unique<TFont>()) {
@@ -81,7 +76,6 @@ void TVTHeader::SetHeight(int height) {
     height = std::max(height, 0);
     if (height == height_) return;
     height_ = height;
-    if (wnd_) tree_->Invalidate();
     tree_->ColumnsChanged();
 }
 

@@ -46,9 +46,7 @@ public:
     int Count() const { return static_cast<int>(items_.size()); }
     // Raises EListError for an index out of range.
     TVirtualTreeColumn* Items(int index) const;
-    TVirtualTreeColumn* operator[](int index) const { return Items(index); }
     TVirtualTreeColumn* Add();
-    void Clear();
 
 private:
     TVTHeader* header_;

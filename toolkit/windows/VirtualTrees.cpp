@@ -112,13 +112,6 @@ void TVirtualStringTree::SetDefaultNodeHeight(int height) {
     Invalidate();
 }
 
-void TVirtualStringTree::SetIndent(int indent) {
-    indent = std::max(indent, 0);
-    if (indent == indent_) return;
-    indent_ = indent;
-    Invalidate();
-}
-
 void TVirtualStringTree::SetShowRoot(bool show) {
     if (show == showRoot_) return;
     showRoot_ = show;

@@ -44,7 +44,6 @@ public:
     // Each level moves the first column's content right by Indent; with
     // ShowRoot the top level gets a step too, which holds its expand button.
     int Indent() const { return indent_; }
-    void SetIndent(int indent);
     bool ShowRoot() const { return showRoot_; }
     void SetShowRoot(bool show);
 
