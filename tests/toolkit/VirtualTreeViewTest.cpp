@@ -12,6 +12,7 @@
 #include "WindowTestSupport.h"
 #include "toolkit/core/UpdateScope.h"
 #include "toolkit/graphics/Bitmap.h"
+#include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/graphics/ImageList.h"
 #include "toolkit/graphics/Themes.h"
 #include "toolkit/windows/Forms.h"
@@ -425,6 +426,47 @@ TEST_F(VirtualTreeViewTest, ImagesComeFromTheSecondListOnSelectedRows) {
     EXPECT_EQ(tree->Images(), nullptr);
     TestDib third(300, 200);
     PaintRows(third);
+}
+
+TEST_F(VirtualTreeViewTest, TheShownWindowPaintsRowsAndHeaderOnScreen) {
+    AddRows(50);
+    tree->SetSelected(Row(1), true);
+    tree->Repaint();
+    UpdateWindow(tree->Header()->Handle());
+    Pump(20);
+    TestDib screen(300, 200);
+    const WindowDc window(tree->Handle());
+    BitBlt(screen.dc, 0, 0, 300, 200, window.get(), 0, 0, SRCCOPY);
+    EXPECT_EQ(screen.At(50, 3), kHeaderFill);
+    EXPECT_EQ(screen.At(99, 3), kHeaderEdge);
+    EXPECT_EQ(screen.At(90, RowTop(0) + 2), kWhite);
+    EXPECT_EQ(screen.At(90, RowTop(1) + 2), kSelection);
+    EXPECT_GT(DarkPixels(screen, 0, RowTop(1), 100, RowTop(2)), 10);
+    // The wheel scrolls three rows a notch.
+    POINT at{50, 100};
+    ClientToScreen(tree->Handle(), &at);
+    SendMessageW(tree->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), MAKELPARAM(at.x, at.y));
+    EXPECT_EQ(tree->TopNode(), Row(3));
+}
+
+TEST_F(VirtualTreeViewTest, WithoutColumnsARowIsOneCellAskedForAsNoColumn) {
+    auto* plain = new TVirtualStringTree(form);
+    plain->SetParent(form);
+    plain->SetBounds(0, 0, 200, 100);
+    plain->SetNodeDataType<Item>();
+    struct Texts {
+        std::vector<int> columns;
+        void GetText(TBaseVirtualTree*, PVirtualNode, int column, std::wstring& text) {
+            columns.push_back(column);
+            text = L"cell";
+        }
+    } texts;
+    plain->OnGetText = TVSTGetTextEvent::Of<&Texts::GetText>(&texts);
+    plain->AddChild(nullptr);
+    TestDib dib(200, 100);
+    plain->PaintTo(dib.dc, 0, 0);
+    EXPECT_EQ(texts.columns, std::vector<int>{NoColumn});
+    EXPECT_GT(DarkPixels(dib, 0, RowTop(0), 100, RowTop(1)), 5);
 }
 
 TEST_F(VirtualTreeViewTest, FontsUseClearTypeNaturalQuality) {

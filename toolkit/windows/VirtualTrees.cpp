@@ -272,33 +272,43 @@ void TVirtualStringTree::PaintRow(HDC dc, PVirtualNode node, int y, int right) {
     SetTextColor(dc, static_cast<COLORREF>(ColorToRGB(Font()->Color())));
     TCustomImageList* images = selected && selectedImages_ ? selectedImages_ : images_;
     TVirtualTreeColumns* columns = header_->Columns();
-    int x = 0;
-    for (int c = 0; c < columns->Count() && x < right; ++c) {
-        TVirtualTreeColumn* column = columns->Items(c);
-        if (!column->Visible()) continue;
-        const RECT cell{x, y, x + column->Width(), y + nodeHeight_};
-        x = cell.right;
-        int left = cell.left;
-        if (c == 0) {
-            const int steps = GetNodeLevel(node) + (showRoot_ ? 1 : 0);
-            if (steps > 0 && node->ChildCount() > 0)
-                DrawExpandButton(dc, left + (steps - 1) * indent_, y, indent_, nodeHeight_, Expanded(node));
-            left += steps * indent_;
+    if (columns->Count() == 0) {
+        // Without columns the row is one cell, asked for as NoColumn.
+        PaintCell(dc, node, NoColumn, row, images);
+    } else {
+        int x = 0;
+        for (int c = 0; c < columns->Count() && x < right; ++c) {
+            TVirtualTreeColumn* column = columns->Items(c);
+            if (!column->Visible()) continue;
+            const RECT cell{x, y, x + column->Width(), y + nodeHeight_};
+            x = cell.right;
+            PaintCell(dc, node, c, cell, images);
         }
-        left += kCellMargin;
-        int image = -1;
-        OnGetImageIndex(this, node, c, image);
-        if (image >= 0 && images && image < images->Count() && left + images->Width() <= cell.right) {
-            ImageList_Draw(images->Handle(), image, dc, left, y + (nodeHeight_ - images->Height()) / 2, ILD_NORMAL);
-            left += images->Width() + kCellMargin;
-        }
-        const std::wstring text = Text(node, c);
-        RECT box{left, y, cell.right - kCellMargin, cell.bottom};
-        if (!text.empty() && box.left < box.right)
-            DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box,
-                      DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
     }
     if (node == FocusedNode() && Focused()) DrawFocusRect(dc, &row);
+}
+
+void TVirtualStringTree::PaintCell(HDC dc, PVirtualNode node, int column, const RECT& cell, TCustomImageList* images) {
+    int left = cell.left;
+    // The first column (or the only cell) carries the levels.
+    if (column <= 0) {
+        const int steps = GetNodeLevel(node) + (showRoot_ ? 1 : 0);
+        if (steps > 0 && node->ChildCount() > 0)
+            DrawExpandButton(dc, left + (steps - 1) * indent_, cell.top, indent_, nodeHeight_, Expanded(node));
+        left += steps * indent_;
+    }
+    left += kCellMargin;
+    int image = -1;
+    OnGetImageIndex(this, node, column, image);
+    if (image >= 0 && images && image < images->Count() && left + images->Width() <= cell.right) {
+        ImageList_Draw(images->Handle(), image, dc, left, cell.top + (nodeHeight_ - images->Height()) / 2, ILD_NORMAL);
+        left += images->Width() + kCellMargin;
+    }
+    const std::wstring text = Text(node, column);
+    RECT box{left, cell.top, cell.right - kCellMargin, cell.bottom};
+    if (!text.empty() && box.left < box.right)
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box,
+                  DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
 }
 
 // ---- messages --------------------------------------------------------------------

@@ -93,6 +93,7 @@ private:
     int MainColumnLeft() const;
     void FocusRow(PVirtualNode node);
     void PaintRow(HDC dc, PVirtualNode node, int y, int right);
+    void PaintCell(HDC dc, PVirtualNode node, int column, const RECT& cell, TCustomImageList* images);
 
     std::unique_ptr<TVTHeader> header_;
     TCustomImageList* images_ = nullptr;
