@@ -277,6 +277,29 @@ TEST_F(VirtualTreeViewTest, HeaderClicksCycleTheSortAndOnlyTheLeftButtonSorts) {
     EXPECT_EQ(tree->SortColumn(), 0);
 }
 
+TEST_F(VirtualTreeViewTest, TheSortColumnShowsItsMarkAndADraggedDividerSetsTheWidth) {
+    HWND header = tree->Header()->Handle();
+    auto markPixels = [&] {
+        TestDib dib(300, kHeaderHeight);
+        SendMessageW(header, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dib.dc), PRF_CLIENT);
+        return DarkPixels(dib, 165, 0, 178, kHeaderHeight - 1);
+    };
+    EXPECT_EQ(markPixels(), 0);
+    tree->CycleSortColumn(1);
+    EXPECT_GT(markPixels(), 5);
+    // The user's drag ends in the same notification as this.
+    HDITEMW item{};
+    item.mask = HDI_WIDTH;
+    item.cxy = 150;
+    SendMessageW(header, HDM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    EXPECT_EQ(tree->Header()->Columns()->Items(0)->Width(), 150);
+    AddRows(1);
+    TestDib dib(300, 200);
+    PaintRows(dib);
+    EXPECT_GT(DarkPixels(dib, 150, RowTop(0), 230, RowTop(1)), 5);  // "Number" moved right
+    EXPECT_EQ(DarkPixels(dib, 100, RowTop(0), 150, RowTop(1)), 0);
+}
+
 TEST_F(VirtualTreeViewTest, MouseSelectsAndFocusesAndADoubleClickIsReported) {
     AddRows(20);
     Click(WM_LBUTTONDOWN, 50, RowTop(3) + 5);
