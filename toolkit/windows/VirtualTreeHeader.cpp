@@ -174,8 +174,9 @@ void TVTHeader::PaintItem(HDC dc, const RECT& rect, int column) {
     POINT mark[3] = {{cx - 4, up ? cy + 2 : cy - 2}, {cx + 4, up ? cy + 2 : cy - 2}, {cx, up ? cy - 2 : cy + 2}};
     const UniqueBrush brush(CreateSolidBrush(textColor));
     const UniquePen pen(CreatePen(PS_SOLID, 1, textColor));
-    SelectObject(dc, brush.get());
-    SelectObject(dc, pen.get());
+    // Deselected before they are deleted.
+    const SelectionScope brushSelected(dc, brush.get());
+    const SelectionScope penSelected(dc, pen.get());
     Polygon(dc, mark, 3);
 }
 
