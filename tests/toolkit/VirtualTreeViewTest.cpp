@@ -321,6 +321,30 @@ TEST_F(VirtualTreeViewTest, MouseSelectsAndFocusesAndADoubleClickIsReported) {
     EXPECT_EQ(handlers.focus, L"row 3,row 5,-");
 }
 
+// A focus handler that empties the tree (a page reloading its list) must
+// not leave the click working on a deleted row.
+TEST_F(VirtualTreeViewTest, AFocusHandlerMayClearTheTree) {
+    AddRows(30);
+    struct Clearer {
+        TVirtualStringTree* tree;
+        void FocusChanged(TBaseVirtualTree*, PVirtualNode node) {
+            if (node) tree->Clear();
+        }
+    } clearer{tree};
+    tree->OnFocusChanged = TVTFocusChangeEvent::Of<&Clearer::FocusChanged>(&clearer);
+    Click(WM_LBUTTONDOWN, 50, RowTop(8) + 5);
+    Click(WM_LBUTTONUP, 50, RowTop(8) + 5);
+    EXPECT_EQ(tree->RootNodeCount(), 0);
+    EXPECT_EQ(tree->FocusedNode(), nullptr);
+    AddRows(30);
+    tree->SetFocus();
+    Key(VK_END);
+    EXPECT_EQ(tree->RootNodeCount(), 0);
+    TestDib dib(300, 200);
+    PaintRows(dib);
+    EXPECT_EQ(dib.At(90, RowTop(0) + 2), kWhite);
+}
+
 TEST_F(VirtualTreeViewTest, KeysMoveTheFocusedSelectedRowAndKeepItOnScreen) {
     AddRows(100);
     tree->SetFocus();

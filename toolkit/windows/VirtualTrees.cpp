@@ -362,7 +362,8 @@ void TVirtualStringTree::FocusRow(PVirtualNode node) {
     if (!node) return;
     SetSelected(node, true);
     SetFocusedNode(node);
-    ScrollIntoView(node, false);
+    // The focus handler may have deleted the node.
+    if (FocusedNode() == node) ScrollIntoView(node, false);
 }
 
 void TVirtualStringTree::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
