@@ -2,6 +2,12 @@
 // class over the model (toolkit/core/VirtualTreeModel.h). It shows the rows
 // that are visible under expanded parents, one line each, in the header's
 // columns, and paints only the rows inside the window.
+//
+// A list page sets it up once and then works on the tree directly:
+//   VST->SetNodeDataType<TNodeDataEv>();
+//   VST->OnGetText = TVSTGetTextEvent::Of<&TfrmEvents::VSTEventsGetText>(this);
+//   TNodeDataEv* row = VST->GetNodeData<TNodeDataEv>(VST->AddChild(nullptr));
+//   VST->SortTree(VST->SortColumn(), VST->SortDirection());
 #pragma once
 
 #include <windows.h>
