@@ -4,9 +4,9 @@
 // columns, and paints only the rows inside the window.
 //
 // A list page sets it up once and then works on the tree directly:
-//   VST->SetNodeDataType<TNodeDataEv>();
-//   VST->OnGetText = TVSTGetTextEvent::Of<&TfrmEvents::VSTEventsGetText>(this);
-//   TNodeDataEv* row = VST->GetNodeData<TNodeDataEv>(VST->AddChild(nullptr));
+//   VST->SetNodeDataType<TRowData>();
+//   VST->OnGetText = TVSTGetTextEvent::Of<&TPage::TreeGetText>(this);
+//   TRowData* row = VST->GetNodeData<TRowData>(VST->AddChild(nullptr));
 //   VST->SortTree(VST->SortColumn(), VST->SortDirection());
 #pragma once
 
