@@ -8,7 +8,6 @@
 #include "toolkit/graphics/Themes.h"
 
 TThemeColorScheme ThemeColorScheme = tcsBlue;
-HKEY ThemeColorSchemeRootKey = HKEY_CURRENT_USER;
 
 namespace {
 
@@ -123,7 +122,8 @@ TColor ThemePartColor(BYTE kind) {
 
 TThemeColorScheme ReadThemeColorScheme() {
     TRegistry reg(KEY_READ);
-    reg.SetRootKey(ThemeColorSchemeRootKey);
+    // The current user, or the scratch root tests give the ini-style registry.
+    reg.SetRootKey(TRegIniFile::DefaultRoot());
     std::wstring name;
     if (reg.OpenKeyReadOnly(L"\\Software\\Microsoft\\Windows\\CurrentVersion\\ThemeManager"))
         name = UpperCase(reg.ReadString(L"ColorName"));

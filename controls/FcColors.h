@@ -13,10 +13,6 @@ enum TFcGradientColorStyle { gcsSystem, gcsMSOffice, gcsCustom };
 // Read once at start-up (FcCommonStartup) and again by a panel that hears
 // of a theme change.
 extern TThemeColorScheme ThemeColorScheme;
-// The root under which ReadThemeColorScheme finds
-// "\Software\Microsoft\Windows\CurrentVersion\ThemeManager"; tests point it
-// at a scratch key.
-extern HKEY ThemeColorSchemeRootKey;
 
 void ColorToHueSatLight(TColor color, BYTE& h, BYTE& s, BYTE& l);
 TColor HueSatLightToColor(BYTE h, BYTE s, BYTE l);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "controls/FcColors.h"
+#include "toolkit/core/Registry.h"
 #include "toolkit/core/SysUtils.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/Canvas.h"
@@ -150,11 +151,10 @@ class SchemeRoot {
 public:
     SchemeRoot() : path_(L"Software\\VantrelixTests\\scheme_" + std::to_wstring(GetCurrentProcessId())) {
         RegCreateKeyExW(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &root_, nullptr);
-        saved_ = ThemeColorSchemeRootKey;
-        ThemeColorSchemeRootKey = root_;
+        TRegIniFile::SetDefaultRoot(root_);
     }
     ~SchemeRoot() {
-        ThemeColorSchemeRootKey = saved_;
+        TRegIniFile::SetDefaultRoot(nullptr);
         RegCloseKey(root_);
         RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str());
     }
@@ -172,7 +172,6 @@ public:
 private:
     std::wstring path_;
     HKEY root_ = nullptr;
-    HKEY saved_ = nullptr;
 };
 
 // '.' and ',' as the separators for the length of a test.
