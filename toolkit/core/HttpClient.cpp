@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include "toolkit/core/Boundary.h"
@@ -62,9 +63,12 @@ private:
     DWORD_PTR last_ = 0;
 };
 
+// Never destroyed: WinHTTP's threads may still report a cancelled request
+// while the program's statics are torn down at exit.
 TCallTable& Calls() {
-    static TCallTable table;
-    return table;
+    alignas(TCallTable) static unsigned char storage[sizeof(TCallTable)];
+    static TCallTable* table = ::new (storage) TCallTable;
+    return *table;
 }
 
 bool StartsWithNoCase(const wchar_t* text, const wchar_t* prefix) {
@@ -126,22 +130,19 @@ public:
         if (state_->secure) flags |= WINHTTP_FLAG_SECURE;
         request_.reset(WinHttpOpenRequest(connection, L"GET", url.Path.c_str(), nullptr, WINHTTP_NO_REFERER,
                                           WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
-        if (!request_) RaiseNetworkError(GetLastError());
-        if (!state_->done) RaiseNetworkError(GetLastError());
-        id_ = Calls().Add(state_);
-        DWORD_PTR id = id_;
-        if (!WinHttpSetOption(request_.get(), WINHTTP_OPTION_CONTEXT_VALUE, &id, sizeof id))
-            RaiseNetworkError(GetLastError());
+        if (!request_ || !state_->done) RaiseNetworkError(GetLastError());
+        DWORD_PTR id = Calls().Add(state_);
+        if (!WinHttpSetOption(request_.get(), WINHTTP_OPTION_CONTEXT_VALUE, &id, sizeof id)) {
+            DWORD error = GetLastError();
+            Calls().Remove(id);
+            RaiseNetworkError(error);
+        }
+        id_ = id;
     }
     ~TRequestRun() {
         // Cancels whatever is still under way; the callback's closing report
         // frees the shared state.
-        if (request_) {
-            HINTERNET request = request_.release();
-            if (!WinHttpCloseHandle(request)) Calls().Remove(id_);
-        } else if (id_) {
-            Calls().Remove(id_);
-        }
+        if (request_ && !WinHttpCloseHandle(request_.release()) && id_) Calls().Remove(id_);
     }
     TRequestRun(const TRequestRun&) = delete;
     TRequestRun& operator=(const TRequestRun&) = delete;
