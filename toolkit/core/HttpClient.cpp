@@ -25,13 +25,13 @@ namespace {
 // reports the request handle closed; so the state is owned by the table of
 // live requests until then, not by Get's stack.
 struct TCallState {
-    UniqueHandle done{CreateEventW(nullptr, FALSE, FALSE, nullptr)};  // auto-reset: one per completion
-    std::atomic<DWORD> error{0};
-    std::atomic<DWORD> bytes{0};
-    std::atomic<bool> downgraded{false};
-    bool secure = false;
-    std::vector<uint8_t> buffer = std::vector<uint8_t>(64 * 1024);
-    std::wstring headers;
+    UniqueHandle Done{CreateEventW(nullptr, FALSE, FALSE, nullptr)};  // auto-reset: one per completion
+    std::atomic<DWORD> Error{0};
+    std::atomic<DWORD> Bytes{0};
+    std::atomic<bool> Downgraded{false};
+    bool Secure = false;
+    std::vector<uint8_t> Buffer = std::vector<uint8_t>(64 * 1024);
+    std::wstring Headers;
 };
 
 // Live requests by their context value.
@@ -88,23 +88,23 @@ void CALLBACK StatusCallback(HINTERNET, DWORD_PTR context, DWORD status, LPVOID 
             case WINHTTP_CALLBACK_STATUS_REDIRECT:
                 // Not a completion: noted, and looked at when the answer's
                 // headers arrive.
-                if (state->secure && info && StartsWithNoCase(static_cast<const wchar_t*>(info), L"http:"))
-                    state->downgraded = true;
+                if (state->Secure && info && StartsWithNoCase(static_cast<const wchar_t*>(info), L"http:"))
+                    state->Downgraded = true;
                 return;
             case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
-            case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE: state->bytes = 0; break;
+            case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE: state->Bytes = 0; break;
             case WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE:
-                state->bytes = info ? *static_cast<const DWORD*>(info) : 0;
+                state->Bytes = info ? *static_cast<const DWORD*>(info) : 0;
                 break;
-            case WINHTTP_CALLBACK_STATUS_READ_COMPLETE: state->bytes = length; break;
+            case WINHTTP_CALLBACK_STATUS_READ_COMPLETE: state->Bytes = length; break;
             case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
-                state->error = info ? static_cast<const WINHTTP_ASYNC_RESULT*>(info)->dwError
+                state->Error = info ? static_cast<const WINHTTP_ASYNC_RESULT*>(info)->dwError
                                     : static_cast<DWORD>(ERROR_WINHTTP_INTERNAL_ERROR);
-                if (state->error == 0) state->error = ERROR_WINHTTP_INTERNAL_ERROR;
+                if (state->Error == 0) state->Error = ERROR_WINHTTP_INTERNAL_ERROR;
                 break;
             default: return;
         }
-        SetEvent(state->done.get());
+        SetEvent(state->Done.get());
     });
 }
 
@@ -124,13 +124,13 @@ class TRequestRun {
 public:
     TRequestRun(HINTERNET connection, const TUrlParts& url, HANDLE aborted, ULONGLONG deadline)
         : state_(std::make_shared<TCallState>()), aborted_(aborted), deadline_(deadline) {
-        state_->secure = url.Scheme == L"https";
+        state_->Secure = url.Scheme == L"https";
         // The address is already as it should go out: WinHTTP escapes nothing.
         DWORD flags = WINHTTP_FLAG_ESCAPE_DISABLE | WINHTTP_FLAG_ESCAPE_DISABLE_QUERY;
-        if (state_->secure) flags |= WINHTTP_FLAG_SECURE;
+        if (state_->Secure) flags |= WINHTTP_FLAG_SECURE;
         request_.reset(WinHttpOpenRequest(connection, L"GET", url.Path.c_str(), nullptr, WINHTTP_NO_REFERER,
                                           WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
-        if (!request_ || !state_->done) RaiseNetworkError(GetLastError());
+        if (!request_ || !state_->Done) RaiseNetworkError(GetLastError());
         DWORD_PTR id = Calls().Add(state_);
         if (!WinHttpSetOption(request_.get(), WINHTTP_OPTION_CONTEXT_VALUE, &id, sizeof id)) {
             DWORD error = GetLastError();
@@ -164,11 +164,11 @@ public:
                 limitFirst = true;
             }
         }
-        HANDLE handles[] = {state_->done.get(), aborted_};
+        HANDLE handles[] = {state_->Done.get(), aborted_};
         DWORD result = WaitForMultipleObjects(2, handles, FALSE, wait);
         if (result == WAIT_OBJECT_0) {
-            if (DWORD error = state_->error.exchange(0)) RaiseNetworkError(error);
-            return state_->bytes;
+            if (DWORD error = state_->Error.exchange(0)) RaiseNetworkError(error);
+            return state_->Bytes;
         }
         if (result == WAIT_OBJECT_0 + 1) throw EHttpError(THttpErrorKind::Aborted, L"HTTP request aborted");
         if (result == WAIT_TIMEOUT && limitFirst)
@@ -264,8 +264,8 @@ void THttpClient::Get(const std::wstring& url, const THttpSink& sink) {
     WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &responseTimeout, sizeof responseTimeout);
 
     TCallState& state = run.State();
-    state.headers = L"Accept: " + accept_ + L"\r\nAccept-Language: " + acceptLanguage_ + L"\r\n";
-    if (!WinHttpSendRequest(request, state.headers.c_str(), static_cast<DWORD>(-1L), WINHTTP_NO_REQUEST_DATA, 0, 0,
+    state.Headers = L"Accept: " + accept_ + L"\r\nAccept-Language: " + acceptLanguage_ + L"\r\n";
+    if (!WinHttpSendRequest(request, state.Headers.c_str(), static_cast<DWORD>(-1L), WINHTTP_NO_REQUEST_DATA, 0, 0,
                             run.Id()))
         RaiseNetworkError(GetLastError());
     // Sending includes connecting and the secure handshake, which reads.
@@ -273,7 +273,7 @@ void THttpClient::Get(const std::wstring& url, const THttpSink& sink) {
 
     if (!WinHttpReceiveResponse(request, nullptr)) RaiseNetworkError(GetLastError());
     run.Await(readTimeout_);
-    if (state.downgraded) throw EHttpError(THttpErrorKind::Network, L"HTTP request redirected from https to http");
+    if (state.Downgraded) throw EHttpError(THttpErrorKind::Network, L"HTTP request redirected from https to http");
 
     DWORD status = 0, size = sizeof status;
     if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
@@ -295,13 +295,13 @@ void THttpClient::Get(const std::wstring& url, const THttpSink& sink) {
         if (!WinHttpQueryDataAvailable(request, nullptr)) RaiseNetworkError(GetLastError());
         DWORD available = run.Await(readTimeout_);
         if (available == 0) break;
-        DWORD want = std::min<DWORD>(available, static_cast<DWORD>(state.buffer.size()));
-        if (!WinHttpReadData(request, state.buffer.data(), want, nullptr)) RaiseNetworkError(GetLastError());
+        DWORD want = std::min<DWORD>(available, static_cast<DWORD>(state.Buffer.size()));
+        if (!WinHttpReadData(request, state.Buffer.data(), want, nullptr)) RaiseNetworkError(GetLastError());
         DWORD read = run.Await(readTimeout_);
         if (read == 0) break;
         total += read;
         if (maxSize_ && total > maxSize_) throw EHttpError(THttpErrorKind::SizeLimit, L"HTTP answer is too large");
-        sink(state.buffer.data(), read);
+        sink(state.Buffer.data(), read);
     }
 }
 
