@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Prepares a fresh Debian machine (as root): the cross compilers, CMake,
-# GoogleTest, zlib for MinGW, Wine and Xvfb, and Python and the archivers the
-# zip tests compare against, then the project's Wine prefix.
+# GoogleTest, zlib for MinGW, Wine and Xvfb, Python and the archivers the zip
+# tests compare against, openssl for the HTTPS tests' certificates, then the
+# project's Wine prefix.
 # Running it again only checks and returns.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
@@ -12,6 +13,7 @@ packages=(
   libz-mingw-w64-dev googletest
   wine64 wine xvfb xauth
   zip unzip 7zip
+  openssl
 )
 
 missing=()

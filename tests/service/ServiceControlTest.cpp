@@ -223,6 +223,17 @@ TEST_F(RunningServiceTest, LaunchWaitsUntilRunningAndStopUntilStopped) {
     EXPECT_LT(GetTickCount64() - start, 900u);  // one round of the loop would sleep 1000 ms
 }
 
+// The updater starts the service again after a failed swap, when it may
+// never have stopped: the start call fails, nothing waits, it keeps running.
+TEST_F(RunningServiceTest, LaunchOfARunningServiceFailsAtOnce) {
+    ASSERT_TRUE(InstallService(L"\"" + TestServiceExe() + L"\" -stopsteps 1", name_));
+    ASSERT_TRUE(LaunchService(0, name_));
+    ULONGLONG start = GetTickCount64();
+    EXPECT_FALSE(LaunchService(0, name_));
+    EXPECT_LT(GetTickCount64() - start, 900u);
+    EXPECT_EQ(CurrentState(name_), static_cast<DWORD>(SERVICE_RUNNING));
+}
+
 TEST_F(RunningServiceTest, StopGivesUpOnAServiceThatMakesNoProgress) {
     ASSERT_TRUE(InstallService(L"\"" + TestServiceExe() + L"\" -stuck", name_));
     ASSERT_TRUE(LaunchService(0, name_));
