@@ -792,8 +792,9 @@ void TZcBaseArchiver::ExtractItem(int index, std::wstring fileName, std::wstring
     const TDirItem& item = *DMHandle->CDir->ItemPtr(index);
     const bool isFolder = item.IsFolder();
     // Item names come from the archive and must not reach outside the target
-    // folder: a drive, UNC prefix or leading separators are dropped, and "."
-    // or ".." parts and ":" are refused. Only an event handler may redirect.
+    // folder: a drive, UNC prefix, leading separators and "." parts are
+    // dropped, ".." parts and ":" are refused. Only an event handler may
+    // redirect.
     std::wstring safe;
     if (!MakeSafeRelativeName(fileName, safe)) throw EZcException(kZcCannotCreateFile, this, {destDir + fileName});
     if (safe.empty() && isFolder) return;  // "./": the target folder itself
@@ -803,13 +804,12 @@ void TZcBaseArchiver::ExtractItem(int index, std::wstring fileName, std::wstring
     TriggerExtractFile(name, attr, item.Comment);
     bool redirected = OnExtractFile && name != safe;
     if (redirected && (name.find(L':') != std::wstring::npos || name.rfind(L"\\\\", 0) == 0)) destDir.clear();
+    if (!FOptions->CreateDirs) name = ZcExtractFileName(name);
     // No file or folder can have a longer path; refusing it here keeps its
     // thousands of levels away from folder creation.
     if (destDir.size() + name.size() > kLongestPath) throw EZcException(kZcNameTooLong, this, {fileName});
 
-    if (!FOptions->CreateDirs) {
-        name = ZcExtractFileName(name);
-    } else {
+    if (FOptions->CreateDirs) {
         std::wstring folder = destDir + ZcExtractFilePath(name);
         if (!redirected && !ZcExtractFilePath(name).empty() && !IsPathInside(folder, destDir))
             throw EZcException(kZcCannotCreateFile, this, {destDir + name});
