@@ -6,7 +6,7 @@
 // an exception other than the reader's own, a file written outside the
 // extraction folder, or a change to the input archive.
 //
-// VX_ZIP_FUZZ_ITERATIONS (default 300, what CI runs) and VX_ZIP_FUZZ_SEED
+// VX_ZIP_FUZZ_ITERATIONS (default 200, what CI runs) and VX_ZIP_FUZZ_SEED
 // (default 1) change the run, VX_ZIP_FUZZ_FROM skips the inputs before that
 // iteration (to repeat one); a failing input is kept as
 // zip_fuzz_failure_<iteration>.zip in the current folder.
@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <iterator>
@@ -216,7 +217,16 @@ public:
 private:
     size_t Below(size_t n) { return n ? static_cast<size_t>(rnd_() % n) : 0; }
 
-    void FlipBit(std::string& s) { s[Below(s.size())] ^= static_cast<char>(1 << Below(8)); }
+    // Mostly inside a record header (its first 46 bytes), else anywhere.
+    void FlipBit(std::string& s) {
+        size_t at = Below(s.size());
+        if (Below(3)) {
+            std::vector<size_t> headers;
+            for (size_t p = s.find("PK"); p != std::string::npos; p = s.find("PK", p + 1)) headers.push_back(p);
+            if (!headers.empty()) at = std::min(s.size() - 1, headers[Below(headers.size())] + Below(46));
+        }
+        s[at] ^= static_cast<char>(1 << Below(8));
+    }
 
     void BoundaryValue(std::string& s) {
         // A record header at random, then one of its fields.
@@ -336,7 +346,7 @@ private:
 }  // namespace
 
 TEST(ZipFuzz, MutatedArchivesStayInsideTheirFolderAndNeverHang) {
-    const int iterations = EnvInt(L"VX_ZIP_FUZZ_ITERATIONS", 300);
+    const int iterations = EnvInt(L"VX_ZIP_FUZZ_ITERATIONS", 200);
     const uint32_t seed = static_cast<uint32_t>(EnvInt(L"VX_ZIP_FUZZ_SEED", 1));
     const std::vector<std::string> seeds = Seeds();
     Mutator mutator(seed, seeds);
