@@ -374,14 +374,13 @@ void TZcDirManager::LoadDir() {
     if (lastVolume == 0) DetectStub();
 }
 
-bool TZcDirManager::LocalHeaderMatches(int64_t pos, const TDirItem& item) {
-    TStream& s = *FCompressedStream;
+bool TZcDirManager::LocalHeaderMatches(TZcSignatureScan& scan, int64_t pos, const TDirItem& item) {
+    // Read through the scan: a file full of signatures then costs copies
+    // from its buffer, not a read of the stream per hit.
     TZcZipLocalHeader lh;
-    if (pos < 0 || pos + 30 > StreamSize(s)) return false;
-    StreamSeek(s, pos);
-    StreamReadBuffer(s, &lh, 30);
+    if (!scan.Read(pos, &lh, 30)) return false;
     if (lh.signature != kLocalHeaderSig && lh.signature != kAltLocalHeaderSig) return false;
-    if (pos + 30 + lh.nameLength > StreamSize(s)) return false;
+    if (pos + 30 + lh.nameLength > scan.StreamLength()) return false;
     const TZcZipCentralDir& cd = item.CentralDir;
     // Sizes and CRC may live in a data descriptor (bit 3) or in zip64 blocks;
     // compare what the local header itself carries.
@@ -417,12 +416,12 @@ void TZcDirManager::DetectStub() {
     const uint64_t minOffset = item.LocalHeaderOffset();
     if (minOffset >= static_cast<uint64_t>(StreamSize(s))) return;
     const int64_t start = static_cast<int64_t>(minOffset);
-    int64_t at = LocalHeaderMatches(start, item) ? start : -1;
+    TZcSignatureScan scan(s, start, {{kLocalHeaderSig, 30}});
+    int64_t at = LocalHeaderMatches(scan, start, item) ? start : -1;
     if (at < 0) {
-        TZcSignatureScan scan(s, start, {{kLocalHeaderSig, 30}});
         uint32_t sig = 0;
         for (int64_t hit = scan.Next(sig); hit >= 0; hit = scan.Next(sig))
-            if (LocalHeaderMatches(hit, item)) {
+            if (LocalHeaderMatches(scan, hit, item)) {
                 at = hit;
                 break;
             }

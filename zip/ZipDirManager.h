@@ -18,6 +18,7 @@
 namespace zc {
 
 class TZcBaseArchiver;
+class TZcSignatureScan;
 
 struct TDirItem {
     TZcZipCentralDir CentralDir;
@@ -122,7 +123,7 @@ private:
     void ParseExtraFields(TDirItem& item, int index, const uint8_t* extra, size_t size);
     void DetectStub();
     void RebuildFromLocalHeaders();
-    bool LocalHeaderMatches(int64_t pos, const TDirItem& item);
+    bool LocalHeaderMatches(TZcSignatureScan& scan, int64_t pos, const TDirItem& item);
     std::wstring DecodeName(const std::string& bytes, uint16_t flags) const;
 };
 

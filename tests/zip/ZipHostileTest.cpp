@@ -254,6 +254,25 @@ TEST(ZipHostile, RebuildReadsTheStreamInOnePass) {
     EXPECT_EQ(arc.DirManager()->CDir->ItemPtr(count - 1)->Name, L"f19999");
 }
 
+// The prefix search goes over a stretch where every fourth byte starts a
+// local-header signature: each hit is checked from the scan's buffer, so the
+// stream is still read about once.
+TEST(ZipHostile, PrefixSearchThroughSignaturesReadsTheStreamOnce) {
+    std::string prefix;
+    for (int i = 0; i < 100000; ++i) prefix += std::string("PK\x03\x04", 4);
+    const std::string bytes = testzip::Build({Entry{"a.txt", "alpha"}}, {}, prefix, false).bytes;
+    CountingStream stream;
+    testzip::Fill(stream, bytes);
+    stream.bytesRead = 0;
+    TZipArchiver arc;
+    arc.OpenArchive(&stream, false);
+    EXPECT_EQ(arc.DirManager()->StubSize, static_cast<int64_t>(prefix.size()));
+    EXPECT_LE(stream.bytesRead, 3 * static_cast<int64_t>(bytes.size()));
+    std::string text;
+    arc.ExtractToString(L"a.txt", text);
+    EXPECT_EQ(text, "alpha");
+}
+
 // Each entry takes the first data descriptor after its local header, as the
 // search per entry did: the second entry has none of its own.
 TEST(ZipHostile, RebuildTakesTheNextDescriptor) {
