@@ -66,6 +66,19 @@ size_t RootLength(const std::wstring& p) {
     return !p.empty() && IsSeparator(p[0]) ? 1 : 0;
 }
 
+// A name that Windows opens as a device in any folder ("CON", "nul.txt",
+// "COM1 "): an item under it would be written to a port, not a file.
+bool IsDeviceName(const std::wstring& part) {
+    std::wstring base = part.substr(0, part.find(L'.'));
+    while (!base.empty() && base.back() == L' ') base.pop_back();
+    for (auto& c : base) c = LowerAscii(c);
+    static const wchar_t* const kDevices[] = {L"con", L"prn", L"aux", L"nul", L"conin$", L"conout$", L"clock$"};
+    for (const wchar_t* d : kDevices)
+        if (base == d) return true;
+    return base.size() == 4 && (base.compare(0, 3, L"com") == 0 || base.compare(0, 3, L"lpt") == 0) &&
+           base[3] >= L'1' && base[3] <= L'9';
+}
+
 std::wstring FullPath(const std::wstring& path) {
     DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
     if (n == 0) return path;
@@ -205,6 +218,7 @@ bool MakeSafeRelativeName(const std::wstring& itemName, std::wstring& relative) 
             // Windows drops trailing dots and blanks, so ". ." or "..." could
             // still mean the parent.
             if (part.find_first_not_of(L". ") == std::wstring::npos) return false;
+            if (IsDeviceName(part)) return false;
             if (!relative.empty()) relative += L'\\';
             relative += part;
         } else if (sep == s.size() && !relative.empty()) {

@@ -39,7 +39,8 @@ std::string EncodeStoredName(const std::wstring& name, bool toOem, bool& utf8);
 // An item name as a relative path below an extraction folder: "/" becomes
 // "\", a drive or UNC prefix, leading separators and "." parts are dropped.
 // False when a part is "..", consists of dots and blanks only (other than
-// "."), or holds ":". A name of "." parts only gives an empty path (the
+// "."), holds ":", or is a device name (CON, NUL, COM1 ..., with any
+// extension). A name of "." parts only gives an empty path (the
 // folder itself).
 bool MakeSafeRelativeName(const std::wstring& itemName, std::wstring& relative);
 // Whether path, made absolute, lies inside folder (not on it).

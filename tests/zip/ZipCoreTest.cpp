@@ -173,6 +173,16 @@ TEST(ZipNames, HostileNamesBecomeRelativeOrAreRefused) {
         {L".", L""},
         {L"./", L""},
         {L"a/./", L"a\\"},
+        {L"CON", nullptr},
+        {L"a/nul.txt", nullptr},
+        {L"com1 .log", nullptr},
+        {L"Lpt9/x", nullptr},
+        {L"aux", nullptr},
+        {L"conout$", nullptr},
+        {L"console.txt", L"console.txt"},
+        {L"com10", L"com10"},
+        {L"lpt0", L"lpt0"},
+        {L"nul_/a", L"nul_\\a"},
     };
     for (const auto& c : cases) {
         std::wstring rel;

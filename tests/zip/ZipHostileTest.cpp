@@ -319,6 +319,22 @@ TEST(ZipHostile, DotPartsAreDroppedParentPartsRefused) {
     EXPECT_FALSE(testzip::Exists(dir / L"..\\up.txt"));
 }
 
+// Device names open the device in any folder: an item named CON or
+// docs/nul.txt would be written to the console or nowhere, not into the target.
+TEST(ZipHostile, DeviceNamesAreRefused) {
+    ScratchDir dir(L"devices");
+    Opened o(testzip::Build({Entry{"CON", "console"}, Entry{"docs/nul.txt", "null"}, Entry{"com1.log", "port"},
+                             Entry{"ok.txt", "ok"}})
+                 .bytes);
+    o.arc.SetBaseDir(dir.path());
+    o.arc.ExtractFiles(L"*.*", 511, L"");
+    EXPECT_EQ(o.failures.CodeOf(L"CON"), kZcCannotCreateFile);
+    EXPECT_EQ(o.failures.CodeOf(L"docs\\nul.txt"), kZcCannotCreateFile);
+    EXPECT_EQ(o.failures.CodeOf(L"com1.log"), kZcCannotCreateFile);
+    EXPECT_EQ(o.failures.seen.size(), 3u);
+    EXPECT_EQ(testzip::Listing(dir.path()), std::vector<std::wstring>{L"ok.txt"});
+}
+
 // An entry whose local-header offset is the file's length once made the
 // prefix as long as the file, and closing took the archive for a new one and
 // appended a directory. Reading never writes.
