@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cwchar>
 
 #include "common/Handles.h"
 #include "common/Text.h"
@@ -48,6 +50,7 @@ private:
 };
 
 constexpr size_t kChunk = 0x100000;      // input chunk and inflate output buffer
+constexpr size_t kLongestPath = 32767;   // the system's longest path, in characters
 constexpr size_t kStoredPiece = 0xFFFF;  // stored data goes out in these pieces
 
 std::wstring Slashes(std::wstring s, wchar_t from, wchar_t to) {
@@ -55,10 +58,45 @@ std::wstring Slashes(std::wstring s, wchar_t from, wchar_t to) {
     return s;
 }
 
-std::wstring TempFileIn(const std::wstring& folder) {
-    wchar_t buf[MAX_PATH + 1];
-    if (!GetTempFileNameW(folder.c_str(), L"FC", 0, buf)) return {};
-    return buf;
+// The file an item is written to: closed and removed again when the scope
+// ends, unless the item came out whole and Keep was called.
+class OutputFile {
+public:
+    OutputFile(UniqueFile handle, std::wstring path) : handle_(std::move(handle)), path_(std::move(path)) {}
+    ~OutputFile() {
+        if (kept_) return;
+        handle_.reset();
+        DeleteFileW(path_.c_str());
+    }
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    HANDLE get() const { return handle_.get(); }
+    void Close() { handle_.reset(); }
+    void Keep() { kept_ = true; }
+
+private:
+    UniqueFile handle_;
+    std::wstring path_;
+    bool kept_ = false;
+};
+
+// A new empty file in the folder, opened for writing; its path in path.
+// Named here rather than by GetTempFileNameW, whose fixed-size result cannot
+// hold the deep folders that archive names make.
+UniqueFile NewTempFileIn(const std::wstring& folder, std::wstring& path) {
+    static std::atomic<uint32_t> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        wchar_t name[32];
+        swprintf(name, 32, L"FC%04X%04X.tmp", GetCurrentProcessId() & 0xFFFF, (counter++ + GetTickCount()) & 0xFFFF);
+        path = AppendSlash(folder) + name;
+        UniqueFile f(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (f) return f;
+        if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
+    }
+    path.clear();
+    return UniqueFile();
 }
 
 }  // namespace
@@ -92,7 +130,7 @@ void TZcBaseArchiver::SetCompressionLevel(TZcCompressionLevel value) {
 }
 
 void TZcBaseArchiver::SetCompressionMode(int value) {
-    if (value < 0 || value > 9) throw EZcException(5, this);
+    if (value < 0 || value > 9) throw EZcException(kZcBadCompressionMode, this);
     FCompressionMode = static_cast<uint8_t>(value);
     FCompressionLevel = CompressionModeToLevel(value);
     UpdateCompressionMethod();
@@ -135,7 +173,7 @@ void TZcBaseArchiver::SetInMemory(bool value) {
     if (value == FInMemory) return;
     if (FActive) {
         if (FInMemory) {
-            if (ZcExtractFileName(FFileName).empty()) throw EZcException(29, this);
+            if (ZcExtractFileName(FFileName).empty()) throw EZcException(kZcBlankFileNameInMemory, this);
             TFileStream file(FFileName, fmCreate);
             StreamSeek(*FCompressedStream, 0);
             file.CopyFrom(*FCompressedStream, 0);
@@ -150,23 +188,23 @@ void TZcBaseArchiver::SetInMemory(bool value) {
 // ---- guards -----------------------------------------------------------------------
 
 void TZcBaseArchiver::CheckActive() const {
-    if (!FActive) throw EZcException(13, this);
+    if (!FActive) throw EZcException(kZcNotActive, this);
 }
 
 void TZcBaseArchiver::CheckNotInUpdate() const {
-    if (FUpdateCount > 0) throw EZcException(26, this);
+    if (FUpdateCount > 0) throw EZcException(kZcInUpdate, this);
 }
 
 void TZcBaseArchiver::CheckModifiable() const {
     if (FUpdateCount == 0 && DMHandle && DMHandle->CDir->Count() > 0 && FSpanningMode != smNone)
-        throw EZcException(52, this);
+        throw EZcException(kZcMultiVolumeModify, this);
 }
 
 // ---- opening and closing -----------------------------------------------------------
 
 void TZcBaseArchiver::OpenArchive() {
     FUpdated = false;
-    if (!FInMemory && ZcExtractFileName(FFileName).empty()) throw EZcException(9, this);
+    if (!FInMemory && ZcExtractFileName(FFileName).empty()) throw EZcException(kZcBlankArchiveName, this);
     uint16_t mode = kOpenCreate;
     if (!FInMemory && ZcFileExists(FFileName)) {
         UniqueFile probe(CreateFileW(FFileName.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
@@ -178,11 +216,10 @@ void TZcBaseArchiver::OpenArchive() {
 
 void TZcBaseArchiver::OpenArchive(uint16_t mode) {
     FUpdated = false;
-    if (!FInMemory && ZcExtractFileName(FFileName).empty()) throw EZcException(10, this);
-    if (mode != kOpenCreate && !ZcFileExists(FFileName) && FSpanningMode != smSpanning &&
-        !IsRemovableDrive(FFileName))
-        throw EZcException(12, this, {FFileName});
-    if (mode != kOpenCreate && FInMemory) throw EZcException(28, this, {FFileName});
+    if (!FInMemory && ZcExtractFileName(FFileName).empty()) throw EZcException(kZcBlankArchiveNameMode, this);
+    if (mode != kOpenCreate && !ZcFileExists(FFileName) && FSpanningMode != smSpanning && !IsRemovableDrive(FFileName))
+        throw EZcException(kZcArchiveNotFound, this, {FFileName});
+    if (mode != kOpenCreate && FInMemory) throw EZcException(kZcInMemoryCreateOnly, this, {FFileName});
     CloseArchive();
     IsCustomStream = false;
     FileOpenMode = mode;
@@ -197,21 +234,20 @@ void TZcBaseArchiver::OpenFileArchive() {
         FVolumeNumberInfo->Init();
         // A single archive file; volumes of split and spanned sets come with
         // the multi-volume support.
-        uint16_t flags = FileOpenMode == kOpenReadWrite ? (fmOpenReadWrite | fmShareDenyWrite)
-                                                        : (fmOpenRead | fmShareDenyNone);
-        FOwnedStream = std::make_unique<TFileStream>(FFileName, flags);
+        uint16_t flags =
+            FileOpenMode == kOpenReadWrite ? (fmOpenReadWrite | fmShareDenyWrite) : (fmOpenRead | fmShareDenyNone);
+        // Stream and manager become the archiver's only when the directory
+        // loaded: a failed open lets go of the file on the way out.
+        auto file = std::make_unique<TFileStream>(FFileName, flags);
+        auto manager = std::make_unique<TZcDirManager>(file.get(), false, this);
+        manager->FIsCustomStream = false;
+        // True when the end record is there, or whatever it found while
+        // damaged archives may be opened.
+        if (!manager->HasCentralDirEnd()) throw EZcException(kZcArchiveDamaged, this);
+        manager->LoadDir();
+        FOwnedStream = std::move(file);
         FCompressedStream = FOwnedStream.get();
-        try {
-            DMHandle = std::make_unique<TZcDirManager>(FCompressedStream, false, this);
-            // True when the end record is there, or whatever it found while
-            // damaged archives may be opened.
-            if (!DMHandle->HasCentralDirEnd()) throw EZcException(48, this);
-            DMHandle->LoadDir();
-        } catch (...) {
-            DMHandle.reset();
-            FreeArchiveStream();
-            throw;
-        }
+        DMHandle = std::move(manager);
     }
     FActive = true;
     AfterOpen(this);
@@ -227,24 +263,20 @@ void TZcBaseArchiver::CreateNewArchive() {
 }
 
 void TZcBaseArchiver::OpenArchive(TStream* stream, bool create) {
-    if (FSpanningMode != smNone) throw EZcException(51, this);
+    if (FSpanningMode != smNone) throw EZcException(kZcMultiVolumeCustomStream, this);
     CloseArchive();
     IsCustomStream = true;
     if (create) StreamSetSize(*stream, 0);
-    try {
-        // The manager is made before the stream becomes the archiver's, so it
-        // knows the stream as the caller's own.
-        DMHandle = std::make_unique<TZcDirManager>(stream, create, this);
-        FCompressedStream = stream;
-        if (create)
-            DMHandle->SaveDir(true, nullptr);
-        else
-            DMHandle->LoadDir();
-    } catch (...) {
-        DMHandle.reset();
-        FCompressedStream = nullptr;
-        throw;
-    }
+    // The manager is made before the stream becomes the archiver's, so it
+    // knows the stream as the caller's own; both are kept only when the
+    // directory was written or loaded.
+    auto manager = std::make_unique<TZcDirManager>(stream, create, this);
+    if (create)
+        manager->SaveDir(true, nullptr);
+    else
+        manager->LoadDir();
+    FCompressedStream = stream;
+    DMHandle = std::move(manager);
     FActive = true;
     AfterOpen(this);
 }
@@ -258,7 +290,11 @@ void TZcBaseArchiver::CloseArchive() {
     if (FActive) {
         try {
             ApplyUpdate();
-            if (DMHandle && FCompressedStream && StreamSize(*FCompressedStream) == DMHandle->StubSize)
+            // A new archive that nothing was written to gets its empty
+            // directory; an archive that was read is never written on close,
+            // whatever its prefix size says.
+            if (DMHandle && DMHandle->FCreate && FCompressedStream &&
+                StreamSize(*FCompressedStream) == DMHandle->StubSize)
                 DMHandle->SaveDir(true, nullptr);
         } catch (...) {
             // Closing never fails: the archive is closed whatever the commit did.
@@ -281,10 +317,10 @@ void TZcBaseArchiver::SetActive(bool value) {
 // ---- update bracket ---------------------------------------------------------------
 
 void TZcBaseArchiver::BeginUpdate() {
-    if (FSpanningMode != smNone && FUpdated) throw EZcException(62, this);
+    if (FSpanningMode != smNone && FUpdated) throw EZcException(kZcMultipleTransactions, this);
     if (FUpdateCount == 0) {
         SetActive(true);
-        if (!IsCustomStream && !(FileOpenMode & 0xFF03)) throw EZcException(32, this);
+        if (!IsCustomStream && !(FileOpenMode & 0xFF03)) throw EZcException(kZcReadOnly, this);
         for (int i = 0; i < DMHandle->CDir->Count(); ++i) DMHandle->CDir->ItemPtr(i)->Modified = false;
         DMHandle->RBCDir->Assign(*DMHandle->CDir);
         FRollbackComment = DMHandle->ArchiveComment;
@@ -329,8 +365,8 @@ void TZcBaseArchiver::TriggerOverallProgress(TZcProcessOperation operation, TZcP
     OnOverallProgress(this, progress, operation, phase, cancel);
 }
 
-void TZcBaseArchiver::TriggerFileProgress(const std::wstring& fileName, TZcProcessOperation operation,
-                                          double progress, TZcProgressPhase phase, bool& cancel) {
+void TZcBaseArchiver::TriggerFileProgress(const std::wstring& fileName, TZcProcessOperation operation, double progress,
+                                          TZcProgressPhase phase, bool& cancel) {
     cancel = false;
     if (OnFileProgress) OnFileProgress(this, Slashes(fileName, L'/', L'\\'), progress, operation, phase, cancel);
 }
@@ -348,16 +384,16 @@ void TZcBaseArchiver::TriggerConfirmOverwrite(const std::wstring& sourceFileName
     }
     std::wstring text = ZcFormat(L"Overwrite file \"%s\" with \"%s\"", {destFileName, sourceFileName});
     switch (Dialogs->Confirm(text, dbYes | dbNo | dbNoToAll | dbYesToAll)) {
-    case dbYes: confirm = true; break;
-    case dbYesToAll:
-        confirm = true;
-        FOptions->OverwriteMode = omAlways;
-        break;
-    case dbNoToAll:
-        confirm = false;
-        FOptions->OverwriteMode = omNever;
-        break;
-    default: confirm = false; break;
+        case dbYes: confirm = true; break;
+        case dbYesToAll:
+            confirm = true;
+            FOptions->OverwriteMode = omAlways;
+            break;
+        case dbNoToAll:
+            confirm = false;
+            FOptions->OverwriteMode = omNever;
+            break;
+        default: confirm = false; break;
     }
 }
 
@@ -390,10 +426,10 @@ void TZcBaseArchiver::TriggerProcessFileFailure(const std::wstring& fileName, TZ
         return;
     }
     TZcDialogButton b;
-    if (nativeError == 45) {
+    if (nativeError == kZcOpenAborted) {
         action = fxaAbort;
         return;
-    } else if (nativeError == 61) {
+    } else if (nativeError == kZcNameTooLong) {
         b = Dialogs->Confirm(errorMessage, dbAbort | dbIgnore);
     } else {
         b = Dialogs->Confirm(ZcFormat(L"%s. File processing error, possibly disk is full", {errorMessage}),
@@ -407,7 +443,8 @@ void TZcBaseArchiver::TriggerRequestBlankVolume(int volumeNumber, std::wstring& 
     if (OnRequestBlankVolume) {
         OnRequestBlankVolume(this, volumeNumber + 1, volumeFileName, cancel);
     } else if (FSpanningMode == smSpanning) {
-        std::wstring text = ZcFormat(L"Please insert a blank disk #%d", {int64_t{(volumeNumber < 0 ? 0 : volumeNumber) + 1}});
+        std::wstring text =
+            ZcFormat(L"Please insert a blank disk #%d", {int64_t{(volumeNumber < 0 ? 0 : volumeNumber) + 1}});
         cancel = Dialogs->Confirm(text, dbOK | dbCancel) != dbOK;
     }
 }
@@ -443,7 +480,8 @@ void TZcBaseArchiver::TriggerRequestMiddleVolume(int volumeNumber, std::wstring&
     if (OnRequestMiddleVolume)
         OnRequestMiddleVolume(this, volumeNumber + 1, volumeFileName, cancel);
     else if (FSpanningMode == smSpanning)
-        cancel = Dialogs->Confirm(ZcFormat(L"Please insert disk #%d", {int64_t{volumeNumber + 1}}), dbOK | dbCancel) != dbOK;
+        cancel =
+            Dialogs->Confirm(ZcFormat(L"Please insert disk #%d", {int64_t{volumeNumber + 1}}), dbOK | dbCancel) != dbOK;
     else
         cancel = !ZcFileExists(volumeFileName);
 }
@@ -454,13 +492,14 @@ void TZcBaseArchiver::TriggerDiskFull(int volumeNumber, const std::wstring& volu
         OnDiskFull(this, volumeNumber, volumeFileName, cancel);
         return;
     }
-    if (FSpanningMode != smSpanning) throw EZcException(65, this);
+    if (FSpanningMode != smSpanning) throw EZcException(kZcDiskFull, this);
     ULARGE_INTEGER avail{};
     std::wstring root = volumeFileName.size() >= 2 ? volumeFileName.substr(0, 2) + L"\\" : std::wstring();
     GetDiskFreeSpaceExW(root.empty() ? nullptr : root.c_str(), &avail, nullptr, nullptr);
-    std::wstring text = ZcFormat(L"Disk is full. Required free space: %d bytes, but available only: %d bytes. Clean "
-                                 L"the disk or find another blank disk",
-                                 {FSpanningOptions->GetVolumeSize(*FVolumeNumberInfo), static_cast<int64_t>(avail.QuadPart)});
+    std::wstring text = ZcFormat(
+        L"Disk is full. Required free space: %d bytes, but available only: %d bytes. Clean "
+        L"the disk or find another blank disk",
+        {FSpanningOptions->GetVolumeSize(*FVolumeNumberInfo), static_cast<int64_t>(avail.QuadPart)});
     cancel = Dialogs->Confirm(text, dbOK | dbCancel) != dbOK;
 }
 
@@ -486,6 +525,7 @@ void TZcBaseArchiver::TriggerExtractFile(std::wstring& fileName, uint32_t& fileA
 
 bool TZcBaseArchiver::FindFirst(const std::wstring& fileMask, TZcArchiveItem& f, int32_t searchAttr,
                                 const std::wstring& exclusionMask) {
+    CheckActive();  // a closed archive has no directory to search
     std::wstring mask = fileMask;
     if (FOptions->StorePath != spFullPathWithDrive && mask.size() >= 2 && mask[1] == L':') mask = mask.substr(2);
     mask = Slashes(mask, L'\\', L'/');
@@ -500,6 +540,7 @@ bool TZcBaseArchiver::FindFirst(const std::wstring& fileMask, TZcArchiveItem& f,
 }
 
 bool TZcBaseArchiver::FindFirst(TZcArchiveItem& f) {
+    CheckActive();  // a closed archive has no directory to search
     f.Handle.UseProperties = true;
     f.Handle.FFindAttr = FOptions->SearchAttr;
     f.Handle.ItemNo = 0;
@@ -507,6 +548,7 @@ bool TZcBaseArchiver::FindFirst(TZcArchiveItem& f) {
 }
 
 bool TZcBaseArchiver::FindNext(TZcArchiveItem& f) {
+    CheckActive();  // a closed archive has no directory to search
     ++f.Handle.ItemNo;
     return MatchNextItem(f);
 }
@@ -541,9 +583,10 @@ void TZcBaseArchiver::FillSearchRecord(int index, TZcArchiveItem& f) const {
     f.StoredPath = sep == std::wstring::npos ? std::wstring() : name.substr(0, sep + 1);
     f.CompressedSize = static_cast<int64_t>(item.CompressedSize());
     f.UncompressedSize = static_cast<int64_t>(item.UncompressedSize());
-    f.CompressionRate = f.UncompressedSize > 0
-                            ? (1.0 - static_cast<double>(f.CompressedSize) / static_cast<double>(f.UncompressedSize)) * 100
-                            : 100;
+    f.CompressionRate =
+        f.UncompressedSize > 0
+            ? (1.0 - static_cast<double>(f.CompressedSize) / static_cast<double>(f.UncompressedSize)) * 100
+            : 100;
     if (f.CompressionRate < 0) f.CompressionRate = 0;
     f.Encrypted = (item.CentralDir.genPurposeFlag & kFlagEncrypted) != 0;
     f.LastModFileDate = item.CentralDir.lastModDate;
@@ -558,8 +601,7 @@ bool TZcBaseArchiver::MatchNextItem(TZcArchiveItem& f) {
     int found = -1;
     if (f.Handle.FWildCards || FOptions->Recurse) {
         std::wstring maskFolder;
-        if (!FOptions->Recurse)
-            maskFolder = ZcLowerCase(ZcExtractFilePath(Slashes(f.Handle.CFindMask, L'/', L'\\')));
+        if (!FOptions->Recurse) maskFolder = ZcLowerCase(ZcExtractFilePath(Slashes(f.Handle.CFindMask, L'/', L'\\')));
         for (int i = f.Handle.ItemNo < 0 ? 0 : f.Handle.ItemNo; i < dir.Count(); ++i) {
             if (!FOptions->Recurse) {
                 std::wstring n = dir.ItemPtr(i)->Name;
@@ -583,6 +625,7 @@ bool TZcBaseArchiver::MatchNextItem(TZcArchiveItem& f) {
 }
 
 bool TZcBaseArchiver::FindItemByName(const std::wstring& name, int& index) {
+    CheckActive();  // a closed archive has no directory to search
     if (DMHandle->CDir->FileExists(Slashes(name, L'\\', L'/'), index)) return true;
     TZcArchiveItem f;
     if (!FindFirst(name, f, kDefaultSearchAttr, L"")) return false;
@@ -592,11 +635,12 @@ bool TZcBaseArchiver::FindItemByName(const std::wstring& name, int& index) {
 
 int TZcBaseArchiver::IndexOfItem(const std::wstring& name) {
     int index = -1;
-    if (!FindItemByName(name, index)) throw EZcException(15, this, {name});
+    if (!FindItemByName(name, index)) throw EZcException(kZcItemNotFound, this, {name});
     return index;
 }
 
 void TZcBaseArchiver::TagAllItems() {
+    CheckActive();  // a closed archive has no directory to search
     DMHandle->CDir->ClearTags();
     TZcArchiveItem f;
     for (bool found = FindFirst(f); found; found = FindNext(f)) DMHandle->CDir->ItemPtr(f.Handle.ItemNo)->Tagged = true;
@@ -604,6 +648,7 @@ void TZcBaseArchiver::TagAllItems() {
 
 void TZcBaseArchiver::TagMatchingItems(const std::wstring& fileMask, int32_t searchAttr,
                                        const std::wstring& exclusionMask) {
+    CheckActive();  // a closed archive has no directory to search
     DMHandle->CDir->ClearTags();
     TZcArchiveItem f;
     for (bool found = FindFirst(fileMask, f, searchAttr, exclusionMask); found; found = FindNext(f))
@@ -747,30 +792,34 @@ void TZcBaseArchiver::ExtractItem(int index, std::wstring fileName, std::wstring
     const TDirItem& item = *DMHandle->CDir->ItemPtr(index);
     const bool isFolder = item.IsFolder();
     // Item names come from the archive and must not reach outside the target
-    // folder: a drive, UNC prefix or leading separators are dropped, and "."
-    // or ".." parts and ":" are refused. Only an event handler may redirect.
+    // folder: a drive, UNC prefix, leading separators and "." parts are
+    // dropped, ".." parts and ":" are refused. Only an event handler may
+    // redirect.
     std::wstring safe;
-    if (!MakeSafeRelativeName(fileName, safe)) throw EZcException(19, this, {destDir + fileName});
+    if (!MakeSafeRelativeName(fileName, safe)) throw EZcException(kZcCannotCreateFile, this, {destDir + fileName});
+    if (safe.empty() && isFolder) return;  // "./": the target folder itself
     if (!safe.empty() && safe.back() == L'\\') safe.pop_back();
     uint32_t attr = item.CentralDir.externalAttr;
     std::wstring name = safe;
     TriggerExtractFile(name, attr, item.Comment);
     bool redirected = OnExtractFile && name != safe;
     if (redirected && (name.find(L':') != std::wstring::npos || name.rfind(L"\\\\", 0) == 0)) destDir.clear();
+    if (!FOptions->CreateDirs) name = ZcExtractFileName(name);
+    // No file or folder can have a longer path; refusing it here keeps its
+    // thousands of levels away from folder creation.
+    if (destDir.size() + name.size() > kLongestPath) throw EZcException(kZcNameTooLong, this, {fileName});
 
-    if (!FOptions->CreateDirs) {
-        name = ZcExtractFileName(name);
-    } else {
+    if (FOptions->CreateDirs) {
         std::wstring folder = destDir + ZcExtractFilePath(name);
         if (!redirected && !ZcExtractFilePath(name).empty() && !IsPathInside(folder, destDir))
-            throw EZcException(19, this, {destDir + name});
+            throw EZcException(kZcCannotCreateFile, this, {destDir + name});
         if (isFolder) folder = destDir + name;
-        if (!ForceDirs(folder)) throw EZcException(20, this, {folder});
+        if (!ForceDirs(folder)) throw EZcException(kZcCannotCreateFolder, this, {folder});
     }
     if (isFolder) return;
 
     std::wstring outPath = destDir + name;
-    if (!redirected && !IsPathInside(outPath, destDir)) throw EZcException(19, this, {outPath});
+    if (!redirected && !IsPathInside(outPath, destDir)) throw EZcException(kZcCannotCreateFile, this, {outPath});
 
     // A new file is created in place (and removed again when the item
     // fails); creating it exclusively also tells whether one was there, with
@@ -780,7 +829,8 @@ void TZcBaseArchiver::ExtractItem(int index, std::wstring fileName, std::wstring
     const bool replacing = !created;
     if (replacing) {
         DWORD error = GetLastError();
-        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) throw EZcException(19, this, {outPath});
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+            throw EZcException(kZcCannotCreateFile, this, {outPath});
         if (!FOptions->ReplaceReadOnly) {
             int32_t a = ZcFileGetAttr(outPath);
             if (a == -1) a = 4;
@@ -788,26 +838,27 @@ void TZcBaseArchiver::ExtractItem(int index, std::wstring fileName, std::wstring
         }
         // DOS date-times compare as unsigned numbers: from 2044 on the year
         // reaches the top bit. A file whose time can't be read counts as oldest.
-        const uint32_t itemAge = (static_cast<uint32_t>(item.CentralDir.lastModDate) << 16) | item.CentralDir.lastModTime;
+        const uint32_t itemAge =
+            (static_cast<uint32_t>(item.CentralDir.lastModDate) << 16) | item.CentralDir.lastModTime;
         auto fileAge = [&outPath] {
             const int32_t age = ZcFileAge(outPath);
             return age == -1 ? 0u : static_cast<uint32_t>(age);
         };
         bool confirm = true;
         switch (FOptions->OverwriteMode) {
-        case omPrompt:
-            confirm = false;
-            TriggerConfirmOverwrite(name, outPath, confirm);
-            if (!confirm) return;
-            break;
-        case omAlways: break;
-        case omNever: return;
-        case omIfNewer:
-            if (fileAge() >= itemAge) return;
-            break;
-        case omIfOlder:
-            if (fileAge() <= itemAge) return;
-            break;
+            case omPrompt:
+                confirm = false;
+                TriggerConfirmOverwrite(name, outPath, confirm);
+                if (!confirm) return;
+                break;
+            case omAlways: break;
+            case omNever: return;
+            case omIfNewer:
+                if (fileAge() >= itemAge) return;
+                break;
+            case omIfOlder:
+                if (fileAge() <= itemAge) return;
+                break;
         }
     }
 
@@ -817,57 +868,55 @@ void TZcBaseArchiver::ExtractItem(int index, std::wstring fileName, std::wstring
     std::wstring writePath = outPath;
     if (replacing) {
         std::wstring folder = ZcExtractFilePath(outPath);
-        writePath = TempFileIn(folder.empty() ? L"." : folder);
-        if (writePath.empty()) throw EZcException(19, this, {outPath});
-        created.reset(CreateFileW(writePath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!created) {
-            DeleteFileW(writePath.c_str());
-            throw EZcException(19, this, {outPath});
-        }
+        created = NewTempFileIn(folder.empty() ? L"." : folder, writePath);
+        if (!created) throw EZcException(kZcCannotCreateFile, this, {outPath});
     }
+    // From here on the output is removed again on every way out but the one
+    // that keeps it.
+    OutputFile output(std::move(created), writePath);
     {
-        THandleStream file(created.get());
-        try {
-            ExtractItemToStream(index, &file, 0, 0);
-        } catch (...) {
-            created.reset();
-            DeleteFileW(writePath.c_str());
-            throw;
-        }
-        uint64_t ft = DosDateTimeToFileTime(item.CentralDir.lastModDate, item.CentralDir.lastModTime);
-        FILETIME t{static_cast<DWORD>(ft), static_cast<DWORD>(ft >> 32)};
-        SetFileTime(created.get(), nullptr, nullptr, &t);
-        if (FOptions->FlushBuffers && IsRemovableDrive(outPath)) FlushFileBuffers(created.get());
-        created.reset();
+        THandleStream file(output.get());
+        ExtractItemToStream(index, &file, 0, 0);
     }
-    if (FSkipFile || FProgressCancel) {
-        DeleteFileW(writePath.c_str());
-        return;
-    }
+    uint64_t ft = DosDateTimeToFileTime(item.CentralDir.lastModDate, item.CentralDir.lastModTime);
+    FILETIME t{static_cast<DWORD>(ft), static_cast<DWORD>(ft >> 32)};
+    SetFileTime(output.get(), nullptr, nullptr, &t);
+    if (FOptions->FlushBuffers && IsRemovableDrive(outPath)) FlushFileBuffers(output.get());
+    output.Close();
+    if (FSkipFile || FProgressCancel) return;
     if (replacing) {
         SetFileAttributesW(outPath.c_str(), FILE_ATTRIBUTE_NORMAL);
-        if (!MoveFileExW(writePath.c_str(), outPath.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-            DeleteFileW(writePath.c_str());
-            throw EZcException(19, this, {outPath});
-        }
+        if (!MoveFileExW(writePath.c_str(), outPath.c_str(), MOVEFILE_REPLACE_EXISTING))
+            throw EZcException(kZcCannotCreateFile, this, {outPath});
     }
+    output.Keep();
     if (FOptions->SetAttributes) {
         // A new file has the archive attribute already; setting it again
         // would cost a round trip per file.
-        uint32_t a = attr & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
+        uint32_t a =
+            attr & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
         if (replacing || (a & ~FILE_ATTRIBUTE_ARCHIVE)) ZcFileSetAttr(outPath, a);
     }
 }
 
 void TZcBaseArchiver::ExtractItemToStream(int index, TStream* stream, int64_t startPosition, int32_t count) {
-    if (index < 0 || index >= DMHandle->CDir->Count()) throw EZcException(16, this);
+    if (index < 0 || index >= DMHandle->CDir->Count()) throw EZcException(kZcExtractIndex, this);
     FProgressCancel = false;  // a cancel left by an earlier call must not hide this item's damage
     TDirItem& item = *DMHandle->CDir->ItemPtr(index);
-    StreamSeek(*FCompressedStream, static_cast<int64_t>(item.LocalHeaderOffset()));
+    // Only a single archive is read: an item on another volume is refused as
+    // the volume it needs cannot be opened.
+    uint32_t disk = item.CentralDir.diskNumberStart;
+    if (disk == kSaturated16) disk = DMHandle->FZip64 ? item.Zip64ExtInfo.diskNumberStart : 0;
+    if (disk != 0) throw EZcException(kZcOpenAborted, this);
+    // The offset comes from the archive: a local header must fit before the
+    // end of the stream, compared without signed arithmetic.
+    const uint64_t offset = item.LocalHeaderOffset();
+    const uint64_t size = static_cast<uint64_t>(StreamSize(*FCompressedStream));
+    if (offset > size || size - offset < sizeof(TZcZipLocalHeader)) throw EZcException(kZcBadSizeOrChecksum, this);
+    StreamSeek(*FCompressedStream, static_cast<int64_t>(offset));
     if (!DecompressItem(*FCompressedStream, *stream, startPosition, count, item) && !FProgressCancel &&
         !FExtractCorruptedFiles && !FSkipFile)
-        throw EZcException(8, this);
+        throw EZcException(kZcBadSizeOrChecksum, this);
 }
 
 bool TZcBaseArchiver::DecompressItem(TStream& archive, TStream& out, int64_t startPosition, int32_t count,
@@ -876,31 +925,38 @@ bool TZcBaseArchiver::DecompressItem(TStream& archive, TStream& out, int64_t sta
     int64_t headerPos = StreamPosition(archive);
     if (StreamRead(archive, &local, 30) != 30 ||
         (local.signature != kLocalHeaderSig && local.signature != kAltLocalHeaderSig))
-        throw EZcException(8, this);  // not a local header: the offset or the archive is damaged
+        throw EZcException(kZcBadSizeOrChecksum, this);  // not a local header: the offset or the archive is damaged
     int64_t dataStart = headerPos + 30 + local.nameLength + local.extraLength;
     StreamSeek(archive, dataStart);
 
     uint64_t compSize = item.CompressedSize();
     uint64_t uncompSize = item.UncompressedSize();
-    if (FSpanningMode == smNone && DMHandle->CentralDirOffset > dataStart &&
-        dataStart + static_cast<int64_t>(compSize) > DMHandle->CentralDirOffset)
-        compSize = static_cast<uint64_t>(DMHandle->CentralDirOffset - dataStart);
+    // The data ends at the directory (or at the end of the stream): a larger
+    // size, up to 2^64 - 1 from a zip64 block, is cut to what is there.
+    if (FSpanningMode == smNone) {
+        const int64_t end = DMHandle->CentralDirOffset > dataStart ? DMHandle->CentralDirOffset : StreamSize(archive);
+        const uint64_t room = end > dataStart ? static_cast<uint64_t>(end - dataStart) : 0;
+        if (compSize > room) compSize = room;
+    }
     FProgressMax = (startPosition + count) != 0 ? startPosition + count : static_cast<int64_t>(uncompSize);
     if (FProgressMax == 0) FProgressMax = 2;
     FSkipFile = false;
 
+    // AES items come with the AES transform; until then they are refused as
+    // encrypted data this engine cannot open, not as damaged ones.
     if (item.ZcEncryptionAlgorithm != caPkzipClassic && (item.CentralDir.genPurposeFlag & kFlagEncrypted))
-        return false;  // AES items come with the AES transform
+        throw EZcException(kZcInvalidPassword, this);
     uint16_t method = item.CompressionMethod;
-    if (method == kMethodDeflate64) throw EZcException(55, this);
+    if (method == kMethodDeflate64) throw EZcException(kZcDeflate64, this);
     if (method != kMethodStored && method != kMethodDeflate) return false;
 
     uint32_t crc = 0xFFFFFFFF;
     uint64_t produced = 0;
     bool ok = InflateItemData(archive, out, startPosition, count, item, local, compSize, uncompSize, crc, produced);
     if (ok && count == 0 && produced != uncompSize) ok = false;
-    if (ok && !FSkipFile && count == 0 && item.CentralDir.extractVersion < kAltVersion)
-        ok = ~crc == item.CentralDir.crc32;
+    // Only the alternative container's own entries go without a CRC test; a
+    // version field alone never turns it off.
+    if (ok && !FSkipFile && count == 0 && !DMHandle->IsAltEntry(item)) ok = ~crc == item.CentralDir.crc32;
     return ok;
 }
 
@@ -924,6 +980,7 @@ bool TZcBaseArchiver::InflateItemData(TStream& archive, TStream& out, int64_t st
                 passed = header[11] == check;
             }
             if (passed) break;
+            if (FSuppressPasswordEvent) return false;  // one try, nobody asked
             bool skip = false;
             const std::string failed = FPassword;
             TriggerPassword(item.Name, FPassword, skip);

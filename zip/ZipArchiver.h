@@ -26,7 +26,8 @@ constexpr uint16_t kOpenReadWrite = 0x22;  // read and write, others may read
 constexpr uint16_t kOpenReadOnly = 0x40;   // read only, others may do anything
 
 using TZcProgressEvent = TEvent<TObject*, double, TZcProcessOperation, TZcProgressPhase, bool&>;
-using TZcFileProgressEvent = TEvent<TObject*, const std::wstring&, double, TZcProcessOperation, TZcProgressPhase, bool&>;
+using TZcFileProgressEvent =
+    TEvent<TObject*, const std::wstring&, double, TZcProcessOperation, TZcProgressPhase, bool&>;
 using TZcCopyTempFileProgressEvent = TEvent<TObject*, double, TZcProgressPhase, bool&>;
 using TZcConfirmOverwriteEvent = TEvent<TObject*, const std::wstring&, std::wstring&, bool&>;
 using TZcConfirmProcessFileEvent = TEvent<TObject*, const std::wstring&, TZcProcessOperation, bool&>;
@@ -144,6 +145,14 @@ public:
     void SetComment(const std::string& value);
     bool OpenCorruptedArchives() const { return FOpenCorruptedArchives; }
     void SetOpenCorruptedArchives(bool v) { FOpenCorruptedArchives = v; }
+    // True while the open archive's directory is one rebuilt from its local
+    // headers because the stored one was missing or damaged: the archive
+    // opened, but it is not whole.
+    bool DirectoryRebuilt() const { return DMHandle && DMHandle->Rebuilt; }
+    // While set, a wrong password is tried once and the item fails; OnPassword
+    // is not raised (a password test uses it).
+    bool SuppressPasswordEvent() const { return FSuppressPasswordEvent; }
+    void SetSuppressPasswordEvent(bool v) { FSuppressPasswordEvent = v; }
     bool IsZipFormat() const { return isZIPFormat; }
     TStream* CompressedStream() const { return FCompressedStream; }
     TZcDirManager* DirManager() const { return DMHandle.get(); }
@@ -177,14 +186,11 @@ protected:
     virtual void TriggerFileProgress(const std::wstring& fileName, TZcProcessOperation operation, double progress,
                                      TZcProgressPhase phase, bool& cancel);
     virtual void TriggerCopyTempFileProgress(TZcProgressPhase phase, double progress, bool& cancel);
-    virtual void TriggerConfirmOverwrite(const std::wstring& sourceFileName, std::wstring& destFileName,
-                                         bool& confirm);
-    virtual void TriggerConfirmProcessFile(const std::wstring& fileName, TZcProcessOperation operation,
-                                           bool& confirm);
+    virtual void TriggerConfirmOverwrite(const std::wstring& sourceFileName, std::wstring& destFileName, bool& confirm);
+    virtual void TriggerConfirmProcessFile(const std::wstring& fileName, TZcProcessOperation operation, bool& confirm);
     virtual void TriggerPassword(const std::wstring& fileName, std::string& password, bool& skipFile);
-    virtual void TriggerProcessFileFailure(const std::wstring& fileName, TZcProcessOperation operation,
-                                           int nativeError, int errorCode, const std::wstring& errorMessage,
-                                           TZcAction& action);
+    virtual void TriggerProcessFileFailure(const std::wstring& fileName, TZcProcessOperation operation, int nativeError,
+                                           int errorCode, const std::wstring& errorMessage, TZcAction& action);
     virtual void TriggerRequestBlankVolume(int volumeNumber, std::wstring& volumeFileName, bool& cancel);
     virtual void TriggerRequestFirstVolume(std::wstring& volumeFileName, bool& cancel);
     virtual void TriggerRequestLastVolume(std::wstring& volumeFileName, bool& cancel);
@@ -255,6 +261,7 @@ private:
     std::unique_ptr<TZcSpanningOptions> FSpanningOptions;
     bool FExtractCorruptedFiles = false;
     bool FOpenCorruptedArchives = true;
+    bool FSuppressPasswordEvent = false;
     int64_t FProgress = 0;
     int64_t FProgressMax = 0;
     bool FUpdated = false;

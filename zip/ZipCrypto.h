@@ -20,6 +20,8 @@ const uint32_t* Crc32Table();
 
 // No pre- or post-inversion: callers start with 0xFFFFFFFF and complement.
 uint32_t CRC32Update(uint32_t crc, const void* data, size_t count);
+// The same, updating the running value where it is kept (the writer's form).
+inline void CRC32UpdateInPlace(const void* data, size_t count, uint32_t& crc) { crc = CRC32Update(crc, data, count); }
 inline uint32_t CRC32Step(uint8_t b, uint32_t crc) { return Crc32Table()[(crc ^ b) & 0xFF] ^ (crc >> 8); }
 
 struct ZipKeys {

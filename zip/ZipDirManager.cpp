@@ -6,6 +6,7 @@
 #include "zip/ZipArchiver.h"
 #include "zip/ZipException.h"
 #include "zip/ZipNames.h"
+#include "zip/ZipSignatureScan.h"
 #include "zip/ZipStreamIO.h"
 #include "zip/ZipUnicodeName.h"
 
@@ -42,13 +43,13 @@ void TZcDirArray::SetCount(int value) {
 }
 
 TDirItem TZcDirArray::GetItem(int index) const {
-    if (index < 0 || index >= ItemCount) throw EZcException(2, nullptr);
+    if (index < 0 || index >= ItemCount) throw EZcException(kZcGetItemIndex, nullptr);
     return FItems[index];
 }
 
 void TZcDirArray::SetItem(int index, const TDirItem& item) {
-    if (index < 0 || index >= ItemCount) throw EZcException(1, nullptr);
-    if (FItemNamesList.Count() < index) throw EZcException(58, nullptr);
+    if (index < 0 || index >= ItemCount) throw EZcException(kZcSetItemIndex, nullptr);
+    if (FItemNamesList.Count() < index) throw EZcException(kZcNameListBehind, nullptr);
     FItems[index] = item;
     if (index == FItemNamesList.Count())
         FItemNamesList.Add(item.Name);
@@ -57,12 +58,12 @@ void TZcDirArray::SetItem(int index, const TDirItem& item) {
 }
 
 TDirItem* TZcDirArray::ItemPtr(int index) {
-    if (index < 0 || index >= ItemCount) throw EZcException(3, nullptr);
+    if (index < 0 || index >= ItemCount) throw EZcException(kZcItemPtrIndex, nullptr);
     return &FItems[index];
 }
 
 const TDirItem* TZcDirArray::ItemPtr(int index) const {
-    if (index < 0 || index >= ItemCount) throw EZcException(3, nullptr);
+    if (index < 0 || index >= ItemCount) throw EZcException(kZcItemPtrIndex, nullptr);
     return &FItems[index];
 }
 
@@ -85,7 +86,7 @@ void TZcDirArray::Append(const TZcDirArray& other) {
 }
 
 void TZcDirArray::DeleteItem(int index) {
-    if (index < 0 || index >= ItemCount) throw EZcException(4, nullptr);
+    if (index < 0 || index >= ItemCount) throw EZcException(kZcDeleteItemIndex, nullptr);
     TDirItem& item = FItems[index];
     if (item.bDestroyStream) delete item.Stream;
     FItems.erase(FItems.begin() + index);
@@ -107,10 +108,11 @@ void TZcDirArray::SetItemName(int index, const std::wstring& name) {
     // An item that has no entry in the name list yet gets one; an existing
     // entry must be the item's own.
     if (index >= FItemNamesList.Count()) {
-        if (index != FItemNamesList.Count()) throw EZcException(58, nullptr);
+        if (index != FItemNamesList.Count()) throw EZcException(kZcNameListBehind, nullptr);
         FItemNamesList.Add(name);
     } else {
-        if (ZcLowerCase(FItemNamesList.Get(index)) != ZcLowerCase(FItems[index].Name)) throw EZcException(59, nullptr);
+        if (ZcLowerCase(FItemNamesList.Get(index)) != ZcLowerCase(FItems[index].Name))
+            throw EZcException(kZcDuplicateName, nullptr);
         FItemNamesList.Update(index, name);
     }
     FItems[index].Name = name;
@@ -147,7 +149,7 @@ void TZcDirManager::CopyStub(const std::wstring& stubFile) {
     int64_t size = stub.Size();
     if (FArc->SpanningMode() == smSpanning) {
         int64_t limit = FArc->SpanningOptions()->GetVolumeSize(*FArc->VolumeNumberInfo());
-        if (limit > 0 && limit < size) throw EZcException(47, FArc);
+        if (limit > 0 && limit < size) throw EZcException(kZcStubTooLarge, FArc);
     }
     StreamSetSize(*FCompressedStream, 0);
     StreamSeek(*FCompressedStream, 0);
@@ -197,8 +199,14 @@ int64_t TZcDirManager::FindCentralDirEnd(uint32_t signature) {
 }
 
 bool TZcDirManager::HasCentralDirEnd() {
-    bool found = FindCentralDirEnd(kCentralDirEndSig) >= 0;
+    bool found = false;
+    if (FArc && !FArc->IsZipFormat()) found = FindCentralDirEnd(kAltCentralDirEndSig) >= 0;
+    if (!found) found = FindCentralDirEnd(kCentralDirEndSig) >= 0;
     return found || (FArc && FArc->OpenCorruptedArchives());
+}
+
+bool TZcDirManager::IsAltEntry(const TDirItem& item) const {
+    return !FZipEndRecord && item.CentralDir.extractVersion >= kAltVersion;
 }
 
 std::wstring TZcDirManager::DecodeName(const std::string& bytes, uint16_t flags) const {
@@ -211,24 +219,24 @@ void TZcDirManager::ParseExtraFields(TDirItem& item, int index, const uint8_t* e
     item.ExtraFields = ParseExtraField(extra, size);
     for (const auto& b : item.ExtraFields) {
         switch (b.headerID) {
-        case kExtraZip64:
-            ReadZip64Block(item.CentralDir, b.data.data(), b.data.size(), item.Zip64ExtInfo);
-            item.bHugeFile = true;
-            break;
-        case kExtraUnicodeName: {
-            TUnicodeExtendedInfo u;
-            if (u.Load(b.data.data(), b.data.size())) CDir->SetItemName(index, u.Name());
-            break;
-        }
-        case kExtraAes:
-            if (item.CentralDir.extractVersion < kAltVersion && b.data.size() >= 7) {
-                uint8_t strength = b.data[4];
-                if (strength >= 1 && strength <= 3) item.ZcEncryptionAlgorithm = static_cast<TZcCryptoAlgorithm>(strength);
-                std::memcpy(&item.CompressionMethod, &b.data[5], 2);
+            case kExtraZip64:
+                ReadZip64Block(item.CentralDir, b.data.data(), b.data.size(), item.Zip64ExtInfo);
+                item.bHugeFile = true;
+                break;
+            case kExtraUnicodeName: {
+                TUnicodeExtendedInfo u;
+                if (u.Load(b.data.data(), b.data.size())) CDir->SetItemName(index, u.Name());
+                break;
             }
-            break;
-        default:
-            break;
+            case kExtraAes:
+                if (!IsAltEntry(item) && b.data.size() >= 7) {
+                    uint8_t strength = b.data[4];
+                    if (strength >= 1 && strength <= 3)
+                        item.ZcEncryptionAlgorithm = static_cast<TZcCryptoAlgorithm>(strength);
+                    std::memcpy(&item.CompressionMethod, &b.data[5], 2);
+                }
+                break;
+            default: break;
         }
     }
 }
@@ -245,17 +253,16 @@ void TZcDirManager::ReadEntries(int64_t dirStart, uint64_t dirSize, uint32_t cou
     size_t pos = 0;
     const uint32_t sig = FZipEndRecord ? kCentralDirSig : kAltCentralDirSig;
     for (uint32_t i = 0; i < count; ++i) {
-        if (dir.size() - pos < 46) throw EZcException(48, FArc);
+        if (dir.size() - pos < 46) throw EZcException(kZcArchiveDamaged, FArc);
         TDirItem& item = *CDir->ItemPtr(static_cast<int>(i));
         item = TDirItem{};
         std::memcpy(&item.CentralDir, &dir[pos], 46);
-        if (item.CentralDir.signature != sig) throw EZcException(48, FArc);
+        if (item.CentralDir.signature != sig) throw EZcException(kZcArchiveDamaged, FArc);
         pos += 46;
         const TZcZipCentralDir& cd = item.CentralDir;
         if (dir.size() - pos < static_cast<size_t>(cd.nameLength) + cd.extraLength + cd.commentLength)
-            throw EZcException(48, FArc);
-        if ((cd.genPurposeFlag & kFlagEncrypted) && cd.extractVersion < kAltVersion)
-            item.ZcEncryptionAlgorithm = caPkzipClassic;
+            throw EZcException(kZcArchiveDamaged, FArc);
+        if ((cd.genPurposeFlag & kFlagEncrypted) && !IsAltEntry(item)) item.ZcEncryptionAlgorithm = caPkzipClassic;
         item.CompressionMethod = cd.compMethod;
         std::string nameBytes(reinterpret_cast<const char*>(&dir[pos]), cd.nameLength);
         pos += cd.nameLength;
@@ -272,6 +279,7 @@ void TZcDirManager::LoadDir() {
     ResetCentralDirEnd();
     StubSize = 0;
     FZip64 = false;
+    Rebuilt = false;
     if (FArc) FArc->VolumeNumberInfo()->Init();
     const bool variant = FArc && !FArc->IsZipFormat();
     int64_t endPos = -1;
@@ -300,9 +308,10 @@ void TZcDirManager::LoadDir() {
         if (workEnd > 56) {
             // At the offset the locator names; behind a prefix whose size the
             // offsets do not include, the record still lies right before the locator.
-            for (int64_t at : {static_cast<int64_t>(Zip64CentralDirEndLocator.offsetStartDirEnd), workEnd - 56}) {
-                if (at < 0 || at + 56 > StreamSize(s)) continue;
-                StreamSeek(s, at);
+            const uint64_t size = static_cast<uint64_t>(StreamSize(s));
+            for (uint64_t at : {Zip64CentralDirEndLocator.offsetStartDirEnd, static_cast<uint64_t>(workEnd - 56)}) {
+                if (at > size || size - at < 56) continue;
+                StreamSeek(s, static_cast<int64_t>(at));
                 StreamReadBuffer(s, &Zip64CentralDirEnd, 56);
                 if (Zip64CentralDirEnd.signature == kZip64CentralDirEndSig) {
                     ok = true;
@@ -310,7 +319,7 @@ void TZcDirManager::LoadDir() {
                 }
             }
         }
-        if (!ok) throw EZcException(40, FArc);
+        if (!ok) throw EZcException(kZcNoZip64EndRecord, FArc);
         workEnd -= 56;
     } else if (CentralDirEnd.entriesCentralDir == kSaturated16) {
         RebuildFromLocalHeaders();
@@ -318,22 +327,27 @@ void TZcDirManager::LoadDir() {
     }
 
     int firstVolume = CentralDirEnd.startDiskNumber;
-    if (CentralDirEnd.startDiskNumber == kSaturated16) firstVolume = FZip64 ? static_cast<int>(Zip64CentralDirEnd.startDiskNumber) : 0;
+    if (CentralDirEnd.startDiskNumber == kSaturated16)
+        firstVolume = FZip64 ? static_cast<int>(Zip64CentralDirEnd.startDiskNumber) : 0;
     int lastVolume = CentralDirEnd.diskNumber;
-    if (CentralDirEnd.diskNumber == kSaturated16) lastVolume = FZip64 ? static_cast<int>(Zip64CentralDirEndLocator.totalNumberOfDisks) - 1 : 0;
+    if (CentralDirEnd.diskNumber == kSaturated16)
+        lastVolume = FZip64 ? static_cast<int>(Zip64CentralDirEndLocator.totalNumberOfDisks) - 1 : 0;
     if (FArc) {
         FArc->VolumeNumberInfo()->SetLastVolumeNumber(lastVolume);
         FArc->VolumeNumberInfo()->SetVolumeNumber(firstVolume);
     }
+    // An end record that names another disk belongs to the last volume of a
+    // split or spanned set; read as a whole archive it would be half extracted.
+    if (lastVolume > 0 && (!FArc || FArc->SpanningMode() == smNone))
+        throw EZcException(FIsCustomStream ? kZcMultiVolumeCustomStream : kZcMultiVolumeDamaged, FArc);
 
     uint64_t dirSize = FZip64 ? Zip64CentralDirEnd.centralDirSize : CentralDirEnd.centralDirSize;
     uint64_t count64 = FZip64 ? Zip64CentralDirEnd.entriesCentralDir : CentralDirEnd.entriesCentralDir;
     // A crafted count must not size an allocation: every entry takes 46
     // bytes at least, and the directory lies in front of the end records.
-    bool plausible = dirSize <= static_cast<uint64_t>(workEnd) && count64 * 46 <= dirSize &&
-                     count64 <= 0x7FFFFFFF;
+    bool plausible = dirSize <= static_cast<uint64_t>(workEnd) && count64 * 46 <= dirSize && count64 <= 0x7FFFFFFF;
     if (!plausible) {
-        if (!openCorrupted) throw EZcException(48, FArc);
+        if (!openCorrupted) throw EZcException(kZcArchiveDamaged, FArc);
         RebuildFromLocalHeaders();
         return;
     }
@@ -347,21 +361,26 @@ void TZcDirManager::LoadDir() {
     }
 
     if (!openCorrupted && (!FArc || FArc->SpanningMode() == smNone)) {
+        // Summed with a stop at the stream's size: crafted zip64 sizes must
+        // not wrap the total round to something small.
+        const uint64_t size = static_cast<uint64_t>(StreamSize(s));
         uint64_t total = 0;
-        for (int i = 0; i < CDir->Count(); ++i) total += CDir->ItemPtr(i)->CompressedSize();
-        if (total > static_cast<uint64_t>(StreamSize(s))) throw EZcException(57, FArc);
+        for (int i = 0; i < CDir->Count(); ++i) {
+            const uint64_t item = CDir->ItemPtr(i)->CompressedSize();
+            if (item > size - total) throw EZcException(kZcSizesBeyondArchive, FArc);
+            total += item;
+        }
     }
     if (lastVolume == 0) DetectStub();
 }
 
-bool TZcDirManager::LocalHeaderMatches(int64_t pos, const TDirItem& item) {
-    TStream& s = *FCompressedStream;
+bool TZcDirManager::LocalHeaderMatches(TZcSignatureScan& scan, int64_t pos, const TDirItem& item) {
+    // Read through the scan: a file full of signatures then costs copies
+    // from its buffer, not a read of the stream per hit.
     TZcZipLocalHeader lh;
-    if (pos < 0 || pos + 30 > StreamSize(s)) return false;
-    StreamSeek(s, pos);
-    StreamReadBuffer(s, &lh, 30);
+    if (!scan.Read(pos, &lh, 30)) return false;
     if (lh.signature != kLocalHeaderSig && lh.signature != kAltLocalHeaderSig) return false;
-    if (pos + 30 + lh.nameLength > StreamSize(s)) return false;
+    if (pos + 30 + lh.nameLength > scan.StreamLength()) return false;
     const TZcZipCentralDir& cd = item.CentralDir;
     // Sizes and CRC may live in a data descriptor (bit 3) or in zip64 blocks;
     // compare what the local header itself carries.
@@ -381,6 +400,7 @@ void TZcDirManager::DetectStub() {
     // the file, which need not be the first directory entry.
     TStream& s = *FCompressedStream;
     int64_t saved = StreamPosition(s);
+    StubSize = 0;
     if (CDir->Count() == 0) {
         // An empty archive: whatever precedes the end records is prefix.
         StubSize = CentralDirOffset;
@@ -390,26 +410,30 @@ void TZcDirManager::DetectStub() {
     for (int i = 1; i < CDir->Count(); ++i)
         if (CDir->ItemPtr(i)->LocalHeaderOffset() < CDir->ItemPtr(first)->LocalHeaderOffset()) first = i;
     const TDirItem& item = *CDir->ItemPtr(first);
-    int64_t minOffset = static_cast<int64_t>(item.LocalHeaderOffset());
-    int64_t shift = 0;
-    if (!LocalHeaderMatches(minOffset, item)) {
-        int64_t from = minOffset;
-        shift = -1;
-        for (;;) {
-            int64_t hit = SearchForward(from, kLocalHeaderSig, 30);
-            if (hit < 0) break;
-            if (LocalHeaderMatches(hit, item)) {
-                shift = hit - minOffset;
+    // Offsets come from the archive: one at or past the end of the stream
+    // names no local header, and no search starts there. Its items then fail
+    // one by one when extracted.
+    const uint64_t minOffset = item.LocalHeaderOffset();
+    if (minOffset >= static_cast<uint64_t>(StreamSize(s))) return;
+    const int64_t start = static_cast<int64_t>(minOffset);
+    TZcSignatureScan scan(s, start, {{kLocalHeaderSig, 30}});
+    int64_t at = LocalHeaderMatches(scan, start, item) ? start : -1;
+    if (at < 0) {
+        uint32_t sig = 0;
+        for (int64_t hit = scan.Next(sig); hit >= 0; hit = scan.Next(sig))
+            if (LocalHeaderMatches(scan, hit, item)) {
+                at = hit;
                 break;
             }
-            from = hit + 1;
-        }
-        if (shift < 0) shift = 0;  // nothing found: leave the offsets as they are
     }
-    StubSize = minOffset + shift;
-    if (shift > 0) {
-        StubSize = shift;
-        ApplyStubOffset(static_cast<uint64_t>(shift));
+    // No header that fits: the offsets stay as they are and there is no
+    // prefix (a prefix as long as the file would make closing take the
+    // archive for a new one).
+    if (at == start) {
+        StubSize = start;
+    } else if (at > start) {
+        StubSize = at - start;
+        ApplyStubOffset(static_cast<uint64_t>(StubSize));
     }
     StreamSeek(s, saved);
 }
@@ -429,91 +453,76 @@ void TZcDirManager::ApplyStubOffset(uint64_t shift) {
     }
 }
 
-int64_t TZcDirManager::SearchForward(int64_t from, uint32_t signature, int64_t minFollowing) {
-    TStream& s = *FCompressedStream;
-    int64_t size = StreamSize(s);
-    constexpr size_t kBlock = 65535;
-    std::vector<uint8_t> buf(kBlock);
-    int64_t pos = from;
-    const uint8_t first = static_cast<uint8_t>(signature);
-    while (pos + 4 <= size) {
-        size_t n = static_cast<size_t>(std::min<int64_t>(kBlock, size - pos));
-        StreamSeek(s, pos);
-        n = StreamRead(s, buf.data(), n);
-        if (n < 4) break;
-        for (size_t i = 0; i + 4 <= n; ++i) {
-            const void* hit = std::memchr(&buf[i], first, n - 3 - i);
-            if (!hit) break;
-            i = static_cast<size_t>(static_cast<const uint8_t*>(hit) - buf.data());
-            if (Get32(&buf[i]) == signature && pos + static_cast<int64_t>(i) + minFollowing <= size)
-                return pos + static_cast<int64_t>(i);
-        }
-        if (n < kBlock) break;
-        pos += static_cast<int64_t>(n) - 3;  // blocks overlap so a signature across the edge is seen
-    }
-    return -1;
-}
-
 void TZcDirManager::RebuildFromLocalHeaders() {
     TStream& s = *FCompressedStream;
     CDir->Clear();
-    if (FArc && FArc->SpanningMode() != smNone) throw EZcException(44, FArc);
-    int64_t size = StreamSize(s);
-    int64_t hit = SearchForward(0, kLocalHeaderSig, 30);
-    if (hit < 0) throw EZcException(35, FArc);
+    Rebuilt = true;
+    if (FArc && FArc->SpanningMode() != smNone) throw EZcException(kZcMultiVolumeDamaged, FArc);
     FZipEndRecord = true;
-    while (hit >= 0) {
-        TZcZipLocalHeader lh;
-        StreamSeek(s, hit);
-        StreamReadBuffer(s, &lh, 30);
-        if (lh.compSize < static_cast<uint64_t>(size) && lh.extraLength <= 260) {
-            int index = CDir->Count();
-            CDir->SetCount(index + 1);
-            TDirItem& item = *CDir->ItemPtr(index);
-            item = TDirItem{};
-            TZcZipCentralDir& cd = item.CentralDir;
-            cd.versionMadeBy = cd.extractVersion = lh.extractVersion;
-            cd.genPurposeFlag = lh.genPurposeFlag;
-            cd.compMethod = lh.compMethod;
-            cd.lastModTime = lh.lastModTime;
-            cd.lastModDate = lh.lastModDate;
-            cd.crc32 = lh.crc32;
-            cd.compSize = lh.compSize;
-            cd.unCompSize = lh.unCompSize;
-            cd.nameLength = lh.nameLength;
-            cd.extraLength = lh.extraLength;
-            cd.externalAttr = (lh.unCompSize != 0 || (lh.genPurposeFlag & kFlagDataDescriptor)) ? kAttrArchive : kAttrDirectory;
-            cd.relOffsetLH = static_cast<uint32_t>(hit);
-            if ((cd.genPurposeFlag & kFlagEncrypted) && cd.extractVersion < kAltVersion)
-                item.ZcEncryptionAlgorithm = caPkzipClassic;
-            item.CompressionMethod = cd.compMethod;
-            std::string nameBytes;
-            if (hit + 30 + lh.nameLength <= size) {
-                nameBytes.resize(lh.nameLength);
-                StreamReadBuffer(s, nameBytes.data(), nameBytes.size());
+    // One forward pass over the stream finds the local headers and the data
+    // descriptors together. An entry with the descriptor flag takes the first
+    // descriptor after its header, so the entries waiting for one are kept
+    // until the next descriptor comes.
+    TZcSignatureScan scan(s, 0, {{kLocalHeaderSig, 30}, {kDataDescriptorSig, 16}});
+    const int64_t size = scan.StreamLength();
+    std::vector<int> waiting;
+    bool anyHeader = false;
+    uint32_t sig = 0;
+    for (int64_t hit = scan.Next(sig); hit >= 0; hit = scan.Next(sig)) {
+        if (sig == kDataDescriptorSig) {
+            if (waiting.empty()) continue;
+            TZcZipDataDescriptor d;
+            if (!scan.Read(hit, &d, 16)) continue;
+            for (int index : waiting) {
+                TDirItem& item = *CDir->ItemPtr(index);
+                item.CentralDir.crc32 = d.crc32;
+                item.CentralDir.compSize = d.compSize;
+                item.CentralDir.unCompSize = d.unCompSize;
+                if (d.unCompSize != 0) item.CentralDir.externalAttr = kAttrArchive;
             }
-            CDir->SetItemName(index, DecodeStoredName(nameBytes, false));
-            if (hit + 30 + lh.nameLength + lh.extraLength <= size) {
-                std::vector<uint8_t> extra(lh.extraLength);
-                StreamReadBuffer(s, extra.data(), extra.size());
-                ParseExtraFields(item, index, extra.data(), extra.size());
-            }
-            if (lh.genPurposeFlag & kFlagDataDescriptor) {
-                int64_t dd = SearchForward(hit + 4, kDataDescriptorSig, 16);
-                if (dd >= 0) {
-                    TZcZipDataDescriptor d;
-                    StreamSeek(s, dd);
-                    StreamReadBuffer(s, &d, 16);
-                    TDirItem& again = *CDir->ItemPtr(index);
-                    again.CentralDir.crc32 = d.crc32;
-                    again.CentralDir.compSize = d.compSize;
-                    again.CentralDir.unCompSize = d.unCompSize;
-                    if (d.unCompSize != 0) again.CentralDir.externalAttr = kAttrArchive;
-                }
-            }
+            waiting.clear();
+            continue;
         }
-        hit = SearchForward(hit + 4, kLocalHeaderSig, 30);
+        anyHeader = true;
+        TZcZipLocalHeader lh;
+        if (!scan.Read(hit, &lh, 30)) continue;
+        if (lh.compSize >= static_cast<uint64_t>(size) || lh.extraLength > 260) continue;
+        const int index = CDir->Count();
+        CDir->SetCount(index + 1);
+        TDirItem& item = *CDir->ItemPtr(index);
+        item = TDirItem{};
+        TZcZipCentralDir& cd = item.CentralDir;
+        cd.versionMadeBy = cd.extractVersion = lh.extractVersion;
+        cd.genPurposeFlag = lh.genPurposeFlag;
+        cd.compMethod = lh.compMethod;
+        cd.lastModTime = lh.lastModTime;
+        cd.lastModDate = lh.lastModDate;
+        cd.crc32 = lh.crc32;
+        cd.compSize = lh.compSize;
+        cd.unCompSize = lh.unCompSize;
+        cd.nameLength = lh.nameLength;
+        cd.extraLength = lh.extraLength;
+        cd.externalAttr =
+            (lh.unCompSize != 0 || (lh.genPurposeFlag & kFlagDataDescriptor)) ? kAttrArchive : kAttrDirectory;
+        cd.relOffsetLH = static_cast<uint32_t>(hit);
+        if (cd.genPurposeFlag & kFlagEncrypted) item.ZcEncryptionAlgorithm = caPkzipClassic;
+        item.CompressionMethod = cd.compMethod;
+        std::string nameBytes(lh.nameLength, '\0');
+        if (!scan.Read(hit + 30, nameBytes.data(), nameBytes.size())) nameBytes.clear();
+        CDir->SetItemName(index, DecodeStoredName(nameBytes, false));
+        std::vector<uint8_t> extra(lh.extraLength);
+        if (!extra.empty() && scan.Read(hit + 30 + lh.nameLength, extra.data(), extra.size()))
+            ParseExtraFields(*CDir->ItemPtr(index), index, extra.data(), extra.size());
+        if (static_cast<uint64_t>(hit) >= kSaturated32) {
+            // Past 4 GiB the offset goes where the 32-bit field cannot hold it.
+            TDirItem& huge = *CDir->ItemPtr(index);
+            huge.CentralDir.relOffsetLH = kSaturated32;
+            huge.Zip64ExtInfo.relOffsetLH = static_cast<uint64_t>(hit);
+            huge.bHugeFile = true;
+        }
+        if (lh.genPurposeFlag & kFlagDataDescriptor) waiting.push_back(index);
     }
+    if (!anyHeader) throw EZcException(kZcInvalidArchive, FArc);
     CentralDirOffset = size;
 }
 
@@ -551,8 +560,7 @@ void TZcDirManager::SaveDir(bool recreateCDirEnd, TStream* stream) {
         TZcZipCentralDir& cd = item.CentralDir;
         bool utf8 = false;
         std::string name = EncodeStoredName(item.Name, oem && !(cd.genPurposeFlag & kFlagUtf8), utf8);
-        if (utf8)
-            cd.genPurposeFlag |= kFlagUtf8;
+        if (utf8) cd.genPurposeFlag |= kFlagUtf8;
         std::vector<uint8_t> zip64 = BuildZip64Block(cd, item.Zip64ExtInfo);
         size_t extra = zip64.size();
         for (const auto& b : item.ExtraFields)
@@ -581,9 +589,11 @@ void TZcDirManager::SaveDir(bool recreateCDirEnd, TStream* stream) {
     CentralDirEnd.signature = FZipEndRecord ? kCentralDirEndSig : kAltCentralDirEndSig;
     uint16_t disk = volume >= 0xFFFF ? kSaturated16 : static_cast<uint16_t>(volume);
     CentralDirEnd.diskNumber = CentralDirEnd.startDiskNumber = disk;
-    CentralDirEnd.entriesOnDisk = CentralDirEnd.entriesCentralDir = count >= 0xFFFF ? kSaturated16 : static_cast<uint16_t>(count);
+    CentralDirEnd.entriesOnDisk = CentralDirEnd.entriesCentralDir =
+        count >= 0xFFFF ? kSaturated16 : static_cast<uint16_t>(count);
     CentralDirEnd.centralDirSize = dirSize >= kSaturated32 ? kSaturated32 : static_cast<uint32_t>(dirSize);
-    CentralDirEnd.offsetStartDir = static_cast<uint64_t>(start) >= kSaturated32 ? kSaturated32 : static_cast<uint32_t>(start);
+    CentralDirEnd.offsetStartDir =
+        static_cast<uint64_t>(start) >= kSaturated32 ? kSaturated32 : static_cast<uint32_t>(start);
     CentralDirEnd.commentLength = static_cast<uint16_t>(ArchiveComment.size());
     FZip64 = false;
     if (static_cast<uint64_t>(after) >= kSaturated32 || count >= 0xFFFF) {
@@ -624,9 +634,7 @@ void TZcDirManager::MergeWith(TZcDirManager& other) {
     }
 }
 
-bool TZcDirManager::IsSFXArchive() const {
-    return CDir->Count() > 0 && CDir->ItemPtr(0)->CentralDir.relOffsetLH != 0;
-}
+bool TZcDirManager::IsSFXArchive() const { return CDir->Count() > 0 && CDir->ItemPtr(0)->CentralDir.relOffsetLH != 0; }
 
 bool TZcDirManager::IsEncrypted() const {
     return CDir->Count() > 0 && (CDir->ItemPtr(0)->CentralDir.genPurposeFlag & kFlagEncrypted);

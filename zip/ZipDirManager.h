@@ -18,6 +18,7 @@
 namespace zc {
 
 class TZcBaseArchiver;
+class TZcSignatureScan;
 
 struct TDirItem {
     TZcZipCentralDir CentralDir;
@@ -87,6 +88,10 @@ public:
     bool HasCentralDirEnd();
     bool IsSFXArchive() const;
     bool IsEncrypted() const;
+    // An entry of the alternative container: its own end record was found
+    // and the entry carries the container's version. Only such entries skip
+    // the CRC check and the AES block.
+    bool IsAltEntry(const TDirItem& item) const;
 
     TStream* FCompressedStream = nullptr;
     bool FCreate = false;
@@ -104,6 +109,8 @@ public:
     int64_t CentralDirOffset = 0;
     // The end record found was the zip one (not the alternative format).
     bool FZipEndRecord = true;
+    // The directory in memory was rebuilt from the local headers.
+    bool Rebuilt = false;
 
 private:
     void ResetCentralDirEnd();
@@ -116,9 +123,7 @@ private:
     void ParseExtraFields(TDirItem& item, int index, const uint8_t* extra, size_t size);
     void DetectStub();
     void RebuildFromLocalHeaders();
-    // Next position at or after from holding signature; -1 when none.
-    int64_t SearchForward(int64_t from, uint32_t signature, int64_t minFollowing);
-    bool LocalHeaderMatches(int64_t pos, const TDirItem& item);
+    bool LocalHeaderMatches(TZcSignatureScan& scan, int64_t pos, const TDirItem& item);
     std::wstring DecodeName(const std::string& bytes, uint16_t flags) const;
 };
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "toolkit/core/Component.h"
+#include "zip/ZipErrorCodes.h"
 #include "zip/ZipErrorTexts.h"
 
 namespace zc {

@@ -48,6 +48,9 @@ public:
     void Clear() override;
     // Replaces the string at index and keeps the index in step.
     void Update(int index, const std::wstring& newValue);
+    // Buckets of the value index; 0 while there is none (never built, or
+    // dropped for being too full).
+    uint32_t ValueIndexBuckets() const { return FValueHash ? FValueHash->Size() : 0; }
 
 private:
     std::wstring Fold(const std::wstring& s) const;

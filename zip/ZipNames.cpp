@@ -2,8 +2,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "common/Handles.h"
 #include "common/Text.h"
+#include "toolkit/core/SysUtils.h"
 #include "zip/ZipRecords.h"
 
 namespace zc {
@@ -38,6 +41,44 @@ bool MatchFrom(const std::wstring& name, size_t i, const std::wstring& mask, siz
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
+// Characters of the root that no folder can be made for: "C:\\",
+// "\\\\server\\share\\", "\\\\?\\C:\\", a leading separator.
+size_t RootLength(const std::wstring& p) {
+    if (p.size() >= 2 && p[1] == L':') return p.size() >= 3 && IsSeparator(p[2]) ? 3 : 2;
+    if (p.size() >= 2 && IsSeparator(p[0]) && IsSeparator(p[1])) {
+        size_t pos = 2;
+        if (p.size() >= 4 && (p[2] == L'?' || p[2] == L'.') && IsSeparator(p[3])) {
+            pos = 4;
+            if (p.size() >= pos + 2 && p[pos + 1] == L':') return std::min(p.size(), pos + 3);
+            if (p.compare(pos, 4, L"UNC\\") != 0) {
+                size_t sep = p.find_first_of(L"\\/", pos);  // a device name
+                return sep == std::wstring::npos ? p.size() : sep + 1;
+            }
+            pos += 4;
+        }
+        for (int part = 0; part < 2; ++part) {  // server and share
+            size_t sep = p.find_first_of(L"\\/", pos);
+            if (sep == std::wstring::npos) return p.size();
+            pos = sep + 1;
+        }
+        return pos;
+    }
+    return !p.empty() && IsSeparator(p[0]) ? 1 : 0;
+}
+
+// A name that Windows opens as a device in any folder ("CON", "nul.txt",
+// "COM1 "): an item under it would be written to a port, not a file.
+bool IsDeviceName(const std::wstring& part) {
+    std::wstring base = part.substr(0, part.find(L'.'));
+    while (!base.empty() && base.back() == L' ') base.pop_back();
+    for (auto& c : base) c = LowerAscii(c);
+    static const wchar_t* const kDevices[] = {L"con", L"prn", L"aux", L"nul", L"conin$", L"conout$", L"clock$"};
+    for (const wchar_t* d : kDevices)
+        if (base == d) return true;
+    return base.size() == 4 && (base.compare(0, 3, L"com") == 0 || base.compare(0, 3, L"lpt") == 0) &&
+           base[3] >= L'1' && base[3] <= L'9';
+}
+
 std::wstring FullPath(const std::wstring& path) {
     DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
     if (n == 0) return path;
@@ -52,6 +93,10 @@ std::wstring FullPath(const std::wstring& path) {
 bool WildcardMatch(const std::wstring& name, const std::wstring& mask, bool ignoreCase) {
     if (mask == L"*.*") return true;
     return MatchFrom(name, 0, mask, 0, ignoreCase);
+}
+
+bool NameMatchesMask(const std::wstring& name, const std::wstring& mask, bool ignoreCase) {
+    return WildcardMatch(name, mask, ignoreCase);
 }
 
 bool NameFitsMask(const std::wstring& name, const std::wstring& mask) {
@@ -110,7 +155,8 @@ bool IsUtf8WithHighBytes(const std::string& bytes) {
             if ((p[i + k] & 0xC0) != 0x80) return false;
             cp = (cp << 6) | (p[i + k] & 0x3F);
         }
-        if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
+        if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+            (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
             return false;
         i += len;
     }
@@ -157,16 +203,22 @@ bool MakeSafeRelativeName(const std::wstring& itemName, std::wstring& relative) 
     }
     while (pos < s.size() && s[pos] == L'\\') ++pos;
     relative.clear();
+    bool dotParts = false;
     size_t start = pos;
     while (start <= s.size()) {
         size_t sep = s.find(L'\\', start);
         if (sep == std::wstring::npos) sep = s.size();
         std::wstring part = s.substr(start, sep - start);
-        if (!part.empty()) {
+        if (part == L".") {
+            // "./name" as common archivers write it: the part names the folder
+            // it stands in and is dropped.
+            dotParts = true;
+        } else if (!part.empty()) {
             if (part.find(L':') != std::wstring::npos) return false;
             // Windows drops trailing dots and blanks, so ". ." or "..." could
             // still mean the parent.
             if (part.find_first_not_of(L". ") == std::wstring::npos) return false;
+            if (IsDeviceName(part)) return false;
             if (!relative.empty()) relative += L'\\';
             relative += part;
         } else if (sep == s.size() && !relative.empty()) {
@@ -174,7 +226,8 @@ bool MakeSafeRelativeName(const std::wstring& itemName, std::wstring& relative) 
         }
         start = sep + 1;
     }
-    return !relative.empty();
+    // A name of "." parts only names the target folder itself.
+    return !relative.empty() || dotParts;
 }
 
 bool IsPathInside(const std::wstring& path, const std::wstring& folder) {
@@ -243,22 +296,17 @@ std::wstring MakeStoredName(const std::wstring& fileName, const std::wstring& ba
     if (!full.empty() && IsSeparator(full.back())) full.pop_back();
     if (!full.empty() && full.back() == L'.') full.pop_back();
     switch (mode) {
-    case spNoPath:
-        full = ZcExtractFileName(full);
-        break;
-    case spRelativePath: {
-        std::wstring from = ChooseBaseDir(base, rootDir);
-        if (full.size() >= from.size() &&
-            CompareStringOrdinal(full.c_str(), static_cast<int>(from.size()), from.c_str(),
-                                 static_cast<int>(from.size()), TRUE) == CSTR_EQUAL)
-            full = full.substr(from.size());
-        break;
-    }
-    case spFullPath:
-        break;
-    case spFullPathWithDrive:
-        full = ZcExpandFileName(full);
-        break;
+        case spNoPath: full = ZcExtractFileName(full); break;
+        case spRelativePath: {
+            std::wstring from = ChooseBaseDir(base, rootDir);
+            if (full.size() >= from.size() &&
+                CompareStringOrdinal(full.c_str(), static_cast<int>(from.size()), from.c_str(),
+                                     static_cast<int>(from.size()), TRUE) == CSTR_EQUAL)
+                full = full.substr(from.size());
+            break;
+        }
+        case spFullPath: break;
+        case spFullPathWithDrive: full = ZcExpandFileName(full); break;
     }
     size_t start = 0;
     if (mode != spFullPathWithDrive) {
@@ -291,9 +339,27 @@ bool ZcDirectoryExists(const std::wstring& path) {
 bool ForceDirs(const std::wstring& pathIn) {
     std::wstring path = RemoveTrailingSlash(pathIn);
     if (path.empty() || ZcDirectoryExists(path)) return true;
-    std::wstring parent = RemoveTrailingSlash(ZcExtractFilePath(path));
-    if (!parent.empty() && parent != path && parent.back() != L':' && !ForceDirs(parent)) return false;
-    return CreateDirectoryW(path.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+    // One level after the other from the root, in place: names from an
+    // archive can hold thousands of levels, so neither recursion nor a copy
+    // of the path per level. Something that is not a folder in the way (a
+    // file of that name) is a failure.
+    size_t pos = RootLength(path);
+    while (pos < path.size()) {
+        size_t sep = path.find_first_of(L"\\/", pos);
+        if (sep == std::wstring::npos) sep = path.size();
+        if (sep > pos) {
+            const wchar_t kept = sep < path.size() ? path[sep] : L'\0';
+            if (sep < path.size()) path[sep] = L'\0';
+            const wchar_t* level = path.c_str();
+            DWORD a = GetFileAttributesW(level);
+            bool ok = a != INVALID_FILE_ATTRIBUTES ? (a & FILE_ATTRIBUTE_DIRECTORY) != 0
+                                                   : CreateDirectoryW(level, nullptr) || ZcDirectoryExists(level);
+            if (sep < path.size()) path[sep] = kept;
+            if (!ok) return false;
+        }
+        pos = sep + 1;
+    }
+    return true;
 }
 
 int32_t ZcFileGetAttr(const std::wstring& path) {
@@ -316,6 +382,29 @@ int32_t ZcFileAge(const std::wstring& path) {
 }
 
 bool ZcDeleteFile(const std::wstring& path) { return DeleteFileW(path.c_str()) != 0; }
+
+bool ZcRenameFile(const std::wstring& oldName, const std::wstring& newName) {
+    return MoveFileW(oldName.c_str(), newName.c_str()) != 0;
+}
+
+bool ZcCopyFile(const std::wstring& from, const std::wstring& to, bool failIfExists) {
+    return CopyFileW(from.c_str(), to.c_str(), failIfExists) != 0;
+}
+
+int ZcFindFirst(const std::wstring& pattern, int attr, TSearchRec& rec) { return ::FindFirst(pattern, attr, rec); }
+int ZcFindNext(TSearchRec& rec) { return ::FindNext(rec); }
+void ZcFindClose(TSearchRec& rec) { ::FindClose(rec); }
+
+std::wstring ZcExtractRelativePath(const std::wstring& baseName, const std::wstring& destName) {
+    return ::ExtractRelativePath(baseName, destName);
+}
+
+std::wstring ZcStringReplace(const std::wstring& s, const std::wstring& oldPart, const std::wstring& newPart,
+                             unsigned flags) {
+    return ::StringReplace(s, oldPart, newPart, flags);
+}
+
+int64_t UnicodeByteLength(const std::wstring& s) { return static_cast<int64_t>(s.size()) * 2; }
 
 bool IsFloppyDrive(const std::wstring& path) {
     if (path.size() < 2 || path[1] != L':') return false;

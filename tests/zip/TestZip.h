@@ -17,7 +17,8 @@
 namespace testzip {
 
 struct Entry {
-    Entry(std::string n, std::string d, bool deflated = true) : name(std::move(n)), data(std::move(d)), deflate(deflated) {}
+    Entry(std::string n, std::string d, bool deflated = true)
+        : name(std::move(n)), data(std::move(d)), deflate(deflated) {}
     std::string name;
     std::string data;
     bool deflate = true;
@@ -31,6 +32,11 @@ struct Entry {
     // Damage: a CRC or an uncompressed size other than the data's.
     bool badCrc = false;
     int64_t declaredSize = -1;
+    // Raw entries: data stored as given under this CRC and method (an
+    // encrypted item's bytes, say).
+    int64_t crc = -1;
+    int method = -1;
+    uint16_t diskNumberStart = 0;
 };
 
 inline std::string RawDeflate(const std::string& data) {
@@ -55,6 +61,7 @@ void Put(std::string& s, T v) {
 struct Built {
     std::string bytes;
     std::vector<uint32_t> offsets;  // local header offsets in the bytes
+    std::vector<uint32_t> central;  // central entry positions in the bytes
     uint32_t dirStart = 0;
 };
 
@@ -66,17 +73,20 @@ inline Built Build(const std::vector<Entry>& entries, const std::string& archive
     std::string dir;
     for (const Entry& e : entries) {
         std::string data = e.deflate ? RawDeflate(e.data) : e.data;
-        uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(e.data.data()),
-                                                   static_cast<uInt>(e.data.size())));
+        uint32_t crc = e.crc >= 0 ? static_cast<uint32_t>(e.crc)
+                                  : static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(e.data.data()),
+                                                                static_cast<uInt>(e.data.size())));
+        const uint16_t method = e.method >= 0 ? static_cast<uint16_t>(e.method) : (e.deflate ? 8 : 0);
         if (e.badCrc) crc ^= 0x5A5A5A5A;
-        uint32_t usize = e.declaredSize >= 0 ? static_cast<uint32_t>(e.declaredSize) : static_cast<uint32_t>(e.data.size());
+        uint32_t usize =
+            e.declaredSize >= 0 ? static_cast<uint32_t>(e.declaredSize) : static_cast<uint32_t>(e.data.size());
         uint32_t offset = static_cast<uint32_t>(b.bytes.size() - (adjust ? 0 : prefix.size()));
         b.offsets.push_back(static_cast<uint32_t>(b.bytes.size()));
         std::string& s = b.bytes;
         Put<uint32_t>(s, 0x04034B50);
         Put<uint16_t>(s, e.version);
         Put<uint16_t>(s, e.flags);
-        Put<uint16_t>(s, e.deflate ? 8 : 0);
+        Put<uint16_t>(s, method);
         Put<uint16_t>(s, e.time);
         Put<uint16_t>(s, e.date);
         Put<uint32_t>(s, crc);
@@ -85,11 +95,12 @@ inline Built Build(const std::vector<Entry>& entries, const std::string& archive
         Put<uint16_t>(s, static_cast<uint16_t>(e.name.size()));
         Put<uint16_t>(s, static_cast<uint16_t>(e.extra.size()));
         s += e.name + e.extra + data;
+        b.central.push_back(static_cast<uint32_t>(dir.size()));
         Put<uint32_t>(dir, 0x02014B50);
         Put<uint16_t>(dir, e.version);
         Put<uint16_t>(dir, e.version);
         Put<uint16_t>(dir, e.flags);
-        Put<uint16_t>(dir, e.deflate ? 8 : 0);
+        Put<uint16_t>(dir, method);
         Put<uint16_t>(dir, e.time);
         Put<uint16_t>(dir, e.date);
         Put<uint32_t>(dir, crc);
@@ -98,13 +109,14 @@ inline Built Build(const std::vector<Entry>& entries, const std::string& archive
         Put<uint16_t>(dir, static_cast<uint16_t>(e.name.size()));
         Put<uint16_t>(dir, static_cast<uint16_t>(e.extra.size()));
         Put<uint16_t>(dir, static_cast<uint16_t>(e.comment.size()));
-        Put<uint16_t>(dir, 0);
+        Put<uint16_t>(dir, e.diskNumberStart);
         Put<uint16_t>(dir, 0);
         Put<uint32_t>(dir, e.attr);
         Put<uint32_t>(dir, offset);
         dir += e.name + e.extra + e.comment;
     }
     b.dirStart = static_cast<uint32_t>(b.bytes.size());
+    for (auto& c : b.central) c += b.dirStart;
     uint32_t dirOffset = static_cast<uint32_t>(b.bytes.size() - (adjust ? 0 : prefix.size()));
     b.bytes += dir;
     Put<uint32_t>(b.bytes, 0x06054B50);
@@ -154,6 +166,32 @@ inline std::vector<std::wstring> Listing(const std::wstring& folder) {
         if (n != L"." && n != L"..") names.push_back(n);
     } while (FindNextFileW(h.get(), &fd));
     return names;
+}
+
+// Removes everything below folder (not folder itself). The shell's removal
+// gives up on paths longer than the short path limit, which deep item names
+// make; left behind, they would slow every later listing.
+inline void EmptyFolder(const std::wstring& folder) {
+    WIN32_FIND_DATAW fd;
+    std::vector<std::pair<std::wstring, bool>> entries;
+    {
+        UniqueFind h(FindFirstFileW((folder + L"*").c_str(), &fd));
+        if (!h) return;
+        do {
+            std::wstring n = fd.cFileName;
+            if (n != L"." && n != L"..") entries.emplace_back(n, (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+        } while (FindNextFileW(h.get(), &fd));
+    }
+    for (const auto& [name, isFolder] : entries) {
+        const std::wstring path = folder + name;
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (isFolder) {
+            EmptyFolder(path + L"\\");
+            RemoveDirectoryW(path.c_str());
+        } else {
+            DeleteFileW(path.c_str());
+        }
+    }
 }
 
 // The fixtures folder that make_fixtures.py filled (set by CTest).

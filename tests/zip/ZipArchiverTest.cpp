@@ -63,9 +63,7 @@ std::string Text(size_t n, char seed) {
     return s;
 }
 
-uint32_t Crc(const std::string& s) {
-    return ~CRC32Update(0xFFFFFFFF, s.data(), s.size());
-}
+uint32_t Crc(const std::string& s) { return ~CRC32Update(0xFFFFFFFF, s.data(), s.size()); }
 
 std::set<std::wstring> Names(const std::wstring& folder) {
     auto v = testzip::Listing(folder);
@@ -145,8 +143,9 @@ TEST(ZipProductPath, DamagedItemReachesHandlerAndLeavesNoFile) {
     EXPECT_EQ(a.handler.failures[0].name, L"fonts\\bad.ttf");
     EXPECT_EQ(a.handler.failures[0].native, 8);
     EXPECT_EQ(a.handler.failures[0].code, 4);
-    EXPECT_EQ(a.handler.failures[0].message,
-              L"ZipArchiver1: Invalid size or check sum of file or unsupported compression format - Native error: 00008");
+    EXPECT_EQ(
+        a.handler.failures[0].message,
+        L"ZipArchiver1: Invalid size or check sum of file or unsupported compression format - Native error: 00008");
     EXPECT_EQ(Names(fonts.path()), (std::set<std::wstring>{L"good.ttf"}));  // CreateDirs off: no folder either
     EXPECT_EQ(testzip::ReadFileBytes(fonts / L"good.ttf"), good.data);
 
@@ -241,7 +240,7 @@ TEST(ZipExtract, OverwriteByDateHoldsPast2043) {
         TZcOverwriteMode mode;
         bool replaced;
     } cases[] = {
-        {y2050, false, omIfNewer, true},   // item newer than a file from now
+        {y2050, false, omIfNewer, true},  // item newer than a file from now
         {y2050, false, omIfOlder, false},
         {0x5221, true, omIfNewer, false},  // file from 2050 newer than a 2021 item
         {0x5221, true, omIfOlder, true},
@@ -257,7 +256,8 @@ TEST(ZipExtract, OverwriteByDateHoldsPast2043) {
             FILETIME local, utc;
             ASSERT_TRUE(DosDateTimeToFileTime(y2050, 0x6000, &local));
             LocalFileTimeToFileTime(&local, &utc);
-            UniqueFile h(CreateFileW((dir / L"a.txt").c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+            UniqueFile h(
+                CreateFileW((dir / L"a.txt").c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
             ASSERT_TRUE(SetFileTime(h.get(), nullptr, nullptr, &utc));
         }
         a.arc.Options()->OverwriteMode = c.mode;
@@ -274,17 +274,18 @@ TEST(ZipExtract, UnwritableTargetReportsCode19WithThePath) {
     a.arc.ExtractFiles(L"a.txt");
     ASSERT_EQ(a.handler.failures.size(), 1u);
     EXPECT_EQ(a.handler.failures[0].native, 19);
-    EXPECT_NE(a.handler.failures[0].message.find(L"Cannot create file \"Q:\\no\\such\\drive\\a.txt\""), std::wstring::npos);
+    EXPECT_NE(a.handler.failures[0].message.find(L"Cannot create file \"Q:\\no\\such\\drive\\a.txt\""),
+              std::wstring::npos);
 }
 
 TEST(ZipExtract, HostileNamesStayInsideTheTarget) {
     ScratchDir root(L"hostile");
     std::wstring target = root / L"target\\";
     ForceDirs(target);
-    std::vector<Entry> entries = {Entry{"../up.txt", "up"},          Entry{"C:\\drive.txt", "drive"},
-                                  Entry{"\\\\srv\\s\\unc.txt", "unc"}, Entry{"a:b.txt", "stream"},
-                                  Entry{"/abs.txt", "abs"},          Entry{"ok/../../dd.txt", "dd"},
-                                  Entry{"ok/x:y.txt", "ads"},        Entry{"sub/fine.txt", "fine"}};
+    std::vector<Entry> entries = {
+        Entry{"../up.txt", "up"},   Entry{"C:\\drive.txt", "drive"}, Entry{"\\\\srv\\s\\unc.txt", "unc"},
+        Entry{"a:b.txt", "stream"}, Entry{"/abs.txt", "abs"},        Entry{"ok/../../dd.txt", "dd"},
+        Entry{"ok/x:y.txt", "ads"}, Entry{"sub/fine.txt", "fine"}};
     for (bool createDirs : {true, false}) {
         OpenedArchive a(testzip::Build(entries).bytes);
         a.arc.SetBaseDir(target);
@@ -464,11 +465,13 @@ TEST(ZipFind, MasksAttributesAndRecords) {
     auto find = [&](const std::wstring& mask, int attr) {
         std::vector<std::wstring> found;
         TZcArchiveItem f;
-        for (bool ok = a.arc.FindFirst(mask, f, attr, L""); ok; ok = a.arc.FindNext(f)) found.push_back(f.StoredPath + f.FileName);
+        for (bool ok = a.arc.FindFirst(mask, f, attr, L""); ok; ok = a.arc.FindNext(f))
+            found.push_back(f.StoredPath + f.FileName);
         return found;
     };
     EXPECT_EQ(find(L"*.*", 511).size(), 6u);
-    EXPECT_EQ(find(L"*.txt", 10431), (std::vector<std::wstring>{L"a.txt", L"docs\\b.txt", L"docs\\README.txt", L"hidden.txt"}));
+    EXPECT_EQ(find(L"*.txt", 10431),
+              (std::vector<std::wstring>{L"a.txt", L"docs\\b.txt", L"docs\\README.txt", L"hidden.txt"}));
     EXPECT_EQ(find(L"*.txt", 16), (std::vector<std::wstring>{L"a.txt", L"docs\\b.txt", L"docs\\README.txt"}));
     EXPECT_EQ(find(L"*.", 511), (std::vector<std::wstring>{L"docs", L"Makefile"}));
     EXPECT_EQ(find(L"readme.TXT", 511), (std::vector<std::wstring>{L"docs\\README.txt"}));
@@ -548,7 +551,8 @@ TEST(ZipArchiverState, OpeningClosingAndProperties) {
     // A file that cannot be opened for writing opens read-only; an update is
     // then refused. (Another handle that denies writing stands in for a
     // read-only file, which an administrator could still write.)
-    HANDLE other = CreateFileW((dir / L"new.zip").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE other =
+        CreateFileW((dir / L"new.zip").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(other, INVALID_HANDLE_VALUE);
     arc.OpenArchive();
     EXPECT_EQ(arc.OpenMode(), kOpenReadOnly);
@@ -567,7 +571,19 @@ TEST(ZipArchiverState, OpeningClosingAndProperties) {
     } catch (const EZcException& e) {
         EXPECT_EQ(e.NativeError, 12);
     }
-    arc.EndUpdate();  // without BeginUpdate: nothing
+    // EndUpdate without BeginUpdate does nothing: it neither fails nor
+    // leaves a depth below zero that would swallow the next BeginUpdate.
+    arc.SetFileName(dir / L"new.zip");
+    arc.OpenArchive();
+    arc.EndUpdate();
+    arc.EndUpdate();
+    EXPECT_FALSE(arc.InUpdate());
+    arc.BeginUpdate();
+    EXPECT_TRUE(arc.InUpdate());
+    arc.EndUpdate();
+    EXPECT_FALSE(arc.InUpdate());
+    arc.CloseArchive();
+    EXPECT_EQ(testzip::ReadFileBytes(dir / L"new.zip").size(), 22u);
 }
 
 TEST(ZipArchiverState, FileWithoutEndRecordOpensOnlyWhenDamageIsAllowed) {
@@ -586,7 +602,8 @@ TEST(ZipArchiverState, FileWithoutEndRecordOpensOnlyWhenDamageIsAllowed) {
     }
     EXPECT_FALSE(arc.Active());
     // The failed open let go of the file.
-    HANDLE h = CreateFileW((dir / L"cut.zip").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE h =
+        CreateFileW((dir / L"cut.zip").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     EXPECT_NE(h, INVALID_HANDLE_VALUE);
     CloseHandle(h);
     arc.SetOpenCorruptedArchives(true);

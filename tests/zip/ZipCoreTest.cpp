@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
+
+#include "common/Handles.h"
+#include "toolkit/core/SysUtils.h"
 
 #include "zip/ZipCrypto.h"
 #include "zip/ZipErrorTexts.h"
@@ -35,11 +40,16 @@ TEST(ZipErrors, MessagesJoinComponentTextAndFiveDigitCode) {
               L"Invalid compressed size, rfs.size = 10, count = 7 - Native error: 00034");
     EXPECT_EQ(EZcException(99, nullptr).ErrorCode, 0);
     EXPECT_EQ(EZcException(8, nullptr).ErrorCode, 4);
-    EXPECT_EQ(EZcException(19, nullptr, {std::wstring(L"x")}).Message(), L"Cannot create file \"x\" - Native error: 00019");
+    EXPECT_EQ(EZcException(19, nullptr, {std::wstring(L"x")}).Message(),
+              L"Cannot create file \"x\" - Native error: 00019");
 }
 
 TEST(ZipCrypto, Crc32AndTraditionalCipher) {
     EXPECT_EQ(~CRC32Update(0xFFFFFFFF, "abc", 3), 0x352441C2u);
+    uint32_t running = 0xFFFFFFFF;
+    CRC32UpdateInPlace("a", 1, running);
+    CRC32UpdateInPlace("bc", 2, running);
+    EXPECT_EQ(~running, 0x352441C2u);
     EXPECT_EQ(Crc32Table()[1], 0x77073096u);
     ZipKeys keys;
     ZipKeysInit("", keys);
@@ -49,7 +59,8 @@ TEST(ZipCrypto, Crc32AndTraditionalCipher) {
 
     // A header written as the writer does, checked as the reader does.
     uint32_t crc = 0xA1B2C3D4;
-    uint8_t header[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, static_cast<uint8_t>(crc >> 16), static_cast<uint8_t>(crc >> 24)};
+    uint8_t header[12] = {
+        1, 2, 3, 4, 5, 6, 7, 8, 9, 10, static_cast<uint8_t>(crc >> 16), static_cast<uint8_t>(crc >> 24)};
     uint8_t plain[12];
     std::memcpy(plain, header, 12);
     ZipKeys enc;
@@ -75,12 +86,19 @@ TEST(ZipNames, WildcardsAndArchiveMasks) {
         bool ignoreCase;
         bool match;
     } cases[] = {
-        {L"README", L"*.*", false, true},  {L"README", L"*.txt", false, false}, {L"a.TXT", L"*.txt", true, true},
-        {L"a.TXT", L"*.txt", false, false}, {L"abc", L"a?c", false, true},      {L"ac", L"a?c", false, false},
-        {L"", L"*", false, true},           {L"", L"**", false, false},         {L"\u00C4.txt", L"\u00E4.txt", true, false},
+        {L"README", L"*.*", false, true},
+        {L"README", L"*.txt", false, false},
+        {L"a.TXT", L"*.txt", true, true},
+        {L"a.TXT", L"*.txt", false, false},
+        {L"abc", L"a?c", false, true},
+        {L"ac", L"a?c", false, false},
+        {L"", L"*", false, true},
+        {L"", L"**", false, false},
+        {L"\u00C4.txt", L"\u00E4.txt", true, false},
         {L"fonts/a.ttf", L"*.ttf", true, true},
     };
-    for (const auto& c : cases) EXPECT_EQ(WildcardMatch(c.name, c.mask, c.ignoreCase), c.match) << c.name << L" " << c.mask;
+    for (const auto& c : cases)
+        EXPECT_EQ(WildcardMatch(c.name, c.mask, c.ignoreCase), c.match) << c.name << L" " << c.mask;
     EXPECT_TRUE(NameFitsMask(L"Makefile", L"*."));
     EXPECT_FALSE(NameFitsMask(L"a.txt", L"*."));
     EXPECT_TRUE(NameFitsMask(L"docs\\a.txt", L"docs\\*.*"));
@@ -102,11 +120,13 @@ TEST(ZipNames, StoredNameEncodings) {
         bool utf8;
     } cases[] = {
         {"plain.txt", true, L"plain.txt", false},
-        {"caf\xC3\xA9.txt", true, L"caf\u00E9.txt", true},     // UTF-8 without the flag (Info-ZIP on Linux)
+        {"caf\xC3\xA9.txt", true, L"caf\u00E9.txt", true},  // UTF-8 without the flag (Info-ZIP on Linux)
         {"caf\xC3\xA9.txt", false, L"caf\u00E9.txt", true},
-        {"\x81" "ber.txt", true, L"\u00FCber.txt", false},     // OEM 437
-        {"caf\xE9.txt", false, L"caf\u00E9.txt", false},       // ANSI 1252
-        {"\xC3(bad).txt", false, L"\u00C3(bad).txt", false},   // not UTF-8: the code page
+        {"\x81"
+         "ber.txt",
+         true, L"\u00FCber.txt", false},                      // OEM 437
+        {"caf\xE9.txt", false, L"caf\u00E9.txt", false},      // ANSI 1252
+        {"\xC3(bad).txt", false, L"\u00C3(bad).txt", false},  // not UTF-8: the code page
         {"\xE6\x97\xA5.txt", true, L"\u65E5.txt", true},
     };
     for (const auto& c : cases) {
@@ -115,12 +135,17 @@ TEST(ZipNames, StoredNameEncodings) {
         EXPECT_EQ(utf8, c.utf8) << c.bytes;
     }
     bool utf8 = true;
-    EXPECT_EQ(EncodeStoredName(L"\u00FCber.txt", true, utf8), "\x81" "ber.txt");
+    EXPECT_EQ(EncodeStoredName(L"\u00FCber.txt", true, utf8),
+              "\x81"
+              "ber.txt");
     EXPECT_FALSE(utf8);
-    EXPECT_EQ(EncodeStoredName(L"\u00FCber.txt", false, utf8), "\xFC" "ber.txt");
+    EXPECT_EQ(EncodeStoredName(L"\u00FCber.txt", false, utf8),
+              "\xFC"
+              "ber.txt");
     EXPECT_EQ(EncodeStoredName(L"\u65E5.txt", true, utf8), "\xE6\x97\xA5.txt");
     EXPECT_TRUE(utf8);
-    EXPECT_EQ(EncodeStoredName(std::wstring(200, L'\u65E5'), false, utf8).size(), 252u);  // whole characters, at most 254
+    EXPECT_EQ(EncodeStoredName(std::wstring(200, L'\u65E5'), false, utf8).size(),
+              252u);  // whole characters, at most 254
 }
 
 TEST(ZipNames, HostileNamesBecomeRelativeOrAreRefused) {
@@ -128,11 +153,36 @@ TEST(ZipNames, HostileNamesBecomeRelativeOrAreRefused) {
         const wchar_t* name;
         const wchar_t* relative;  // null: refused
     } cases[] = {
-        {L"fonts/a.ttf", L"fonts\\a.ttf"},  {L"C:\\x", L"x"},        {L"c:/x/y", L"x\\y"},
-        {L"\\\\srv\\s\\x", L"x"},           {L"//srv/s/x", L"x"},    {L"/abs.txt", L"abs.txt"},
-        {L"a:b", L"b"},                     {L"\\\\?\\C:\\x", L"x"}, {L"../x", nullptr},
-        {L"a/../../x", nullptr},            {L"a/./x", nullptr},     {L"a/x:y", nullptr},
-        {L"a/. ./x", nullptr},              {L"...", nullptr},       {L"dir/", L"dir\\"},
+        {L"fonts/a.ttf", L"fonts\\a.ttf"},
+        {L"C:\\x", L"x"},
+        {L"c:/x/y", L"x\\y"},
+        {L"\\\\srv\\s\\x", L"x"},
+        {L"//srv/s/x", L"x"},
+        {L"/abs.txt", L"abs.txt"},
+        {L"a:b", L"b"},
+        {L"\\\\?\\C:\\x", L"x"},
+        {L"../x", nullptr},
+        {L"a/../../x", nullptr},
+        {L"a/./x", L"a\\x"},
+        {L"a/x:y", nullptr},
+        {L"a/. ./x", nullptr},
+        {L"...", nullptr},
+        {L"dir/", L"dir\\"},
+        {L"./a.txt", L"a.txt"},
+        {L"./../x", nullptr},
+        {L".", L""},
+        {L"./", L""},
+        {L"a/./", L"a\\"},
+        {L"CON", nullptr},
+        {L"a/nul.txt", nullptr},
+        {L"com1 .log", nullptr},
+        {L"Lpt9/x", nullptr},
+        {L"aux", nullptr},
+        {L"conout$", nullptr},
+        {L"console.txt", L"console.txt"},
+        {L"com10", L"com10"},
+        {L"lpt0", L"lpt0"},
+        {L"nul_/a", L"nul_\\a"},
     };
     for (const auto& c : cases) {
         std::wstring rel;
@@ -145,6 +195,43 @@ TEST(ZipNames, HostileNamesBecomeRelativeOrAreRefused) {
     EXPECT_TRUE(IsPathInside(L"C:\\t\\a\\b.txt", L"C:\\t"));
     EXPECT_FALSE(IsPathInside(L"C:\\t\\..\\b.txt", L"C:\\t\\"));
     EXPECT_FALSE(IsPathInside(L"C:\\tx\\b.txt", L"C:\\t"));
+}
+
+// The thin routines the writer calls, on real files.
+TEST(ZipNames, FileRoutinesAndStringHelpers) {
+    EXPECT_TRUE(NameMatchesMask(L"a.TXT", L"*.txt", true));
+    EXPECT_FALSE(NameMatchesMask(L"a.TXT", L"*.txt", false));
+    EXPECT_EQ(ZcStringReplace(L"a/b/c", L"/", L"\\", rfReplaceAll), L"a\\b\\c");
+    EXPECT_EQ(ZcStringReplace(L"A/b/c", L"a", L"x", rfIgnoreCase), L"x/b/c");
+    EXPECT_EQ(UnicodeByteLength(L"\u00E9t\u00E9"), 6);
+    EXPECT_EQ(ZcExtractRelativePath(L"C:\\data\\a\\x.zip", L"C:\\data\\b\\y.txt"), L"..\\b\\y.txt");
+
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    std::wstring dir = std::wstring(temp) + L"zc_routines_" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+    ASSERT_TRUE(ForceDirs(dir));
+    std::wstring a = dir + L"a.txt", b = dir + L"b.txt", c = dir + L"c.txt";
+    {
+        UniqueFile f(CreateFileW(a.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        DWORD put = 0;
+        WriteFile(f.get(), "abc", 3, &put, nullptr);
+    }
+    EXPECT_TRUE(ZcCopyFile(a, b, true));
+    EXPECT_FALSE(ZcCopyFile(a, b, true));  // b exists now
+    EXPECT_TRUE(ZcCopyFile(a, b, false));
+    EXPECT_FALSE(ZcRenameFile(a, b));  // no replacing
+    EXPECT_TRUE(ZcRenameFile(a, c));
+    TSearchRec rec;
+    std::vector<std::wstring> names;
+    for (int r = ZcFindFirst(dir + L"*.txt", faAnyFile, rec); r == 0; r = ZcFindNext(rec)) names.push_back(rec.Name);
+    ZcFindClose(rec);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"b.txt", L"c.txt"}));
+    EXPECT_NE(ZcFindFirst(dir + L"*.none", faAnyFile, rec), 0);
+    ZcFindClose(rec);
+    EXPECT_TRUE(ZcDeleteFile(b));
+    EXPECT_TRUE(ZcDeleteFile(c));
+    EXPECT_TRUE(RemoveFolderTree(dir));
 }
 
 TEST(ZipUnicodeName, CountMustFitTheBlock) {
@@ -208,12 +295,25 @@ TEST(ZipHashedList, LookupsFollowTheList) {
     EXPECT_EQ(list.IndexOf(L"d.txt"), 1);
     EXPECT_EQ(list.IndexOf(L"c.txt"), -1);
 
+    // The index exists before the strings come, so each Add indexes its
+    // string; at 5001 strings it averages more than five per bucket and is
+    // dropped, and the next lookup builds it again at the list's size.
     TZcHashedStringList many;
-    for (int i = 0; i < 5001; ++i) many.Add(L"n" + std::to_wstring(i));
+    many.Add(L"n0");
     EXPECT_EQ(many.IndexOf(L"n0"), 0);
-    for (int i = 0; i < 5001; i += 250) EXPECT_EQ(many.IndexOf(L"N" + std::to_wstring(i)), i);
+    EXPECT_EQ(many.ValueIndexBuckets(), 1000u);
+    for (int i = 1; i < 5000; ++i) many.Add(L"n" + std::to_wstring(i));
+    EXPECT_EQ(many.ValueIndexBuckets(), 1000u);
+    EXPECT_EQ(many.IndexOf(L"N4999"), 4999);  // found through the index Add kept up
+    many.Add(L"n5000");
+    EXPECT_EQ(many.ValueIndexBuckets(), 0u);
+    many.Add(L"n5000");  // a duplicate while there is no index
+    EXPECT_EQ(many.IndexOf(L"n0"), 0);
+    EXPECT_EQ(many.ValueIndexBuckets(), 5002u);
+    for (int i = 0; i < 5000; i += 250) EXPECT_EQ(many.IndexOf(L"N" + std::to_wstring(i)), i);
+    EXPECT_EQ(many.IndexOf(L"n5000"), 5001);  // the newer of the two
     many.Add(L"k=v");
-    EXPECT_EQ(many.IndexOfName(L"K"), 5001);
+    EXPECT_EQ(many.IndexOfName(L"K"), 5002);
 }
 
 TEST(ZipOptions, DefaultsMappingsAndVolumes) {

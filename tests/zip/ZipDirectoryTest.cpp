@@ -21,16 +21,121 @@ namespace {
 // A one-item archive of "hello" stored as a.txt, byte by byte.
 const uint8_t kGolden[] = {
     // local header
-    0x50, 0x4B, 0x03, 0x04, 0x14, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x60, 0x21, 0x52, 0x86, 0xA6, 0x10, 0x36,
-    0x05, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 'a', '.', 't', 'x', 't',
-    'h', 'e', 'l', 'l', 'o',
+    0x50,
+    0x4B,
+    0x03,
+    0x04,
+    0x14,
+    0x00,
+    0x00,
+    0x00,
+    0x00,
+    0x00,
+    0x00,
+    0x60,
+    0x21,
+    0x52,
+    0x86,
+    0xA6,
+    0x10,
+    0x36,
+    0x05,
+    0x00,
+    0x00,
+    0x00,
+    0x05,
+    0x00,
+    0x00,
+    0x00,
+    0x05,
+    0x00,
+    0x00,
+    0x00,
+    'a',
+    '.',
+    't',
+    'x',
+    't',
+    'h',
+    'e',
+    'l',
+    'l',
+    'o',
     // central directory entry at 40
-    0x50, 0x4B, 0x01, 0x02, 0x14, 0x00, 0x14, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x60, 0x21, 0x52, 0x86, 0xA6,
-    0x10, 0x36, 0x05, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-    0x00, 0x00, 0x20, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 'a', '.', 't', 'x', 't',
+    0x50,
+    0x4B,
+    0x01,
+    0x02,
+    0x14,
+    0x00,
+    0x14,
+    0x00,
+    0x00,
+    0x00,
+    0x00,
+    0x00,
+    0x00,
+    0x60,
+    0x21,
+    0x52,
+    0x86,
+    0xA6,
+    0x10,
+    0x36,
+    0x05,
+    0x00,
+    0x00,
+    0x00,
+    0x05,
+    0x00,
+    0x00,
+    0x00,
+    0x05,
+    0x00,
+    0x00,
+    0x00,
+    0x00,
+    0x00,
+    0x00,
+    0x00,
+    0x00,
+    0x00,
+    0x20,
+    0x00,
+    0x00,
+    0x00,
+    0x00,
+    0x00,
+    0x00,
+    0x00,
+    'a',
+    '.',
+    't',
+    'x',
+    't',
     // end record: counts 1, directory 51 bytes at 40
-    0x50, 0x4B, 0x05, 0x06, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x33, 0x00, 0x00, 0x00, 0x28, 0x00,
-    0x00, 0x00, 0x00, 0x00,
+    0x50,
+    0x4B,
+    0x05,
+    0x06,
+    0x00,
+    0x00,
+    0x00,
+    0x00,
+    0x01,
+    0x00,
+    0x01,
+    0x00,
+    0x33,
+    0x00,
+    0x00,
+    0x00,
+    0x28,
+    0x00,
+    0x00,
+    0x00,
+    0x00,
+    0x00,
 };
 
 std::string Golden() { return std::string(reinterpret_cast<const char*>(kGolden), sizeof kGolden); }
@@ -96,7 +201,12 @@ TEST(ZipDirectory, GoldenBytesOfAOneItemArchive) {
 
 TEST(ZipDirectory, UnknownExtraBlocksSurviveLoadAndSave) {
     Entry e{"x.txt", "data"};
-    e.extra = std::string("\xFE\xCA\x05\x00" "ABCDE" "\x55\x54\x01\x00" "Z", 14);
+    e.extra = std::string(
+        "\xFE\xCA\x05\x00"
+        "ABCDE"
+        "\x55\x54\x01\x00"
+        "Z",
+        14);
     e.comment = "entry comment";
     Opened o(testzip::Build({e}, "archive comment").bytes);
     const TDirItem& item = *o.dm().CDir->ItemPtr(0);
@@ -266,41 +376,92 @@ TEST(ZipDirectory, UnicodeNameBlockRenamesOnlyWhenValid) {
 }
 
 TEST(ZipDirectory, TruncatedOrGarbageArchivesGiveDocumentedCodes) {
-    std::string base = testzip::Build({Entry{"a.txt", std::string(3000, 'a')}, Entry{"b.bin", "bbbbbbbbbbbbbbbb", false},
-                                       Entry{"c.txt", "the third entry"}},
-                                      "comment")
-                           .bytes;
-    const std::set<int> documented = {8, 35, 40, 44, 48, 57};
+    testzip::Built b = testzip::Build({Entry{"a.txt", std::string(3000, 'a')},
+                                       Entry{"b.bin", "bbbbbbbbbbbbbbbb", false}, Entry{"c.txt", "the third entry"}},
+                                      "comment");
+    const std::string& base = b.bytes;
+    const size_t end = base.size() - 22 - 7;
     std::mt19937 rnd(5);
-    std::vector<std::string> cases;
-    for (size_t cut = 0; cut < base.size(); cut += 41) cases.push_back(base.substr(0, cut));
-    for (int i = 0; i < 60; ++i) {
-        std::string damaged = base;
-        for (int k = 0; k < 4; ++k) damaged[rnd() % damaged.size()] = static_cast<char>(rnd());
-        cases.push_back(damaged);
-    }
-    for (int i = 0; i < 20; ++i) {
-        std::string garbage(rnd() % 4000, '\0');
-        for (auto& c : garbage) c = static_cast<char>(rnd());
-        if (i % 2) garbage += base.substr(0, 40);
-        cases.push_back(garbage);
-    }
-    for (const std::string& bytes : cases) {
-        for (bool openCorrupted : {true, false}) {
+    std::string garbage(4000, '\0');
+    for (auto& c : garbage) c = static_cast<char>(rnd() % 0x4F);  // never "P": no signature by chance
+    auto patched16 = [&](size_t at, uint16_t v) {
+        std::string s = base;
+        Patch16(s, at, v);
+        return s;
+    };
+    auto patched32 = [&](size_t at, uint32_t v) {
+        std::string s = base;
+        Patch32(s, at, v);
+        return s;
+    };
+    std::string count200 = patched16(end + 8, 200);
+    Patch16(count200, end + 10, 200);
+    std::string locator;
+    testzip::Put<uint32_t>(locator, 0x07064B50);
+    testzip::Put<uint32_t>(locator, 0);
+    testzip::Put<uint64_t>(locator, 0);  // names the first local header, not a zip64 record
+    testzip::Put<uint32_t>(locator, 1);
+    std::string badData = base;
+    for (int i = 0; i < 4; ++i) badData[b.offsets[0] + 30 + 5 + i] = '\xFF';
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int openCorrupted;                                // native error of the open, 0 when it opens
+        int openStrict;                                   // the same without OpenCorruptedArchives
+        int count;                                        // items listed when it opens
+        std::vector<std::pair<std::wstring, int>> items;  // item, native error of its extraction
+    } cases[] = {
+        {"empty stream", "", 35, 35, 0, {}},
+        {"garbage", garbage, 35, 35, 0, {}},
+        {"cut inside the second local header", base.substr(0, b.offsets[1] + 10), 0, 0, 1, {{L"a.txt", 0}}},
+        {"cut at the directory", base.substr(0, b.dirStart), 0, 0, 3, {{L"a.txt", 0}, {L"b.bin", 0}, {L"c.txt", 0}}},
+        {"cut inside the directory",
+         base.substr(0, b.dirStart + 60),
+         0,
+         0,
+         3,
+         {{L"a.txt", 0}, {L"b.bin", 0}, {L"c.txt", 0}}},
+        {"count beyond the directory", count200, 0, 48, 3, {{L"a.txt", 0}, {L"b.bin", 0}, {L"c.txt", 0}}},
+        {"directory entry without signature",
+         patched32(b.central[1], 0x02014B51),
+         0,
+         48,
+         3,
+         {{L"a.txt", 0}, {L"b.bin", 0}, {L"c.txt", 0}}},
+        {"zip64 locator without record", base.substr(0, end) + locator + base.substr(end), 40, 40, 0, {}},
+        {"sizes beyond the stream",
+         patched32(b.central[0] + 20, 0x00FFFFFF),
+         0,
+         57,
+         3,
+         {{L"a.txt", 0}, {L"b.bin", 0}, {L"c.txt", 0}}},
+        {"local header without signature",
+         patched32(b.offsets[1], 0x11111111),
+         0,
+         0,
+         3,
+         {{L"a.txt", 0}, {L"b.bin", 8}, {L"c.txt", 0}}},
+        {"deflate data damaged", badData, 0, 0, 3, {{L"a.txt", 8}, {L"b.bin", 0}, {L"c.txt", 0}}},
+        {"Deflate64 method", patched16(b.central[2] + 10, 9), 0, 0, 3, {{L"c.txt", 55}}},
+        {"unknown method", patched16(b.central[2] + 10, 12), 0, 0, 3, {{L"c.txt", 8}}},
+        {"garbage, then a cut local header", garbage.substr(0, 100) + base.substr(0, 40), 0, 0, 1, {{L"a.txt", 8}}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(OpenError(c.bytes, false), c.openStrict) << c.what;
+        EXPECT_EQ(OpenError(c.bytes, true), c.openCorrupted) << c.what;
+        if (c.openCorrupted != 0) continue;
+        Opened o(c.bytes);
+        EXPECT_EQ(o.dm().CDir->Count(), c.count) << c.what;
+        for (const auto& [name, code] : c.items) {
+            int got = 0;
             try {
-                Opened o(bytes, openCorrupted);
-                for (int i = 0; i < o.dm().CDir->Count(); ++i) {
-                    try {
-                        TMemoryStream out;
-                        o.arc.ExtractToStream(o.dm().CDir->ItemPtr(i)->Name, &out);
-                    } catch (const EZcException& e) {
-                        EXPECT_TRUE(documented.count(e.NativeError) || e.NativeError == 15 || e.NativeError == 55)
-                            << e.what();
-                    }
-                }
+                TMemoryStream out;
+                o.arc.ExtractToStream(name, &out);
             } catch (const EZcException& e) {
-                EXPECT_TRUE(documented.count(e.NativeError)) << e.what();
+                got = e.NativeError;
             }
+            EXPECT_EQ(got, code) << c.what << " " << std::string(name.begin(), name.end());
         }
     }
 }
@@ -341,7 +502,9 @@ TEST_F(ZipFixtures, ZipSixtyFourRecordsAndManyEntries) {
 }
 
 TEST_F(ZipFixtures, NamesInEveryEncoding) {
-    auto name0 = [&](const std::wstring& archive, int i) { return Open(archive)->DirManager()->CDir->ItemPtr(i)->Name; };
+    auto name0 = [&](const std::wstring& archive, int i) {
+        return Open(archive)->DirManager()->CDir->ItemPtr(i)->Name;
+    };
     EXPECT_EQ(name0(L"utf8flag.zip", 0), L"docs/\u00DCn\u00EFc\u00F6d\u00E9.txt");
     EXPECT_EQ(name0(L"utf8flag.zip", 1), L"\u65E5\u672C\u8A9E.txt");
     EXPECT_EQ(name0(L"utf8noflag.zip", 0), L"caf\u00E9.txt");
@@ -356,7 +519,8 @@ TEST_F(ZipFixtures, NamesInEveryEncoding) {
 }
 
 TEST_F(ZipFixtures, RefusedMethods) {
-    for (auto [archive, code] : {std::pair{L"bzip2.zip", 8}, std::pair{L"lzma.zip", 8}, std::pair{L"deflate64.zip", 55}}) {
+    for (auto [archive, code] :
+         {std::pair{L"bzip2.zip", 8}, std::pair{L"lzma.zip", 8}, std::pair{L"deflate64.zip", 55}}) {
         auto arc = Open(archive);
         TMemoryStream out;
         try {
