@@ -12,6 +12,7 @@ packages=(
   libz-mingw-w64-dev googletest
   wine64 wine xvfb xauth
   zip unzip 7zip
+  libpng-dev libpng-tools netpbm imagemagick
 )
 
 missing=()
