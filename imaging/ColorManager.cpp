@@ -185,7 +185,11 @@ TPixelFormat TColorManager::PixelFormatOf(int samples, int bits) {
 }
 
 void TColorManager::ConvertRow(std::span<const void* const> source, void* target, uint32_t count, uint8_t mask) {
-    if (FChanged) PrepareConversion();
+    // Options are plain fields: a caller that reset them also dropped the
+    // alpha flags the routine choice put in, so choose again.
+    const bool alphaFlagsStale = HasAlpha(FSourceScheme) != ((SourceOptions & coAlpha) != 0) ||
+                                 HasAlpha(FTargetScheme) != ((TargetOptions & coAlpha) != 0);
+    if (FChanged || alphaFlagsStale) PrepareConversion();
     if (!FRowConversion) Error(L"Color conversion failed. Could not find a proper method.");
     (this->*FRowConversion)(source, target, count, mask);
 }

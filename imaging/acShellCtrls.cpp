@@ -129,7 +129,6 @@ TacShellFolder::TacShellFolder(TacShellFolder* parent, LPCITEMIDLIST id, IShellF
         FParent = desktopFolder.get();
     }
     for (TacShellFolder* p = parent ? parent->Parent() : nullptr; p; p = p->Parent()) ++FLevel;
-    if (parent) ++FLevel;
 }
 
 TacShellFolder::~TacShellFolder() {

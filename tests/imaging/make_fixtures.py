@@ -299,9 +299,23 @@ def glyphs():
             f.write(png(48, 16, 8, 6, pixels))
 
 
+def zstreams():
+    """zlib data for the decompression stream: a prefix of 100 bytes, the
+    stream, a trailer; the same content as raw deflate; a corrupt stream."""
+    content = bytes(((i * 7) + (i >> 5)) & 0xFF for i in range(200000))
+    packed = zlib.compress(content, 6)
+    save("z_offset.bin", b"P" * 100 + packed + b"TRAILER!")
+    raw = zlib.compressobj(6, zlib.DEFLATED, -15)
+    save("z_raw.bin", raw.compress(content) + raw.flush())
+    bad = bytearray(packed)
+    bad[40:44] = b"\xff\xff\xff\xff"
+    save("z_corrupt.bin", bytes(bad))
+
+
 if __name__ == "__main__":
     os.makedirs(FIX, exist_ok=True)
     matrix()
     special()
     bad_files()
     glyphs()
+    zstreams()
