@@ -23,8 +23,8 @@ struct TBackgroundInfo {
     TColor FillColor = 0;       // the background colour when Kind is 1
     int OffsetX = 0;
     int OffsetY = 0;
-    RECT Rect{};           // the area of the child whose background is wanted
-    uint8_t Kind = 0;      // 0 not answered, 1 a colour, 2 a bitmap
+    RECT Rect{};       // the area of the child whose background is wanted
+    uint8_t Kind = 0;  // 0 not answered, 1 a colour, 2 a bitmap
     bool DrawRequested = false;
     HDC TargetDC = nullptr;
 };

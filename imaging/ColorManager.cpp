@@ -198,8 +198,7 @@ void TColorManager::PrepareConversion() {
     FRowConversion = nullptr;
     const bool sourceGrey = IsGreyOrIndexed(FSourceScheme);
     const bool targetGrey = FTargetScheme == csIndexed || FTargetScheme == csG;
-    if (sourceGrey != targetGrey)
-        Error(L"Conversion between indexed and non-indexed pixel formats is not supported.");
+    if (sourceGrey != targetGrey) Error(L"Conversion between indexed and non-indexed pixel formats is not supported.");
     SourceOptions = HasAlpha(FSourceScheme) ? SourceOptions | coAlpha : SourceOptions & ~coAlpha;
     TargetOptions = HasAlpha(FTargetScheme) ? TargetOptions | coAlpha : TargetOptions & ~coAlpha;
 
@@ -223,7 +222,8 @@ void TColorManager::PrepareConversion() {
                 FRowConversion = &TColorManager::ConvertGrayscaleRow;
             break;
         case csGA:
-            if ((FSourceBPS == 8 || s16) && (FTargetBPS == 8 || t16)) FRowConversion = &TColorManager::ConvertGrayscaleRow;
+            if ((FSourceBPS == 8 || s16) && (FTargetBPS == 8 || t16))
+                FRowConversion = &TColorManager::ConvertGrayscaleRow;
             break;
         case csRGB:
         case csRGBA:
@@ -328,8 +328,7 @@ void TColorManager::ConvertPackedToIndex16Row(std::span<const void* const> sourc
     }
 }
 
-void TColorManager::ConvertIndex16Row(std::span<const void* const> source, void* target, uint32_t count,
-                                      uint8_t mask) {
+void TColorManager::ConvertIndex16Row(std::span<const void* const> source, void* target, uint32_t count, uint8_t mask) {
     const bool swap = (SourceOptions & coNeedByteSwap) != 0;
     if (!swap && mask == 0xFF) {
         std::memcpy(target, source[0], static_cast<size_t>(count) * 2);
@@ -379,8 +378,8 @@ void TColorManager::ConvertBgrToBgrRow(std::span<const void* const> s, void* t, 
     ConvertColourRow(s, t, n, m, true, true);
 }
 
-void TColorManager::ConvertColourRow(std::span<const void* const> source, void* target, uint32_t count,
-                                     uint8_t mask, bool sourceBgr, bool targetBgr) {
+void TColorManager::ConvertColourRow(std::span<const void* const> source, void* target, uint32_t count, uint8_t mask,
+                                     bool sourceBgr, bool targetBgr) {
     const bool swap = (SourceOptions & coNeedByteSwap) != 0;
     const bool gamma = (TargetOptions & coApplyGamma) != 0;
     const bool srcAlpha = (SourceOptions & coAlpha) != 0, dstAlpha = (TargetOptions & coAlpha) != 0;
@@ -450,8 +449,8 @@ void TColorManager::ConvertYccToBgrRow(std::span<const void* const> s, void* t, 
     ConvertYccRow(s, t, n, m, true);
 }
 
-void TColorManager::ConvertCmykRow(std::span<const void* const> source, void* target, uint32_t count,
-                                   uint8_t mask, bool targetBgr) {
+void TColorManager::ConvertCmykRow(std::span<const void* const> source, void* target, uint32_t count, uint8_t mask,
+                                   bool targetBgr) {
     const bool s16 = FSourceBPS == 16, t16 = FTargetBPS == 16;
     const int64_t n = s16 ? 65535 : 255;
     const int dstSamples = (TargetOptions & coAlpha) ? 4 : 3;
@@ -477,8 +476,8 @@ void TColorManager::ConvertCmykRow(std::span<const void* const> source, void* ta
     }
 }
 
-void TColorManager::ConvertLabRow(std::span<const void* const> source, void* target, uint32_t count,
-                                  uint8_t mask, bool targetBgr) {
+void TColorManager::ConvertLabRow(std::span<const void* const> source, void* target, uint32_t count, uint8_t mask,
+                                  bool targetBgr) {
     const bool s16 = FSourceBPS == 16, t16 = FTargetBPS == 16;
     const int dstSamples = (TargetOptions & coAlpha) ? 4 : 3;
     const int tIdx[3] = {targetBgr ? 2 : 0, 1, targetBgr ? 0 : 2};
@@ -523,8 +522,8 @@ void TColorManager::ConvertLabRow(std::span<const void* const> source, void* tar
     }
 }
 
-void TColorManager::ConvertYccRow(std::span<const void* const> source, void* target, uint32_t count,
-                                  uint8_t mask, bool targetBgr) {
+void TColorManager::ConvertYccRow(std::span<const void* const> source, void* target, uint32_t count, uint8_t mask,
+                                  bool targetBgr) {
     const bool s16 = FSourceBPS == 16, t16 = FTargetBPS == 16;
     const int dstSamples = (TargetOptions & coAlpha) ? 4 : 3;
     const int tIdx[3] = {targetBgr ? 2 : 0, 1, targetBgr ? 0 : 2};
@@ -590,7 +589,8 @@ HPALETTE TColorManager::CreateGrayscalePalette(bool minimumIsWhite) {
     PALETTEENTRY table[256]{};
     for (int k = 0; k < entries; ++k) {
         const int value = k * step;
-        const uint8_t v = (TargetOptions & coApplyGamma) ? FGammaTable[static_cast<size_t>(value)] : static_cast<uint8_t>(value);
+        const uint8_t v =
+            (TargetOptions & coApplyGamma) ? FGammaTable[static_cast<size_t>(value)] : static_cast<uint8_t>(value);
         PALETTEENTRY& e = table[minimumIsWhite ? entries - 1 - k : k];
         e.peRed = e.peGreen = e.peBlue = v;
     }
@@ -598,7 +598,7 @@ HPALETTE TColorManager::CreateGrayscalePalette(bool minimumIsWhite) {
 }
 
 std::array<PALETTEENTRY, 256> TColorManager::ColorPaletteEntries(std::span<const void* const> data, int layout,
-                                                                  uint32_t colorCount, bool swap, int& count) {
+                                                                 uint32_t colorCount, bool swap, int& count) {
     std::array<PALETTEENTRY, 256> table{};
     count = static_cast<int>(colorCount < 256 ? colorCount : 256);
     const bool gamma = (TargetOptions & coApplyGamma) != 0;

@@ -14,7 +14,19 @@
 #include "toolkit/graphics/GraphicsTypes.h"
 
 enum TColorScheme {
-    csUnknown, csIndexed, csG, csGA, csRGB, csRGBA, csBGR, csBGRA, csCMY, csCMYK, csCIELab, csYCbCr, csPhotoYCC
+    csUnknown,
+    csIndexed,
+    csG,
+    csGA,
+    csRGB,
+    csRGBA,
+    csBGR,
+    csBGRA,
+    csCMY,
+    csCMYK,
+    csCIELab,
+    csYCbCr,
+    csPhotoYCC
 };
 
 enum TConvertOption : unsigned {
@@ -69,7 +81,7 @@ public:
     // The colours CreateColorPalette would make, in a 256-entry table whose
     // entries past the colour count are black; count receives the palette size.
     std::array<PALETTEENTRY, 256> ColorPaletteEntries(std::span<const void* const> data, int layout,
-                                                       uint32_t colorCount, bool swap, int& count);
+                                                      uint32_t colorCount, bool swap, int& count);
 
     [[noreturn]] void Error(const std::wstring& message) const;
 
@@ -103,10 +115,8 @@ private:
                           bool sourceBgr, bool targetBgr);
     void ConvertCmykRow(std::span<const void* const> source, void* target, uint32_t count, uint8_t mask,
                         bool targetBgr);
-    void ConvertLabRow(std::span<const void* const> source, void* target, uint32_t count, uint8_t mask,
-                       bool targetBgr);
-    void ConvertYccRow(std::span<const void* const> source, void* target, uint32_t count, uint8_t mask,
-                       bool targetBgr);
+    void ConvertLabRow(std::span<const void* const> source, void* target, uint32_t count, uint8_t mask, bool targetBgr);
+    void ConvertYccRow(std::span<const void* const> source, void* target, uint32_t count, uint8_t mask, bool targetBgr);
 
     bool FChanged = true;
     uint8_t FSourceBPS = 8, FTargetBPS = 8;

@@ -122,8 +122,7 @@ int64_t TZDecompressionStream::Seek(int64_t offset, TSeekOrigin origin) {
         Skip(offset - produced);
     } else if (origin == soEnd && offset == 0) {
         std::vector<uint8_t> scrap(kSkipPiece);
-        while (Read(scrap.data(), kSkipPiece) > 0) {
-        }
+        while (Read(scrap.data(), kSkipPiece) > 0) {}
     } else {
         throw EZDecompressionError::InvalidOperation();
     }

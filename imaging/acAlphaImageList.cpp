@@ -56,9 +56,11 @@ std::unique_ptr<TBitmap> IconColourBitmap(HICON icon) {
     auto result = CreateBmp32(bm.bmWidth, bm.bmHeight);
     DibInfo dib = MakeDibInfo(bm.bmWidth, -bm.bmHeight, pf32bit, {});
     std::vector<uint32_t> pixels(static_cast<size_t>(bm.bmWidth) * bm.bmHeight);
-    GetDIBits(WindowDc().get(), colour.get(), 0, static_cast<UINT>(bm.bmHeight), pixels.data(), dib.get(), DIB_RGB_COLORS);
+    GetDIBits(WindowDc().get(), colour.get(), 0, static_cast<UINT>(bm.bmHeight), pixels.data(), dib.get(),
+              DIB_RGB_COLORS);
     for (int y = 0; y < bm.bmHeight; ++y)
-        std::memcpy(result->ScanLine(y), pixels.data() + static_cast<size_t>(y) * bm.bmWidth, static_cast<size_t>(bm.bmWidth) * 4);
+        std::memcpy(result->ScanLine(y), pixels.data() + static_cast<size_t>(y) * bm.bmWidth,
+                    static_cast<size_t>(bm.bmWidth) * 4);
     return result;
 }
 
@@ -234,8 +236,8 @@ bool TsAlphaImageList::TryLoadFromFile(const std::wstring& fileName) {
 
 void TsAlphaImageList::LoadFromFile(const std::wstring& fileName) {
     if (!TryLoadFromFile(fileName))
-        LibMessageDlg(L"Cannot load " + fileName + L"\r\nInvalid or unexpected image format.", 1,
-                      TMsgDlgButtons{mbOK}, 0);
+        LibMessageDlg(L"Cannot load " + fileName + L"\r\nInvalid or unexpected image format.", 1, TMsgDlgButtons{mbOK},
+                      0);
 }
 
 void TsAlphaImageList::CopyImages(const TsAlphaImageList* imgList) {

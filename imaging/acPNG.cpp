@@ -6,6 +6,7 @@
 #include "imaging/SmallerLarger.h"
 #include "imaging/sAlphaGraph.h"
 #include "imaging/sConst.h"
+#include "toolkit/core/Boundary.h"
 #include "toolkit/graphics/DibPixels.h"
 #include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/graphics/Picture.h"
@@ -19,12 +20,12 @@ constexpr uint32_t kMaxChunkLength = 0x7FFFFFFF;
 constexpr uint32_t kChunkPiece = 1u << 20;
 
 constexpr uint32_t ChunkId(const char (&s)[5]) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(s[0])) << 24 | static_cast<uint32_t>(static_cast<uint8_t>(s[1])) << 16 |
+    return static_cast<uint32_t>(static_cast<uint8_t>(s[0])) << 24 |
+           static_cast<uint32_t>(static_cast<uint8_t>(s[1])) << 16 |
            static_cast<uint32_t>(static_cast<uint8_t>(s[2])) << 8 | static_cast<uint8_t>(s[3]);
 }
-constexpr uint32_t kIHDR = ChunkId("IHDR"), kIDAT = ChunkId("IDAT"), kIEND = ChunkId("IEND"),
-                   kPLTE = ChunkId("PLTE"), kgAMA = ChunkId("GAMA"), kbKGD = ChunkId("BKGD"),
-                   ktRNS = ChunkId("TRNS");
+constexpr uint32_t kIHDR = ChunkId("IHDR"), kIDAT = ChunkId("IDAT"), kIEND = ChunkId("IEND"), kPLTE = ChunkId("PLTE"),
+                   kgAMA = ChunkId("GAMA"), kbKGD = ChunkId("BKGD"), ktRNS = ChunkId("TRNS");
 
 // The type with the case bit of every letter cleared, so idat matches IDAT.
 uint32_t UpperType(const TPNGChunkHeader& h) {
@@ -34,7 +35,8 @@ uint32_t UpperType(const TPNGChunkHeader& h) {
 }
 
 uint32_t BigEndian32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
+           p[3];
 }
 uint32_t BigEndian16(const uint8_t* p) { return static_cast<uint32_t>(p[0]) << 8 | p[1]; }
 
@@ -106,21 +108,17 @@ void Unfilter(uint8_t* row, const uint8_t* prior, size_t count, int bpp) {
     }
 }
 
-// Frees what a load holds when the load ends, by success or by failure.
-class LoadScope {
+// Runs its function when the scope ends, by success or by failure.
+template <class F>
+class ScopeExit {
 public:
-    explicit LoadScope(std::unique_ptr<TLZ77Decoder>& decoder, std::vector<uint8_t>& raw)
-        : decoder_(decoder), raw_(raw) {}
-    ~LoadScope() {
-        decoder_.reset();
-        std::vector<uint8_t>().swap(raw_);
-    }
-    LoadScope(const LoadScope&) = delete;
-    LoadScope& operator=(const LoadScope&) = delete;
+    explicit ScopeExit(F f) : f_(std::move(f)) {}
+    ~ScopeExit() { f_(); }
+    ScopeExit(const ScopeExit&) = delete;
+    ScopeExit& operator=(const ScopeExit&) = delete;
 
 private:
-    std::unique_ptr<TLZ77Decoder>& decoder_;
-    std::vector<uint8_t>& raw_;
+    F f_;
 };
 
 std::unique_ptr<TGraphic> NewPngGraphic() { return std::make_unique<TPNGGraphic>(); }
@@ -200,7 +198,8 @@ bool TPNGGraphic::ReadImageProperties(TStream& stream, unsigned) {
         case 6: ImageProperties.ColorScheme = csRGBA; break;
         default: ImageProperties.ColorScheme = csUnknown; break;
     }
-    ImageProperties.BitsPerPixel = static_cast<uint8_t>(ImageProperties.SamplesPerPixel * ImageProperties.BitsPerSample);
+    ImageProperties.BitsPerPixel =
+        static_cast<uint8_t>(ImageProperties.SamplesPerPixel * ImageProperties.BitsPerSample);
     ImageProperties.FilterMode = d[11];
     ImageProperties.Interlaced = d[12] != 0;
     ImageProperties.HasAlpha = ImageProperties.ColorScheme == csGA || ImageProperties.ColorScheme == csRGBA ||
@@ -266,7 +265,13 @@ void TPNGGraphic::LoadFromStream(TStream& stream) {
     if (ImageProperties.Compression != ctLZ77)
         throw EInvalidGraphic(L"Cannot load image. The compression scheme is not supported for PNG files.");
 
-    const LoadScope scope(FDecoder, FRawBuffer);
+    // The decoder and the chunk buffer never outlive a load, and the end is
+    // announced also when the load fails.
+    const ScopeExit ending([this] {
+        FDecoder.reset();
+        std::vector<uint8_t>().swap(FRawBuffer);
+        GuardedCall(this, [this] { Progress(psEnding, 100, false, FProgressRect, std::wstring()); });
+    });
     FDecoder = std::make_unique<TLZ77Decoder>(Z_PARTIAL_FLUSH, false);
     FDecoder->DecodeInit();
     for (;;) {
@@ -294,7 +299,6 @@ void TPNGGraphic::LoadFromStream(TStream& stream) {
             throw EInvalidGraphic(L"Cannot load PNG image. Unexpected but critical chunk detected.");
     }
     FDecoder->DecodeEnd();
-    Progress(psEnding, 0, false, FProgressRect, std::wstring());
 }
 
 void TPNGGraphic::SetupPixelLayout() {
@@ -407,8 +411,9 @@ void TPNGGraphic::ReadBackground() {
         case 2:
         case 6:
             if (n < 6) return;
-            FBackgroundColor = static_cast<TColor>(SampleTo8Bits(BigEndian16(d)) | SampleTo8Bits(BigEndian16(d + 2)) << 8 |
-                                                   SampleTo8Bits(BigEndian16(d + 4)) << 16);
+            FBackgroundColor =
+                static_cast<TColor>(SampleTo8Bits(BigEndian16(d)) | SampleTo8Bits(BigEndian16(d + 2)) << 8 |
+                                    SampleTo8Bits(BigEndian16(d + 4)) << 16);
             break;
         default:
             if (n < 1) return;
@@ -431,9 +436,9 @@ void TPNGGraphic::ReadTransparency() {
             break;
         case 2:
             if (n < 6) return;
-            FTransparentColor = static_cast<TColor>(g(SampleTo8Bits(BigEndian16(d))) |
-                                                    g(SampleTo8Bits(BigEndian16(d + 2))) << 8 |
-                                                    g(SampleTo8Bits(BigEndian16(d + 4))) << 16);
+            FTransparentColor =
+                static_cast<TColor>(g(SampleTo8Bits(BigEndian16(d))) | g(SampleTo8Bits(BigEndian16(d + 2))) << 8 |
+                                    g(SampleTo8Bits(BigEndian16(d + 4))) << 16);
             break;
         case 4:
         case 6: break;
@@ -598,7 +603,8 @@ void TPNGGraphic::DrawScaled(TBitmap* buffer, int width, int height) {
     const int srcW = Width(), srcH = Height();
     std::vector<int> columns(static_cast<size_t>(width));
     for (int x = 0; x < width; ++x)
-        columns[static_cast<size_t>(x)] = static_cast<int>((2 * static_cast<int64_t>(x) + 1) * srcW / (2 * static_cast<int64_t>(width)));
+        columns[static_cast<size_t>(x)] =
+            static_cast<int>((2 * static_cast<int64_t>(x) + 1) * srcW / (2 * static_cast<int64_t>(width)));
     for (int y = 0; y < height; ++y) {
         const int sy = static_cast<int>((2 * static_cast<int64_t>(y) + 1) * srcH / (2 * static_cast<int64_t>(height)));
         const auto* src = static_cast<const uint32_t*>(ScanLine(sy));
@@ -705,7 +711,8 @@ HICON MakeAlphaIcon(TBitmap* graphic, TColor backColor) {
     const bool copy = width >= 2 && height >= 2;
     if (copy)
         for (int y = 0; y < height; ++y)
-            std::memcpy(colour->ScanLine(y), pixels.data() + static_cast<size_t>(y) * width, static_cast<size_t>(width) * 4);
+            std::memcpy(colour->ScanLine(y), pixels.data() + static_cast<size_t>(y) * width,
+                        static_cast<size_t>(width) * 4);
     UniqueBitmap mask(CreateMonoBitmap(width, height, pixels, [copy](Pixel32 p) { return copy && (p >> 24) == 0; }));
     return IconOf(colour.get(), mask.get());
 }

@@ -115,8 +115,7 @@ std::wstring StrRetToString(LPCITEMIDLIST pidl, STRRET& str) {
 
 // ---- the item ------------------------------------------------------------------------------
 
-TacShellFolder::TacShellFolder(TacShellFolder* parent, LPCITEMIDLIST id, IShellFolder* sf)
-    : FIShellFolder(sf) {
+TacShellFolder::TacShellFolder(TacShellFolder* parent, LPCITEMIDLIST id, IShellFolder* sf) : FIShellFolder(sf) {
     if (FIShellFolder) FIShellFolder->AddRef();
     FPIDL = CopyPIDL(id);
     if (parent) {

@@ -4,8 +4,8 @@
 // small-icon list, the desktop item and OLE.
 #pragma once
 
-#include <windows.h>
 #include <shlobj.h>
+#include <windows.h>
 
 #include <memory>
 #include <string>
@@ -14,9 +14,26 @@
 
 class TsAlphaImageList;
 
-enum TacShellFolderCapability { fcCanCopy, fcCanDelete, fcCanLink, fcCanMove, fcCanRename, fcDropTarget, fcHasPropSheet };
+enum TacShellFolderCapability {
+    fcCanCopy,
+    fcCanDelete,
+    fcCanLink,
+    fcCanMove,
+    fcCanRename,
+    fcDropTarget,
+    fcHasPropSheet
+};
 using TacShellFolderCapabilities = unsigned;  // bits of TacShellFolderCapability
-enum TacShellFolderProperty { fpCut, fpIsLink, fpReadOnly, fpShared, fpFileSystem, fpFileSystemAncestor, fpRemovable, fpValidate };
+enum TacShellFolderProperty {
+    fpCut,
+    fpIsLink,
+    fpReadOnly,
+    fpShared,
+    fpFileSystem,
+    fpFileSystemAncestor,
+    fpRemovable,
+    fpValidate
+};
 using TacShellFolderProperties = unsigned;  // bits of TacShellFolderProperty
 enum TacShowExtension { seSystem, seShow, seHide };
 

@@ -53,8 +53,8 @@ bool CaptionMetrics(NONCLIENTMETRICSW& metrics) {
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     GetVersionExW(&version);
 #pragma GCC diagnostic pop
-    metrics.cbSize = version.dwMajorVersion >= 6 ? sizeof(NONCLIENTMETRICSW)
-                                                 : offsetof(NONCLIENTMETRICSW, iPaddedBorderWidth);
+    metrics.cbSize =
+        version.dwMajorVersion >= 6 ? sizeof(NONCLIENTMETRICSW) : offsetof(NONCLIENTMETRICSW, iPaddedBorderWidth);
     return SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, metrics.cbSize, &metrics, 0) != FALSE;
 }
 

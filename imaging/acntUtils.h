@@ -77,8 +77,7 @@ std::unique_ptr<TIcon> GetFileIcon(const std::wstring& fileName, UINT flags);
 // Published properties by name; the toolkit's PropExists, ReadObjectProp,
 // ReadOrdProp and WriteOrdProp serve the plain cases.
 bool SetPropContains(const TPersistent* obj, const std::wstring& propName, const std::wstring& elementName);
-void WriteSetPropElement(TPersistent* obj, const std::wstring& propName, const std::wstring& elementName,
-                         bool include);
+void WriteSetPropElement(TPersistent* obj, const std::wstring& propName, const std::wstring& elementName, bool include);
 
 // Set once at start-up: a 32-bit process on 64-bit Windows without desktop
 // composition (no glow effects, plain frames).

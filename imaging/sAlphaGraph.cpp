@@ -116,8 +116,8 @@ void BlendColour(uint8_t* d, const int c[3], int w) {
 
 bool IsKey(const uint8_t* s) { return *reinterpret_cast<const uint32_t*>(s) == kKeyPixel; }
 
-void DrawReflection(const RECT& dstRect, const RECT& srcRect, TBitmap* dstBmp, TBitmap* srcBmp,
-                    const CommonArea& a, const Tint& tint, int transparency) {
+void DrawReflection(const RECT& dstRect, const RECT& srcRect, TBitmap* dstBmp, TBitmap* srcBmp, const CommonArea& a,
+                    const Tint& tint, int transparency) {
     const int h = srcBmp->Height() / 2;
     const int m = SmallerOf(h - 1, dstBmp->Height() - dstRect.bottom - 1);
     if (m < 1) return;  // h is at least 2 here, so the fade step never divides by 0
@@ -218,12 +218,12 @@ void DrawMaskedImage(const RECT& dstRect, const RECT& srcRect, TBitmap* dstBmp, 
     if (!srcBmp) return;
     const CommonArea a = FindCommonArea(dstRect, srcRect, dstBmp, srcBmp);
     if (a.Empty()) return;
-    const int maskTop =
-        SmallerOf(a.srcTop + (maskData.R.bottom - maskData.R.top) / 2, srcBmp->Height() - a.rows);
+    const int maskTop = SmallerOf(a.srcTop + (maskData.R.bottom - maskData.R.top) / 2, srcBmp->Height() - a.rows);
     TacFast32 background;
     const bool fromBackground = cacheInfo.Ready && useCacheForKey && cacheInfo.Bmp &&
                                 cacheInfo.Bmp->PixelFormat() == pf32bit && background.Attach(cacheInfo.Bmp);
-    const uint32_t fill = PixelFromColor(cacheInfo.FillColor & 0xFFFFFF) | (static_cast<uint32_t>(cacheInfo.FillColor) & 0xFF000000u);
+    const uint32_t fill =
+        PixelFromColor(cacheInfo.FillColor & 0xFFFFFF) | (static_cast<uint32_t>(cacheInfo.FillColor) & 0xFF000000u);
     for (int k = 0; k < a.rows; ++k) {
         const int y = a.dstTop + k;
         uint8_t* d = Row(dstBmp, y) + a.dstLeft * 4;

@@ -25,8 +25,7 @@ std::unique_ptr<TBitmap> CreateBitmapLike(TBitmap* bmp);
 inline uint8_t ChannelBlend(int d, int s, int w) { return static_cast<uint8_t>((d * 256 + (s - d) * w) >> 8); }
 
 void BlendImage32(const RECT& dstRect, const RECT& srcRect, TBitmap* dstBmp, TBitmap* srcBmp,
-                  const TCacheInfo& cacheInfo, bool useCacheForKey, TColor tintColor, int transparency,
-                  bool reflected);
+                  const TCacheInfo& cacheInfo, bool useCacheForKey, TColor tintColor, int transparency, bool reflected);
 void DrawAlphaImage(const RECT& dstRect, const RECT& srcRect, TBitmap* dstBmp, TBitmap* srcBmp,
                     const TCacheInfo& cacheInfo, bool useCacheForKey);
 void DrawMaskedImage(const RECT& dstRect, const RECT& srcRect, TBitmap* dstBmp, TBitmap* srcBmp,

@@ -42,8 +42,8 @@ uint8_t Accumulated(int64_t sum) {
     return static_cast<uint8_t>(sum >> 16);
 }
 
-void ApplyLine(const std::vector<std::vector<TContributor>>& list, const uint8_t* src, uint8_t* dst,
-               intptr_t dstStep, int channels) {
+void ApplyLine(const std::vector<std::vector<TContributor>>& list, const uint8_t* src, uint8_t* dst, intptr_t dstStep,
+               int channels) {
     for (const auto& entries : list) {
         for (int ch = 0; ch < channels; ++ch) {
             int64_t sum = 0;
@@ -59,8 +59,7 @@ uint8_t* Row(TBitmap* bmp, int y) { return static_cast<uint8_t*>(bmp->ScanLine(y
 
 }  // namespace
 
-std::vector<std::vector<TContributor>> ResampleContributors(int srcSize, int dstSize, uint8_t filter,
-                                                            intptr_t step) {
+std::vector<std::vector<TContributor>> ResampleContributors(int srcSize, int dstSize, uint8_t filter, intptr_t step) {
     if (filter >= kResampleFilterCount) filter = kResampleFilterCount - 1;
     const float radius = kRadius[filter];
     const float scale = dstSize < srcSize ? static_cast<float>(dstSize) / static_cast<float>(srcSize) : 1.0f;

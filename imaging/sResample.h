@@ -18,8 +18,7 @@ struct TContributor {
     int Weight;
 };
 // The entries of every destination pixel along one axis.
-std::vector<std::vector<TContributor>> ResampleContributors(int srcSize, int dstSize, uint8_t filter,
-                                                            intptr_t step);
+std::vector<std::vector<TContributor>> ResampleContributors(int srcSize, int dstSize, uint8_t filter, intptr_t step);
 
 // Src and Dst may be one object. Exception "Source bitmap is too small" for
 // a source below 2 x 2. Nothing happens for a non-positive size.

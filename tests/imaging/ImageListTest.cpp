@@ -58,7 +58,8 @@ TEST(AlphaImageList, DrawingEqualsTheBlendArithmetic) {
             const uint32_t s = PixelAt(png, x, y), d = PixelAt(*target, x, y);
             const int a = static_cast<int>(s >> 24);
             for (int c = 0; c < 3; ++c)
-                ASSERT_EQ((d >> (8 * c)) & 0xFF, ChannelBlend((0x00204060 >> (8 * c)) & 0xFF, (s >> (8 * c)) & 0xFF, a));
+                ASSERT_EQ((d >> (8 * c)) & 0xFF,
+                          ChannelBlend((0x00204060 >> (8 * c)) & 0xFF, (s >> (8 * c)) & 0xFF, a));
         }
 }
 

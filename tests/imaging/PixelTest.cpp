@@ -205,9 +205,9 @@ TEST(Resample, DoublesLikeTheSinglePrecisionReference) {
     ResampleBitmap(src.get(), &dst, 4, 4, 1);
     ASSERT_EQ(dst.Width(), 4);
     EXPECT_EQ(PixelAt(dst, 0, 0) & 0xFF, 0u);
-    EXPECT_EQ(PixelAt(dst, 1, 0) & 0xFF, 100u);   // (0 + 200) / 2
+    EXPECT_EQ(PixelAt(dst, 1, 0) & 0xFF, 100u);  // (0 + 200) / 2
     EXPECT_EQ(PixelAt(dst, 2, 0) & 0xFF, 200u);
-    EXPECT_EQ(PixelAt(dst, 0, 1) & 0xFF, 50u);    // (0 + 100) / 2
+    EXPECT_EQ(PixelAt(dst, 0, 1) & 0xFF, 50u);  // (0 + 100) / 2
     EXPECT_EQ(PixelAt(dst, 2, 2) & 0xFF, 255u);
     EXPECT_EQ(PixelAt(dst, 1, 1) >> 24, 255u);
 }

@@ -20,7 +20,8 @@ struct Expected {
 
 std::vector<uint8_t> FromHex(const std::string& hex) {
     std::vector<uint8_t> out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        out.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
     return out;
 }
 
@@ -75,8 +76,8 @@ void ExpectDecode(TPNGGraphic& png, const std::string& name) {
 }
 
 std::vector<std::string> MatrixNames() {
-    const std::pair<int, std::vector<int>> layouts[] = {{0, {1, 2, 4, 8, 16}}, {2, {8, 16}}, {3, {1, 2, 4, 8}},
-                                                        {4, {8, 16}}, {6, {8, 16}}};
+    const std::pair<int, std::vector<int>> layouts[] = {
+        {0, {1, 2, 4, 8, 16}}, {2, {8, 16}}, {3, {1, 2, 4, 8}}, {4, {8, 16}}, {6, {8, 16}}};
     std::vector<std::string> names;
     for (const auto& [type, depths] : layouts)
         for (int depth : depths)

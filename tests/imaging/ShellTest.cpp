@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+
 #include <shellapi.h>
 #include <shlobj.h>
 
@@ -33,7 +34,8 @@ struct Folder {
     explicit Folder(const std::wstring& dir) {
         DesktopFolder()->ShellFolder()->ParseDisplayName(nullptr, nullptr, const_cast<wchar_t*>(dir.c_str()), nullptr,
                                                          &absolute, nullptr);
-        DesktopFolder()->ShellFolder()->BindToObject(absolute, nullptr, IID_IShellFolder, reinterpret_cast<void**>(&folder));
+        DesktopFolder()->ShellFolder()->BindToObject(absolute, nullptr, IID_IShellFolder,
+                                                     reinterpret_cast<void**>(&folder));
     }
     ~Folder() {
         if (folder) folder->Release();
@@ -109,7 +111,8 @@ TEST(ShellStartUp, DesktopAndSharedSmallIcons) {
     ASSERT_NE(icons, nullptr);
     EXPECT_TRUE(icons->ShareImages());
     SHFILEINFOW info{};
-    auto list = reinterpret_cast<HIMAGELIST>(SHGetFileInfoW(L"C:\\", 0, &info, sizeof(info), SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
+    auto list = reinterpret_cast<HIMAGELIST>(
+        SHGetFileInfoW(L"C:\\", 0, &info, sizeof(info), SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
     EXPECT_EQ(icons->Handle(), list);
 }
 

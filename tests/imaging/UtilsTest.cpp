@@ -60,8 +60,8 @@ TEST(Strings, EditsAndPaths) {
 
 TEST(IniSections, ParseAndRead) {
     TStringList lines;
-    for (const wchar_t* l : {L"x=1", L"[A]", L";c", L"", L"k=v", L"[B]", L"[C]", L"n=0x1F", L"m=0X10", L"d=12",
-                             L"s=abc"})
+    for (const wchar_t* l :
+         {L"x=1", L"[A]", L";c", L"", L"k=v", L"[B]", L"[C]", L"n=0x1F", L"m=0X10", L"d=12", L"s=abc"})
         lines.Add(l);
     TStringList sections;
     sections.SetOwnsObjects(true);
@@ -120,8 +120,8 @@ TEST(Properties, ByName) {
     EXPECT_EQ(h.options_, 2u);
     EXPECT_TRUE(SetPropContains(&h, L"Options", L"hoOwnerDraw"));
     EXPECT_FALSE(SetPropContains(&h, L"Options", L"hoownerdraw"));
-    WriteSetPropElement(&h, L"Options", L"hoOwnerDraw", true);   // present: not written
-    WriteSetPropElement(&h, L"Options", L"hoVisible", false);    // absent: not written
+    WriteSetPropElement(&h, L"Options", L"hoOwnerDraw", true);  // present: not written
+    WriteSetPropElement(&h, L"Options", L"hoVisible", false);   // absent: not written
     EXPECT_EQ(h.writes, 1);
     WriteSetPropElement(&h, L"Options", L"hoOwnerDraw", false);
     EXPECT_EQ(h.options_, 0u);

@@ -46,8 +46,8 @@ std::vector<uint32_t> WicDecode(const std::wstring& path, UINT& width, UINT& hei
 
 TEST(WicReference, FixturesDecodeAlike) {
     int compared = 0;
-    const std::pair<int, std::vector<int>> layouts[] = {{0, {1, 2, 4, 8, 16}}, {2, {8, 16}}, {3, {1, 2, 4, 8}},
-                                                        {4, {8, 16}}, {6, {8, 16}}};
+    const std::pair<int, std::vector<int>> layouts[] = {
+        {0, {1, 2, 4, 8, 16}}, {2, {8, 16}}, {3, {1, 2, 4, 8}}, {4, {8, 16}}, {6, {8, 16}}};
     for (const auto& [type, depths] : layouts)
         for (int depth : depths)
             for (const char* interlace : {"", "_i"}) {
