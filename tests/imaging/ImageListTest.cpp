@@ -126,3 +126,24 @@ TEST(AlphaImageList, LoadsAPngFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AlphaImageList, AssignCopiesItemsAndImages) {
+    TsAlphaImageList source(13, 11);
+    AddPng(source, "m_c6_d8.png");
+    AddPng(source, "m_c6_d16.png");
+    source.GenerateStdList();
+    TsAlphaImageList copy(16, 16);
+    copy.Assign(&source);
+    EXPECT_EQ(copy.Width(), 13);
+    EXPECT_EQ(copy.Items()->Count(), 2);
+    EXPECT_EQ(copy.Count(), 2);
+    TsAlphaImageList plain(16, 16);
+    plain.DoubleData = false;
+    plain.Assign(&source);
+    EXPECT_EQ(plain.Items()->Count(), 0);
+    EXPECT_EQ(plain.Count(), 2);
+}
+
+}  // namespace

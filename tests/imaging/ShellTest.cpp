@@ -117,3 +117,55 @@ TEST(ShellStartUp, DesktopAndSharedSmallIcons) {
 }
 
 }  // namespace
+
+namespace {
+
+// A folder whose every display name is a class identifier.
+class TClassIdFolder : public IShellFolder {
+public:
+    int asked = 0;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+        if (riid == IID_IUnknown || riid == IID_IShellFolder) {
+            *out = this;
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE ParseDisplayName(HWND, IBindCtx*, LPWSTR, ULONG*, LPITEMIDLIST*, ULONG*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE EnumObjects(HWND, SHCONTF, IEnumIDList**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE BindToObject(LPCITEMIDLIST, IBindCtx*, REFIID, void**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE BindToStorage(LPCITEMIDLIST, IBindCtx*, REFIID, void**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE CompareIDs(LPARAM, LPCITEMIDLIST, LPCITEMIDLIST) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE CreateViewObject(HWND, REFIID, void**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetAttributesOf(UINT, LPCITEMIDLIST*, SFGAOF*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetUIObjectOf(HWND, UINT, LPCITEMIDLIST*, REFIID, UINT*, void**) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE GetDisplayNameOf(LPCITEMIDLIST, SHGDNF, STRRET* name) override {
+        ++asked;
+        name->uType = STRRET_WSTR;
+        name->pOleStr = static_cast<LPWSTR>(CoTaskMemAlloc(32 * sizeof(wchar_t)));
+        wcscpy(name->pOleStr, L"::{0000-1111}");
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetNameOf(HWND, LPCITEMIDLIST, LPCWSTR, SHGDNF, LPITEMIDLIST*) override {
+        return E_NOTIMPL;
+    }
+};
+
+TEST(ShellNames, ClassIdentifierNameIsAskedAgainOnce) {
+    TClassIdFolder fake;
+    LPITEMIDLIST empty = CreatePIDL(2);
+    TacShellFolder parent(nullptr, empty, &fake);
+    TacShellFolder item(&parent, empty, nullptr);
+    DisposePIDL(empty);
+    EXPECT_EQ(item.DisplayName(seSystem), L"::{0000-1111}");
+    EXPECT_EQ(fake.asked, 2);
+}
+
+}  // namespace

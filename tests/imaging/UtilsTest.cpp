@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "imaging/LibraryStartup.h"
+#include "imaging/acAlphaImageList.h"
+#include "imaging/acShellCtrls.h"
 #include "imaging/acntUtils.h"
 #include "imaging/sConst.h"
 #include "imaging/sMessageBox.h"
@@ -11,6 +13,7 @@
 #include "toolkit/core/Application.h"
 #include "toolkit/core/Component.h"
 #include "toolkit/core/Lists.h"
+#include "toolkit/graphics/Picture.h"
 
 namespace {
 
@@ -252,6 +255,22 @@ TEST(StartUp, OrderOfTheUnits) {
     for (const auto& unit : ImagingUnits()) names.push_back(unit.Name);
     EXPECT_EQ(names, (std::vector<std::wstring>{L"sConst", L"sMessages", L"acAlphaImageList", L"acShellCtrls",
                                                 L"acntUtils", L"acPNG"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StartUp, StopUndoesAndStartRedoes) {
+    StopImagingLibrary();
+    EXPECT_EQ(TPicture::FindGraphicClass(L"TPNGGraphic"), nullptr);
+    EXPECT_EQ(DesktopFolder(), nullptr);
+    EXPECT_EQ(SystemSmallImages(), nullptr);
+    EXPECT_EQ(StandardGlyphList(), nullptr);
+    StartImagingLibrary();
+    EXPECT_NE(TPicture::FindGraphicClass(L"TPNGGraphic"), nullptr);
+    EXPECT_NE(DesktopFolder(), nullptr);
+    EXPECT_NE(StandardGlyphList(), nullptr);
 }
 
 }  // namespace
