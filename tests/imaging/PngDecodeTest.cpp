@@ -323,3 +323,29 @@ TEST(PngUtilities, ZeroTransparentWhite) {
 }
 
 }  // namespace
+
+namespace {
+
+struct ProgressLog {
+    std::vector<std::wstring> texts;
+    int ends = 0;
+    void Step(TObject*, TProgressStage stage, uint8_t, bool, const RECT&, const std::wstring& text) {
+        if (!text.empty()) texts.push_back(text);
+        if (stage == psEnding) ++ends;
+    }
+};
+
+TEST(PngProgress, StagesThroughThePictureEvent) {
+    ProgressLog log;
+    TPNGGraphic png;
+    png.OnProgress = TProgressEvent::Of<&ProgressLog::Step>(&log);
+    png.LoadFromFile(FixturePath("m_c2_d8.png"));
+    EXPECT_EQ(log.texts, (std::vector<std::wstring>{L"Preparing...", L"Transfering..."}));
+    EXPECT_GE(log.ends, 1);
+    // A failed load announces its end as well.
+    const int before = log.ends;
+    EXPECT_THROW(png.LoadFromFile(FixturePath("bad_crc_idat.png")), EInvalidGraphic);
+    EXPECT_GT(log.ends, before);
+}
+
+}  // namespace
