@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include "toolkit/core/SmallerLarger.h"
 #include "toolkit/graphics/GraphicsTypes.h"
 
 enum TThemeColorScheme { tcsBlue, tcsOlive, tcsSilver };
@@ -28,6 +29,3 @@ TThemeColorScheme ReadThemeColorScheme();
 void GradientStyleColors(TFcGradientColorStyle style, TColor& startColor, TColor& stopColor);
 TColor GradientStyleFrameColor(TFcGradientColorStyle style);
 
-// The smaller (b when equal) and the larger (a when equal).
-inline int SmallerOf(int a, int b) { return a < b ? a : b; }
-inline int LargerOf(int a, int b) { return a > b ? a : b; }

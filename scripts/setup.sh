@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Prepares a fresh Debian machine (as root): the cross compilers, CMake,
 # GoogleTest, zlib for MinGW, Wine and Xvfb, Python and the archivers the zip
-# tests compare against, openssl for the HTTPS tests' certificates, then the
-# project's Wine prefix.
+# tests compare against, openssl for the HTTPS tests' certificates and the PNG
+# tools the image tests compare against, then the project's Wine prefix.
 # Running it again only checks and returns.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
@@ -14,6 +14,7 @@ packages=(
   wine64 wine xvfb xauth
   zip unzip 7zip
   openssl
+  libpng-dev libpng-tools netpbm imagemagick
 )
 
 missing=()

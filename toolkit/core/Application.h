@@ -64,7 +64,14 @@ public:
     void AddIdleHandler(TEvent<> handler);
     void RemoveIdleHandler(TEvent<> handler);
 
+    // Announce a modal box or window that the toolkit does not run itself
+    // (a system message box), so that listeners can pause meanwhile.
+    void ModalStarted() { OnModalBegin(this); }
+    void ModalFinished() { OnModalEnd(this); }
+
     TIdleEvent OnIdle;
+    TNotifyEvent OnModalBegin;
+    TNotifyEvent OnModalEnd;
     TExceptionEvent OnException;
     TMessageEvent OnMessage;
     TNotifyEvent OnActivate;

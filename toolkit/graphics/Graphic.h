@@ -10,6 +10,7 @@
 #include "toolkit/core/Events.h"
 #include "toolkit/core/Object.h"
 #include "toolkit/core/Persistent.h"
+#include "toolkit/graphics/GraphicProgress.h"
 
 class TCanvas;
 class TStream;
@@ -46,10 +47,15 @@ public:
     virtual std::unique_ptr<TGraphic> NewGraphic() const = 0;
 
     TNotifyEvent OnChange;
+    TProgressEvent OnProgress;
 
 protected:
     // Marks the picture modified and fires OnChange.
     virtual void Changed();
+    // Fires OnProgress.
+    void Progress(TProgressStage stage, uint8_t percent, bool redrawNow, const RECT& r, const std::wstring& msg) {
+        OnProgress(this, stage, percent, redrawNow, r, msg);
+    }
 
 private:
     bool transparent_ = false;

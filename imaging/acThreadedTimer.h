@@ -1,0 +1,88 @@
+// A timer whose ticks are timed by a worker thread waiting on an event
+// instead of by window timer messages; every tick runs on the main thread.
+// The skin library's animations derive from it and put their step in
+// TimeHandler.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <memory>
+
+#include "toolkit/core/Component.h"
+#include "toolkit/core/Events.h"
+#include "toolkit/core/Messages.h"
+#include "toolkit/core/Threads.h"
+
+class TacThreadedTimer;
+
+// Times the ticks. It never waits for the main thread: a tick is handed
+// over as a posted request, at most one at a time.
+class TacTimerThread : public TThread {
+public:
+    explicit TacTimerThread(TacThreadedTimer* owner);
+
+    TacThreadedTimer* OwnerTimer;
+    std::atomic<DWORD> Interval{1000};
+    TSimpleEvent TimeEvent{true, false};
+
+    void Pause() { Suspend(); }
+    void Continue() { Resume(); }
+
+protected:
+    void Execute() override;
+};
+
+class TacThreadedTimer : public TComponent {
+public:
+    explicit TacThreadedTimer(TComponent* owner = nullptr);
+    // Starts disabled; with changeEvent the ticks go to TimeHandler.
+    TacThreadedTimer(TComponent* owner, bool changeEvent);
+    ~TacThreadedTimer() override;
+
+    bool Enabled() const { return FEnabled; }
+    void SetEnabled(bool value);
+    DWORD Interval() const { return FInterval; }
+    void SetInterval(DWORD value);
+    const TNotifyEvent& OnTimer() const { return FOnTimer; }
+    void SetOnTimer(TNotifyEvent value);
+    TThreadPriority ThreadPriority() const { return FThreadPriority; }
+    void SetThreadPriority(TThreadPriority value);
+
+    // Stops the worker and starts a new one.
+    void Reset();
+    // Whether a worker exists and is not paused.
+    bool WorkerRunning() const;
+    bool HasWorker() const { return FTimerThread != nullptr; }
+
+    // The animation step of descendants.
+    virtual void TimeHandler() {}
+
+    static const TPropTable ClassProps;
+    const TPropTable* PropTable() const override { return &ClassProps; }
+
+protected:
+    // Calls OnTimer when assigned.
+    virtual void Timer();
+
+    TObject* FOwner = nullptr;
+    bool InHandler = false;
+
+private:
+    friend class TacTimerThread;
+    void StartWorker();
+    void StopWorker();
+    void UpdateWorker();
+    void TimeHandlerEvent(TObject*) { TimeHandler(); }
+    void WndMethod(TMessage& message);
+    // Worker side: asks the main thread for a tick unless one is pending.
+    void RequestTick();
+
+    bool FEnabled = false;
+    DWORD FInterval = 0;
+    TNotifyEvent FOnTimer;
+    std::unique_ptr<TacTimerThread> FTimerThread;
+    TThreadPriority FThreadPriority = tpNormal;
+    HWND FWindow = nullptr;
+    std::atomic<bool> FTickPending{false};
+};
