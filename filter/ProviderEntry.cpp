@@ -43,18 +43,6 @@ DWORD WINAPI GuardWatchThread(void* param) {
     return 0;
 }
 
-std::wstring SystemMessage(DWORD code) {
-    wchar_t* buf = nullptr;
-    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                 FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
-                             reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
-    std::wstring text = n && buf ? std::wstring(buf, n) : std::wstring();
-    if (buf) LocalFree(buf);
-    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r')) text.pop_back();
-    return text;
-}
-
 // Saves a base table the first time its catalog entry is started; the
 // index of the entry either way.
 int SaveBaseTable(ProcessState& st, DWORD catalogEntryId, const WSPPROC_TABLE& table) {
@@ -212,7 +200,7 @@ extern "C" int WSPAPI WSPStartup(WORD wVersionRequested, LPWSPDATA lpWSPData, LP
         }
         if (!library) {
             if (matched)
-                st->Error(L"lsp error (147) - [WSPStartup] [0 " + SystemMessage(GetLastError()) + L"] " +
+                st->Error(L"lsp error (147) - [WSPStartup] [0 " + SystemErrorText(GetLastError()) + L"] " +
                           st->ProcessTag());
             else
                 st->Error(L"lsp error (147) - [WSPStartup] [no provider found] " + st->ProcessTag());
