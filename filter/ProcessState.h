@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/Handles.h"
+#include "common/StepLog.h"
 #include "filter/FilterPlatform.h"
 
 // One socket the process created through the provider.
@@ -144,6 +145,11 @@ struct ProcessState {
     uint32_t Now() const { return platform.tickCount(); }
     void Trace(const std::wstring& text) const;
     void Error(const std::wstring& text) const;
+    // The step counter of one store or table operation; its failure line
+    // goes to the error log as "LSP ERROR (EN:" + step + ") - [" + operation + "]" + tail.
+    TStepLog StepLog(const wchar_t* operation, std::wstring tail) const {
+        return TStepLog(L"LSP ERROR (EN:", operation, std::move(tail), [this](const std::wstring& line) { Error(line); });
+    }
     // "[Proccess:" + program file name + "]"
     std::wstring ProcessTag() const { return L"[Proccess:" + hostFileName + L"]"; }
 };

@@ -105,59 +105,68 @@ std::vector<std::wstring> ValueNames(HKEY key) {
 
 }  // namespace
 
+namespace {
+
+// The entry's fields, for the line that follows a failed connection write.
+std::wstring ConnectionDump(const TMyConInfo& c) {
+    return L"LSP TESTERROR - [SetConectionRegistry] [ACI.socket=" + std::to_wstring(c.socket) + L"; ACI.conType=" +
+           std::to_wstring(c.conType) + L"; ACI.conKind=" + std::to_wstring(c.conKind) + L"; ACI.sokType=" +
+           std::to_wstring(c.sokType) + L"; ACI.sokProtocol=" + std::to_wstring(c.sokProtocol) +
+           L"; ACI.protWithCon=" + std::to_wstring(c.protWithCon) + L"; ACI.port=" + std::to_wstring(c.port) +
+           L"; ACI.tickcount=" + std::to_wstring(c.tickcount) + L"; ACI.dtunix=" + std::to_wstring(c.dtunix) + L";]";
+}
+
+}  // namespace
+
 bool SetConectionRegistry(ProcessState& st, const TMyConInfo& c) {
-    int step = 0;
+    TStepLog log = st.StepLog(L"SetConectionRegistry", L" - " + st.ProcessTag() + L" ");
+    auto fail = [&] {
+        log.Fail(L"[Message=registry write failed]");
+        st.Error(ConnectionDump(c));
+        return false;
+    };
     try {
         // A kept key that was deleted meanwhile is opened again, once.
         for (int attempt = 0; attempt < 2; ++attempt) {
-            step = 1;
+            log.Step(1);
             bool opened = false;
             HKEY key = ConnectionKey(st, true, &opened);
             if (!key) return false;
-            step = 3;
+            log.Step(3);
             // "path" is written with the key; the user interface never
             // deletes it alone.
             if (!opened || PutString(key, L"path", st.hostExePath)) {
-                step = 4;
+                log.Step(4);
                 if (PutString(key, ConnectionValueName(c), ConnectionText(c))) return true;
             }
             st.connectionKey.reset();
         }
-        throw 0;
+        return fail();
     } catch (...) {
-        st.Error(L"LSP ERROR (EN:" + std::to_wstring(step) + L") - [SetConectionRegistry] - " + st.ProcessTag() +
-                 L" [Message=registry write failed]");
-        st.Error(L"LSP TESTERROR - [SetConectionRegistry] [ACI.socket=" + std::to_wstring(c.socket) +
-                 L"; ACI.conType=" + std::to_wstring(c.conType) + L"; ACI.conKind=" + std::to_wstring(c.conKind) +
-                 L"; ACI.sokType=" + std::to_wstring(c.sokType) + L"; ACI.sokProtocol=" +
-                 std::to_wstring(c.sokProtocol) + L"; ACI.protWithCon=" + std::to_wstring(c.protWithCon) +
-                 L"; ACI.port=" + std::to_wstring(c.port) + L"; ACI.tickcount=" + std::to_wstring(c.tickcount) +
-                 L"; ACI.dtunix=" + std::to_wstring(c.dtunix) + L";]");
-        return false;
+        return fail();
     }
 }
 
 void DeleteConectionRegistry(ProcessState& st, uint32_t socket, const std::wstring& ip) {
-    int step = 0;
+    TStepLog log = st.StepLog(L"DeleteConectionRegistry", L" - " + st.ProcessTag() + L" ");
     try {
         HKEY key = ConnectionKey(st, false);
         if (!key) return;
-        step = 1;
+        log.Step(1);
         std::wstring sock = std::to_wstring(socket);
         if (!ip.empty()) {
             RegDeleteValueW(key, (sock + L"_" + ip).c_str());
             return;
         }
-        step = 2;
+        log.Step(2);
         for (const std::wstring& name : ValueNames(key)) {
             size_t cut = name.find(L'_');
             std::wstring head = cut == std::wstring::npos ? name : name.substr(0, cut);
             if (head == sock) RegDeleteValueW(key, name.c_str());
         }
-        step = 3;
+        log.Step(3);
     } catch (...) {
-        st.Error(L"LSP ERROR (EN:" + std::to_wstring(step) + L") - [DeleteConectionRegistry] - " + st.ProcessTag() +
-                 L" ");
+        log.Fail();
     }
 }
 
@@ -187,20 +196,25 @@ bool DeleteConectionAllRegistry(ProcessState& st) {
 }
 
 void SetEventRegistry(ProcessState& st, const TMyConInfo& c) {
-    int step = 0;
+    TStepLog log = st.StepLog(L"SetEventRegistry", L" - " + st.ProcessTag() + L" ");
+    const std::wstring failed = L"[Message=registry write failed]";
     try {
         std::wstring name = std::to_wstring(c.dtunix) + L"_" + GetPathHash(st.hostExePath) + L"_" + st.hostPid +
                             L"_" + std::to_wstring(c.socket);
         if (!StoreKeyExists(kKeyEvents)) return;
         std::wstring key = StorePath(kKeyEvents, name);
-        if (!StoreCreateKey(key)) throw 0;
-        step = 3;
-        if (!StoreWriteString(key, L"path", st.hostExePath) || !StoreWriteString(key, L"block", ConnectionText(c)))
-            throw 0;
-        step = 4;
+        if (!StoreCreateKey(key)) {
+            log.Fail(failed);
+            return;
+        }
+        log.Step(3);
+        if (!StoreWriteString(key, L"path", st.hostExePath) || !StoreWriteString(key, L"block", ConnectionText(c))) {
+            log.Fail(failed);
+            return;
+        }
+        log.Step(4);
     } catch (...) {
-        st.Error(L"LSP ERROR (EN:" + std::to_wstring(step) + L") - [SetEventRegistry] - " + st.ProcessTag() +
-                 L" [Message=registry write failed]");
+        log.Fail(failed);
     }
 }
 
@@ -218,7 +232,7 @@ bool AddToCounter(const std::wstring& key, const wchar_t* name, int64_t count) {
 }  // namespace
 
 bool SetTraffRegistry(ProcessState& st, int64_t& sent, int64_t& received) {
-    int step = 0;
+    TStepLog log = st.StepLog(L"SetTraffRegistry", L" - " + st.ProcessTag() + L" ");
     try {
         if (sent == 0 && received == 0) return true;
         if (!StoreKeyExists(kKeyTraffData)) {
@@ -228,24 +242,23 @@ bool SetTraffRegistry(ProcessState& st, int64_t& sent, int64_t& received) {
             received = 0;
             return false;
         }
-        step = 1;
+        log.Step(1);
         std::wstring key = StorePath(kKeyTraffData, AppKey(st));
-        if (!StoreCreateKey(key)) throw 0;
-        step = 2;
-        if (!StoreWriteString(key, L"path", st.hostExePath, false)) throw 0;
-        step = 3;
+        if (!StoreCreateKey(key)) return log.Fail();
+        log.Step(2);
+        if (!StoreWriteString(key, L"path", st.hostExePath, false)) return log.Fail();
+        log.Step(3);
         if (sent > 0) {
-            if (!AddToCounter(key, L"sendbytes", sent)) throw 0;
+            if (!AddToCounter(key, L"sendbytes", sent)) return log.Fail();
             sent = 0;
         }
-        step = 4;
+        log.Step(4);
         if (received > 0) {
-            if (!AddToCounter(key, L"recvbytes", received)) throw 0;
+            if (!AddToCounter(key, L"recvbytes", received)) return log.Fail();
             received = 0;
         }
         return true;
     } catch (...) {
-        st.Error(L"LSP ERROR (EN:" + std::to_wstring(step) + L") - [SetTraffRegistry] - " + st.ProcessTag() + L" ");
-        return false;
+        return log.Fail();
     }
 }
