@@ -5,14 +5,6 @@
 #include "filter/ConnectionTables.h"
 #include "filter/ProviderStore.h"
 
-BlockMode ClassifyBlockMode(const std::wstring& text) {
-    if (text == L"0") return BlockMode::BlockAll;
-    if (text == L"2") return BlockMode::AllowAll;
-    if (text == L"10" || text == L"11" || text == L"12") return BlockMode::AllowListed;
-    if (text == L"20" || text == L"21" || text == L"22") return BlockMode::BlockListed;
-    return BlockMode::Ask;  // "1", missing or anything else
-}
-
 namespace {
 
 int BlockModeNumberOf(const std::wstring& text) {
