@@ -16,6 +16,7 @@
 
 #include "common/Handles.h"
 #include "common/StepLog.h"
+#include "filter/Codes.h"
 #include "filter/FilterPlatform.h"
 
 // One socket the process created through the provider.
@@ -34,8 +35,8 @@ struct TMyConInfo {
     std::wstring ip;
     int32_t port = 0;
     bool localHost = false;
-    int32_t conType = 0;
-    int32_t conKind = 0;
+    ConType conType = ConType::Outgoing;
+    ConKind conKind = ConKind::Plain;
     int32_t sokType = 0;
     int32_t sokProtocol = 0;
     bool conFlag = false;
@@ -129,7 +130,7 @@ struct ProcessState {
     std::atomic<bool> guardOn{true};
     std::atomic<int> blockModeNumber{-1};
     std::atomic<BlockMode> blockMode{BlockMode::Ask};
-    std::atomic<int> ruleState{0};
+    std::atomic<RuleState> ruleState{RuleState::None};
     std::atomic<bool> appAllowed{false};
     std::atomic<bool> decisionCached{false};
     std::atomic<uint32_t> lastDecisionTick{0};

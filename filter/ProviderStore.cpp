@@ -16,13 +16,6 @@ std::wstring ConnKeyName(ProcessState& st) {
     return st.connKeyName;
 }
 
-// "1" and "2" are rules; every other text is none.
-int RuleFromText(const std::wstring& text) {
-    if (text == L"1") return 1;
-    if (text == L"2") return 2;
-    return 0;
-}
-
 }  // namespace
 
 std::wstring GetSetingsRegistry(const ProcessState&, const std::wstring& name, const std::wstring& sub) {
@@ -37,16 +30,16 @@ bool SetRegistryKeyVal(const std::wstring& keyPath, const std::wstring& name, co
     return StoreWriteString(keyPath, name, text, true);
 }
 
-int GetRegistryRules(ProcessState& st) {
+RuleState GetRegistryRules(ProcessState& st) {
     try {
         std::wstring key = AppKey(st);
-        int rule = RuleFromText(StoreReadString(StorePath(kKeyRules, key), L"enable"));
-        if (rule == 0 && StoreReadString(StorePath(kKeyApps, key), L"start") != L"1")
+        RuleState rule = RuleFromText(StoreReadString(StorePath(kKeyRules, key), L"enable"));
+        if (rule == RuleState::None && StoreReadString(StorePath(kKeyApps, key), L"start") != L"1")
             rule = RuleFromText(StoreReadString(StorePath(kKeyRulesOnce, key), L"enable"));
         return rule;
     } catch (...) {
         st.Error(L"LSP ERROR (EN:0) - [GetRegistryRules] " + st.ProcessTag() + L" ");
-        return 0;
+        return RuleState::None;
     }
 }
 
@@ -66,7 +59,7 @@ void SetRegistryRules(ProcessState& st, const std::wstring& ip, const std::wstri
 }
 
 std::wstring ConnectionText(const TMyConInfo& c) {
-    return std::to_wstring(c.conType) + L"_" + std::to_wstring(c.conKind) + L"_" + std::to_wstring(c.sokType) +
+    return CodeText(c.conType) + L"_" + CodeText(c.conKind) + L"_" + std::to_wstring(c.sokType) +
            L"_" + std::to_wstring(c.sokProtocol) + L"_" + std::to_wstring(c.protWithCon) + L"_" + c.ip + L"_" +
            std::to_wstring(c.port) + L"_" + std::to_wstring(c.tickcount) + L"_" + std::to_wstring(c.dtunix);
 }
@@ -110,7 +103,7 @@ namespace {
 // The entry's fields, for the line that follows a failed connection write.
 std::wstring ConnectionDump(const TMyConInfo& c) {
     return L"LSP TESTERROR - [SetConectionRegistry] [ACI.socket=" + std::to_wstring(c.socket) + L"; ACI.conType=" +
-           std::to_wstring(c.conType) + L"; ACI.conKind=" + std::to_wstring(c.conKind) + L"; ACI.sokType=" +
+           CodeText(c.conType) + L"; ACI.conKind=" + CodeText(c.conKind) + L"; ACI.sokType=" +
            std::to_wstring(c.sokType) + L"; ACI.sokProtocol=" + std::to_wstring(c.sokProtocol) +
            L"; ACI.protWithCon=" + std::to_wstring(c.protWithCon) + L"; ACI.port=" + std::to_wstring(c.port) +
            L"; ACI.tickcount=" + std::to_wstring(c.tickcount) + L"; ACI.dtunix=" + std::to_wstring(c.dtunix) + L";]";

@@ -31,7 +31,7 @@ void StoreRefresh(ProcessState& st, TMyConInfo& c, const TMyConInfo& before) {
 
 }  // namespace
 
-void AddConInfo(ProcessState& st, SOCKET s, const std::wstring& ip, int32_t port, int32_t conType, bool conFlag) {
+void AddConInfo(ProcessState& st, SOCKET s, const PeerAddress& peer, ConType conType, bool conFlag) {
     if (s == INVALID_SOCKET) return;
     TMySocketInfo info;
     info.socket = SocketKey(s);
@@ -45,11 +45,11 @@ void AddConInfo(ProcessState& st, SOCKET s, const std::wstring& ip, int32_t port
     }
     TMyConInfo& c = st.connectionTable[i];
     c.socket = info.socket;
-    c.ip = ip;
-    c.localHost = ip == L"127.0.0.1";
-    c.port = port;
+    c.ip = peer.ip;
+    c.localHost = peer.IsLoopback();
+    c.port = peer.port;
     c.conType = conType;
-    c.conKind = 0;
+    c.conKind = ConKind::Plain;
     c.sokType = info.type_;
     c.sokProtocol = info.protocol;
     c.conFlag = conFlag;
@@ -58,8 +58,8 @@ void AddConInfo(ProcessState& st, SOCKET s, const std::wstring& ip, int32_t port
     Store(st, c);
 }
 
-void UpdateConnectionInfo(ProcessState& st, SOCKET s, int32_t conType, int32_t conKind, const sockaddr* addr,
-                          int addrLength, bool listening) {
+void UpdateConnectionInfo(ProcessState& st, SOCKET s, ConType conType, ConKind conKind, const PeerAddress& peer,
+                          bool listening) {
     int step = 0;
     int appended = 0;
     Guard g(st.connectionLock);
@@ -68,9 +68,8 @@ void UpdateConnectionInfo(ProcessState& st, SOCKET s, int32_t conType, int32_t c
         info.socket = SocketKey(s);
         if (!GetSocketInfo(st, info)) return;
         step = 1;
-        std::wstring ip;
-        int32_t port = 0;
-        bool haveAddress = addr && GetAddressInfo(addr, addrLength, ip, port);
+        const std::wstring& ip = peer.ip;
+        bool haveAddress = peer.valid;
         step = 2;
         int found = -1;
         for (size_t i = 0; i < st.connectionTable.size(); ++i) {
@@ -108,11 +107,11 @@ void UpdateConnectionInfo(ProcessState& st, SOCKET s, int32_t conType, int32_t c
             c.port = info.bindPort;
             GetLocalAddress(s, c.ip, c.port);
         } else {
-            c.ip = ip;
-            c.port = port;
+            c.ip = peer.ip;
+            c.port = peer.port;
             GetPeerAddress(s, c.ip, c.port);
         }
-        c.conType = info.protWithCon == 1 ? 0 : conType;
+        c.conType = info.protWithCon == 1 ? ConType::Outgoing : conType;
         c.conKind = conKind;
         c.sokType = info.type_;
         c.sokProtocol = info.protocol;
@@ -155,12 +154,12 @@ void DeleteConInfo(ProcessState& st, SOCKET s, const std::wstring& ip) {
     }
 }
 
-void AddEventInfo(ProcessState& st, SOCKET s, const sockaddr* addr, int addrLength, int32_t conType,
-                  int32_t conKind, bool connect, bool accept) {
+void AddEventInfo(ProcessState& st, SOCKET s, const PeerAddress& peer, ConType conType, ConKind conKind,
+                  bool connect, bool accept) {
     if (st.inDecision.load() || st.eventRecorded.load()) return;
     BlockMode mode = st.blockMode.load();
     // Ask mode records events only for a program whose rule blocks it.
-    if (mode == BlockMode::Ask && st.ruleState.load() != 2) return;
+    if (mode == BlockMode::Ask && st.ruleState.load() != RuleState::Blocked) return;
     if (s == INVALID_SOCKET || !st.guardOn.load() || mode == BlockMode::BlockAll) return;
     TMySocketInfo info;
     info.socket = SocketKey(s);
@@ -174,16 +173,13 @@ void AddEventInfo(ProcessState& st, SOCKET s, const sockaddr* addr, int addrLeng
         c.port = 0;
     }
     c.socket = info.socket;
-    if (addr) {
-        std::wstring ip;
-        int32_t port = 0;
-        GetAddressInfo(addr, addrLength, ip, port);
-        c.ip = ip;
-        c.port = port;
+    if (peer.named) {
+        c.ip = peer.ip;
+        c.port = peer.port;
     }
-    c.localHost = c.ip == L"127.0.0.1";
+    c.localHost = IsLoopbackText(c.ip);
     if (info.protWithCon == 1)
-        c.conType = connect ? 0 : accept ? 1 : -1;
+        c.conType = connect ? ConType::Outgoing : accept ? ConType::Incoming : ConType::DataCall;
     else
         c.conType = conType;
     c.conKind = conKind;

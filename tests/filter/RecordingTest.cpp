@@ -145,7 +145,7 @@ TEST_F(RecordingTest, ADatagramSocketHasOneEntryPerPeer) {
               0);
     ASSERT_EQ(State().connectionTable.size(), 2u);
     EXPECT_EQ(State().connectionTable[0].ip, L"127.0.0.1");
-    EXPECT_EQ(State().connectionTable[0].conType, 1);
+    EXPECT_EQ(State().connectionTable[0].conType, ConType::Incoming);
     EXPECT_EQ(Fields(StoreReadString(ConnKey(), sock + L"_127.0.0.1"))[0], L"1");
     Close(chain, s);
 }
