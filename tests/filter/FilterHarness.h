@@ -160,3 +160,20 @@ protected:
     std::unique_ptr<ScratchRegistry> registry_;
     std::unique_ptr<ScratchDir> dataDir_;
 };
+
+// The preamble most filter tests share: a block mode, a loopback server at
+// 127.0.0.2, the TCP chain over base A and one socket connected through it.
+class ConnectedTest : public FilterTest {
+protected:
+    // Sets the mode, starts the chain, makes the socket and connects it;
+    // gives the connect's result (err: its error code).
+    int Open(const std::wstring& mode, int* err = nullptr);
+    void TearDown() override;
+    void CloseSocket();
+    // The socket's value name under Connections: "<socket>_127.0.0.2".
+    std::wstring ValueName() const { return std::to_wstring(static_cast<uint32_t>(socket_)) + L"_127.0.0.2"; }
+
+    std::unique_ptr<LoopbackServer> server_;
+    Chain chain_;
+    SOCKET socket_ = INVALID_SOCKET;
+};

@@ -36,7 +36,7 @@ struct UdpPeer {
     sockaddr_in addr;
 };
 
-class RecordingTest : public FilterTest {
+class RecordingTest : public ConnectedTest {
 protected:
     std::wstring ConnKey() { return StorePath(kKeyConnections, State().connKeyName); }
     std::wstring TraffKey() { return StorePath(kKeyTraffData, AppKey()); }
@@ -51,47 +51,39 @@ protected:
 };
 
 TEST_F(RecordingTest, AConnectIsStoredInTheConnectionTextForm) {
-    SetMode(L"2");
-    LoopbackServer server;
-    Chain chain = StartChain(kChainATcp);
-    SOCKET s = Socket(chain);
     Knobs().tickOffset += 1234;
-    ASSERT_EQ(Connect(chain, s, server.ip(), server.port()), 0);
+    ASSERT_EQ(Open(L"2"), 0);
 
-    std::wstring name = std::to_wstring(static_cast<uint32_t>(s)) + L"_127.0.0.2";
+    std::wstring name = ValueName();
     EXPECT_EQ(StoreReadString(ConnKey(), L"path"), Knobs().hostExePath);
     EXPECT_EQ(StoreValueType(ConnKey(), name), static_cast<DWORD>(REG_SZ));
     auto f = Fields(StoreReadString(ConnKey(), name));
     ASSERT_EQ(f.size(), 9u);
     EXPECT_EQ((std::vector<std::wstring>(f.begin(), f.begin() + 7)),
-              (std::vector<std::wstring>{L"0", L"0", L"1", L"6", L"1", L"127.0.0.2", std::to_wstring(server.port())}));
+              (std::vector<std::wstring>{L"0", L"0", L"1", L"6", L"1", L"127.0.0.2", std::to_wstring(server_->port())}));
     EXPECT_EQ(f[7], std::to_wstring(Knobs().tickBase + 1234));
     EXPECT_EQ(f[8], L"1700000000");
     EXPECT_EQ(State().connKeyName, AppKey() + L"_4242");
 
     // Close removes the socket's values; "path" stays.
-    Close(chain, s);
+    CloseSocket();
     EXPECT_EQ(StoreListValues(ConnKey()), std::vector<std::wstring>{L"path"});
     EXPECT_TRUE(State().connectionTable.empty());
     EXPECT_TRUE(State().socketTable.empty());
 }
 
 TEST_F(RecordingTest, DataCallsRefreshAStoredValueAtMostOncePerSecond) {
-    SetMode(L"2");
-    LoopbackServer server;
-    Chain chain = StartChain(kChainATcp);
-    SOCKET s = Socket(chain);
-    ASSERT_EQ(Connect(chain, s, server.ip(), server.port()), 0);
-    std::wstring name = std::to_wstring(static_cast<uint32_t>(s)) + L"_127.0.0.2";
+    ASSERT_EQ(Open(L"2"), 0);
+    std::wstring name = ValueName();
     std::wstring first = StoreReadString(ConnKey(), name);
 
     Knobs().unixSeconds = 1700000005;
     DWORD sent = 0;
-    for (int i = 0; i < 5; ++i) ASSERT_EQ(Send(chain, s, "x", &sent), 0);
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(Send(chain_, socket_, "x", &sent), 0);
     EXPECT_EQ(StoreReadString(ConnKey(), name), first) << "no rewrite within the second";
 
     Knobs().tickOffset += 1000;
-    ASSERT_EQ(Send(chain, s, "x", &sent), 0);
+    ASSERT_EQ(Send(chain_, socket_, "x", &sent), 0);
     auto f = Fields(StoreReadString(ConnKey(), name));
     EXPECT_EQ(f[8], L"1700000005");
 
@@ -101,13 +93,12 @@ TEST_F(RecordingTest, DataCallsRefreshAStoredValueAtMostOncePerSecond) {
     ov.hEvent = WSACreateEvent();
     WSABUF buf{1, const_cast<char*>("y")};
     int e = 0;
-    int rc = chain.table.lpWSPSend(s, &buf, 1, &sent, 0, &ov, nullptr, nullptr, &e);
+    int rc = chain_.table.lpWSPSend(socket_, &buf, 1, &sent, 0, &ov, nullptr, nullptr, &e);
     if (rc != 0) WaitForSingleObject(ov.hEvent, 1000);
     f = Fields(StoreReadString(ConnKey(), name));
     EXPECT_EQ(f[1], L"5");
     EXPECT_EQ(f[8], L"1700000006");
     WSACloseEvent(ov.hEvent);
-    Close(chain, s);
 }
 
 TEST_F(RecordingTest, ADatagramSocketHasOneEntryPerPeer) {
@@ -204,16 +195,13 @@ TEST_F(RecordingTest, DeletingASocketsValuesKeepsOtherSockets) {
 }
 
 TEST_F(RecordingTest, UnloadRemovesTheProcessConnections) {
-    SetMode(L"2");
-    LoopbackServer server;
-    Chain chain = StartChain(kChainATcp);
-    SOCKET s = Socket(chain);
-    ASSERT_EQ(Connect(chain, s, server.ip(), server.port()), 0);
+    ASSERT_EQ(Open(L"2"), 0);
     std::wstring key = ConnKey();
     ASSERT_TRUE(StoreKeyExists(key));
     Restart();
     EXPECT_FALSE(StoreKeyExists(key));
-    closesocket(s);
+    closesocket(socket_);
+    socket_ = INVALID_SOCKET;
 }
 
 TEST_F(RecordingTest, OneBlockEventPerBlockedPeriod) {
@@ -263,37 +251,32 @@ TEST_F(RecordingTest, BlockAllRecordsNoEvents) {
 }
 
 TEST_F(RecordingTest, TrafficIsAddedAtMostEveryHalfSecondAndReset) {
-    SetMode(L"2");
-    LoopbackServer server;
-    Chain chain = StartChain(kChainATcp);
-    SOCKET s = Socket(chain);
-    ASSERT_EQ(Connect(chain, s, server.ip(), server.port()), 0);
+    ASSERT_EQ(Open(L"2"), 0);
     DWORD sent = 0;
-    ASSERT_EQ(Send(chain, s, std::string(100, 'a'), &sent), 0);
+    ASSERT_EQ(Send(chain_, socket_, std::string(100, 'a'), &sent), 0);
     EXPECT_EQ(StoreReadString(TraffKey(), L"path"), Knobs().hostExePath);
     EXPECT_EQ(StoreValueType(TraffKey(), L"sendbytes"), static_cast<DWORD>(REG_DWORD));
     EXPECT_EQ(StoreReadDword(TraffKey(), L"sendbytes"), 100u) << "the first data call flushes at once";
     EXPECT_FALSE(StoreValueExists(TraffKey(), L"recvbytes"));
 
-    ASSERT_EQ(Send(chain, s, std::string(50, 'b'), &sent), 0);
+    ASSERT_EQ(Send(chain_, socket_, std::string(50, 'b'), &sent), 0);
     EXPECT_EQ(StoreReadDword(TraffKey(), L"sendbytes"), 100u);
     EXPECT_EQ(State().sentBytes.load(), 50);
 
     StoreWriteDword(TraffKey(), L"sendbytes", 0);  // the interface read and reset it
     Knobs().tickOffset += 500;
-    ASSERT_EQ(Send(chain, s, std::string(25, 'c'), &sent), 0);
+    ASSERT_EQ(Send(chain_, socket_, std::string(25, 'c'), &sent), 0);
     EXPECT_EQ(StoreReadDword(TraffKey(), L"sendbytes"), 75u);
     EXPECT_EQ(State().sentBytes.load(), 0);
 
-    ASSERT_TRUE(server.WaitFor(1, 175));
-    server.SendToAll(std::string(300, 'r'));
+    ASSERT_TRUE(server_->WaitFor(1, 175));
+    server_->SendToAll(std::string(300, 'r'));
     Knobs().tickOffset += 500;
     char buf[512];
     DWORD got = 0, total = 0;
-    while (total < 300 && Recv(chain, s, buf, sizeof buf, &got) == 0 && got > 0) total += got;
+    while (total < 300 && Recv(chain_, socket_, buf, sizeof buf, &got) == 0 && got > 0) total += got;
     EXPECT_EQ(total, 300u);
     EXPECT_EQ(StoreReadDword(TraffKey(), L"recvbytes") + static_cast<DWORD>(State().receivedBytes.load()), 300u);
-    Close(chain, s);
 }
 
 TEST_F(RecordingTest, AFlushOfOnlyReceivedBytesWritesOnlyThem) {
