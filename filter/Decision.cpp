@@ -169,6 +169,19 @@ Verdict CheckUpdateRule(ProcessState& st, DecisionCall call) {
     return v;
 }
 
+Verdict CheckSender(ProcessState& st, const PeerAddress& sender) {
+    Verdict v;
+    v.allowed = true;
+    if (!sender.valid) return v;
+    if (sender.IsLoopback()) {
+        v.loopback = true;
+        return v;
+    }
+    if (!st.guardOn.load()) return v;
+    v.allowed = CheckIPRule(st, sender.ip, sender.port);
+    return v;
+}
+
 void LoadIPRules(ProcessState& st) {
     Guard g(st.addressRuleLock);
     st.blockIPList.clear();

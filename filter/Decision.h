@@ -26,6 +26,11 @@ struct Verdict {
 // The gate every replaced procedure calls.
 Verdict CheckUpdateRule(ProcessState& st, DecisionCall call);
 
+// The sender a receive filled in, after the call itself was decided: the
+// same gates as every call (loopback, protection off), then the address
+// rules over the current program decision. No new evaluation, no question.
+Verdict CheckSender(ProcessState& st, const PeerAddress& sender);
+
 // One evaluation of the program decision; asked reports a question that
 // went unanswered.
 bool CheckAppRule(ProcessState& st, const DecisionCall& call, bool& asked);

@@ -239,17 +239,6 @@ int WSPAPI HookWSPRecv(SOCKET s, LPWSABUF lpBuffers, DWORD dwBufferCount, LPDWOR
                             });
 }
 
-namespace {
-
-// The address rules applied to the sender that a receive filled in.
-bool SenderAllowed(ProcessState& st, const PeerAddress& sender, bool& loopback) {
-    if (!sender.valid) return true;
-    loopback = sender.IsLoopback();
-    return loopback || CheckIPRule(st, sender.ip, sender.port);
-}
-
-}  // namespace
-
 int WSPAPI HookWSPRecvFrom(SOCKET s, LPWSABUF lpBuffers, DWORD dwBufferCount, LPDWORD lpNumberOfBytesRecvd,
                            LPDWORD lpFlags, sockaddr* lpFrom, LPINT lpFromlen, LPWSAOVERLAPPED lpOverlapped,
                            LPWSAOVERLAPPED_COMPLETION_ROUTINE lpCompletionRoutine, LPWSATHREADID lpThreadId,
@@ -279,7 +268,9 @@ int WSPAPI HookWSPRecvFrom(SOCKET s, LPWSABUF lpBuffers, DWORD dwBufferCount, LP
         bool allowed = true;
         AfterCall([&] {
             sender = ParsePeerAddress(lpFrom, fromLen);
-            allowed = SenderAllowed(st, sender, loopback);
+            Verdict verdict = CheckSender(st, sender);
+            allowed = verdict.allowed;
+            loopback = verdict.loopback;
         });
         if (!allowed) {
             AfterCall([&] { AddEventInfo(st, s, sender, ConType::Incoming, kind, false, false); });

@@ -5,6 +5,7 @@
 
 #include "filter/ConnectionTables.h"
 #include "filter/Decision.h"
+#include "filter/ProviderEntry.h"
 #include "filter/Recording.h"
 #include "tests/filter/FilterHarness.h"
 
@@ -174,6 +175,90 @@ TEST_F(FaultsTest, ReceiveFromDecidesOnTheSenderTheBaseFilledIn) {
     closesocket(peer);
     Close(chain, s);
 }
+
+struct SenderCase {
+    const wchar_t* guard;
+    const wchar_t* mode;
+    const char* sender;  // what the base fills in
+    bool allowed;
+};
+
+std::ostream& operator<<(std::ostream& os, const SenderCase& c) {
+    return os << "guard=" << static_cast<char>(c.guard[0]) << " mode=" << std::string(c.mode, c.mode + wcslen(c.mode))
+              << " sender=" << c.sender;
+}
+
+// 127.0.0.2 is blocked by an address rule; the program has no rule of its own.
+const SenderCase kSenderCases[] = {
+    // Protection off: every datagram passes, even after a "not allowed" was cached.
+    {L"0", L"20", "127.0.0.2", true},
+    {L"0", L"20", "127.0.0.3", true},
+    {L"0", L"10", "127.0.0.3", true},
+    {L"0", L"0", "127.0.0.2", true},
+    // Allow all: the address rules do not block.
+    {L"1", L"2", "127.0.0.2", true},
+    {L"1", L"2", "127.0.0.3", true},
+    // Block listed: the address rule blocks its sender only.
+    {L"1", L"20", "127.0.0.2", false},
+    {L"1", L"20", "127.0.0.3", true},
+    {L"1", L"20", "127.0.0.1", true},
+    // Allow listed without a rule: nothing but loopback.
+    {L"1", L"10", "127.0.0.3", false},
+    {L"1", L"0", "127.0.0.3", false},
+};
+
+class SenderGateTest : public FilterTest, public ::testing::WithParamInterface<SenderCase> {};
+
+TEST_P(SenderGateTest, TheFilledInSenderPassesTheSameGatesAsEveryCall) {
+    const SenderCase& c = GetParam();
+    AddAddressRule(L"BLOCKED", L"127.0.0.2", 0, L"2");
+    Chain chain = StartChain(kChainAUdp);
+    SOCKET s = Socket(chain);
+    sockaddr_in local = Address("127.0.0.1", 0);
+    int e = 0;
+    ASSERT_EQ(chain.table.lpWSPBind(s, reinterpret_cast<sockaddr*>(&local), sizeof local, &e), 0);
+    int len = sizeof local;
+    getsockname(s, reinterpret_cast<sockaddr*>(&local), &len);
+    SOCKET peer = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    auto receive = [&](const char* sender, DWORD& got) {
+        sockaddr_in a = Address(sender, 5000);
+        BaseA().setSender(a.sin_addr.s_addr, a.sin_port);
+        sendto(peer, "d", 1, 0, reinterpret_cast<sockaddr*>(&local), sizeof local);
+        char data[4];
+        WSABUF buf{sizeof data, data};
+        DWORD flags = 0;
+        sockaddr_in from = {};
+        int fromLen = sizeof from;
+        got = 99;
+        return chain.table.lpWSPRecvFrom(s, &buf, 1, &got, &flags, reinterpret_cast<sockaddr*>(&from), &fromLen,
+                                         nullptr, nullptr, nullptr, &e);
+    };
+
+    // A decision made while protection was on: not allowed, and cached.
+    SetGuard(L"1");
+    SetMode(L"10");
+    DWORD got = 0;
+    receive("127.0.0.3", got);
+    ASSERT_FALSE(State().appAllowed.load());
+
+    SetGuard(c.guard);
+    SetMode(c.mode);
+    RefreshGuardAndRules(State());  // what the watcher does
+    Knobs().tickOffset += 3000;     // the next call evaluates again
+    int rc = receive(c.sender, got);
+    if (c.allowed) {
+        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(got, 1u);
+    } else {
+        EXPECT_EQ(rc, SOCKET_ERROR);
+        EXPECT_EQ(e, WSAENETDOWN);
+        EXPECT_EQ(got, 0u);
+    }
+    closesocket(peer);
+    Close(chain, s);
+}
+
+INSTANTIATE_TEST_SUITE_P(GuardModeSender, SenderGateTest, ::testing::ValuesIn(kSenderCases));
 
 TEST(AddressInfo, OnlyAWholeIPv4AddressCounts) {
     sockaddr_in v4 = Address("10.1.2.3", 8080);
