@@ -155,11 +155,18 @@ TEST_F(RecordingTest, ListenRecordsTheBoundAddressAndShutdownRemovesIt) {
     EXPECT_EQ((std::vector<std::wstring>(f.begin(), f.begin() + 7)),
               (std::vector<std::wstring>{L"0", L"0", L"1", L"6", L"1", L"127.0.0.2", L"0"}));
 
-    EXPECT_EQ(chain.table.lpWSPShutdown(s, SD_BOTH, &e), chain.table.lpWSPShutdown(s, SD_BOTH, &e));
+    // A listening socket has no connection to shut down: the base's refusal
+    // comes back as it gave it, and the bookkeeping goes all the same.
+    e = 0;
+    EXPECT_EQ(chain.table.lpWSPShutdown(s, SD_BOTH, &e), SOCKET_ERROR);
+    EXPECT_EQ(e, WSAENOTCONN);
+    EXPECT_EQ(BaseA().Calls(kSlotShutdown), 1);
     EXPECT_EQ(StoreListValues(ConnKey()), std::vector<std::wstring>{L"path"});
     EXPECT_TRUE(State().socketTable.empty());
     EXPECT_TRUE(State().connectionTable.empty());
-    Close(chain, s);
+    // The socket itself stays open with its base until it is closed.
+    EXPECT_EQ(Close(chain, s), 0);
+    EXPECT_EQ(BaseA().Calls(kSlotCloseSocket), 1);
 }
 
 TEST_F(RecordingTest, ConnectionValuesFollowTheirKeysBeingDeleted) {
