@@ -34,7 +34,11 @@ DWORD WINAPI GuardWatchThread(void* param) {
         for (;;) {
             DWORD w = WaitForSingleObject(st->watchStopEvent.get(), st->platform.watchIntervalMs);
             if (w != WAIT_TIMEOUT) {
-                SetEvent(st->watchAckEvent.get());
+                // Acknowledge and park in one system call: once the detach
+                // sees the acknowledgement the library may be unmapped, so
+                // not one instruction of ours may run after it. The detach
+                // ends the parked thread.
+                SignalObjectAndWait(st->watchAckEvent.get(), st->watchParkEvent.get(), INFINITE, FALSE);
                 return 0;
             }
             RefreshGuardAndRules(*st);
@@ -77,7 +81,8 @@ bool AttachProcess(const FilterPlatform& platform) {
 
     st->watchStopEvent.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     st->watchAckEvent.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    if (st->watchStopEvent && st->watchAckEvent)
+    st->watchParkEvent.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (st->watchStopEvent && st->watchAckEvent && st->watchParkEvent)
         st->watchThread.reset(CreateThread(nullptr, 0, GuardWatchThread, st.get(), 0, nullptr));
 
     SetRegistryKeyVal(StorePath(kKeyApps, st->appKey), L"start", L"1");
@@ -122,9 +127,12 @@ void DetachProcess(bool processTerminating) {
             TerminateThread(st->watchThread.get(), 0);
             return;
         }
-        // The acknowledgement is the watcher's last use of the state. Its
-        // thread handle is not waited for: the thread's exit needs the
-        // loader, which is busy unloading us.
+        // The acknowledgement is the watcher's last use of the state; it is
+        // parked inside the system's wait now and never returns from it.
+        // Ended there it runs none of our code, nor any detach code that
+        // would need the loader, which is busy unloading us. Its end is not
+        // waited for: nothing of the library is left on its way out.
+        if (st->watchThread) TerminateThread(st->watchThread.get(), 0);
         g_state = nullptr;
         delete st;
     } catch (...) {

@@ -120,6 +120,7 @@ struct ProcessState {
 
     UniqueHandle watchStopEvent;
     UniqueHandle watchAckEvent;
+    UniqueHandle watchParkEvent;  // never set: the stopped watcher waits on it
     UniqueHandle watchThread;
     // Set by the watcher as its first step. A thread made during the loader's
     // attach only starts once the loader is free again, so one that has not

@@ -62,6 +62,41 @@ TEST(ProcessExit, AProgramWithTheProviderLoadedExitsWithoutDelay) {
     }
 }
 
+// A program that exits while threads are inside socket calls may never end
+// under Wine: every child is waited for with a bound, and then ended.
+DWORD RunBounded(const std::wstring& commandLine, DWORD limitMs, DWORD* exitCode) {
+    STARTUPINFOW si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    std::wstring cmd = commandLine;
+    if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return WAIT_FAILED;
+    UniqueHandle process(pi.hProcess), thread(pi.hThread);
+    DWORD w = WaitForSingleObject(process.get(), limitMs);
+    if (w == WAIT_TIMEOUT) TerminateProcess(process.get(), 1);
+    GetExitCodeProcess(process.get(), exitCode);
+    return w;
+}
+
+// Load and unload with busy threads competing for the cores: the unload
+// must not unmap the library under a watcher that is still in it.
+TEST(Unload, RepeatedLoadAndUnloadUnderContentionNeverCrashes) {
+    UniqueHKey software;
+    bool existed = RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\VantrelixFirewall", 0, KEY_READ | kRegistryView,
+                                 software.put()) == ERROR_SUCCESS;
+    std::wstring dll = L"\"" + TestFolder() + L"..\\..\\filter\\Quellmark.dll\"";
+    DWORD cycles = 0;
+    DWORD w = RunBounded(L"\"" + TestFolder() + L"ExitProbe.exe\" cycle " + dll + L" 400 16 5000", 30000, &cycles);
+    EXPECT_EQ(w, WAIT_OBJECT_0) << "the probe did not end within 30 s";
+    EXPECT_NE(cycles, 99999u) << "a thread faulted during the unloads";
+    EXPECT_GE(cycles, 10u) << "too few cycles to mean anything";
+    if (!existed) {
+        UniqueHKey parent;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE", 0, KEY_ALL_ACCESS | kRegistryView, parent.put()) ==
+            ERROR_SUCCESS)
+            RegDeleteTreeW(parent.get(), L"VantrelixFirewall");
+    }
+}
+
 TEST_F(FaultsTest, DetachAtProcessExitDoesNotWaitForTheEndedWatcher) {
     tweak_ = [](FilterPlatform& p) { p.detachWaitMs = 3000; };
     Restart();
