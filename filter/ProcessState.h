@@ -142,6 +142,10 @@ struct ProcessState {
     std::atomic<int64_t> sentBytes{0};
     std::atomic<int64_t> receivedBytes{0};
     std::atomic<uint32_t> lastFlushTick{0};
+    // Serialises the counters' read-add-write with the program's other
+    // processes; made at the first flush (under trafficLockMade).
+    std::mutex trafficLockMade;
+    UniqueHandle trafficLock;
     std::atomic<bool> inFlush{false};
 
     uint32_t Now() const { return platform.tickCount(); }

@@ -213,14 +213,54 @@ void SetEventRegistry(ProcessState& st, const TMyConInfo& c) {
 
 namespace {
 
-// Adds count to a DWORD counter. A value of another type cannot be added to:
-// it is replaced by the count, so the counter cannot stay stuck.
-bool AddToCounter(const std::wstring& key, const wchar_t* name, int64_t count) {
-    DWORD old = 0;
-    if (StoreValueType(key, name) == REG_DWORD) old = StoreReadDword(key, name, 0);
+// Adds count to a DWORD counter of the open key. A value of another type
+// cannot be added to: it is replaced by the count, so the counter cannot
+// stay stuck.
+bool AddToCounter(HKEY key, const wchar_t* name, int64_t count) {
+    DWORD old = 0, type = REG_NONE, size = sizeof old;
+    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&old), &size) != ERROR_SUCCESS ||
+        type != REG_DWORD || size != sizeof old)
+        old = 0;
     DWORD sum = old + static_cast<DWORD>(static_cast<uint64_t>(count));  // wraps at 2^32
-    return StoreWriteDword(key, name, sum, false);
+    return RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&sum), sizeof sum) == ERROR_SUCCESS;
 }
+
+// How long a flush waits for another process of the program to finish its
+// own; after that the counts wait for the next flush instead of the host.
+constexpr DWORD kTrafficLockWaitMs = 50;
+
+// The lock that serialises the read-add-write of one program's counters
+// across all its processes, made at the first flush. Null when it cannot
+// be had; the flush then goes on unserialised rather than never.
+HANDLE TrafficLock(ProcessState& st) {
+    std::lock_guard<std::mutex> g(st.trafficLockMade);
+    if (!st.trafficLock) {
+        std::wstring name = L"VantrelixTraffData_" + AppKey(st);
+        st.trafficLock.reset(CreateMutexW(nullptr, FALSE, (L"Global\\" + name).c_str()));
+        if (!st.trafficLock) st.trafficLock.reset(CreateMutexW(nullptr, FALSE, (L"Local\\" + name).c_str()));
+    }
+    return st.trafficLock.get();
+}
+
+// Holds the traffic lock for one flush.
+class TrafficLockScope {
+public:
+    explicit TrafficLockScope(HANDLE lock) : lock_(lock) {
+        DWORD w = lock ? WaitForSingleObject(lock, kTrafficLockWaitMs) : WAIT_FAILED;
+        held_ = w == WAIT_OBJECT_0 || w == WAIT_ABANDONED;
+    }
+    ~TrafficLockScope() {
+        if (held_) ReleaseMutex(lock_);
+    }
+    TrafficLockScope(const TrafficLockScope&) = delete;
+    TrafficLockScope& operator=(const TrafficLockScope&) = delete;
+    // False only when another process kept the lock past the wait.
+    bool Usable() const { return held_ || !lock_; }
+
+private:
+    HANDLE lock_;
+    bool held_ = false;
+};
 
 }  // namespace
 
@@ -235,19 +275,22 @@ bool SetTraffRegistry(ProcessState& st, int64_t& sent, int64_t& received) {
             received = 0;
             return false;
         }
+        TrafficLockScope lock(TrafficLock(st));
+        if (!lock.Usable()) return false;  // the counts stay for the next flush
         log.Step(1);
-        std::wstring key = StorePath(kKeyTraffData, AppKey(st));
-        if (!StoreCreateKey(key)) return log.Fail();
+        // One handle for the read and the write of both counters.
+        UniqueHKey key = StoreOpen(StorePath(kKeyTraffData, AppKey(st)), true, true);
+        if (!key) return log.Fail();
         log.Step(2);
-        if (!StoreWriteString(key, L"path", st.hostExePath, false)) return log.Fail();
+        if (!PutString(key.get(), L"path", st.hostExePath)) return log.Fail();
         log.Step(3);
         if (sent > 0) {
-            if (!AddToCounter(key, L"sendbytes", sent)) return log.Fail();
+            if (!AddToCounter(key.get(), L"sendbytes", sent)) return log.Fail();
             sent = 0;
         }
         log.Step(4);
         if (received > 0) {
-            if (!AddToCounter(key, L"recvbytes", received)) return log.Fail();
+            if (!AddToCounter(key.get(), L"recvbytes", received)) return log.Fail();
             received = 0;
         }
         return true;

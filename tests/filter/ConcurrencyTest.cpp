@@ -62,4 +62,35 @@ TEST_F(ConcurrencyTest, ThirtyTwoThreadsKeepCorrectTotals) {
     EXPECT_FALSE(State().inFlush.load());
 }
 
+// Several processes of one program flush their counts into the same
+// TraffData key at once: the store ends with the exact total.
+TEST_F(ConcurrencyTest, ProcessesOfOneProgramCountingAtOnceLoseNothing) {
+    constexpr int kProcesses = 4, kThreads = 2, kFlushes = 150, kBytes = 7;
+    std::wstring probe = L"\"" + TestFolder() + L"CountProbe.exe\" \"" + registry_->path() + L"\" " +
+                         std::to_wstring(kThreads) + L" " + std::to_wstring(kFlushes) + L" " + std::to_wstring(kBytes);
+    std::vector<UniqueHandle> processes;
+    for (int i = 0; i < kProcesses; ++i) {
+        STARTUPINFOW si = {};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi = {};
+        std::wstring cmd = probe;
+        ASSERT_TRUE(CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+        CloseHandle(pi.hThread);
+        processes.emplace_back(pi.hProcess);
+    }
+    for (UniqueHandle& p : processes) {
+        // Bounded: a process that cannot end is ended and reported.
+        if (WaitForSingleObject(p.get(), 30000) == WAIT_TIMEOUT) {
+            TerminateProcess(p.get(), 1);
+            ADD_FAILURE() << "a counting process did not end within 30 s";
+        }
+        DWORD code = 1;
+        GetExitCodeProcess(p.get(), &code);
+        EXPECT_EQ(code, 0u) << "counts left unwritten";
+    }
+    std::wstring key = StorePath(kKeyTraffData, AppKey());
+    EXPECT_EQ(StoreReadDword(key, L"sendbytes"), static_cast<DWORD>(kProcesses * kThreads * kFlushes * kBytes));
+    EXPECT_EQ(StoreReadDword(key, L"recvbytes"), static_cast<DWORD>(kProcesses * kThreads * kFlushes));
+}
+
 }  // namespace
