@@ -40,8 +40,12 @@ bool GetGuardState(ProcessState& st, bool refresh) {
 }
 
 void SetAppAllowed(ProcessState& st, bool allowed) {
-    if (allowed && allowed != st.appAllowed.load()) st.eventRecorded.store(false);
+    if (allowed == st.appAllowed.load()) return;
+    // A new period. The decision is stored before the period moves on: a
+    // call that read the old decision has read the old period too.
+    Guard g(st.eventLock);
     st.appAllowed.store(allowed);
+    st.decisionPeriod.fetch_add(1);
 }
 
 bool CheckAppRule(ProcessState& st, const DecisionCall& call, bool& asked) {
@@ -149,6 +153,7 @@ Verdict CheckUpdateRule(ProcessState& st, DecisionCall call) {
 
     // Another thread is evaluating: use the cached decision without waiting.
     if (st.inDecision.exchange(true)) {
+        v.period = st.decisionPeriod.load();
         v.allowed = CheckIPRule(st, peer.ip, peer.port);
         return v;
     }
@@ -165,6 +170,7 @@ Verdict CheckUpdateRule(ProcessState& st, DecisionCall call) {
         SetAppAllowed(st, CheckAppRule(st, call, asked));
         if (call.mayAsk) st.lastDecisionTick.store(st.Now());
     }
+    v.period = st.decisionPeriod.load();
     v.allowed = CheckIPRule(st, peer.ip, peer.port);
     return v;
 }
@@ -178,6 +184,7 @@ Verdict CheckSender(ProcessState& st, const PeerAddress& sender) {
         return v;
     }
     if (!st.guardOn.load()) return v;
+    v.period = st.decisionPeriod.load();
     v.allowed = CheckIPRule(st, sender.ip, sender.port);
     return v;
 }

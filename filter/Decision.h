@@ -21,6 +21,7 @@ struct DecisionCall {
 struct Verdict {
     bool allowed = false;
     bool loopback = false;  // decided as a loopback call: its bytes are not counted
+    uint32_t period = 0;    // the decision period it was decided in
 };
 
 // The gate every replaced procedure calls.

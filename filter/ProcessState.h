@@ -137,8 +137,16 @@ struct ProcessState {
     std::atomic<uint32_t> lastDecisionTick{0};
     std::atomic<bool> inDecision{false};
 
-    // The recording.
-    std::atomic<bool> eventRecorded{false};
+    // Counts the changes of the program decision: a period is the time one
+    // decision holds. A call carries the period it was decided in, so that
+    // a call blocked just before a change records nothing after it.
+    std::atomic<uint32_t> decisionPeriod{0};
+
+    // The recording. The period whose block event was written (one per
+    // period); used under eventLock, which also holds off a change of the
+    // decision while an event is written.
+    CriticalSection eventLock;
+    uint32_t eventPeriod = ~0u;
     std::atomic<int64_t> sentBytes{0};
     std::atomic<int64_t> receivedBytes{0};
     std::atomic<uint32_t> lastFlushTick{0};

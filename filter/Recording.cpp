@@ -155,17 +155,25 @@ void DeleteConInfo(ProcessState& st, SOCKET s, const std::wstring& ip) {
 }
 
 void AddEventInfo(ProcessState& st, SOCKET s, const PeerAddress& peer, ConType conType, ConKind conKind,
-                  bool connect, bool accept) {
-    if (st.inDecision.load() || st.eventRecorded.load()) return;
+                  bool connect, bool accept, uint32_t period) {
+    if (st.inDecision.load() || period != st.decisionPeriod.load()) return;
     BlockMode mode = st.blockMode.load();
-    // Ask mode records events only for a program whose rule blocks it.
+    // Ask mode records events only for a program whose rule blocks it. Ask
+    // mode here is the whole class the block mode's text falls in ("1",
+    // missing, "02" or any other text), as the decision classifies it, not
+    // the number 1 alone: a program the decision treats as asked never gets
+    // an event for lacking a rule, however the mode is spelled.
     if (mode == BlockMode::Ask && st.ruleState.load() != RuleState::Blocked) return;
     if (s == INVALID_SOCKET || !st.guardOn.load() || mode == BlockMode::BlockAll) return;
     TMySocketInfo info;
     info.socket = SocketKey(s);
     if (!GetSocketInfo(st, info)) return;
-    // One thread records the period's event.
-    if (st.eventRecorded.exchange(true)) return;
+    // One thread records the period's event, and only while the decision
+    // that blocked its call still holds: the lock keeps the decision from
+    // changing until the event is written, so it is never dated after.
+    Guard g(st.eventLock);
+    if (period != st.decisionPeriod.load() || st.eventPeriod == period) return;
+    st.eventPeriod = period;
 
     TMyConInfo c;
     if (!GetConInfo(st, s, c)) {

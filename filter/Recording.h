@@ -20,9 +20,10 @@ void UpdateConnectionInfo(ProcessState& st, SOCKET s, ConType conType, ConKind c
 // Removes the socket's entries (all when ip is empty) and their values.
 void DeleteConInfo(ProcessState& st, SOCKET s, const std::wstring& ip);
 
-// One block event per blocked period.
+// One block event per blocked period, by a call decided in that period
+// (the verdict's period).
 void AddEventInfo(ProcessState& st, SOCKET s, const PeerAddress& peer, ConType conType, ConKind conKind,
-                  bool connect, bool accept);
+                  bool connect, bool accept, uint32_t period);
 
 // Adds the counted bytes to the store, at most once per flush interval.
 void FlushTraffic(ProcessState& st);

@@ -107,8 +107,11 @@ int WSPAPI HookWSPConnect(SOCKET s, const sockaddr* name, int namelen, LPWSABUF 
         base = &BaseFor(st, s);
         peer = ParsePeerAddress(name, namelen);
         if (!peer.IsUnspecified()) {
-            if (!CheckUpdateRule(st, {.socket = s, .peer = peer}).allowed) {
-                AfterCall([&] { AddEventInfo(st, s, peer, ConType::Outgoing, ConKind::Plain, true, false); });
+            Verdict verdict = CheckUpdateRule(st, {.socket = s, .peer = peer});
+            if (!verdict.allowed) {
+                AfterCall([&] {
+                    AddEventInfo(st, s, peer, ConType::Outgoing, ConKind::Plain, true, false, verdict.period);
+                });
                 return Blocked(lpErrno);
             }
         }
@@ -141,11 +144,14 @@ SOCKET WSPAPI HookWSPAccept(SOCKET s, sockaddr* addr, LPINT addrlen, LPCONDITION
     if (ns == INVALID_SOCKET) return ns;
     try {
         PeerAddress peer = ParsePeerAddress(useAddr, useLen ? *useLen : 0);
-        if (!CheckUpdateRule(st, {.socket = s, .peer = peer, .accept = true}).allowed) {
+        Verdict verdict = CheckUpdateRule(st, {.socket = s, .peer = peer, .accept = true});
+        if (!verdict.allowed) {
             // The base already made the connection: close it again.
             int ignored = 0;
             base->lpWSPCloseSocket(ns, &ignored);
-            AfterCall([&] { AddEventInfo(st, s, peer, ConType::Incoming, ConKind::Plain, false, true); });
+            AfterCall([&] {
+                AddEventInfo(st, s, peer, ConType::Incoming, ConKind::Plain, false, true, verdict.period);
+            });
             Blocked(lpErrno);
             return INVALID_SOCKET;
         }
@@ -185,7 +191,7 @@ int FilteredDataCall(SOCKET s, Direction direction, const sockaddr* to, int toLe
         peer = ParsePeerAddress(to, toLen);
         verdict = CheckUpdateRule(st, {.socket = s, .peer = peer});
         if (!verdict.allowed) {
-            AfterCall([&] { AddEventInfo(st, s, peer, ConTypeOf(direction), kind, false, false); });
+            AfterCall([&] { AddEventInfo(st, s, peer, ConTypeOf(direction), kind, false, false, verdict.period); });
             return Blocked(lpErrno, lpBytes);
         }
     } catch (...) {
@@ -254,7 +260,9 @@ int WSPAPI HookWSPRecvFrom(SOCKET s, LPWSABUF lpBuffers, DWORD dwBufferCount, LP
         Verdict verdict = CheckUpdateRule(st, {.socket = s, .peer = {}});
         loopback = verdict.loopback;
         if (!verdict.allowed) {
-            AfterCall([&] { AddEventInfo(st, s, PeerAddress(), ConType::Incoming, kind, false, false); });
+            AfterCall([&] {
+                AddEventInfo(st, s, PeerAddress(), ConType::Incoming, kind, false, false, verdict.period);
+            });
             return Blocked(lpErrno, lpNumberOfBytesRecvd);
         }
     } catch (...) {
@@ -265,15 +273,15 @@ int WSPAPI HookWSPRecvFrom(SOCKET s, LPWSABUF lpBuffers, DWORD dwBufferCount, LP
     int fromLen = (rc == 0 && lpFrom && lpFromlen) ? *lpFromlen : 0;
     PeerAddress sender;
     if (rc == 0 && fromLen > 0) {
-        bool allowed = true;
+        Verdict verdict;
+        verdict.allowed = true;
         AfterCall([&] {
             sender = ParsePeerAddress(lpFrom, fromLen);
-            Verdict verdict = CheckSender(st, sender);
-            allowed = verdict.allowed;
+            verdict = CheckSender(st, sender);
             loopback = verdict.loopback;
         });
-        if (!allowed) {
-            AfterCall([&] { AddEventInfo(st, s, sender, ConType::Incoming, kind, false, false); });
+        if (!verdict.allowed) {
+            AfterCall([&] { AddEventInfo(st, s, sender, ConType::Incoming, kind, false, false, verdict.period); });
             return Blocked(lpErrno, lpNumberOfBytesRecvd);
         }
     }
