@@ -205,6 +205,7 @@ int wmain() {
     }
     SOCKET s = host.Connect(remote, "any program");
     host.Send(s, 1500);
+    Sleep(300);  // the filter's watcher writes the connection values every 250 ms
     std::printf("  recorded under Connections and TraffData:\n");
     PrintTree(kKeyConnections);
     PrintTree(kKeyTraffData);

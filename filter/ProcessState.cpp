@@ -2,6 +2,7 @@
 // that keeps the guard state and address rules fresh, and ended at detach.
 #include "filter/ProcessState.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "common/Constants.h"
@@ -12,6 +13,7 @@
 #include "filter/Decision.h"
 #include "filter/ProviderEntry.h"
 #include "filter/ProviderStore.h"
+#include "filter/Recording.h"
 
 BlockMode ClassifyBlockMode(const std::wstring& text) {
     if (text == L"0") return BlockMode::BlockAll;
@@ -27,12 +29,17 @@ namespace {
 // is left alive rather than freed under a running thread.
 ProcessState* g_state = nullptr;
 
+// Writes the connection values the host's calls left for it every
+// connectionWriteMs, and reloads the guard state and address rules every
+// watchIntervalMs.
 DWORD WINAPI GuardWatchThread(void* param) {
     auto* st = static_cast<ProcessState*>(param);
     st->watchStarted.store(true);
     try {
+        DWORD step = std::min(st->platform.watchIntervalMs, st->platform.connectionWriteMs);
+        DWORD lastRefresh = GetTickCount(), lastWrite = lastRefresh;
         for (;;) {
-            DWORD w = WaitForSingleObject(st->watchStopEvent.get(), st->platform.watchIntervalMs);
+            DWORD w = WaitForSingleObject(st->watchStopEvent.get(), step);
             if (w != WAIT_TIMEOUT) {
                 // Acknowledge and park in one system call: once the detach
                 // sees the acknowledgement the library may be unmapped, so
@@ -41,7 +48,14 @@ DWORD WINAPI GuardWatchThread(void* param) {
                 SignalObjectAndWait(st->watchAckEvent.get(), st->watchParkEvent.get(), INFINITE, FALSE);
                 return 0;
             }
-            RefreshGuardAndRules(*st);
+            if (GetTickCount() - lastWrite >= st->platform.connectionWriteMs) {
+                WritePendingConnections(*st);
+                lastWrite = GetTickCount();
+            }
+            if (GetTickCount() - lastRefresh >= st->platform.watchIntervalMs) {
+                RefreshGuardAndRules(*st);
+                lastRefresh = GetTickCount();
+            }
         }
     } catch (...) {
         // Ends without the acknowledgement, as a thread that stopped answering.
@@ -117,7 +131,15 @@ void DetachProcess(bool processTerminating) {
                         (st->watchStarted.load() &&
                          WaitForSingleObject(st->watchAckEvent.get(), st->platform.detachWaitMs) == WAIT_OBJECT_0);
         {
-            Guard g(st->connectionLock);  // host threads may still be closing sockets
+            // Host threads may still be closing sockets. A watcher that did
+            // not answer may be stuck holding the lock mid-write: the wait
+            // for it is bounded, and the key goes either way.
+            std::unique_lock<CriticalSection> lock(st->connectionLock, std::defer_lock);
+            if (answered)
+                lock.lock();
+            else
+                for (DWORD start = GetTickCount(); !lock.try_lock() && GetTickCount() - start < st->platform.detachWaitMs;)
+                    Sleep(1);
             DeleteConectionAllRegistry(*st);
         }
         if (!answered) {

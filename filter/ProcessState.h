@@ -48,6 +48,7 @@ struct TMyConInfo {
     // it was written (data calls rewrite it at most once per refresh interval).
     std::wstring storedName;
     uint32_t storedTick = 0;
+    bool storePending = false;  // new or changed since the watcher's last pass
 };
 
 // A critical section that cannot be copied and is always released.
@@ -58,6 +59,7 @@ public:
     CriticalSection(const CriticalSection&) = delete;
     CriticalSection& operator=(const CriticalSection&) = delete;
     void lock() { EnterCriticalSection(&cs_); }
+    bool try_lock() { return TryEnterCriticalSection(&cs_) != 0; }
     void unlock() { LeaveCriticalSection(&cs_); }
 
 private:

@@ -20,13 +20,17 @@ void Store(ProcessState& st, TMyConInfo& c) {
     c.storedTick = c.tickcount;
 }
 
+// The value is written by the watcher's next pass, not on the caller's
+// thread: a socket closed before that pass writes and deletes nothing.
+void MarkForStore(TMyConInfo& c) { c.storePending = true; }
+
 // Data calls refresh a value that is already in the store at most once per
 // refresh interval, unless what it says other than its times has changed.
 void StoreRefresh(ProcessState& st, TMyConInfo& c, const TMyConInfo& before) {
     bool same = !c.storedName.empty() && c.ip == before.ip && c.port == before.port && c.conType == before.conType &&
                 c.conKind == before.conKind;
     if (same && c.tickcount - c.storedTick < st.platform.connectionRefreshMs) return;
-    Store(st, c);
+    MarkForStore(c);
 }
 
 }  // namespace
@@ -55,7 +59,7 @@ void AddConInfo(ProcessState& st, SOCKET s, const PeerAddress& peer, ConType con
     c.conFlag = conFlag;
     c.protWithCon = info.protWithCon;
     Stamp(st, c);
-    Store(st, c);
+    MarkForStore(c);
 }
 
 void UpdateConnectionInfo(ProcessState& st, SOCKET s, ConType conType, ConKind conKind, const PeerAddress& peer,
@@ -121,7 +125,7 @@ void UpdateConnectionInfo(ProcessState& st, SOCKET s, ConType conType, ConKind c
         st.connectionTable.push_back(c);
         appended = static_cast<int>(st.connectionTable.size()) - 1;
         step = 6;
-        Store(st, st.connectionTable.back());
+        MarkForStore(st.connectionTable.back());
     } catch (...) {
         st.Error(L"LSP ERROR (EN:" + std::to_wstring(step) + L") - [UpdateConnectionInfo] - " + st.ProcessTag() +
                  L" - [msg=\"update failed\"][len=" + std::to_wstring(appended) + L"]");
@@ -215,4 +219,13 @@ void FlushTraffic(ProcessState& st) {
     if (sent) st.sentBytes.fetch_add(sent);
     if (received) st.receivedBytes.fetch_add(received);
     st.lastFlushTick.store(now);
+}
+
+void WritePendingConnections(ProcessState& st) {
+    Guard g(st.connectionLock);
+    for (TMyConInfo& c : st.connectionTable) {
+        if (!c.storePending) continue;
+        c.storePending = false;
+        Store(st, c);
+    }
 }

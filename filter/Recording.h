@@ -25,5 +25,10 @@ void DeleteConInfo(ProcessState& st, SOCKET s, const std::wstring& ip);
 void AddEventInfo(ProcessState& st, SOCKET s, const PeerAddress& peer, ConType conType, ConKind conKind,
                   bool connect, bool accept, uint32_t period);
 
+// Writes the connection values that are new or changed since the last pass
+// (the watcher's work, every connectionWriteMs). Under connectionLock, so a
+// close either finds its value written or finds it never will be.
+void WritePendingConnections(ProcessState& st);
+
 // Adds the counted bytes to the store, at most once per flush interval.
 void FlushTraffic(ProcessState& st);

@@ -6,6 +6,7 @@
 
 #include "filter/Decision.h"
 #include "filter/ProviderEntry.h"
+#include "filter/Recording.h"
 #include "tests/filter/FakeCatalog.h"
 
 namespace {
@@ -128,6 +129,9 @@ FilterPlatform HarnessPlatform(const std::wstring& registryPath) {
     p.registryPath = registryPath;
     // Shrunk timings: the tests do not wait on the product's.
     p.watchIntervalMs = 50;
+    // Tests write the connection values when they look (WriteConnections);
+    // the watcher's own pass is tested apart.
+    p.connectionWriteMs = 600000;
     p.pollIntervalMs = 10;
     p.pollLimit = 15;
     p.decisionIntervalMs = 3000;
@@ -276,6 +280,8 @@ void FilterTest::Restart() {
     AttachProcess(p);
     WaitForWatcher();
 }
+
+void FilterTest::WriteConnections() { WritePendingConnections(State()); }
 
 void FilterTest::SetRule(const std::wstring& enable, const wchar_t* sub) {
     StoreWriteString(StorePath(sub, AppKey()), L"enable", enable);

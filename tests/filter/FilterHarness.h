@@ -148,6 +148,8 @@ protected:
     void SetRule(const std::wstring& enable, const wchar_t* sub = kKeyRules);
     void AddAddressRule(const std::wstring& name, const std::wstring& ip, DWORD port, const std::wstring& enable);
     ProcessState& State() { return *CurrentState(); }
+    // The watcher's pass over the connection values, done now.
+    void WriteConnections();
     std::wstring AppKey() { return State().appKey; }
 
     // Calls through a chain's table.

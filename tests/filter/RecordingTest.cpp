@@ -53,6 +53,7 @@ protected:
 TEST_F(RecordingTest, AConnectIsStoredInTheConnectionTextForm) {
     Knobs().tickOffset += 1234;
     ASSERT_EQ(Open(L"2"), 0);
+    WriteConnections();
 
     std::wstring name = ValueName();
     EXPECT_EQ(StoreReadString(ConnKey(), L"path"), Knobs().hostExePath);
@@ -74,16 +75,19 @@ TEST_F(RecordingTest, AConnectIsStoredInTheConnectionTextForm) {
 
 TEST_F(RecordingTest, DataCallsRefreshAStoredValueAtMostOncePerSecond) {
     ASSERT_EQ(Open(L"2"), 0);
+    WriteConnections();
     std::wstring name = ValueName();
     std::wstring first = StoreReadString(ConnKey(), name);
 
     Knobs().unixSeconds = 1700000005;
     DWORD sent = 0;
     for (int i = 0; i < 5; ++i) ASSERT_EQ(Send(chain_, socket_, "x", &sent), 0);
+    WriteConnections();
     EXPECT_EQ(StoreReadString(ConnKey(), name), first) << "no rewrite within the second";
 
     Knobs().tickOffset += 1000;
     ASSERT_EQ(Send(chain_, socket_, "x", &sent), 0);
+    WriteConnections();
     auto f = Fields(StoreReadString(ConnKey(), name));
     EXPECT_EQ(f[8], L"1700000005");
 
@@ -95,6 +99,7 @@ TEST_F(RecordingTest, DataCallsRefreshAStoredValueAtMostOncePerSecond) {
     int e = 0;
     int rc = chain_.table.lpWSPSend(socket_, &buf, 1, &sent, 0, &ov, nullptr, nullptr, &e);
     if (rc != 0) WaitForSingleObject(ov.hEvent, 1000);
+    WriteConnections();
     f = Fields(StoreReadString(ConnKey(), name));
     EXPECT_EQ(f[1], L"5");
     EXPECT_EQ(f[8], L"1700000006");
@@ -111,6 +116,7 @@ TEST_F(RecordingTest, ADatagramSocketHasOneEntryPerPeer) {
     SOCKET s = Socket(chain);
     ASSERT_EQ(SendTo(chain, s, "a", one.addr), 0);
     ASSERT_EQ(SendTo(chain, s, "b", two.addr), 0);
+    WriteConnections();
     std::wstring sock = std::to_wstring(static_cast<uint32_t>(s));
     auto first = Fields(StoreReadString(ConnKey(), sock + L"_127.0.0.1"));
     auto second = Fields(StoreReadString(ConnKey(), sock + L"_127.0.0.3"));
@@ -134,6 +140,7 @@ TEST_F(RecordingTest, ADatagramSocketHasOneEntryPerPeer) {
     ASSERT_EQ(chain.table.lpWSPRecvFrom(s, &buf, 1, &got, &flags, reinterpret_cast<sockaddr*>(&from), &fromLen,
                                         nullptr, nullptr, nullptr, &e),
               0);
+    WriteConnections();
     ASSERT_EQ(State().connectionTable.size(), 2u);
     EXPECT_EQ(State().connectionTable[0].ip, L"127.0.0.1");
     EXPECT_EQ(State().connectionTable[0].conType, ConType::Incoming);
@@ -149,6 +156,7 @@ TEST_F(RecordingTest, ListenRecordsTheBoundAddressAndShutdownRemovesIt) {
     int e = 0;
     ASSERT_EQ(chain.table.lpWSPBind(s, reinterpret_cast<sockaddr*>(&a), sizeof a, &e), 0);
     ASSERT_EQ(chain.table.lpWSPListen(s, 5, &e), 0);
+    WriteConnections();
     std::wstring name = std::to_wstring(static_cast<uint32_t>(s)) + L"_127.0.0.2";
     auto f = Fields(StoreReadString(ConnKey(), name));
     ASSERT_EQ(f.size(), 9u);
@@ -175,17 +183,44 @@ TEST_F(RecordingTest, ConnectionValuesFollowTheirKeysBeingDeleted) {
     Chain chain = StartChain(kChainATcp);
     SOCKET a = Socket(chain), b = Socket(chain), c = Socket(chain);
     ASSERT_EQ(Connect(chain, a, server.ip(), server.port()), 0);
+    WriteConnections();
     ASSERT_TRUE(StoreKeyExists(ConnKey()));
 
     StoreDeleteTree(kKeyConnections);  // no parent: nothing is written
     ASSERT_EQ(Connect(chain, b, server.ip(), server.port()), 0);
+    WriteConnections();
     EXPECT_FALSE(StoreKeyExists(kKeyConnections));
 
     StoreCreateKey(kKeyConnections);  // the parent is back: the process key comes again
     ASSERT_EQ(Connect(chain, c, server.ip(), server.port()), 0);
+    WriteConnections();
     EXPECT_EQ(StoreReadString(ConnKey(), L"path"), Knobs().hostExePath);
     EXPECT_TRUE(StoreValueExists(ConnKey(), std::to_wstring(static_cast<uint32_t>(c)) + L"_127.0.0.2"));
     for (SOCKET s : {a, b, c}) Close(chain, s);
+    EXPECT_EQ(StoreListValues(ConnKey()), std::vector<std::wstring>{L"path"});
+}
+
+// The connection values are written by the watcher, off the host's calls:
+// within its interval after the connect, and never for a socket closed
+// before that.
+TEST_F(RecordingTest, TheWatcherWritesConnectionsWithinItsIntervalAndNothingAfterAClose) {
+    tweak_ = [](FilterPlatform& p) { p.connectionWriteMs = 250; };
+    Restart();
+    ASSERT_EQ(Open(L"2"), 0);
+    EXPECT_FALSE(StoreValueExists(ConnKey(), ValueName())) << "not written on the caller's thread";
+    DWORD start = GetTickCount();
+    while (!StoreValueExists(ConnKey(), ValueName()) && GetTickCount() - start < 2000) Sleep(5);
+    DWORD took = GetTickCount() - start;
+    EXPECT_TRUE(StoreValueExists(ConnKey(), ValueName()));
+    EXPECT_LE(took, 400u) << "at most one interval (250 ms) and a little";
+    CloseSocket();
+    EXPECT_FALSE(StoreValueExists(ConnKey(), ValueName()));
+
+    // Connected and closed at once: nothing is ever written for it.
+    SOCKET quick = Socket(chain_);
+    ASSERT_EQ(Connect(chain_, quick, server_->ip(), server_->port()), 0);
+    Close(chain_, quick);
+    Sleep(1000);
     EXPECT_EQ(StoreListValues(ConnKey()), std::vector<std::wstring>{L"path"});
 }
 
@@ -203,6 +238,7 @@ TEST_F(RecordingTest, DeletingASocketsValuesKeepsOtherSockets) {
 
 TEST_F(RecordingTest, UnloadRemovesTheProcessConnections) {
     ASSERT_EQ(Open(L"2"), 0);
+    WriteConnections();
     std::wstring key = ConnKey();
     ASSERT_TRUE(StoreKeyExists(key));
     Restart();
