@@ -37,3 +37,17 @@ std::wstring SystemErrorText(DWORD code) {
     while (!text.empty() && (text.back() <= L' ' || text.back() == L'.')) text.pop_back();
     return text;
 }
+
+namespace {
+
+std::wstring MapCase(std::wstring text, DWORD flags) {
+    if (text.empty()) return text;
+    int n = static_cast<int>(text.size());
+    LCMapStringEx(LOCALE_NAME_USER_DEFAULT, flags, text.data(), n, text.data(), n, nullptr, nullptr, 0);
+    return text;
+}
+
+}  // namespace
+
+std::wstring LowerCase(std::wstring text) { return MapCase(std::move(text), LCMAP_LOWERCASE); }
+std::wstring UpperCase(std::wstring text) { return MapCase(std::move(text), LCMAP_UPPERCASE); }

@@ -11,6 +11,12 @@
 std::string WideToCodePage(const std::wstring& text, unsigned codePage);
 std::wstring CodePageToWide(const std::string& text, unsigned codePage);
 
+// Letter case as the user's locale maps it (what CharLowerBuffW and
+// CharUpperBuffW give), without loading the window library: the provider
+// is loaded into every program that uses sockets, console ones included.
+std::wstring LowerCase(std::wstring text);
+std::wstring UpperCase(std::wstring text);
+
 // The file name part of a path: what follows the last '\', '/' or ':'.
 std::wstring ExtractFileNamePart(const std::wstring& path);
 

@@ -2,6 +2,7 @@
 
 #include "common/Constants.h"
 #include "common/RegistryStore.h"
+#include "common/Text.h"
 #include "filter/ConnectionTables.h"
 #include "filter/ProviderStore.h"
 
@@ -214,14 +215,10 @@ bool IsSystemProcess(const ProcessState& st, const std::wstring& path) {
         L"LSASS.exe",   L"LSM.exe",      L"Service.exe", L"SPOOLSV.exe", L"DWM.exe",     L"LOGONUI.exe",
         L"wininit.exe", L"ALG.exe",      L"REGEDIT.exe", L"WUAUCLT.exe"};
     try {
-        auto upper = [](std::wstring s) {
-            if (!s.empty()) CharUpperBuffW(s.data(), static_cast<DWORD>(s.size()));
-            return s;
-        };
-        std::wstring target = upper(path);
+        std::wstring target = UpperCase(path);
         std::wstring folder = st.platform.systemFolder();
         for (const wchar_t* name : kNames)
-            if (upper(folder + name) == target) return true;
+            if (UpperCase(folder + name) == target) return true;
     } catch (...) {
     }
     return false;

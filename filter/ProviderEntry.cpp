@@ -13,11 +13,6 @@ namespace {
 
 constexpr DWORD kCatalogBufferBytes = 0x3FFFF;
 
-std::wstring Lower(std::wstring s) {
-    if (!s.empty()) CharLowerBuffW(s.data(), static_cast<DWORD>(s.size()));
-    return s;
-}
-
 // Saves a base table the first time its catalog entry is started; the
 // index of the entry either way.
 int SaveBaseTable(ProcessState& st, DWORD catalogEntryId, const WSPPROC_TABLE& table) {
@@ -38,7 +33,7 @@ bool IsSafeProcess(const std::wstring& path) {
     std::wstring folder = GetRegistryKeyVal(L"", L"path");
     if (folder.empty()) return false;
     if (folder.back() != L'\\') folder += L'\\';
-    return Lower(folder + L"Vantrelix.exe") == Lower(path);
+    return LowerCase(folder + L"Vantrelix.exe") == LowerCase(path);
 }
 
 void RefreshGuardAndRules(ProcessState& st) {

@@ -1,6 +1,8 @@
 // A small host program for the process-exit checks: loads the provider the
 // way the socket library would and ends.
 //   ExitProbe none [- event]     ends at once
+//   ExitProbe ws2 [- event]      loads the socket library (what every program
+//                                the provider is loaded into has) and ends
 //   ExitProbe load <dll> [event] loads the provider and ends with it loaded
 //   ExitProbe free <dll>         loads it, unloads it with FreeLibrary, and
 //                                exits with the milliseconds the unload took
@@ -66,6 +68,7 @@ int Cycle(const wchar_t* dll, int count, int busy, DWORD limitMs) {
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 2 || wcscmp(argv[1], L"none") == 0) return Ending(argc, argv, 0);
+    if (wcscmp(argv[1], L"ws2") == 0) return Ending(argc, argv, LoadLibraryW(L"ws2_32.dll") ? 0 : 3);
     if (argc < 3) return 2;
     if (wcscmp(argv[1], L"cycle") == 0)
         return argc < 6 ? -1 : Cycle(argv[2], _wtoi(argv[3]), _wtoi(argv[4]), static_cast<DWORD>(_wtoi(argv[5])));
