@@ -21,11 +21,15 @@ DWORD RunProgram(const std::wstring& commandLine, DWORD* exitCode) {
     std::wstring cmd = commandLine;
     DWORD start = GetTickCount();
     if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return ~0u;
-    WaitForSingleObject(pi.hProcess, 30000);
+    UniqueHandle process(pi.hProcess), thread(pi.hThread);
+    // Under Wine a program that exits while threads are in socket calls
+    // sometimes never ends: bounded, ended and reported.
+    if (WaitForSingleObject(process.get(), 30000) == WAIT_TIMEOUT) {
+        TerminateProcess(process.get(), 1);
+        ADD_FAILURE() << "the program did not end within 30 s";
+    }
     DWORD took = GetTickCount() - start;
-    GetExitCodeProcess(pi.hProcess, exitCode);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    GetExitCodeProcess(process.get(), exitCode);
     return took;
 }
 
@@ -413,6 +417,116 @@ TEST_F(AcceptTest, AFailedBaseAcceptPassesThroughWithoutAQuestion) {
     EXPECT_LT(GetTickCount() - start, 1000u);
     EXPECT_FALSE(StoreKeyExists(StorePath(kKeyRulesOld, AppKey())));
     Close(chain, l);
+}
+
+// Connects a plain client from the given loopback address to the listener.
+SOCKET ConnectFrom(const char* ip, const sockaddr_in& where) {
+    SOCKET client = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in from = Address(ip, 0);
+    bind(client, reinterpret_cast<sockaddr*>(&from), sizeof from);
+    connect(client, reinterpret_cast<const sockaddr*>(&where), sizeof where);
+    return client;
+}
+
+TEST_F(AcceptTest, ABlockedAcceptRecordsAnIncomingEventAndLoopbackIsAlwaysAccepted) {
+    SetMode(L"10");  // no rule: blocked, with events
+    Chain chain = StartChain(kChainATcp);
+    sockaddr_in where;
+    SOCKET l = Listen(chain, where);
+    SOCKET remote = ConnectFrom("127.0.0.3", where);
+    int e = 0;
+    EXPECT_EQ(chain.table.lpWSPAccept(l, nullptr, nullptr, nullptr, 0, &e), INVALID_SOCKET);
+    auto events = StoreListSubkeys(kKeyEvents);
+    ASSERT_EQ(events.size(), 1u);
+    std::wstring block = StoreReadString(StorePath(kKeyEvents, events[0]), L"block");
+    EXPECT_EQ(block.substr(0, block.find(L"_127.0.0.3_")), L"1_0_1_6_1") << block;
+
+    // From 127.0.0.1 the same listener accepts, whatever the mode says.
+    SOCKET local = ConnectFrom("127.0.0.1", where);
+    SOCKET accepted = chain.table.lpWSPAccept(l, nullptr, nullptr, nullptr, 0, &e);
+    EXPECT_NE(accepted, INVALID_SOCKET);
+    if (accepted != INVALID_SOCKET) Close(chain, accepted);
+    for (SOCKET c : {remote, local}) closesocket(c);
+    Close(chain, l);
+}
+
+TEST_F(AcceptTest, AnAcceptedConnectionWithoutARuleIsAskedAbout) {
+    SetMode(L"1");
+    Chain chain = StartChain(kChainATcp);
+    sockaddr_in where;
+    SOCKET l = Listen(chain, where);
+    SOCKET client = ConnectFrom("127.0.0.3", where);
+    int e = 0;
+    EXPECT_EQ(chain.table.lpWSPAccept(l, nullptr, nullptr, nullptr, 0, &e), INVALID_SOCKET) << "nobody answers";
+    std::wstring q = StorePath(kKeyRulesOld, AppKey());
+    EXPECT_EQ(StoreReadString(q, L"accept"), L"1");
+    EXPECT_EQ(StoreReadString(q, L"ip"), L"127.0.0.3");
+    EXPECT_EQ(StoreReadDword(q, L"protocol"), static_cast<DWORD>(IPPROTO_TCP));
+    closesocket(client);
+    Close(chain, l);
+}
+
+TEST_F(FaultsTest, BlockedSelectPassesExceptSetsThroughAndKeepsAFullSetOfLoopbackSockets) {
+    SetMode(L"0");
+    LoopbackServer local("127.0.0.1");
+    Chain chain = StartChain(kChainATcp);
+    SOCKET other = Socket(chain);
+    // The exception set is not filtered: with it the base is called.
+    fd_set r, x;
+    FD_ZERO(&r);
+    FD_ZERO(&x);
+    FD_SET(other, &r);
+    FD_SET(other, &x);
+    timeval tv = {0, 0};
+    int e = 0;
+    EXPECT_EQ(chain.table.lpWSPSelect(0, &r, nullptr, &x, &tv, &e), 0);
+    EXPECT_EQ(BaseA().Calls(kSlotSelect), 1);
+    EXPECT_EQ(r.fd_count, 0u);
+
+    // As many loopback connections as a set holds all stay in it.
+    std::vector<SOCKET> loops;
+    fd_set w;
+    FD_ZERO(&w);
+    for (int i = 0; i < FD_SETSIZE; ++i) {
+        SOCKET s = Socket(chain);
+        ASSERT_EQ(Connect(chain, s, local.ip(), local.port()), 0);
+        loops.push_back(s);
+        FD_SET(s, &w);
+    }
+    ASSERT_EQ(w.fd_count, static_cast<u_int>(FD_SETSIZE));
+    tv = {1, 0};
+    EXPECT_EQ(chain.table.lpWSPSelect(0, nullptr, &w, nullptr, &tv, &e), FD_SETSIZE);
+    EXPECT_EQ(w.fd_count, static_cast<u_int>(FD_SETSIZE));
+    for (SOCKET s : loops) Close(chain, s);
+    Close(chain, other);
+}
+
+struct SkippedRuleCase {
+    const wchar_t* name;
+    bool ptype, ip, port;  // which values the subkey has
+    bool loaded;
+};
+
+TEST_F(FaultsTest, AddressRuleSubkeysWithoutTheirValuesAreSkipped) {
+    const SkippedRuleCase cases[] = {
+        {L"whole", true, true, true, true},
+        {L"noport", true, true, false, false},
+        {L"noip", true, false, true, false},
+        {L"noptype", false, true, true, false},
+    };
+    for (const SkippedRuleCase& c : cases) {
+        std::wstring key = StorePath(kKeyRules, c.name);
+        StoreWriteString(key, L"enable", L"2");
+        if (c.ptype) StoreWriteDword(key, L"ptype", 1);
+        StoreWriteString(key, L"ip", c.ip ? L"10.0.0.9" : L"");
+        if (c.port) StoreWriteDword(key, L"port", 80);
+    }
+    RefreshGuardAndRules(State());
+    Guard g(State().addressRuleLock);
+    ASSERT_EQ(State().blockIPList.size(), 1u);
+    EXPECT_EQ(State().blockIPList[0].ip, L"10.0.0.9");
+    EXPECT_EQ(State().blockIPList[0].port, 80);
+    EXPECT_TRUE(State().allowIPList.empty());
 }
 
 TEST_F(FaultsTest, BookkeepingFailureBeforeTheBaseCallFailsClosed) {

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kMessages = 100000;
+constexpr int kDefaultMessages = 100000;
 constexpr int kMessageSize = 32;
 constexpr int kConnects = 1000;
 
@@ -233,9 +233,12 @@ int wmain(int argc, wchar_t** argv) {
         return 1;
     }
 
-    std::wstring only = argc > 1 ? argv[1] : L"";  // "connect" or "exit" runs that part alone
+    std::wstring only = argc > 1 ? argv[1] : L"";  // "data", "connect" or "exit" runs that part alone
+    // A second argument sets the messages of the send/receive part (on a
+    // slow or busy machine a smaller count still gives the ratio).
+    const int kMessages = argc > 2 ? std::max(1000, _wtoi(argv[2])) : kDefaultMessages;
     double dataRatio = 0, connectRatio = 0, connectMedian = 0, startAdded = 0;
-    if (only.empty()) {
+    if (only.empty() || only == L"data") {
         BenchServer echo(true);
         EchoLoop(base, info, echo.port(), 2000);  // warm up both roads
         EchoLoop(filtered.table, info, echo.port(), 2000);

@@ -34,6 +34,7 @@ std::vector<WSAPROTOCOL_INFOW> Catalog() {
 }
 
 int HarnessEnumProtocols(WSAPROTOCOL_INFOW* buffer, DWORD* length, int* error) {
+    if (Knobs().catalogThrows) throw std::runtime_error("catalog failure");
     if (Knobs().catalogFails) {
         *error = WSAENOBUFS;
         return SOCKET_ERROR;
@@ -247,6 +248,7 @@ void FilterTest::SetUp() {
     Knobs().unixSeconds = 1700000000;
     Knobs().throwInTick = false;
     Knobs().catalogFails = false;
+    Knobs().catalogThrows = false;
     Knobs().pathOverride.clear();
     dataDir_ = std::make_unique<ScratchDir>(L"vxfilter");
     g_dataFolder = dataDir_->path();

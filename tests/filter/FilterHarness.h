@@ -83,6 +83,7 @@ struct HarnessKnobs {
     std::atomic<DWORD> tickOffset{0};
     std::atomic<int64_t> unixSeconds{1700000000};
     bool catalogFails = false;
+    bool catalogThrows = false;  // the catalog call fails with an exception
     std::wstring pathOverride;  // replaces every provider path when set
     std::atomic<bool> throwInTick{false};
     std::mutex logLock;

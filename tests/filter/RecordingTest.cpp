@@ -283,6 +283,53 @@ TEST_F(RecordingTest, OneBlockEventPerBlockedPeriod) {
     Close(chain, t);
 }
 
+TEST_F(RecordingTest, ABlockedDataCallOnAConnectionRecordsItsEventAsADataCall) {
+    SetRule(L"1");
+    ASSERT_EQ(Open(L"10"), 0);
+    SetRule(L"2");
+    Knobs().tickOffset += 3000;
+    DWORD sent = 0;
+    int e = 0;
+    EXPECT_EQ(Send(chain_, socket_, "x", &sent, &e), SOCKET_ERROR);
+    EXPECT_EQ(e, WSAENETDOWN);
+    auto events = StoreListSubkeys(kKeyEvents);
+    ASSERT_EQ(events.size(), 1u);
+    auto f = Fields(StoreReadString(StorePath(kKeyEvents, events[0]), L"block"));
+    ASSERT_EQ(f.size(), 9u);
+    EXPECT_EQ((std::vector<std::wstring>(f.begin(), f.begin() + 7)),
+              (std::vector<std::wstring>{L"-1", L"0", L"1", L"6", L"1", L"127.0.0.2", std::to_wstring(server_->port())}));
+}
+
+// A traffic write that fails keeps the counts for the next flush.
+TEST_F(RecordingTest, CountsStayAfterAFailedTrafficWrite) {
+    ASSERT_EQ(Open(L"2"), 0);
+    // Below a volatile TraffData no lasting key can be made: the write fails.
+    StoreDeleteTree(kKeyTraffData);
+    {
+        UniqueHKey root = StoreOpen(L"", true);
+        UniqueHKey traff;
+        ASSERT_EQ(RegCreateKeyExW(root.get(), kKeyTraffData, 0, nullptr, REG_OPTION_VOLATILE,
+                                  KEY_ALL_ACCESS | kRegistryView, nullptr, traff.put(), nullptr),
+                  ERROR_SUCCESS);
+    }
+    DWORD sent = 0;
+    ASSERT_EQ(Send(chain_, socket_, std::string(100, 'a'), &sent), 0);
+    EXPECT_EQ(State().sentBytes.load(), 100);
+    {
+        std::lock_guard<std::mutex> g(Knobs().logLock);
+        EXPECT_NE(std::find(Knobs().lines.begin(), Knobs().lines.end(),
+                            L"E LSP ERROR (EN:1) - [SetTraffRegistry] - [Proccess:client.exe] "),
+                  Knobs().lines.end());
+    }
+
+    StoreDeleteTree(kKeyTraffData);
+    StoreCreateKey(kKeyTraffData);
+    Knobs().tickOffset += 500;
+    ASSERT_EQ(Send(chain_, socket_, std::string(5, 'b'), &sent), 0);
+    EXPECT_EQ(StoreReadDword(TraffKey(), L"sendbytes"), 105u);
+    EXPECT_EQ(State().sentBytes.load(), 0);
+}
+
 TEST_F(RecordingTest, BlockAllRecordsNoEvents) {
     SetMode(L"0");
     LoopbackServer server;
