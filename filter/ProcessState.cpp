@@ -36,8 +36,10 @@ DWORD WINAPI GuardWatchThread(void* param) {
     auto* st = static_cast<ProcessState*>(param);
     st->watchStarted.store(true);
     try {
+        // Time is counted in waits, not read from the clock, whose steps
+        // would let a pass slip to the next wait now and then.
         DWORD step = std::min(st->platform.watchIntervalMs, st->platform.connectionWriteMs);
-        DWORD lastRefresh = GetTickCount(), lastWrite = lastRefresh;
+        DWORD sinceRefresh = 0, sinceWrite = 0;
         for (;;) {
             DWORD w = WaitForSingleObject(st->watchStopEvent.get(), step);
             if (w != WAIT_TIMEOUT) {
@@ -48,13 +50,15 @@ DWORD WINAPI GuardWatchThread(void* param) {
                 SignalObjectAndWait(st->watchAckEvent.get(), st->watchParkEvent.get(), INFINITE, FALSE);
                 return 0;
             }
-            if (GetTickCount() - lastWrite >= st->platform.connectionWriteMs) {
+            sinceWrite += step;
+            sinceRefresh += step;
+            if (sinceWrite >= st->platform.connectionWriteMs) {
                 WritePendingConnections(*st);
-                lastWrite = GetTickCount();
+                sinceWrite = 0;
             }
-            if (GetTickCount() - lastRefresh >= st->platform.watchIntervalMs) {
+            if (sinceRefresh >= st->platform.watchIntervalMs) {
                 RefreshGuardAndRules(*st);
-                lastRefresh = GetTickCount();
+                sinceRefresh = 0;
             }
         }
     } catch (...) {
