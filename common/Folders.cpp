@@ -11,6 +11,15 @@ std::mutex g_lock;
 std::wstring g_dataFolder;  // the kept data folder
 ShellFolderSource g_source = nullptr;
 
+// The shell library is loaded at the first folder lookup, not with the
+// provider: only log writes need it, and loading it costs every program
+// that uses sockets a noticeable part of its start.
+template <class Proc>
+Proc ShellProc(const char* name) {
+    static HMODULE shell = LoadLibraryW(L"shell32.dll");  // kept for the process
+    return shell ? reinterpret_cast<Proc>(reinterpret_cast<void*>(GetProcAddress(shell, name))) : nullptr;
+}
+
 std::wstring WithBackslash(std::wstring s) {
     if (s.empty() || s.back() != L'\\') s += L'\\';
     return s;
@@ -20,13 +29,15 @@ std::wstring WithBackslash(std::wstring s) {
 
 std::wstring GetSpecialFolder(int csidl) {
     wchar_t buf[MAX_PATH] = {};
-    if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buf))) buf[0] = 0;
+    auto getFolderPath = ShellProc<decltype(&SHGetFolderPathW)>("SHGetFolderPathW");
+    if (!getFolderPath || FAILED(getFolderPath(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buf))) buf[0] = 0;
     return WithBackslash(buf);
 }
 
 std::wstring GetShellFolder(int csidl) {
     wchar_t buf[MAX_PATH] = {};
-    if (!SHGetSpecialFolderPathW(nullptr, buf, csidl, FALSE)) return {};
+    auto getSpecialFolderPath = ShellProc<decltype(&SHGetSpecialFolderPathW)>("SHGetSpecialFolderPathW");
+    if (!getSpecialFolderPath || !getSpecialFolderPath(nullptr, buf, csidl, FALSE)) return {};
     return buf;
 }
 

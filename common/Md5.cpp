@@ -179,8 +179,7 @@ std::wstring MD5Print(const MD5Digest& digest) {
 
 std::wstring GetPathHash(const std::wstring& path) {
     try {
-        std::wstring lower = path;
-        if (!lower.empty()) CharLowerBuffW(lower.data(), static_cast<DWORD>(lower.size()));
+        std::wstring lower = LowerCase(path);
         std::string ansi = WideToCodePage(lower, CP_ACP);
         if (!lower.empty() && ansi.empty()) throw std::runtime_error("conversion to the ANSI code page failed");
         return MD5Print(MD5String(ansi));

@@ -27,7 +27,7 @@ MD5Digest MD5String(const std::string& text);
 // 32 uppercase hexadecimal digits, two per byte in digest order.
 std::wstring MD5Print(const MD5Digest& digest);
 
-// The application key: MD5 of the path lower-cased (CharLowerBuffW) and
+// The application key: MD5 of the path lower-cased (as CharLowerBuffW does) and
 // converted to the system ANSI code page. Empty on failure.
 std::wstring GetPathHash(const std::wstring& path);
 

@@ -26,3 +26,28 @@ std::wstring ExtractFileNamePart(const std::wstring& path) {
     size_t pos = path.find_last_of(L"\\/:");
     return pos == std::wstring::npos ? path : path.substr(pos + 1);
 }
+
+std::wstring SystemErrorText(DWORD code) {
+    wchar_t* buffer = nullptr;
+    DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                      FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::wstring text = length && buffer ? std::wstring(buffer, length) : std::wstring();
+    if (buffer) LocalFree(buffer);
+    while (!text.empty() && (text.back() <= L' ' || text.back() == L'.')) text.pop_back();
+    return text;
+}
+
+namespace {
+
+std::wstring MapCase(std::wstring text, DWORD flags) {
+    if (text.empty()) return text;
+    int n = static_cast<int>(text.size());
+    LCMapStringEx(LOCALE_NAME_USER_DEFAULT, flags, text.data(), n, text.data(), n, nullptr, nullptr, 0);
+    return text;
+}
+
+}  // namespace
+
+std::wstring LowerCase(std::wstring text) { return MapCase(std::move(text), LCMAP_LOWERCASE); }
+std::wstring UpperCase(std::wstring text) { return MapCase(std::move(text), LCMAP_UPPERCASE); }

@@ -18,6 +18,7 @@
 #include "filter/FilterPlatform.h"
 #include "filter/ProcessState.h"
 #include "filter/ProviderEntry.h"
+#include "tests/filter/FakeCatalog.h"
 
 namespace {
 
@@ -32,54 +33,25 @@ std::wstring ProgramFolder() {
     return p.substr(0, p.find_last_of(L'\\') + 1);
 }
 
-WSAPROTOCOL_INFOW Entry(DWORD id, const GUID& provider, int chainLen, const wchar_t* name) {
-    WSAPROTOCOL_INFOW e = {};
-    e.dwCatalogEntryId = id;
-    e.ProviderId = provider;
-    e.iAddressFamily = AF_INET;
-    e.iSocketType = SOCK_STREAM;
-    e.iProtocol = IPPROTO_TCP;
-    e.iVersion = 2;
-    e.ProtocolChain.ChainLen = chainLen;
-    if (chainLen == 2) {
-        e.ProtocolChain.ChainEntries[0] = kLayerId;
-        e.ProtocolChain.ChainEntries[1] = kBaseId;
-    } else if (chainLen == 1) {
-        e.ProtocolChain.ChainEntries[0] = id;
-    }
-    wcsncpy(e.szProtocol, name, WSAPROTOCOL_LEN);
-    return e;
+WSAPROTOCOL_INFOW Entry(DWORD id, const GUID& provider, std::initializer_list<DWORD> chain, const wchar_t* name) {
+    return FakeCatalogEntry(id, provider, SOCK_STREAM, IPPROTO_TCP, chain, name);
 }
 
 // The catalog as the tool leaves it: the chain first, then the hidden layer
 // entry and the base provider.
 std::vector<WSAPROTOCOL_INFOW> Catalog() {
-    return {Entry(kChainId, kLayerGuid, 2, L"=firewall chain{7B018952-1977-4D14-8D3F-03AD2D7A0DF8}="),
-            Entry(kLayerId, kLayerGuid, 0, L"=firewall layer{7B018952-1977-4D14-8D3F-03AD2D7A0DF8}="),
-            Entry(kBaseId, kBaseGuid, 1, L"demo base provider [TCP/IP]")};
+    return {Entry(kChainId, kLayerGuid, {kLayerId, kBaseId}, L"=firewall chain{7B018952-1977-4D14-8D3F-03AD2D7A0DF8}="),
+            Entry(kLayerId, kLayerGuid, {}, L"=firewall layer{7B018952-1977-4D14-8D3F-03AD2D7A0DF8}="),
+            Entry(kBaseId, kBaseGuid, {kBaseId}, L"demo base provider [TCP/IP]")};
 }
 
 int DemoEnumProtocols(WSAPROTOCOL_INFOW* buffer, DWORD* length, int* error) {
-    auto all = Catalog();
-    DWORD need = static_cast<DWORD>(all.size() * sizeof(WSAPROTOCOL_INFOW));
-    if (*length < need) {
-        *length = need;
-        *error = WSAENOBUFS;
-        return SOCKET_ERROR;
-    }
-    memcpy(buffer, all.data(), need);
-    return static_cast<int>(all.size());
+    return FakeEnumProtocols(Catalog(), buffer, length, error);
 }
 
 int DemoProviderPath(GUID* id, wchar_t* path, int* length, int* error) {
-    std::wstring p = ProgramFolder() + L"DemoBaseProvider.dll";
-    if (!IsEqualGUID(*id, kBaseGuid) || static_cast<int>(p.size()) >= *length) {
-        *error = WSAEINVAL;
-        return SOCKET_ERROR;
-    }
-    wcscpy(path, p.c_str());
-    *length = static_cast<int>(p.size());
-    return 0;
+    return FakeProviderPath(IsEqualGUID(*id, kBaseGuid) ? ProgramFolder() + L"DemoBaseProvider.dll" : L"", path,
+                            length, error);
 }
 
 sockaddr_in Address(const char* ip, uint16_t port) {
@@ -136,7 +108,7 @@ FilterPlatform DemoPlatform() {
 }
 
 struct Host {
-    WSAPROTOCOL_INFOW info = Entry(kChainId, kLayerGuid, 2, L"=firewall chain{7B018952-1977-4D14-8D3F-03AD2D7A0DF8}=");
+    WSAPROTOCOL_INFOW info = Catalog()[0];
     WSPPROC_TABLE table = {};
 
     // A program start: the filter is loaded and the chain started.
@@ -233,6 +205,7 @@ int wmain() {
     }
     SOCKET s = host.Connect(remote, "any program");
     host.Send(s, 1500);
+    Sleep(300);  // the filter's watcher writes the connection values every 250 ms
     std::printf("  recorded under Connections and TraffData:\n");
     PrintTree(kKeyConnections);
     PrintTree(kKeyTraffData);

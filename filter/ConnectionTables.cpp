@@ -105,10 +105,18 @@ bool GetAddressInfo(const sockaddr* addr, int length, std::wstring& ip, int32_t&
     return true;
 }
 
+PeerAddress ParsePeerAddress(const sockaddr* addr, int length) {
+    PeerAddress p;
+    p.named = addr != nullptr;
+    p.valid = GetAddressInfo(addr, length, p.ip, p.port);
+    if (p.valid) p.address = reinterpret_cast<const sockaddr_in*>(addr)->sin_addr.s_addr;
+    return p;
+}
+
 namespace {
 
 void FillAddress(SOCKET s, std::wstring& ip, int32_t& port, bool peer) {
-    if (s == INVALID_SOCKET || (!ip.empty() && ip != L"0.0.0.0")) return;
+    if (s == INVALID_SOCKET || !IsUnspecifiedText(ip)) return;
     sockaddr_in sa = {};
     int len = sizeof sa;
     int rc = peer ? getpeername(s, reinterpret_cast<sockaddr*>(&sa), &len)

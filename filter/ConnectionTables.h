@@ -27,6 +27,23 @@ int FindConInfo(const ProcessState& st, uint32_t socket);  // caller holds conne
 bool GetConInfo(ProcessState& st, SOCKET s, TMyConInfo& info);
 void GetConAddress(ProcessState& st, SOCKET s, std::wstring& ip, int32_t& port);
 
+// An IPv4 address as a call gave it, parsed once per call: the decision,
+// the recording and the loopback test all read this one.
+struct PeerAddress {
+    bool named = false;  // the call passed an address, valid or not
+    bool valid = false;
+    uint32_t address = 0;  // network order
+    int32_t port = 0;
+    std::wstring ip;  // dotted text, "" when not valid
+    bool IsLoopback() const { return valid && address == htonl(INADDR_LOOPBACK); }
+    // No address or 0.0.0.0: the call names nobody yet.
+    bool IsUnspecified() const { return !valid || address == 0; }
+};
+PeerAddress ParsePeerAddress(const sockaddr* addr, int length);
+// The same tests on a stored dotted text (table entries, bound addresses).
+inline bool IsLoopbackText(const std::wstring& ip) { return ip == L"127.0.0.1"; }
+inline bool IsUnspecifiedText(const std::wstring& ip) { return ip.empty() || ip == L"0.0.0.0"; }
+
 // Address routines.
 std::wstring IPToStr(uint32_t address);
 // An IPv4 socket address only: a null pointer, a length below sockaddr_in

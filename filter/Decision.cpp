@@ -2,16 +2,9 @@
 
 #include "common/Constants.h"
 #include "common/RegistryStore.h"
+#include "common/Text.h"
 #include "filter/ConnectionTables.h"
 #include "filter/ProviderStore.h"
-
-BlockMode ClassifyBlockMode(const std::wstring& text) {
-    if (text == L"0") return BlockMode::BlockAll;
-    if (text == L"2") return BlockMode::AllowAll;
-    if (text == L"10" || text == L"11" || text == L"12") return BlockMode::AllowListed;
-    if (text == L"20" || text == L"21" || text == L"22") return BlockMode::BlockListed;
-    return BlockMode::Ask;  // "1", missing or anything else
-}
 
 namespace {
 
@@ -48,12 +41,15 @@ bool GetGuardState(ProcessState& st, bool refresh) {
 }
 
 void SetAppAllowed(ProcessState& st, bool allowed) {
-    if (allowed && allowed != st.appAllowed.load()) st.eventRecorded.store(false);
+    if (allowed == st.appAllowed.load()) return;
+    // A new period. The decision is stored before the period moves on: a
+    // call that read the old decision has read the old period too.
+    Guard g(st.eventLock);
     st.appAllowed.store(allowed);
+    st.decisionPeriod.fetch_add(1);
 }
 
-bool CheckAppRule(ProcessState& st, bool& asked, std::wstring ip, int32_t port, int32_t protocol, bool accept,
-                  SOCKET s, bool mayAsk) {
+bool CheckAppRule(ProcessState& st, const DecisionCall& call, bool& asked) {
     int step = 0;
     asked = false;
     try {
@@ -67,34 +63,37 @@ bool CheckAppRule(ProcessState& st, bool& asked, std::wstring ip, int32_t port, 
         step = 2;
         if (mode == BlockMode::AllowAll) return true;
         step = 3;
-        int rule = GetRegistryRules(st);
+        RuleState rule = GetRegistryRules(st);
         st.ruleState.store(rule);
-        if (st.systemProcess) return rule != 2;
-        if (mode == BlockMode::AllowListed) return rule == 1;
-        if (mode == BlockMode::BlockListed) return rule != 2;
+        if (st.systemProcess) return rule != RuleState::Blocked;
+        if (mode == BlockMode::AllowListed) return rule == RuleState::Allowed;
+        if (mode == BlockMode::BlockListed) return rule != RuleState::Blocked;
 
         // Ask mode.
-        if (rule == 1) return true;
-        if (rule == 2 || !mayAsk) return false;
+        if (rule == RuleState::Allowed) return true;
+        if (rule == RuleState::Blocked || !call.mayAsk) return false;
         asked = true;
+        int32_t protocol = call.protocol;
         TMySocketInfo info;
-        info.socket = SocketKey(s);
+        info.socket = SocketKey(call.socket);
         if (GetSocketInfo(st, info)) protocol = info.protocol;
-        if (ip.empty() || ip == L"0.0.0.0") GetPeerAddress(s, ip, port);
-        SetRegistryRules(st, ip, st.hostExePath, port, protocol, accept);
+        std::wstring ip = call.peer.ip;
+        int32_t port = call.peer.port;
+        GetPeerAddress(call.socket, ip, port);  // when the call named nobody
+        SetRegistryRules(st, ip, st.hostExePath, port, protocol, call.accept);
 
         // The caller's Winsock call waits here for the user's answer.
         for (DWORD poll = 0; poll < st.platform.pollLimit; ++poll) {
             rule = GetRegistryRules(st);
             st.ruleState.store(rule);
             st.platform.sleep(st.platform.pollIntervalMs);
-            if (rule != 0) {
+            if (rule != RuleState::None) {
                 asked = false;
                 break;
             }
         }
         step = 4;
-        return rule == 1;
+        return rule == RuleState::Allowed;
     } catch (...) {
         st.Error(L"LSP ERROR (EN:" + std::to_wstring(step) + L") - [CheckAppRule] - " + st.ProcessTag() + L" ");
         return false;
@@ -119,13 +118,12 @@ bool CheckIPRule(ProcessState& st, const std::wstring& ip, int32_t port) {
         if (!blocked) listed = matches(st.allowIPList);
     }
     if (blocked) return mode == BlockMode::AllowAll;
-    if (listed && mode == BlockMode::AllowListed && st.ruleState.load() != 2) return true;
+    if (listed && mode == BlockMode::AllowListed && st.ruleState.load() != RuleState::Blocked) return true;
     return result;
 }
 
-bool IsLocalHostSocket(ProcessState& st, SOCKET s, const std::wstring& ip, bool accept) {
-    if (ip == L"127.0.0.1") return true;
-    if (!ip.empty()) return false;
+bool IsLocalHostSocket(ProcessState& st, SOCKET s, const PeerAddress& peer, bool accept) {
+    if (peer.valid) return peer.IsLoopback();
     if (!accept) {
         Guard g(st.connectionLock);
         int i = FindConInfo(st, SocketKey(s));
@@ -133,42 +131,63 @@ bool IsLocalHostSocket(ProcessState& st, SOCKET s, const std::wstring& ip, bool 
     }
     TMySocketInfo info;
     info.socket = SocketKey(s);
-    return GetSocketInfo(st, info) && info.bindIP == L"127.0.0.1";
+    return GetSocketInfo(st, info) && IsLoopbackText(info.bindIP);
 }
 
 bool IsSelectBlocked(const ProcessState& st) {
     BlockMode mode = st.blockMode.load();
-    int rule = st.ruleState.load();
-    return mode == BlockMode::BlockAll || rule == 2 || (mode == BlockMode::AllowListed && rule != 1);
+    RuleState rule = st.ruleState.load();
+    return mode == BlockMode::BlockAll || rule == RuleState::Blocked ||
+           (mode == BlockMode::AllowListed && rule != RuleState::Allowed);
 }
 
-bool CheckUpdateRule(ProcessState& st, SOCKET s, std::wstring ip, int32_t port, int32_t protocol,
-                     const sockaddr* addr, int addrLength, bool accept, bool mayAsk, bool& loopback) {
-    loopback = false;
-    if (addr) GetAddressInfo(addr, addrLength, ip, port);
-    if (IsLocalHostSocket(st, s, ip, accept)) {
-        loopback = true;
-        return true;
+Verdict CheckUpdateRule(ProcessState& st, DecisionCall call) {
+    Verdict v;
+    if (IsLocalHostSocket(st, call.socket, call.peer, call.accept)) {
+        v.allowed = v.loopback = true;
+        return v;
     }
-    if (!st.guardOn.load()) return true;
-    if (!addr && ip.empty() && !accept) GetConAddress(st, s, ip, port);
+    v.allowed = true;
+    if (!st.guardOn.load()) return v;
+    PeerAddress& peer = call.peer;
+    if (!peer.valid && !call.accept) GetConAddress(st, call.socket, peer.ip, peer.port);
 
     // Another thread is evaluating: use the cached decision without waiting.
-    if (st.inDecision.exchange(true)) return CheckIPRule(st, ip, port);
+    if (st.inDecision.exchange(true)) {
+        v.period = st.decisionPeriod.load();
+        v.allowed = CheckIPRule(st, peer.ip, peer.port);
+        return v;
+    }
     DecisionFlag flag(st);
 
     bool asked = false;
     if (!st.decisionCached.load()) {
-        SetAppAllowed(st, CheckAppRule(st, asked, ip, port, protocol, accept, s, mayAsk));
-        if (!asked && mayAsk) {
+        SetAppAllowed(st, CheckAppRule(st, call, asked));
+        if (!asked && call.mayAsk) {
             st.lastDecisionTick.store(st.Now());
             st.decisionCached.store(true);
         }
     } else if (st.Now() - st.lastDecisionTick.load() >= st.platform.decisionIntervalMs) {
-        SetAppAllowed(st, CheckAppRule(st, asked, ip, port, protocol, accept, s, mayAsk));
-        if (mayAsk) st.lastDecisionTick.store(st.Now());
+        SetAppAllowed(st, CheckAppRule(st, call, asked));
+        if (call.mayAsk) st.lastDecisionTick.store(st.Now());
     }
-    return CheckIPRule(st, ip, port);
+    v.period = st.decisionPeriod.load();
+    v.allowed = CheckIPRule(st, peer.ip, peer.port);
+    return v;
+}
+
+Verdict CheckSender(ProcessState& st, const PeerAddress& sender) {
+    Verdict v;
+    v.allowed = true;
+    if (!sender.valid) return v;
+    if (sender.IsLoopback()) {
+        v.loopback = true;
+        return v;
+    }
+    if (!st.guardOn.load()) return v;
+    v.period = st.decisionPeriod.load();
+    v.allowed = CheckIPRule(st, sender.ip, sender.port);
+    return v;
 }
 
 void LoadIPRules(ProcessState& st) {
@@ -196,14 +215,10 @@ bool IsSystemProcess(const ProcessState& st, const std::wstring& path) {
         L"LSASS.exe",   L"LSM.exe",      L"Service.exe", L"SPOOLSV.exe", L"DWM.exe",     L"LOGONUI.exe",
         L"wininit.exe", L"ALG.exe",      L"REGEDIT.exe", L"WUAUCLT.exe"};
     try {
-        auto upper = [](std::wstring s) {
-            if (!s.empty()) CharUpperBuffW(s.data(), static_cast<DWORD>(s.size()));
-            return s;
-        };
-        std::wstring target = upper(path);
+        std::wstring target = UpperCase(path);
         std::wstring folder = st.platform.systemFolder();
         for (const wchar_t* name : kNames)
-            if (upper(folder + name) == target) return true;
+            if (UpperCase(folder + name) == target) return true;
     } catch (...) {
     }
     return false;

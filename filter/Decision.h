@@ -6,23 +6,41 @@
 #include <cstdint>
 #include <string>
 
+#include "filter/ConnectionTables.h"
 #include "filter/ProcessState.h"
 
-// The gate every replaced procedure calls; true allows. loopback reports a
-// call decided as a loopback one (its bytes are not counted).
-bool CheckUpdateRule(ProcessState& st, SOCKET s, std::wstring ip, int32_t port, int32_t protocol,
-                     const sockaddr* addr, int addrLength, bool accept, bool mayAsk, bool& loopback);
+// What a replaced procedure asks the decision.
+struct DecisionCall {
+    SOCKET socket = INVALID_SOCKET;
+    PeerAddress peer;  // the remote side, when the call names it
+    int32_t protocol = 0;
+    bool accept = false;  // an accepted connection; socket is the listener
+    bool mayAsk = true;   // select never puts a question
+};
+
+struct Verdict {
+    bool allowed = false;
+    bool loopback = false;  // decided as a loopback call: its bytes are not counted
+    uint32_t period = 0;    // the decision period it was decided in
+};
+
+// The gate every replaced procedure calls.
+Verdict CheckUpdateRule(ProcessState& st, DecisionCall call);
+
+// The sender a receive filled in, after the call itself was decided: the
+// same gates as every call (loopback, protection off), then the address
+// rules over the current program decision. No new evaluation, no question.
+Verdict CheckSender(ProcessState& st, const PeerAddress& sender);
 
 // One evaluation of the program decision; asked reports a question that
 // went unanswered.
-bool CheckAppRule(ProcessState& st, bool& asked, std::wstring ip, int32_t port, int32_t protocol, bool accept,
-                  SOCKET s, bool mayAsk);
+bool CheckAppRule(ProcessState& st, const DecisionCall& call, bool& asked);
 
 bool GetGuardState(ProcessState& st, bool refresh);
 void SetAppAllowed(ProcessState& st, bool allowed);
 // The address rules applied to the current program decision.
 bool CheckIPRule(ProcessState& st, const std::wstring& ip, int32_t port);
-bool IsLocalHostSocket(ProcessState& st, SOCKET s, const std::wstring& ip, bool accept);
+bool IsLocalHostSocket(ProcessState& st, SOCKET s, const PeerAddress& peer, bool accept);
 bool IsSelectBlocked(const ProcessState& st);
 // Reads the address rules (Rules subkeys with "ptype" 1) into the lists.
 void LoadIPRules(ProcessState& st);

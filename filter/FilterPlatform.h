@@ -35,6 +35,7 @@ struct FilterPlatform {
     std::wstring registryPath;
 
     DWORD watchIntervalMs = 3000;     // guard state and address rules
+    DWORD connectionWriteMs = 250;    // the watcher writes new and changed connection values
     DWORD pollIntervalMs = 100;       // while a question waits for its answer
     DWORD pollLimit = 400;            // polls before an unanswered question blocks
     DWORD decisionIntervalMs = 3000;  // between evaluations of the program decision

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "common/Handles.h"
+#include "common/StepLog.h"
+#include "filter/Codes.h"
 #include "filter/FilterPlatform.h"
 
 // One socket the process created through the provider.
@@ -33,8 +35,8 @@ struct TMyConInfo {
     std::wstring ip;
     int32_t port = 0;
     bool localHost = false;
-    int32_t conType = 0;
-    int32_t conKind = 0;
+    ConType conType = ConType::Outgoing;
+    ConKind conKind = ConKind::Plain;
     int32_t sokType = 0;
     int32_t sokProtocol = 0;
     bool conFlag = false;
@@ -46,6 +48,7 @@ struct TMyConInfo {
     // it was written (data calls rewrite it at most once per refresh interval).
     std::wstring storedName;
     uint32_t storedTick = 0;
+    bool storePending = false;  // new or changed since the watcher's last pass
 };
 
 // A critical section that cannot be copied and is always released.
@@ -56,6 +59,7 @@ public:
     CriticalSection(const CriticalSection&) = delete;
     CriticalSection& operator=(const CriticalSection&) = delete;
     void lock() { EnterCriticalSection(&cs_); }
+    bool try_lock() { return TryEnterCriticalSection(&cs_) != 0; }
     void unlock() { LeaveCriticalSection(&cs_); }
 
 private:
@@ -118,6 +122,7 @@ struct ProcessState {
 
     UniqueHandle watchStopEvent;
     UniqueHandle watchAckEvent;
+    UniqueHandle watchParkEvent;  // never set: the stopped watcher waits on it
     UniqueHandle watchThread;
     // Set by the watcher as its first step. A thread made during the loader's
     // attach only starts once the loader is free again, so one that has not
@@ -128,22 +133,39 @@ struct ProcessState {
     std::atomic<bool> guardOn{true};
     std::atomic<int> blockModeNumber{-1};
     std::atomic<BlockMode> blockMode{BlockMode::Ask};
-    std::atomic<int> ruleState{0};
+    std::atomic<RuleState> ruleState{RuleState::None};
     std::atomic<bool> appAllowed{false};
     std::atomic<bool> decisionCached{false};
     std::atomic<uint32_t> lastDecisionTick{0};
     std::atomic<bool> inDecision{false};
 
-    // The recording.
-    std::atomic<bool> eventRecorded{false};
+    // Counts the changes of the program decision: a period is the time one
+    // decision holds. A call carries the period it was decided in, so that
+    // a call blocked just before a change records nothing after it.
+    std::atomic<uint32_t> decisionPeriod{0};
+
+    // The recording. The period whose block event was written (one per
+    // period); used under eventLock, which also holds off a change of the
+    // decision while an event is written.
+    CriticalSection eventLock;
+    uint32_t eventPeriod = ~0u;
     std::atomic<int64_t> sentBytes{0};
     std::atomic<int64_t> receivedBytes{0};
     std::atomic<uint32_t> lastFlushTick{0};
+    // Serialises the counters' read-add-write with the program's other
+    // processes; made at the first flush (under trafficLockMade).
+    std::mutex trafficLockMade;
+    UniqueHandle trafficLock;
     std::atomic<bool> inFlush{false};
 
     uint32_t Now() const { return platform.tickCount(); }
     void Trace(const std::wstring& text) const;
     void Error(const std::wstring& text) const;
+    // The step counter of one store or table operation; its failure line
+    // goes to the error log as "LSP ERROR (EN:" + step + ") - [" + operation + "]" + tail.
+    TStepLog StepLog(const wchar_t* operation, std::wstring tail) const {
+        return TStepLog(L"LSP ERROR (EN:", operation, std::move(tail), [this](const std::wstring& line) { Error(line); });
+    }
     // "[Proccess:" + program file name + "]"
     std::wstring ProcessTag() const { return L"[Proccess:" + hostFileName + L"]"; }
 };

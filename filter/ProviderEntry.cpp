@@ -1,11 +1,8 @@
 #include "filter/ProviderEntry.h"
 
-#include <memory>
 #include <vector>
 
 #include "common/Constants.h"
-#include "common/Folders.h"
-#include "common/Md5.h"
 #include "common/RegistryStore.h"
 #include "common/Text.h"
 #include "filter/Decision.h"
@@ -14,46 +11,7 @@
 
 namespace {
 
-// The state of this process. A state whose watcher did not answer at unload
-// is left alive rather than freed under a running thread.
-ProcessState* g_state = nullptr;
-
 constexpr DWORD kCatalogBufferBytes = 0x3FFFF;
-
-std::wstring Lower(std::wstring s) {
-    if (!s.empty()) CharLowerBuffW(s.data(), static_cast<DWORD>(s.size()));
-    return s;
-}
-
-DWORD WINAPI GuardWatchThread(void* param) {
-    auto* st = static_cast<ProcessState*>(param);
-    st->watchStarted.store(true);
-    try {
-        for (;;) {
-            DWORD w = WaitForSingleObject(st->watchStopEvent.get(), st->platform.watchIntervalMs);
-            if (w != WAIT_TIMEOUT) {
-                SetEvent(st->watchAckEvent.get());
-                return 0;
-            }
-            RefreshGuardAndRules(*st);
-        }
-    } catch (...) {
-        // Ends without the acknowledgement, as a thread that stopped answering.
-    }
-    return 0;
-}
-
-std::wstring SystemMessage(DWORD code) {
-    wchar_t* buf = nullptr;
-    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                 FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
-                             reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
-    std::wstring text = n && buf ? std::wstring(buf, n) : std::wstring();
-    if (buf) LocalFree(buf);
-    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r')) text.pop_back();
-    return text;
-}
 
 // Saves a base table the first time its catalog entry is started; the
 // index of the entry either way.
@@ -71,21 +29,11 @@ int SaveBaseTable(ProcessState& st, DWORD catalogEntryId, const WSPPROC_TABLE& t
 
 }  // namespace
 
-void ProcessState::Trace(const std::wstring& text) const {
-    if (platform.log) platform.log(true, hostExePath, text);
-}
-
-void ProcessState::Error(const std::wstring& text) const {
-    if (platform.log) platform.log(false, hostExePath, text);
-}
-
-ProcessState* CurrentState() { return g_state; }
-
 bool IsSafeProcess(const std::wstring& path) {
     std::wstring folder = GetRegistryKeyVal(L"", L"path");
     if (folder.empty()) return false;
     if (folder.back() != L'\\') folder += L'\\';
-    return Lower(folder + L"Vantrelix.exe") == Lower(path);
+    return LowerCase(folder + L"Vantrelix.exe") == LowerCase(path);
 }
 
 void RefreshGuardAndRules(ProcessState& st) {
@@ -93,84 +41,9 @@ void RefreshGuardAndRules(ProcessState& st) {
     LoadIPRules(st);
 }
 
-bool AttachProcess(const FilterPlatform& platform) {
-    auto st = std::make_unique<ProcessState>();
-    st->platform = platform;
-    SetStoreRoot(platform.registryHive, platform.registryPath);
-    SetShellFolderSource(platform.commonDocuments);
-
-    st->hostPid = std::to_wstring(platform.processId());
-    st->hostExePath = platform.hostExePath();
-    if (st->hostExePath.empty()) {
-        g_state = st.release();
-        return false;
-    }
-    st->hostFileName = ExtractFileNamePart(st->hostExePath);
-    st->Trace(L"Enter start #2");
-    st->safeProcess = IsSafeProcess(st->hostExePath);
-    st->appKey = GetPathHash(st->hostExePath);
-    st->connKeyName = st->appKey + L"_" + st->hostPid;
-
-    st->watchStopEvent.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    st->watchAckEvent.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    if (st->watchStopEvent && st->watchAckEvent)
-        st->watchThread.reset(CreateThread(nullptr, 0, GuardWatchThread, st.get(), 0, nullptr));
-
-    SetRegistryKeyVal(StorePath(kKeyApps, st->appKey), L"start", L"1");
-    st->systemProcess = IsSystemProcess(*st, st->hostExePath);
-    st->Trace(L"Start ok (x64)");
-    st->attached = true;
-    g_state = st.release();
-    return true;
-}
-
-void DetachProcess(bool processTerminating) {
-    ProcessState* st = g_state;
-    if (!st) return;
-    if (!st->attached) {
-        g_state = nullptr;
-        delete st;
-        return;
-    }
-    try {
-        if (processTerminating) {
-            // Windows has already ended every other thread, the watcher
-            // included, possibly inside one of our locks: only the store is
-            // cleaned, nothing is waited for or freed.
-            DeleteConectionAllRegistry(*st);
-            return;
-        }
-        SetEvent(st->watchStopEvent.get());
-        // A watcher that has not started yet cannot answer: a thread made
-        // during the loader's attach starts only once the loader is free, and
-        // this unload holds it. Such a thread is not waited for.
-        bool answered = !st->watchThread ||
-                        (st->watchStarted.load() &&
-                         WaitForSingleObject(st->watchAckEvent.get(), st->platform.detachWaitMs) == WAIT_OBJECT_0);
-        {
-            Guard g(st->connectionLock);  // host threads may still be closing sockets
-            DeleteConectionAllRegistry(*st);
-        }
-        if (!answered) {
-            // The watcher is stuck or has not started. Its code is about to
-            // go, so it is ended, but the state whose locks it might hold is
-            // left alone.
-            TerminateThread(st->watchThread.get(), 0);
-            return;
-        }
-        // The acknowledgement is the watcher's last use of the state. Its
-        // thread handle is not waited for: the thread's exit needs the
-        // loader, which is busy unloading us.
-        g_state = nullptr;
-        delete st;
-    } catch (...) {
-        st->Error(L"lsp error - [DLL_PROCESS_DETACH] " + st->ProcessTag());
-    }
-}
-
 extern "C" int WSPAPI WSPStartup(WORD wVersionRequested, LPWSPDATA lpWSPData, LPWSAPROTOCOL_INFOW lpProtocolInfo,
                                  WSPUPCALLTABLE UpcallTable, LPWSPPROC_TABLE lpProcTable) {
-    ProcessState* st = g_state;
+    ProcessState* st = CurrentState();
     if (!lpProtocolInfo) return WSAEFAULT;
     const WSAPROTOCOLCHAIN& chain = lpProtocolInfo->ProtocolChain;
     if (chain.ChainLen <= 1 || chain.ChainLen > MAX_PROTOCOL_CHAIN) return WSAEFAULT;
@@ -212,7 +85,7 @@ extern "C" int WSPAPI WSPStartup(WORD wVersionRequested, LPWSPDATA lpWSPData, LP
         }
         if (!library) {
             if (matched)
-                st->Error(L"lsp error (147) - [WSPStartup] [0 " + SystemMessage(GetLastError()) + L"] " +
+                st->Error(L"lsp error (147) - [WSPStartup] [0 " + SystemErrorText(GetLastError()) + L"] " +
                           st->ProcessTag());
             else
                 st->Error(L"lsp error (147) - [WSPStartup] [no provider found] " + st->ProcessTag());

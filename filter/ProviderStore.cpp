@@ -16,13 +16,6 @@ std::wstring ConnKeyName(ProcessState& st) {
     return st.connKeyName;
 }
 
-// "1" and "2" are rules; every other text is none.
-int RuleFromText(const std::wstring& text) {
-    if (text == L"1") return 1;
-    if (text == L"2") return 2;
-    return 0;
-}
-
 }  // namespace
 
 std::wstring GetSetingsRegistry(const ProcessState&, const std::wstring& name, const std::wstring& sub) {
@@ -37,16 +30,16 @@ bool SetRegistryKeyVal(const std::wstring& keyPath, const std::wstring& name, co
     return StoreWriteString(keyPath, name, text, true);
 }
 
-int GetRegistryRules(ProcessState& st) {
+RuleState GetRegistryRules(ProcessState& st) {
     try {
         std::wstring key = AppKey(st);
-        int rule = RuleFromText(StoreReadString(StorePath(kKeyRules, key), L"enable"));
-        if (rule == 0 && StoreReadString(StorePath(kKeyApps, key), L"start") != L"1")
+        RuleState rule = RuleFromText(StoreReadString(StorePath(kKeyRules, key), L"enable"));
+        if (rule == RuleState::None && StoreReadString(StorePath(kKeyApps, key), L"start") != L"1")
             rule = RuleFromText(StoreReadString(StorePath(kKeyRulesOnce, key), L"enable"));
         return rule;
     } catch (...) {
         st.Error(L"LSP ERROR (EN:0) - [GetRegistryRules] " + st.ProcessTag() + L" ");
-        return 0;
+        return RuleState::None;
     }
 }
 
@@ -66,7 +59,7 @@ void SetRegistryRules(ProcessState& st, const std::wstring& ip, const std::wstri
 }
 
 std::wstring ConnectionText(const TMyConInfo& c) {
-    return std::to_wstring(c.conType) + L"_" + std::to_wstring(c.conKind) + L"_" + std::to_wstring(c.sokType) +
+    return CodeText(c.conType) + L"_" + CodeText(c.conKind) + L"_" + std::to_wstring(c.sokType) +
            L"_" + std::to_wstring(c.sokProtocol) + L"_" + std::to_wstring(c.protWithCon) + L"_" + c.ip + L"_" +
            std::to_wstring(c.port) + L"_" + std::to_wstring(c.tickcount) + L"_" + std::to_wstring(c.dtunix);
 }
@@ -105,59 +98,68 @@ std::vector<std::wstring> ValueNames(HKEY key) {
 
 }  // namespace
 
+namespace {
+
+// The entry's fields, for the line that follows a failed connection write.
+std::wstring ConnectionDump(const TMyConInfo& c) {
+    return L"LSP TESTERROR - [SetConectionRegistry] [ACI.socket=" + std::to_wstring(c.socket) + L"; ACI.conType=" +
+           CodeText(c.conType) + L"; ACI.conKind=" + CodeText(c.conKind) + L"; ACI.sokType=" +
+           std::to_wstring(c.sokType) + L"; ACI.sokProtocol=" + std::to_wstring(c.sokProtocol) +
+           L"; ACI.protWithCon=" + std::to_wstring(c.protWithCon) + L"; ACI.port=" + std::to_wstring(c.port) +
+           L"; ACI.tickcount=" + std::to_wstring(c.tickcount) + L"; ACI.dtunix=" + std::to_wstring(c.dtunix) + L";]";
+}
+
+}  // namespace
+
 bool SetConectionRegistry(ProcessState& st, const TMyConInfo& c) {
-    int step = 0;
+    TStepLog log = st.StepLog(L"SetConectionRegistry", L" - " + st.ProcessTag() + L" ");
+    auto fail = [&] {
+        log.Fail(L"[Message=registry write failed]");
+        st.Error(ConnectionDump(c));
+        return false;
+    };
     try {
         // A kept key that was deleted meanwhile is opened again, once.
         for (int attempt = 0; attempt < 2; ++attempt) {
-            step = 1;
+            log.Step(1);
             bool opened = false;
             HKEY key = ConnectionKey(st, true, &opened);
             if (!key) return false;
-            step = 3;
+            log.Step(3);
             // "path" is written with the key; the user interface never
             // deletes it alone.
             if (!opened || PutString(key, L"path", st.hostExePath)) {
-                step = 4;
+                log.Step(4);
                 if (PutString(key, ConnectionValueName(c), ConnectionText(c))) return true;
             }
             st.connectionKey.reset();
         }
-        throw 0;
+        return fail();
     } catch (...) {
-        st.Error(L"LSP ERROR (EN:" + std::to_wstring(step) + L") - [SetConectionRegistry] - " + st.ProcessTag() +
-                 L" [Message=registry write failed]");
-        st.Error(L"LSP TESTERROR - [SetConectionRegistry] [ACI.socket=" + std::to_wstring(c.socket) +
-                 L"; ACI.conType=" + std::to_wstring(c.conType) + L"; ACI.conKind=" + std::to_wstring(c.conKind) +
-                 L"; ACI.sokType=" + std::to_wstring(c.sokType) + L"; ACI.sokProtocol=" +
-                 std::to_wstring(c.sokProtocol) + L"; ACI.protWithCon=" + std::to_wstring(c.protWithCon) +
-                 L"; ACI.port=" + std::to_wstring(c.port) + L"; ACI.tickcount=" + std::to_wstring(c.tickcount) +
-                 L"; ACI.dtunix=" + std::to_wstring(c.dtunix) + L";]");
-        return false;
+        return fail();
     }
 }
 
 void DeleteConectionRegistry(ProcessState& st, uint32_t socket, const std::wstring& ip) {
-    int step = 0;
+    TStepLog log = st.StepLog(L"DeleteConectionRegistry", L" - " + st.ProcessTag() + L" ");
     try {
         HKEY key = ConnectionKey(st, false);
         if (!key) return;
-        step = 1;
+        log.Step(1);
         std::wstring sock = std::to_wstring(socket);
         if (!ip.empty()) {
             RegDeleteValueW(key, (sock + L"_" + ip).c_str());
             return;
         }
-        step = 2;
+        log.Step(2);
         for (const std::wstring& name : ValueNames(key)) {
             size_t cut = name.find(L'_');
             std::wstring head = cut == std::wstring::npos ? name : name.substr(0, cut);
             if (head == sock) RegDeleteValueW(key, name.c_str());
         }
-        step = 3;
+        log.Step(3);
     } catch (...) {
-        st.Error(L"LSP ERROR (EN:" + std::to_wstring(step) + L") - [DeleteConectionRegistry] - " + st.ProcessTag() +
-                 L" ");
+        log.Fail();
     }
 }
 
@@ -187,38 +189,83 @@ bool DeleteConectionAllRegistry(ProcessState& st) {
 }
 
 void SetEventRegistry(ProcessState& st, const TMyConInfo& c) {
-    int step = 0;
+    TStepLog log = st.StepLog(L"SetEventRegistry", L" - " + st.ProcessTag() + L" ");
+    const std::wstring failed = L"[Message=registry write failed]";
     try {
         std::wstring name = std::to_wstring(c.dtunix) + L"_" + GetPathHash(st.hostExePath) + L"_" + st.hostPid +
                             L"_" + std::to_wstring(c.socket);
         if (!StoreKeyExists(kKeyEvents)) return;
         std::wstring key = StorePath(kKeyEvents, name);
-        if (!StoreCreateKey(key)) throw 0;
-        step = 3;
-        if (!StoreWriteString(key, L"path", st.hostExePath) || !StoreWriteString(key, L"block", ConnectionText(c)))
-            throw 0;
-        step = 4;
+        if (!StoreCreateKey(key)) {
+            log.Fail(failed);
+            return;
+        }
+        log.Step(3);
+        if (!StoreWriteString(key, L"path", st.hostExePath) || !StoreWriteString(key, L"block", ConnectionText(c))) {
+            log.Fail(failed);
+            return;
+        }
+        log.Step(4);
     } catch (...) {
-        st.Error(L"LSP ERROR (EN:" + std::to_wstring(step) + L") - [SetEventRegistry] - " + st.ProcessTag() +
-                 L" [Message=registry write failed]");
+        log.Fail(failed);
     }
 }
 
 namespace {
 
-// Adds count to a DWORD counter. A value of another type cannot be added to:
-// it is replaced by the count, so the counter cannot stay stuck.
-bool AddToCounter(const std::wstring& key, const wchar_t* name, int64_t count) {
-    DWORD old = 0;
-    if (StoreValueType(key, name) == REG_DWORD) old = StoreReadDword(key, name, 0);
+// Adds count to a DWORD counter of the open key. A value of another type
+// cannot be added to: it is replaced by the count, so the counter cannot
+// stay stuck.
+bool AddToCounter(HKEY key, const wchar_t* name, int64_t count) {
+    DWORD old = 0, type = REG_NONE, size = sizeof old;
+    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&old), &size) != ERROR_SUCCESS ||
+        type != REG_DWORD || size != sizeof old)
+        old = 0;
     DWORD sum = old + static_cast<DWORD>(static_cast<uint64_t>(count));  // wraps at 2^32
-    return StoreWriteDword(key, name, sum, false);
+    return RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&sum), sizeof sum) == ERROR_SUCCESS;
 }
+
+// How long a flush waits for another process of the program to finish its
+// own; after that the counts wait for the next flush instead of the host.
+constexpr DWORD kTrafficLockWaitMs = 50;
+
+// The lock that serialises the read-add-write of one program's counters
+// across all its processes, made at the first flush. Null when it cannot
+// be had; the flush then goes on unserialised rather than never.
+HANDLE TrafficLock(ProcessState& st) {
+    std::lock_guard<std::mutex> g(st.trafficLockMade);
+    if (!st.trafficLock) {
+        std::wstring name = L"VantrelixTraffData_" + AppKey(st);
+        st.trafficLock.reset(CreateMutexW(nullptr, FALSE, (L"Global\\" + name).c_str()));
+        if (!st.trafficLock) st.trafficLock.reset(CreateMutexW(nullptr, FALSE, (L"Local\\" + name).c_str()));
+    }
+    return st.trafficLock.get();
+}
+
+// Holds the traffic lock for one flush.
+class TrafficLockScope {
+public:
+    explicit TrafficLockScope(HANDLE lock) : lock_(lock) {
+        DWORD w = lock ? WaitForSingleObject(lock, kTrafficLockWaitMs) : WAIT_FAILED;
+        held_ = w == WAIT_OBJECT_0 || w == WAIT_ABANDONED;
+    }
+    ~TrafficLockScope() {
+        if (held_) ReleaseMutex(lock_);
+    }
+    TrafficLockScope(const TrafficLockScope&) = delete;
+    TrafficLockScope& operator=(const TrafficLockScope&) = delete;
+    // False only when another process kept the lock past the wait.
+    bool Usable() const { return held_ || !lock_; }
+
+private:
+    HANDLE lock_;
+    bool held_ = false;
+};
 
 }  // namespace
 
 bool SetTraffRegistry(ProcessState& st, int64_t& sent, int64_t& received) {
-    int step = 0;
+    TStepLog log = st.StepLog(L"SetTraffRegistry", L" - " + st.ProcessTag() + L" ");
     try {
         if (sent == 0 && received == 0) return true;
         if (!StoreKeyExists(kKeyTraffData)) {
@@ -228,24 +275,26 @@ bool SetTraffRegistry(ProcessState& st, int64_t& sent, int64_t& received) {
             received = 0;
             return false;
         }
-        step = 1;
-        std::wstring key = StorePath(kKeyTraffData, AppKey(st));
-        if (!StoreCreateKey(key)) throw 0;
-        step = 2;
-        if (!StoreWriteString(key, L"path", st.hostExePath, false)) throw 0;
-        step = 3;
+        TrafficLockScope lock(TrafficLock(st));
+        if (!lock.Usable()) return false;  // the counts stay for the next flush
+        log.Step(1);
+        // One handle for the read and the write of both counters.
+        UniqueHKey key = StoreOpen(StorePath(kKeyTraffData, AppKey(st)), true, true);
+        if (!key) return log.Fail();
+        log.Step(2);
+        if (!PutString(key.get(), L"path", st.hostExePath)) return log.Fail();
+        log.Step(3);
         if (sent > 0) {
-            if (!AddToCounter(key, L"sendbytes", sent)) throw 0;
+            if (!AddToCounter(key.get(), L"sendbytes", sent)) return log.Fail();
             sent = 0;
         }
-        step = 4;
+        log.Step(4);
         if (received > 0) {
-            if (!AddToCounter(key, L"recvbytes", received)) throw 0;
+            if (!AddToCounter(key.get(), L"recvbytes", received)) return log.Fail();
             received = 0;
         }
         return true;
     } catch (...) {
-        st.Error(L"LSP ERROR (EN:" + std::to_wstring(step) + L") - [SetTraffRegistry] - " + st.ProcessTag() + L" ");
-        return false;
+        return log.Fail();
     }
 }

@@ -16,9 +16,9 @@ std::wstring GetRegistryKeyVal(const std::wstring& keyPath, const std::wstring& 
 // Writes one string value, creating the key.
 bool SetRegistryKeyVal(const std::wstring& keyPath, const std::wstring& name, const std::wstring& text);
 
-// The program's rule: 0 none, 1 allowed, 2 blocked (one-time answers count
-// while Apps\<key> "start" is not "1").
-int GetRegistryRules(ProcessState& st);
+// The program's rule (one-time answers count while Apps\<key> "start" is
+// not "1").
+RuleState GetRegistryRules(ProcessState& st);
 
 // The question under Rules_old\<key>, only when Rules_old exists.
 void SetRegistryRules(ProcessState& st, const std::wstring& ip, const std::wstring& path, int32_t port,

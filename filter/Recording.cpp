@@ -20,18 +20,22 @@ void Store(ProcessState& st, TMyConInfo& c) {
     c.storedTick = c.tickcount;
 }
 
+// The value is written by the watcher's next pass, not on the caller's
+// thread: a socket closed before that pass writes and deletes nothing.
+void MarkForStore(TMyConInfo& c) { c.storePending = true; }
+
 // Data calls refresh a value that is already in the store at most once per
 // refresh interval, unless what it says other than its times has changed.
 void StoreRefresh(ProcessState& st, TMyConInfo& c, const TMyConInfo& before) {
     bool same = !c.storedName.empty() && c.ip == before.ip && c.port == before.port && c.conType == before.conType &&
                 c.conKind == before.conKind;
     if (same && c.tickcount - c.storedTick < st.platform.connectionRefreshMs) return;
-    Store(st, c);
+    MarkForStore(c);
 }
 
 }  // namespace
 
-void AddConInfo(ProcessState& st, SOCKET s, const std::wstring& ip, int32_t port, int32_t conType, bool conFlag) {
+void AddConInfo(ProcessState& st, SOCKET s, const PeerAddress& peer, ConType conType, bool conFlag) {
     if (s == INVALID_SOCKET) return;
     TMySocketInfo info;
     info.socket = SocketKey(s);
@@ -45,21 +49,21 @@ void AddConInfo(ProcessState& st, SOCKET s, const std::wstring& ip, int32_t port
     }
     TMyConInfo& c = st.connectionTable[i];
     c.socket = info.socket;
-    c.ip = ip;
-    c.localHost = ip == L"127.0.0.1";
-    c.port = port;
+    c.ip = peer.ip;
+    c.localHost = peer.IsLoopback();
+    c.port = peer.port;
     c.conType = conType;
-    c.conKind = 0;
+    c.conKind = ConKind::Plain;
     c.sokType = info.type_;
     c.sokProtocol = info.protocol;
     c.conFlag = conFlag;
     c.protWithCon = info.protWithCon;
     Stamp(st, c);
-    Store(st, c);
+    MarkForStore(c);
 }
 
-void UpdateConnectionInfo(ProcessState& st, SOCKET s, int32_t conType, int32_t conKind, const sockaddr* addr,
-                          int addrLength, bool listening) {
+void UpdateConnectionInfo(ProcessState& st, SOCKET s, ConType conType, ConKind conKind, const PeerAddress& peer,
+                          bool listening) {
     int step = 0;
     int appended = 0;
     Guard g(st.connectionLock);
@@ -68,9 +72,8 @@ void UpdateConnectionInfo(ProcessState& st, SOCKET s, int32_t conType, int32_t c
         info.socket = SocketKey(s);
         if (!GetSocketInfo(st, info)) return;
         step = 1;
-        std::wstring ip;
-        int32_t port = 0;
-        bool haveAddress = addr && GetAddressInfo(addr, addrLength, ip, port);
+        const std::wstring& ip = peer.ip;
+        bool haveAddress = peer.valid;
         step = 2;
         int found = -1;
         for (size_t i = 0; i < st.connectionTable.size(); ++i) {
@@ -108,11 +111,11 @@ void UpdateConnectionInfo(ProcessState& st, SOCKET s, int32_t conType, int32_t c
             c.port = info.bindPort;
             GetLocalAddress(s, c.ip, c.port);
         } else {
-            c.ip = ip;
-            c.port = port;
+            c.ip = peer.ip;
+            c.port = peer.port;
             GetPeerAddress(s, c.ip, c.port);
         }
-        c.conType = info.protWithCon == 1 ? 0 : conType;
+        c.conType = info.protWithCon == 1 ? ConType::Outgoing : conType;
         c.conKind = conKind;
         c.sokType = info.type_;
         c.sokProtocol = info.protocol;
@@ -122,7 +125,7 @@ void UpdateConnectionInfo(ProcessState& st, SOCKET s, int32_t conType, int32_t c
         st.connectionTable.push_back(c);
         appended = static_cast<int>(st.connectionTable.size()) - 1;
         step = 6;
-        Store(st, st.connectionTable.back());
+        MarkForStore(st.connectionTable.back());
     } catch (...) {
         st.Error(L"LSP ERROR (EN:" + std::to_wstring(step) + L") - [UpdateConnectionInfo] - " + st.ProcessTag() +
                  L" - [msg=\"update failed\"][len=" + std::to_wstring(appended) + L"]");
@@ -155,18 +158,26 @@ void DeleteConInfo(ProcessState& st, SOCKET s, const std::wstring& ip) {
     }
 }
 
-void AddEventInfo(ProcessState& st, SOCKET s, const sockaddr* addr, int addrLength, int32_t conType,
-                  int32_t conKind, bool connect, bool accept) {
-    if (st.inDecision.load() || st.eventRecorded.load()) return;
+void AddEventInfo(ProcessState& st, SOCKET s, const PeerAddress& peer, ConType conType, ConKind conKind,
+                  bool connect, bool accept, uint32_t period) {
+    if (st.inDecision.load() || period != st.decisionPeriod.load()) return;
     BlockMode mode = st.blockMode.load();
-    // Ask mode records events only for a program whose rule blocks it.
-    if (mode == BlockMode::Ask && st.ruleState.load() != 2) return;
+    // Ask mode records events only for a program whose rule blocks it. Ask
+    // mode here is the whole class the block mode's text falls in ("1",
+    // missing, "02" or any other text), as the decision classifies it, not
+    // the number 1 alone: a program the decision treats as asked never gets
+    // an event for lacking a rule, however the mode is spelled.
+    if (mode == BlockMode::Ask && st.ruleState.load() != RuleState::Blocked) return;
     if (s == INVALID_SOCKET || !st.guardOn.load() || mode == BlockMode::BlockAll) return;
     TMySocketInfo info;
     info.socket = SocketKey(s);
     if (!GetSocketInfo(st, info)) return;
-    // One thread records the period's event.
-    if (st.eventRecorded.exchange(true)) return;
+    // One thread records the period's event, and only while the decision
+    // that blocked its call still holds: the lock keeps the decision from
+    // changing until the event is written, so it is never dated after.
+    Guard g(st.eventLock);
+    if (period != st.decisionPeriod.load() || st.eventPeriod == period) return;
+    st.eventPeriod = period;
 
     TMyConInfo c;
     if (!GetConInfo(st, s, c)) {
@@ -174,16 +185,13 @@ void AddEventInfo(ProcessState& st, SOCKET s, const sockaddr* addr, int addrLeng
         c.port = 0;
     }
     c.socket = info.socket;
-    if (addr) {
-        std::wstring ip;
-        int32_t port = 0;
-        GetAddressInfo(addr, addrLength, ip, port);
-        c.ip = ip;
-        c.port = port;
+    if (peer.named) {
+        c.ip = peer.ip;
+        c.port = peer.port;
     }
-    c.localHost = c.ip == L"127.0.0.1";
+    c.localHost = IsLoopbackText(c.ip);
     if (info.protWithCon == 1)
-        c.conType = connect ? 0 : accept ? 1 : -1;
+        c.conType = connect ? ConType::Outgoing : accept ? ConType::Incoming : ConType::DataCall;
     else
         c.conType = conType;
     c.conKind = conKind;
@@ -211,4 +219,13 @@ void FlushTraffic(ProcessState& st) {
     if (sent) st.sentBytes.fetch_add(sent);
     if (received) st.receivedBytes.fetch_add(received);
     st.lastFlushTick.store(now);
+}
+
+void WritePendingConnections(ProcessState& st) {
+    Guard g(st.connectionLock);
+    for (TMyConInfo& c : st.connectionTable) {
+        if (!c.storePending) continue;
+        c.storePending = false;
+        Store(st, c);
+    }
 }

@@ -5,22 +5,30 @@
 #include <cstdint>
 #include <string>
 
+#include "filter/ConnectionTables.h"
 #include "filter/ProcessState.h"
 
-// After an allowed connect (conType 0, conFlag true) or an accepted
-// connection (conType 1, conFlag false).
-void AddConInfo(ProcessState& st, SOCKET s, const std::wstring& ip, int32_t port, int32_t conType, bool conFlag);
+// After an allowed connect (Outgoing, conFlag true) or an accepted
+// connection (Incoming, conFlag false).
+void AddConInfo(ProcessState& st, SOCKET s, const PeerAddress& peer, ConType conType, bool conFlag);
 
-// After an allowed data call, or a successful listen (listening set).
-void UpdateConnectionInfo(ProcessState& st, SOCKET s, int32_t conType, int32_t conKind, const sockaddr* addr,
-                          int addrLength, bool listening);
+// After an allowed data call (peer: the address it named, if any), or a
+// successful listen (listening set).
+void UpdateConnectionInfo(ProcessState& st, SOCKET s, ConType conType, ConKind conKind, const PeerAddress& peer,
+                          bool listening);
 
 // Removes the socket's entries (all when ip is empty) and their values.
 void DeleteConInfo(ProcessState& st, SOCKET s, const std::wstring& ip);
 
-// One block event per blocked period.
-void AddEventInfo(ProcessState& st, SOCKET s, const sockaddr* addr, int addrLength, int32_t conType,
-                  int32_t conKind, bool connect, bool accept);
+// One block event per blocked period, by a call decided in that period
+// (the verdict's period).
+void AddEventInfo(ProcessState& st, SOCKET s, const PeerAddress& peer, ConType conType, ConKind conKind,
+                  bool connect, bool accept, uint32_t period);
+
+// Writes the connection values that are new or changed since the last pass
+// (the watcher's work, every connectionWriteMs). Under connectionLock, so a
+// close either finds its value written or finds it never will be.
+void WritePendingConnections(ProcessState& st);
 
 // Adds the counted bytes to the store, at most once per flush interval.
 void FlushTraffic(ProcessState& st);

@@ -46,9 +46,9 @@ void AfterCall(F&& f) {
 
 }  // namespace
 
-int GetIoKind(LPWSAOVERLAPPED lpOverlapped, LPWSAOVERLAPPED_COMPLETION_ROUTINE lpCompletionRoutine) {
-    if (!lpOverlapped && !lpCompletionRoutine) return 0;
-    return lpCompletionRoutine ? 4 : 5;
+ConKind GetIoKind(LPWSAOVERLAPPED lpOverlapped, LPWSAOVERLAPPED_COMPLETION_ROUTINE lpCompletionRoutine) {
+    if (!lpOverlapped && !lpCompletionRoutine) return ConKind::Plain;
+    return lpCompletionRoutine ? ConKind::CompletionRoutine : ConKind::Overlapped;
 }
 
 SOCKET WSPAPI HookWSPSocket(int af, int type, int protocol, LPWSAPROTOCOL_INFOW lpProtocolInfo, GROUP g,
@@ -93,7 +93,7 @@ int WSPAPI HookWSPListen(SOCKET s, int backlog, LPINT lpErrno) {
     ProcessState& st = *CurrentState();
     int rc = BaseFor(st, s).lpWSPListen(s, backlog, lpErrno);
     AfterCall([&] {
-        if (rc == 0) UpdateConnectionInfo(st, s, 2, 0, nullptr, 0, true);
+        if (rc == 0) UpdateConnectionInfo(st, s, ConType::Listening, ConKind::Plain, PeerAddress(), true);
     });
     return rc;
 }
@@ -101,16 +101,17 @@ int WSPAPI HookWSPListen(SOCKET s, int backlog, LPINT lpErrno) {
 int WSPAPI HookWSPConnect(SOCKET s, const sockaddr* name, int namelen, LPWSABUF lpCallerData, LPWSABUF lpCalleeData,
                           LPQOS lpSQOS, LPQOS lpGQOS, LPINT lpErrno) {
     ProcessState& st = *CurrentState();
-    std::wstring ip;
-    int32_t port = 0;
+    PeerAddress peer;
     const WSPPROC_TABLE* base = nullptr;
     try {
         base = &BaseFor(st, s);
-        GetAddressInfo(name, namelen, ip, port);
-        if (!ip.empty() && ip != L"0.0.0.0") {
-            bool loopback = false;
-            if (!CheckUpdateRule(st, s, ip, port, 0, nullptr, 0, false, true, loopback)) {
-                AfterCall([&] { AddEventInfo(st, s, name, namelen, 0, 0, true, false); });
+        peer = ParsePeerAddress(name, namelen);
+        if (!peer.IsUnspecified()) {
+            Verdict verdict = CheckUpdateRule(st, {.socket = s, .peer = peer});
+            if (!verdict.allowed) {
+                AfterCall([&] {
+                    AddEventInfo(st, s, peer, ConType::Outgoing, ConKind::Plain, true, false, verdict.period);
+                });
                 return Blocked(lpErrno);
             }
         }
@@ -118,7 +119,7 @@ int WSPAPI HookWSPConnect(SOCKET s, const sockaddr* name, int namelen, LPWSABUF 
         return Blocked(lpErrno);  // fail closed
     }
     int rc = base->lpWSPConnect(s, name, namelen, lpCallerData, lpCalleeData, lpSQOS, lpGQOS, lpErrno);
-    AfterCall([&] { AddConInfo(st, s, ip, port, 0, true); });
+    AfterCall([&] { AddConInfo(st, s, peer, ConType::Outgoing, true); });
     return rc;
 }
 
@@ -142,15 +143,15 @@ SOCKET WSPAPI HookWSPAccept(SOCKET s, sockaddr* addr, LPINT addrlen, LPCONDITION
     // A failed accept (would-block included) passes through unchanged.
     if (ns == INVALID_SOCKET) return ns;
     try {
-        std::wstring ip;
-        int32_t port = 0;
-        GetAddressInfo(useAddr, useLen ? *useLen : 0, ip, port);
-        bool loopback = false;
-        if (!CheckUpdateRule(st, s, ip, port, 0, nullptr, 0, true, true, loopback)) {
+        PeerAddress peer = ParsePeerAddress(useAddr, useLen ? *useLen : 0);
+        Verdict verdict = CheckUpdateRule(st, {.socket = s, .peer = peer, .accept = true});
+        if (!verdict.allowed) {
             // The base already made the connection: close it again.
             int ignored = 0;
             base->lpWSPCloseSocket(ns, &ignored);
-            AfterCall([&] { AddEventInfo(st, s, useAddr, useLen ? *useLen : 0, 1, 0, false, true); });
+            AfterCall([&] {
+                AddEventInfo(st, s, peer, ConType::Incoming, ConKind::Plain, false, true, verdict.period);
+            });
             Blocked(lpErrno);
             return INVALID_SOCKET;
         }
@@ -160,7 +161,7 @@ SOCKET WSPAPI HookWSPAccept(SOCKET s, sockaddr* addr, LPINT addrlen, LPCONDITION
             listener.socket = SocketKey(s);
             if (GetSocketInfo(st, listener)) {
                 AddSocketInfo(st, ns, listener.type_, listener.protocol);
-                AddConInfo(st, ns, ip, port, 1, false);
+                AddConInfo(st, ns, peer, ConType::Incoming, false);
             }
         });
     } catch (...) {
@@ -177,17 +178,20 @@ namespace {
 // The road of send, sendto and recv: decide (cached), call the base,
 // then count the bytes and refresh the connection value.
 template <class BaseCall>
-int FilteredDataCall(SOCKET s, int direction, const sockaddr* to, int toLen, LPWSAOVERLAPPED lpOverlapped,
+int FilteredDataCall(SOCKET s, Direction direction, const sockaddr* to, int toLen, LPWSAOVERLAPPED lpOverlapped,
                      LPWSAOVERLAPPED_COMPLETION_ROUTINE lpCompletionRoutine, LPDWORD lpBytes, LPINT lpErrno,
                      BaseCall call) {
     ProcessState& st = *CurrentState();
-    bool loopback = false;
+    Verdict verdict;
+    PeerAddress peer;
     const WSPPROC_TABLE* base = nullptr;
-    int kind = GetIoKind(lpOverlapped, lpCompletionRoutine);
+    ConKind kind = GetIoKind(lpOverlapped, lpCompletionRoutine);
     try {
         base = &BaseFor(st, s);
-        if (!CheckUpdateRule(st, s, L"", 0, 0, to, toLen, false, true, loopback)) {
-            AfterCall([&] { AddEventInfo(st, s, to, toLen, direction, kind, false, false); });
+        peer = ParsePeerAddress(to, toLen);
+        verdict = CheckUpdateRule(st, {.socket = s, .peer = peer});
+        if (!verdict.allowed) {
+            AfterCall([&] { AddEventInfo(st, s, peer, ConTypeOf(direction), kind, false, false, verdict.period); });
             return Blocked(lpErrno, lpBytes);
         }
     } catch (...) {
@@ -195,8 +199,8 @@ int FilteredDataCall(SOCKET s, int direction, const sockaddr* to, int toLen, LPW
     }
     int rc = call(*base);
     AfterCall([&] {
-        CountBytes(direction == 0 ? st.sentBytes : st.receivedBytes, rc, lpBytes, loopback);
-        UpdateConnectionInfo(st, s, direction, kind, to, toLen, false);
+        CountBytes(direction == Direction::Send ? st.sentBytes : st.receivedBytes, rc, lpBytes, verdict.loopback);
+        UpdateConnectionInfo(st, s, ConTypeOf(direction), kind, peer, false);
         FlushTraffic(st);
     });
     return rc;
@@ -208,7 +212,8 @@ int WSPAPI HookWSPSend(SOCKET s, LPWSABUF lpBuffers, DWORD dwBufferCount, LPDWOR
                        DWORD dwFlags, LPWSAOVERLAPPED lpOverlapped,
                        LPWSAOVERLAPPED_COMPLETION_ROUTINE lpCompletionRoutine, LPWSATHREADID lpThreadId,
                        LPINT lpErrno) {
-    return FilteredDataCall(s, 0, nullptr, 0, lpOverlapped, lpCompletionRoutine, lpNumberOfBytesSent, lpErrno,
+    return FilteredDataCall(s, Direction::Send, nullptr, 0, lpOverlapped, lpCompletionRoutine, lpNumberOfBytesSent,
+                            lpErrno,
                             [&](const WSPPROC_TABLE& base) {
                                 return base.lpWSPSend(s, lpBuffers, dwBufferCount, lpNumberOfBytesSent, dwFlags,
                                                       lpOverlapped, lpCompletionRoutine, lpThreadId, lpErrno);
@@ -219,7 +224,8 @@ int WSPAPI HookWSPSendTo(SOCKET s, LPWSABUF lpBuffers, DWORD dwBufferCount, LPDW
                          DWORD dwFlags, const sockaddr* lpTo, int iTolen, LPWSAOVERLAPPED lpOverlapped,
                          LPWSAOVERLAPPED_COMPLETION_ROUTINE lpCompletionRoutine, LPWSATHREADID lpThreadId,
                          LPINT lpErrno) {
-    return FilteredDataCall(s, 0, lpTo, iTolen, lpOverlapped, lpCompletionRoutine, lpNumberOfBytesSent, lpErrno,
+    return FilteredDataCall(s, Direction::Send, lpTo, iTolen, lpOverlapped, lpCompletionRoutine, lpNumberOfBytesSent,
+                            lpErrno,
                             [&](const WSPPROC_TABLE& base) {
                                 return base.lpWSPSendTo(s, lpBuffers, dwBufferCount, lpNumberOfBytesSent, dwFlags,
                                                         lpTo, iTolen, lpOverlapped, lpCompletionRoutine,
@@ -231,25 +237,13 @@ int WSPAPI HookWSPRecv(SOCKET s, LPWSABUF lpBuffers, DWORD dwBufferCount, LPDWOR
                        LPDWORD lpFlags, LPWSAOVERLAPPED lpOverlapped,
                        LPWSAOVERLAPPED_COMPLETION_ROUTINE lpCompletionRoutine, LPWSATHREADID lpThreadId,
                        LPINT lpErrno) {
-    return FilteredDataCall(s, 1, nullptr, 0, lpOverlapped, lpCompletionRoutine, lpNumberOfBytesRecvd, lpErrno,
+    return FilteredDataCall(s, Direction::Receive, nullptr, 0, lpOverlapped, lpCompletionRoutine,
+                            lpNumberOfBytesRecvd, lpErrno,
                             [&](const WSPPROC_TABLE& base) {
                                 return base.lpWSPRecv(s, lpBuffers, dwBufferCount, lpNumberOfBytesRecvd, lpFlags,
                                                       lpOverlapped, lpCompletionRoutine, lpThreadId, lpErrno);
                             });
 }
-
-namespace {
-
-// The address rules applied to the sender that a receive filled in.
-bool SenderAllowed(ProcessState& st, const sockaddr* from, int length, bool& loopback) {
-    std::wstring ip;
-    int32_t port = 0;
-    if (!GetAddressInfo(from, length, ip, port)) return true;
-    loopback = IsLocalHostSocket(st, INVALID_SOCKET, ip, false);
-    return loopback || CheckIPRule(st, ip, port);
-}
-
-}  // namespace
 
 int WSPAPI HookWSPRecvFrom(SOCKET s, LPWSABUF lpBuffers, DWORD dwBufferCount, LPDWORD lpNumberOfBytesRecvd,
                            LPDWORD lpFlags, sockaddr* lpFrom, LPINT lpFromlen, LPWSAOVERLAPPED lpOverlapped,
@@ -258,13 +252,17 @@ int WSPAPI HookWSPRecvFrom(SOCKET s, LPWSABUF lpBuffers, DWORD dwBufferCount, LP
     ProcessState& st = *CurrentState();
     bool loopback = false;
     const WSPPROC_TABLE* base = nullptr;
-    int kind = GetIoKind(lpOverlapped, lpCompletionRoutine);
+    ConKind kind = GetIoKind(lpOverlapped, lpCompletionRoutine);
     try {
         base = &BaseFor(st, s);
         // The sender is not known yet: decide without an address now and
         // apply the address rules to the filled address afterwards.
-        if (!CheckUpdateRule(st, s, L"", 0, 0, nullptr, 0, false, true, loopback)) {
-            AfterCall([&] { AddEventInfo(st, s, nullptr, 0, 1, kind, false, false); });
+        Verdict verdict = CheckUpdateRule(st, {.socket = s, .peer = {}});
+        loopback = verdict.loopback;
+        if (!verdict.allowed) {
+            AfterCall([&] {
+                AddEventInfo(st, s, PeerAddress(), ConType::Incoming, kind, false, false, verdict.period);
+            });
             return Blocked(lpErrno, lpNumberOfBytesRecvd);
         }
     } catch (...) {
@@ -273,17 +271,23 @@ int WSPAPI HookWSPRecvFrom(SOCKET s, LPWSABUF lpBuffers, DWORD dwBufferCount, LP
     int rc = base->lpWSPRecvFrom(s, lpBuffers, dwBufferCount, lpNumberOfBytesRecvd, lpFlags, lpFrom, lpFromlen,
                                  lpOverlapped, lpCompletionRoutine, lpThreadId, lpErrno);
     int fromLen = (rc == 0 && lpFrom && lpFromlen) ? *lpFromlen : 0;
+    PeerAddress sender;
     if (rc == 0 && fromLen > 0) {
-        bool allowed = true;
-        AfterCall([&] { allowed = SenderAllowed(st, lpFrom, fromLen, loopback); });
-        if (!allowed) {
-            AfterCall([&] { AddEventInfo(st, s, lpFrom, fromLen, 1, kind, false, false); });
+        Verdict verdict;
+        verdict.allowed = true;
+        AfterCall([&] {
+            sender = ParsePeerAddress(lpFrom, fromLen);
+            verdict = CheckSender(st, sender);
+            loopback = verdict.loopback;
+        });
+        if (!verdict.allowed) {
+            AfterCall([&] { AddEventInfo(st, s, sender, ConType::Incoming, kind, false, false, verdict.period); });
             return Blocked(lpErrno, lpNumberOfBytesRecvd);
         }
     }
     AfterCall([&] {
         CountBytes(st.receivedBytes, rc, lpNumberOfBytesRecvd, loopback);
-        UpdateConnectionInfo(st, s, 1, kind, fromLen > 0 ? lpFrom : nullptr, fromLen, false);
+        UpdateConnectionInfo(st, s, ConType::Incoming, kind, sender, false);
         FlushTraffic(st);
     });
     return rc;
@@ -297,7 +301,7 @@ void KeepLoopbackOnly(ProcessState& st, fd_set* set) {
     std::vector<SOCKET> keep;
     for (const TMyConInfo& c : st.connectionTable) {
         SOCKET cs = static_cast<SOCKET>(c.socket);
-        if (c.ip != L"127.0.0.1" || !__WSAFDIsSet(cs, set)) continue;
+        if (!IsLoopbackText(c.ip) || !__WSAFDIsSet(cs, set)) continue;
         bool seen = false;
         for (SOCKET k : keep) seen = seen || k == cs;
         if (!seen && keep.size() < FD_SETSIZE) keep.push_back(cs);
@@ -319,8 +323,7 @@ int WSPAPI HookWSPSelect(int nfds, fd_set* readfds, fd_set* writefds, fd_set* ex
     const WSPPROC_TABLE* base = nullptr;
     try {
         base = &BaseFor(st, first);
-        bool loopback = false;
-        if (!CheckUpdateRule(st, 0, L"", 0, 0, nullptr, 0, false, false, loopback) && IsSelectBlocked(st)) {
+        if (!CheckUpdateRule(st, {.socket = 0, .peer = {}, .mayAsk = false}).allowed && IsSelectBlocked(st)) {
             Guard g(st.connectionLock);
             KeepLoopbackOnly(st, readfds);
             KeepLoopbackOnly(st, writefds);

@@ -36,5 +36,5 @@ SOCKET WSPAPI HookWSPSocket(int af, int type, int protocol, LPWSAPROTOCOL_INFOW 
 // Puts the twelve replacements into a procedure table.
 void InstallHooks(WSPPROC_TABLE& table);
 
-// conKind of a data call: 0 plain, 4 completion routine, 5 overlapped.
-int GetIoKind(LPWSAOVERLAPPED lpOverlapped, LPWSAOVERLAPPED_COMPLETION_ROUTINE lpCompletionRoutine);
+// conKind of a data call.
+ConKind GetIoKind(LPWSAOVERLAPPED lpOverlapped, LPWSAOVERLAPPED_COMPLETION_ROUTINE lpCompletionRoutine);

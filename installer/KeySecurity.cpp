@@ -4,6 +4,7 @@
 
 #include "common/Constants.h"
 #include "common/Handles.h"
+#include "common/Text.h"
 #include "common/LogWriter.h"
 #include "common/RegistryStore.h"
 
@@ -39,17 +40,8 @@ DWORD Apply(const MorvexPlatform& p, const std::wstring& objectName, HKEY key, S
 }  // namespace
 
 std::wstring SystemErrorMessage(DWORD code) {
-    wchar_t* buffer = nullptr;
-    DWORD len = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                   FORMAT_MESSAGE_IGNORE_INSERTS,
-                               nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::wstring text = len && buffer ? std::wstring(buffer, len) : std::wstring();
-    if (buffer) LocalFree(buffer);
-    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ' ||
-                             text.back() == L'.'))
-        text.pop_back();
-    if (text.empty()) text = L"system error " + std::to_wstring(code);
-    return text;
+    std::wstring text = SystemErrorText(code);
+    return text.empty() ? L"system error " + std::to_wstring(code) : text;
 }
 
 AddMandatoryAceFn LookupAddMandatoryAce() {

@@ -5,6 +5,7 @@
 
 #include "filter/ConnectionTables.h"
 #include "filter/Decision.h"
+#include "filter/ProviderEntry.h"
 #include "filter/Recording.h"
 #include "tests/filter/FilterHarness.h"
 
@@ -20,11 +21,15 @@ DWORD RunProgram(const std::wstring& commandLine, DWORD* exitCode) {
     std::wstring cmd = commandLine;
     DWORD start = GetTickCount();
     if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return ~0u;
-    WaitForSingleObject(pi.hProcess, 30000);
+    UniqueHandle process(pi.hProcess), thread(pi.hThread);
+    // Under Wine a program that exits while threads are in socket calls
+    // sometimes never ends: bounded, ended and reported.
+    if (WaitForSingleObject(process.get(), 30000) == WAIT_TIMEOUT) {
+        TerminateProcess(process.get(), 1);
+        ADD_FAILURE() << "the program did not end within 30 s";
+    }
     DWORD took = GetTickCount() - start;
-    GetExitCodeProcess(pi.hProcess, exitCode);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    GetExitCodeProcess(process.get(), exitCode);
     return took;
 }
 
@@ -53,6 +58,41 @@ TEST(ProcessExit, AProgramWithTheProviderLoadedExitsWithoutDelay) {
         EXPECT_LT(code, 2000u) << "run " << i;
     }
 
+    if (!existed) {
+        UniqueHKey parent;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE", 0, KEY_ALL_ACCESS | kRegistryView, parent.put()) ==
+            ERROR_SUCCESS)
+            RegDeleteTreeW(parent.get(), L"VantrelixFirewall");
+    }
+}
+
+// A program that exits while threads are inside socket calls may never end
+// under Wine: every child is waited for with a bound, and then ended.
+DWORD RunBounded(const std::wstring& commandLine, DWORD limitMs, DWORD* exitCode) {
+    STARTUPINFOW si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    std::wstring cmd = commandLine;
+    if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return WAIT_FAILED;
+    UniqueHandle process(pi.hProcess), thread(pi.hThread);
+    DWORD w = WaitForSingleObject(process.get(), limitMs);
+    if (w == WAIT_TIMEOUT) TerminateProcess(process.get(), 1);
+    GetExitCodeProcess(process.get(), exitCode);
+    return w;
+}
+
+// Load and unload with busy threads competing for the cores: the unload
+// must not unmap the library under a watcher that is still in it.
+TEST(Unload, RepeatedLoadAndUnloadUnderContentionNeverCrashes) {
+    UniqueHKey software;
+    bool existed = RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\VantrelixFirewall", 0, KEY_READ | kRegistryView,
+                                 software.put()) == ERROR_SUCCESS;
+    std::wstring dll = L"\"" + TestFolder() + L"..\\..\\filter\\Quellmark.dll\"";
+    DWORD cycles = 0;
+    DWORD w = RunBounded(L"\"" + TestFolder() + L"ExitProbe.exe\" cycle " + dll + L" 400 16 5000", 30000, &cycles);
+    EXPECT_EQ(w, WAIT_OBJECT_0) << "the probe did not end within 30 s";
+    EXPECT_NE(cycles, 99999u) << "a thread faulted during the unloads";
+    EXPECT_GE(cycles, 10u) << "too few cycles to mean anything";
     if (!existed) {
         UniqueHKey parent;
         if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE", 0, KEY_ALL_ACCESS | kRegistryView, parent.put()) ==
@@ -175,6 +215,90 @@ TEST_F(FaultsTest, ReceiveFromDecidesOnTheSenderTheBaseFilledIn) {
     Close(chain, s);
 }
 
+struct SenderCase {
+    const wchar_t* guard;
+    const wchar_t* mode;
+    const char* sender;  // what the base fills in
+    bool allowed;
+};
+
+std::ostream& operator<<(std::ostream& os, const SenderCase& c) {
+    return os << "guard=" << static_cast<char>(c.guard[0]) << " mode=" << std::string(c.mode, c.mode + wcslen(c.mode))
+              << " sender=" << c.sender;
+}
+
+// 127.0.0.2 is blocked by an address rule; the program has no rule of its own.
+const SenderCase kSenderCases[] = {
+    // Protection off: every datagram passes, even after a "not allowed" was cached.
+    {L"0", L"20", "127.0.0.2", true},
+    {L"0", L"20", "127.0.0.3", true},
+    {L"0", L"10", "127.0.0.3", true},
+    {L"0", L"0", "127.0.0.2", true},
+    // Allow all: the address rules do not block.
+    {L"1", L"2", "127.0.0.2", true},
+    {L"1", L"2", "127.0.0.3", true},
+    // Block listed: the address rule blocks its sender only.
+    {L"1", L"20", "127.0.0.2", false},
+    {L"1", L"20", "127.0.0.3", true},
+    {L"1", L"20", "127.0.0.1", true},
+    // Allow listed without a rule: nothing but loopback.
+    {L"1", L"10", "127.0.0.3", false},
+    {L"1", L"0", "127.0.0.3", false},
+};
+
+class SenderGateTest : public FilterTest, public ::testing::WithParamInterface<SenderCase> {};
+
+TEST_P(SenderGateTest, TheFilledInSenderPassesTheSameGatesAsEveryCall) {
+    const SenderCase& c = GetParam();
+    AddAddressRule(L"BLOCKED", L"127.0.0.2", 0, L"2");
+    Chain chain = StartChain(kChainAUdp);
+    SOCKET s = Socket(chain);
+    sockaddr_in local = Address("127.0.0.1", 0);
+    int e = 0;
+    ASSERT_EQ(chain.table.lpWSPBind(s, reinterpret_cast<sockaddr*>(&local), sizeof local, &e), 0);
+    int len = sizeof local;
+    getsockname(s, reinterpret_cast<sockaddr*>(&local), &len);
+    SOCKET peer = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    auto receive = [&](const char* sender, DWORD& got) {
+        sockaddr_in a = Address(sender, 5000);
+        BaseA().setSender(a.sin_addr.s_addr, a.sin_port);
+        sendto(peer, "d", 1, 0, reinterpret_cast<sockaddr*>(&local), sizeof local);
+        char data[4];
+        WSABUF buf{sizeof data, data};
+        DWORD flags = 0;
+        sockaddr_in from = {};
+        int fromLen = sizeof from;
+        got = 99;
+        return chain.table.lpWSPRecvFrom(s, &buf, 1, &got, &flags, reinterpret_cast<sockaddr*>(&from), &fromLen,
+                                         nullptr, nullptr, nullptr, &e);
+    };
+
+    // A decision made while protection was on: not allowed, and cached.
+    SetGuard(L"1");
+    SetMode(L"10");
+    DWORD got = 0;
+    receive("127.0.0.3", got);
+    ASSERT_FALSE(State().appAllowed.load());
+
+    SetGuard(c.guard);
+    SetMode(c.mode);
+    RefreshGuardAndRules(State());  // what the watcher does
+    Knobs().tickOffset += 3000;     // the next call evaluates again
+    int rc = receive(c.sender, got);
+    if (c.allowed) {
+        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(got, 1u);
+    } else {
+        EXPECT_EQ(rc, SOCKET_ERROR);
+        EXPECT_EQ(e, WSAENETDOWN);
+        EXPECT_EQ(got, 0u);
+    }
+    closesocket(peer);
+    Close(chain, s);
+}
+
+INSTANTIATE_TEST_SUITE_P(GuardModeSender, SenderGateTest, ::testing::ValuesIn(kSenderCases));
+
 TEST(AddressInfo, OnlyAWholeIPv4AddressCounts) {
     sockaddr_in v4 = Address("10.1.2.3", 8080);
     sockaddr_in6 v6 = {};
@@ -293,6 +417,116 @@ TEST_F(AcceptTest, AFailedBaseAcceptPassesThroughWithoutAQuestion) {
     EXPECT_LT(GetTickCount() - start, 1000u);
     EXPECT_FALSE(StoreKeyExists(StorePath(kKeyRulesOld, AppKey())));
     Close(chain, l);
+}
+
+// Connects a plain client from the given loopback address to the listener.
+SOCKET ConnectFrom(const char* ip, const sockaddr_in& where) {
+    SOCKET client = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in from = Address(ip, 0);
+    bind(client, reinterpret_cast<sockaddr*>(&from), sizeof from);
+    connect(client, reinterpret_cast<const sockaddr*>(&where), sizeof where);
+    return client;
+}
+
+TEST_F(AcceptTest, ABlockedAcceptRecordsAnIncomingEventAndLoopbackIsAlwaysAccepted) {
+    SetMode(L"10");  // no rule: blocked, with events
+    Chain chain = StartChain(kChainATcp);
+    sockaddr_in where;
+    SOCKET l = Listen(chain, where);
+    SOCKET remote = ConnectFrom("127.0.0.3", where);
+    int e = 0;
+    EXPECT_EQ(chain.table.lpWSPAccept(l, nullptr, nullptr, nullptr, 0, &e), INVALID_SOCKET);
+    auto events = StoreListSubkeys(kKeyEvents);
+    ASSERT_EQ(events.size(), 1u);
+    std::wstring block = StoreReadString(StorePath(kKeyEvents, events[0]), L"block");
+    EXPECT_EQ(block.substr(0, block.find(L"_127.0.0.3_")), L"1_0_1_6_1") << block;
+
+    // From 127.0.0.1 the same listener accepts, whatever the mode says.
+    SOCKET local = ConnectFrom("127.0.0.1", where);
+    SOCKET accepted = chain.table.lpWSPAccept(l, nullptr, nullptr, nullptr, 0, &e);
+    EXPECT_NE(accepted, INVALID_SOCKET);
+    if (accepted != INVALID_SOCKET) Close(chain, accepted);
+    for (SOCKET c : {remote, local}) closesocket(c);
+    Close(chain, l);
+}
+
+TEST_F(AcceptTest, AnAcceptedConnectionWithoutARuleIsAskedAbout) {
+    SetMode(L"1");
+    Chain chain = StartChain(kChainATcp);
+    sockaddr_in where;
+    SOCKET l = Listen(chain, where);
+    SOCKET client = ConnectFrom("127.0.0.3", where);
+    int e = 0;
+    EXPECT_EQ(chain.table.lpWSPAccept(l, nullptr, nullptr, nullptr, 0, &e), INVALID_SOCKET) << "nobody answers";
+    std::wstring q = StorePath(kKeyRulesOld, AppKey());
+    EXPECT_EQ(StoreReadString(q, L"accept"), L"1");
+    EXPECT_EQ(StoreReadString(q, L"ip"), L"127.0.0.3");
+    EXPECT_EQ(StoreReadDword(q, L"protocol"), static_cast<DWORD>(IPPROTO_TCP));
+    closesocket(client);
+    Close(chain, l);
+}
+
+TEST_F(FaultsTest, BlockedSelectPassesExceptSetsThroughAndKeepsAFullSetOfLoopbackSockets) {
+    SetMode(L"0");
+    LoopbackServer local("127.0.0.1");
+    Chain chain = StartChain(kChainATcp);
+    SOCKET other = Socket(chain);
+    // The exception set is not filtered: with it the base is called.
+    fd_set r, x;
+    FD_ZERO(&r);
+    FD_ZERO(&x);
+    FD_SET(other, &r);
+    FD_SET(other, &x);
+    timeval tv = {0, 0};
+    int e = 0;
+    EXPECT_EQ(chain.table.lpWSPSelect(0, &r, nullptr, &x, &tv, &e), 0);
+    EXPECT_EQ(BaseA().Calls(kSlotSelect), 1);
+    EXPECT_EQ(r.fd_count, 0u);
+
+    // As many loopback connections as a set holds all stay in it.
+    std::vector<SOCKET> loops;
+    fd_set w;
+    FD_ZERO(&w);
+    for (int i = 0; i < FD_SETSIZE; ++i) {
+        SOCKET s = Socket(chain);
+        ASSERT_EQ(Connect(chain, s, local.ip(), local.port()), 0);
+        loops.push_back(s);
+        FD_SET(s, &w);
+    }
+    ASSERT_EQ(w.fd_count, static_cast<u_int>(FD_SETSIZE));
+    tv = {1, 0};
+    EXPECT_EQ(chain.table.lpWSPSelect(0, nullptr, &w, nullptr, &tv, &e), FD_SETSIZE);
+    EXPECT_EQ(w.fd_count, static_cast<u_int>(FD_SETSIZE));
+    for (SOCKET s : loops) Close(chain, s);
+    Close(chain, other);
+}
+
+struct SkippedRuleCase {
+    const wchar_t* name;
+    bool ptype, ip, port;  // which values the subkey has
+    bool loaded;
+};
+
+TEST_F(FaultsTest, AddressRuleSubkeysWithoutTheirValuesAreSkipped) {
+    const SkippedRuleCase cases[] = {
+        {L"whole", true, true, true, true},
+        {L"noport", true, true, false, false},
+        {L"noip", true, false, true, false},
+        {L"noptype", false, true, true, false},
+    };
+    for (const SkippedRuleCase& c : cases) {
+        std::wstring key = StorePath(kKeyRules, c.name);
+        StoreWriteString(key, L"enable", L"2");
+        if (c.ptype) StoreWriteDword(key, L"ptype", 1);
+        StoreWriteString(key, L"ip", c.ip ? L"10.0.0.9" : L"");
+        if (c.port) StoreWriteDword(key, L"port", 80);
+    }
+    RefreshGuardAndRules(State());
+    Guard g(State().addressRuleLock);
+    ASSERT_EQ(State().blockIPList.size(), 1u);
+    EXPECT_EQ(State().blockIPList[0].ip, L"10.0.0.9");
+    EXPECT_EQ(State().blockIPList[0].port, 80);
+    EXPECT_TRUE(State().allowIPList.empty());
 }
 
 TEST_F(FaultsTest, BookkeepingFailureBeforeTheBaseCallFailsClosed) {

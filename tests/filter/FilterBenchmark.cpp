@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kMessages = 100000;
+constexpr int kDefaultMessages = 100000;
 constexpr int kMessageSize = 32;
 constexpr int kConnects = 1000;
 
@@ -129,32 +129,45 @@ double ConnectLoop(const WSPPROC_TABLE& t, const WSAPROTOCOL_INFOW& info, uint16
     return Seconds(start, Now());
 }
 
-// The whole run of a program, and (through the event it sets just before
-// it returns from main) the time its exit alone took.
+// A child that exits while threads are inside socket calls sometimes never
+// ends under Wine: every wait is bounded, a child past it is ended, and the
+// run says so instead of hanging.
+constexpr DWORD kChildLimitMs = 10000;
+
+// The run of a program to the end of its main (start and load), through the
+// event it sets just before it returns, and its exit alone after that.
 struct ProcessTimes {
-    double whole = 0;
+    double start = 0;
     double exit = 0;
+    bool ok = false;
 };
 
 ProcessTimes ProcessRun(const std::wstring& commandLine) {
-    HANDLE ending = CreateEventW(nullptr, TRUE, FALSE, L"VantrelixExitProbeEnding");
+    UniqueHandle ending(CreateEventW(nullptr, TRUE, FALSE, L"VantrelixExitProbeEnding"));
     STARTUPINFOW si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
     std::wstring cmd = commandLine + L" VantrelixExitProbeEnding";
     ProcessTimes t;
-    LARGE_INTEGER start = Now();
-    if (CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-        WaitForSingleObject(ending, INFINITE);
-        LARGE_INTEGER ended = Now();
-        WaitForSingleObject(pi.hProcess, INFINITE);
-        LARGE_INTEGER done = Now();
-        t.whole = Seconds(start, done);
-        t.exit = Seconds(ended, done);
-        CloseHandle(pi.hThread);
-        CloseHandle(pi.hProcess);
+    LARGE_INTEGER begun = Now();
+    if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return t;
+    UniqueHandle process(pi.hProcess), thread(pi.hThread);
+    HANDLE both[] = {ending.get(), process.get()};
+    if (WaitForMultipleObjects(2, both, FALSE, kChildLimitMs) != WAIT_OBJECT_0) {
+        std::printf("  a child did not reach the end of its main within %lu ms\n", kChildLimitMs);
+        TerminateProcess(process.get(), 1);
+        return t;
     }
-    CloseHandle(ending);
+    LARGE_INTEGER ended = Now();
+    if (WaitForSingleObject(process.get(), kChildLimitMs) != WAIT_OBJECT_0) {
+        std::printf("  a child did not end within %lu ms of its main; ended\n", kChildLimitMs);
+        TerminateProcess(process.get(), 1);
+        return t;
+    }
+    LARGE_INTEGER done = Now();
+    t.start = Seconds(begun, ended);
+    t.exit = Seconds(ended, done);
+    t.ok = true;
     return t;
 }
 
@@ -165,13 +178,22 @@ DWORD UnloadMs(const std::wstring& commandLine) {
     PROCESS_INFORMATION pi = {};
     std::wstring cmd = commandLine;
     DWORD code = ~0u;
-    if (CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-        WaitForSingleObject(pi.hProcess, INFINITE);
-        GetExitCodeProcess(pi.hProcess, &code);
-        CloseHandle(pi.hThread);
-        CloseHandle(pi.hProcess);
+    if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return code;
+    UniqueHandle process(pi.hProcess), thread(pi.hThread);
+    if (WaitForSingleObject(process.get(), kChildLimitMs) != WAIT_OBJECT_0) {
+        std::printf("  a child did not end within %lu ms; ended\n", kChildLimitMs);
+        TerminateProcess(process.get(), 1);
+        return code;
     }
+    GetExitCodeProcess(process.get(), &code);
     return code;
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 }  // namespace
@@ -194,6 +216,7 @@ int wmain(int argc, wchar_t** argv) {
     platform.watchIntervalMs = product.watchIntervalMs;
     platform.decisionIntervalMs = product.decisionIntervalMs;
     platform.flushIntervalMs = product.flushIntervalMs;
+    platform.connectionWriteMs = product.connectionWriteMs;
     platform.tickCount = product.tickCount;
     platform.localUnixSeconds = product.localUnixSeconds;
     platform.log = product.log;
@@ -210,8 +233,12 @@ int wmain(int argc, wchar_t** argv) {
         return 1;
     }
 
-    std::wstring only = argc > 1 ? argv[1] : L"";  // "connect" or "exit" runs that part alone
-    if (only.empty()) {
+    std::wstring only = argc > 1 ? argv[1] : L"";  // "data", "connect" or "exit" runs that part alone
+    // A second argument sets the messages of the send/receive part (on a
+    // slow or busy machine a smaller count still gives the ratio).
+    const int kMessages = argc > 2 ? std::max(1000, _wtoi(argv[2])) : kDefaultMessages;
+    double dataRatio = 0, connectRatio = 0, connectMedian = 0, startAdded = 0;
+    if (only.empty() || only == L"data") {
         BenchServer echo(true);
         EchoLoop(base, info, echo.port(), 2000);  // warm up both roads
         EchoLoop(filtered.table, info, echo.port(), 2000);
@@ -222,8 +249,9 @@ int wmain(int argc, wchar_t** argv) {
             b += EchoLoop(base, info, echo.port(), kMessages / kRounds);
             f += EchoLoop(filtered.table, info, echo.port(), kMessages / kRounds);
         }
+        dataRatio = f / b;
         std::printf("send/receive %d x %d bytes: base %.3f s, filter %.3f s, ratio %.3f\n", kMessages, kMessageSize,
-                    b, f, f / b);
+                    b, f, dataRatio);
 
         // For comparison: the connection value rewritten on every data call.
         CurrentState()->platform.connectionRefreshMs = 0;
@@ -259,8 +287,10 @@ int wmain(int argc, wchar_t** argv) {
             ratios.push_back(rf / rb);
         }
         std::sort(ratios.begin(), ratios.end());
+        connectRatio = f / b;
+        connectMedian = (ratios[kRounds / 2 - 1] + ratios[kRounds / 2]) / 2;
         std::printf("connect %d: base %.3f s, filter %.3f s, ratio %.3f (median of %d rounds %.3f)\n", kConnects, b,
-                    f, f / b, kRounds, (ratios[kRounds / 2 - 1] + ratios[kRounds / 2]) / 2);
+                    f, connectRatio, kRounds, connectMedian);
     }
     if (only.empty() || only == L"exit") {
         UniqueHKey product;
@@ -268,28 +298,36 @@ int wmain(int argc, wchar_t** argv) {
                                      KEY_READ | kRegistryView, product.put()) == ERROR_SUCCESS;
         std::wstring probe = L"\"" + TestFolder() + L"ExitProbe.exe\" ";
         std::wstring dll = L"\"" + TestFolder() + L"..\\..\\filter\\Quellmark.dll\"";
-        ProcessRun(probe + L"none -");
-        ProcessTimes plain, loaded;
-        constexpr int kRuns = 10;
+        ProcessRun(probe + L"ws2 -");  // warm up
+        // Alternating runs; medians, since the machine's speed drifts.
+        constexpr int kRuns = 20;
+        std::vector<double> plainStart, wsStart, loadedStart, plainExit, loadedExit;
         for (int i = 0; i < kRuns; ++i) {
             ProcessTimes p = ProcessRun(probe + L"none -");
+            ProcessTimes w = ProcessRun(probe + L"ws2 -");
             ProcessTimes l = ProcessRun(probe + L"load " + dll);
-            plain.whole += p.whole;
-            plain.exit += p.exit;
-            loaded.whole += l.whole;
-            loaded.exit += l.exit;
+            if (!p.ok || !w.ok || !l.ok) continue;
+            plainStart.push_back(p.start * 1000);
+            wsStart.push_back(w.start * 1000);
+            loadedStart.push_back(l.start * 1000);
+            plainExit.push_back(p.exit * 1000);
+            loadedExit.push_back(l.exit * 1000);
         }
-        std::printf("process exit (mean of %d, from the end of main): without provider %.1f ms, with provider "
-                    "%.1f ms, ratio %.3f\n",
-                    kRuns, plain.exit * 1000 / kRuns, loaded.exit * 1000 / kRuns, loaded.exit / plain.exit);
-        std::printf("whole process run (start, load, exit): without provider %.1f ms, with provider %.1f ms\n",
-                    plain.whole * 1000 / kRuns, loaded.whole * 1000 / kRuns);
+        std::printf("process exit (median of %zu, from the end of main): without provider %.1f ms, with provider "
+                    "%.1f ms\n",
+                    plainExit.size(), Median(plainExit), Median(loadedExit));
+        std::printf("process start to the end of main (median of %zu): no sockets %.1f ms, socket library %.1f ms, "
+                    "with provider %.1f ms\n",
+                    wsStart.size(), Median(plainStart), Median(wsStart), Median(loadedStart));
+        startAdded = Median(loadedStart) - Median(wsStart);
+        std::printf("process start: the provider adds %.1f ms to a program that uses sockets\n", startAdded);
         // The unload with FreeLibrary, once the watcher runs and at once
         // after the load (before it could start).
         for (const wchar_t* mode : {L"free ", L"quickfree "}) {
             DWORD total = 0, worst = 0;
             for (int i = 0; i < kRuns; ++i) {
                 DWORD ms = UnloadMs(probe + mode + dll);
+                if (ms == ~0u) continue;
                 total += ms;
                 worst = std::max(worst, ms);
             }
@@ -304,5 +342,9 @@ int wmain(int argc, wchar_t** argv) {
             RegDeleteTreeW(parent.get(), L"VantrelixFirewall");
     }
     DetachProcess(false);
+    // The figures against their targets: connect and send/receive at most
+    // 1.10 times the base alone, at most 5 ms added to a process start.
+    std::printf("summary: send/receive %.3f, connect %.3f (median %.3f), start +%.1f ms\n", dataRatio, connectRatio,
+                connectMedian, startAdded);
     return 0;
 }

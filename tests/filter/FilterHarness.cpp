@@ -6,6 +6,8 @@
 
 #include "filter/Decision.h"
 #include "filter/ProviderEntry.h"
+#include "filter/Recording.h"
+#include "tests/filter/FakeCatalog.h"
 
 namespace {
 
@@ -15,20 +17,7 @@ const GUID kBaseBGuid = {0x11111111, 0x2222, 0x3333, {0x44, 0x44, 0x55, 0x55, 0x
 
 WSAPROTOCOL_INFOW Entry(DWORD id, const GUID& provider, int type, int protocol, std::initializer_list<DWORD> chain,
                         const wchar_t* name) {
-    WSAPROTOCOL_INFOW e = {};
-    e.dwCatalogEntryId = id;
-    e.ProviderId = provider;
-    e.iAddressFamily = AF_INET;
-    e.iSocketType = type;
-    e.iProtocol = protocol;
-    e.iVersion = 2;
-    e.iMaxSockAddr = sizeof(sockaddr_in);
-    e.iMinSockAddr = sizeof(sockaddr_in);
-    e.ProtocolChain.ChainLen = static_cast<int>(chain.size());
-    int i = 0;
-    for (DWORD link : chain) e.ProtocolChain.ChainEntries[i++] = link;
-    wcsncpy(e.szProtocol, name, WSAPROTOCOL_LEN);
-    return e;
+    return FakeCatalogEntry(id, provider, type, protocol, chain, name);
 }
 
 // In catalog order, chains first as the tool places them.
@@ -44,23 +33,16 @@ std::vector<WSAPROTOCOL_INFOW> Catalog() {
     };
 }
 
-int FakeEnumProtocols(WSAPROTOCOL_INFOW* buffer, DWORD* length, int* error) {
+int HarnessEnumProtocols(WSAPROTOCOL_INFOW* buffer, DWORD* length, int* error) {
+    if (Knobs().catalogThrows) throw std::runtime_error("catalog failure");
     if (Knobs().catalogFails) {
         *error = WSAENOBUFS;
         return SOCKET_ERROR;
     }
-    auto all = Catalog();
-    DWORD need = static_cast<DWORD>(all.size() * sizeof(WSAPROTOCOL_INFOW));
-    if (*length < need) {
-        *length = need;
-        *error = WSAENOBUFS;
-        return SOCKET_ERROR;
-    }
-    memcpy(buffer, all.data(), need);
-    return static_cast<int>(all.size());
+    return FakeEnumProtocols(Catalog(), buffer, length, error);
 }
 
-int FakeProviderPath(GUID* id, wchar_t* path, int* length, int* error) {
+int HarnessProviderPath(GUID* id, wchar_t* path, int* length, int* error) {
     std::wstring p;
     if (!Knobs().pathOverride.empty())
         p = Knobs().pathOverride;
@@ -68,13 +50,7 @@ int FakeProviderPath(GUID* id, wchar_t* path, int* length, int* error) {
         p = L"%VX_TESTBASE_DIR%\\TestBaseA.dll";
     else if (IsEqualGUID(*id, kBaseBGuid))
         p = L"%VX_TESTBASE_DIR%\\TestBaseB.dll";
-    if (p.empty() || static_cast<int>(p.size()) >= *length) {
-        *error = WSAEINVAL;
-        return SOCKET_ERROR;
-    }
-    wcscpy(path, p.c_str());
-    *length = static_cast<int>(p.size());
-    return 0;
+    return FakeProviderPath(p, path, length, error);
 }
 
 std::wstring FakeHostPath() { return Knobs().hostExePath; }
@@ -140,8 +116,8 @@ HarnessKnobs& Knobs() {
 
 FilterPlatform HarnessPlatform(const std::wstring& registryPath) {
     FilterPlatform p = DefaultFilterPlatform();
-    p.enumProtocols = FakeEnumProtocols;
-    p.getProviderPath = FakeProviderPath;
+    p.enumProtocols = HarnessEnumProtocols;
+    p.getProviderPath = HarnessProviderPath;
     p.hostExePath = FakeHostPath;
     p.processId = FakePid;
     p.systemFolder = FakeSystemFolder;
@@ -154,6 +130,9 @@ FilterPlatform HarnessPlatform(const std::wstring& registryPath) {
     p.registryPath = registryPath;
     // Shrunk timings: the tests do not wait on the product's.
     p.watchIntervalMs = 50;
+    // Tests write the connection values when they look (WriteConnections);
+    // the watcher's own pass is tested apart.
+    p.connectionWriteMs = 600000;
     p.pollIntervalMs = 10;
     p.pollLimit = 15;
     p.decisionIntervalMs = 3000;
@@ -269,6 +248,7 @@ void FilterTest::SetUp() {
     Knobs().unixSeconds = 1700000000;
     Knobs().throwInTick = false;
     Knobs().catalogFails = false;
+    Knobs().catalogThrows = false;
     Knobs().pathOverride.clear();
     dataDir_ = std::make_unique<ScratchDir>(L"vxfilter");
     g_dataFolder = dataDir_->path();
@@ -302,6 +282,8 @@ void FilterTest::Restart() {
     AttachProcess(p);
     WaitForWatcher();
 }
+
+void FilterTest::WriteConnections() { WritePendingConnections(State()); }
 
 void FilterTest::SetRule(const std::wstring& enable, const wchar_t* sub) {
     StoreWriteString(StorePath(sub, AppKey()), L"enable", enable);
@@ -352,4 +334,23 @@ int FilterTest::Recv(const Chain& c, SOCKET s, char* data, DWORD size, DWORD* go
 int FilterTest::Close(const Chain& c, SOCKET s) {
     int e = 0;
     return c.table.lpWSPCloseSocket(s, &e);
+}
+
+int ConnectedTest::Open(const std::wstring& mode, int* err) {
+    SetMode(mode);
+    server_ = std::make_unique<LoopbackServer>();
+    chain_ = StartChain(kChainATcp);
+    socket_ = Socket(chain_);
+    return Connect(chain_, socket_, server_->ip(), server_->port(), err);
+}
+
+void ConnectedTest::CloseSocket() {
+    if (socket_ != INVALID_SOCKET && CurrentState()) Close(chain_, socket_);
+    socket_ = INVALID_SOCKET;
+}
+
+void ConnectedTest::TearDown() {
+    CloseSocket();
+    server_.reset();
+    FilterTest::TearDown();
 }

@@ -83,6 +83,7 @@ struct HarnessKnobs {
     std::atomic<DWORD> tickOffset{0};
     std::atomic<int64_t> unixSeconds{1700000000};
     bool catalogFails = false;
+    bool catalogThrows = false;  // the catalog call fails with an exception
     std::wstring pathOverride;  // replaces every provider path when set
     std::atomic<bool> throwInTick{false};
     std::mutex logLock;
@@ -148,6 +149,8 @@ protected:
     void SetRule(const std::wstring& enable, const wchar_t* sub = kKeyRules);
     void AddAddressRule(const std::wstring& name, const std::wstring& ip, DWORD port, const std::wstring& enable);
     ProcessState& State() { return *CurrentState(); }
+    // The watcher's pass over the connection values, done now.
+    void WriteConnections();
     std::wstring AppKey() { return State().appKey; }
 
     // Calls through a chain's table.
@@ -159,4 +162,21 @@ protected:
 
     std::unique_ptr<ScratchRegistry> registry_;
     std::unique_ptr<ScratchDir> dataDir_;
+};
+
+// The preamble most filter tests share: a block mode, a loopback server at
+// 127.0.0.2, the TCP chain over base A and one socket connected through it.
+class ConnectedTest : public FilterTest {
+protected:
+    // Sets the mode, starts the chain, makes the socket and connects it;
+    // gives the connect's result (err: its error code).
+    int Open(const std::wstring& mode, int* err = nullptr);
+    void TearDown() override;
+    void CloseSocket();
+    // The socket's value name under Connections: "<socket>_127.0.0.2".
+    std::wstring ValueName() const { return std::to_wstring(static_cast<uint32_t>(socket_)) + L"_127.0.0.2"; }
+
+    std::unique_ptr<LoopbackServer> server_;
+    Chain chain_;
+    SOCKET socket_ = INVALID_SOCKET;
 };

@@ -36,7 +36,7 @@ struct UdpPeer {
     sockaddr_in addr;
 };
 
-class RecordingTest : public FilterTest {
+class RecordingTest : public ConnectedTest {
 protected:
     std::wstring ConnKey() { return StorePath(kKeyConnections, State().connKeyName); }
     std::wstring TraffKey() { return StorePath(kKeyTraffData, AppKey()); }
@@ -51,47 +51,43 @@ protected:
 };
 
 TEST_F(RecordingTest, AConnectIsStoredInTheConnectionTextForm) {
-    SetMode(L"2");
-    LoopbackServer server;
-    Chain chain = StartChain(kChainATcp);
-    SOCKET s = Socket(chain);
     Knobs().tickOffset += 1234;
-    ASSERT_EQ(Connect(chain, s, server.ip(), server.port()), 0);
+    ASSERT_EQ(Open(L"2"), 0);
+    WriteConnections();
 
-    std::wstring name = std::to_wstring(static_cast<uint32_t>(s)) + L"_127.0.0.2";
+    std::wstring name = ValueName();
     EXPECT_EQ(StoreReadString(ConnKey(), L"path"), Knobs().hostExePath);
     EXPECT_EQ(StoreValueType(ConnKey(), name), static_cast<DWORD>(REG_SZ));
     auto f = Fields(StoreReadString(ConnKey(), name));
     ASSERT_EQ(f.size(), 9u);
     EXPECT_EQ((std::vector<std::wstring>(f.begin(), f.begin() + 7)),
-              (std::vector<std::wstring>{L"0", L"0", L"1", L"6", L"1", L"127.0.0.2", std::to_wstring(server.port())}));
+              (std::vector<std::wstring>{L"0", L"0", L"1", L"6", L"1", L"127.0.0.2", std::to_wstring(server_->port())}));
     EXPECT_EQ(f[7], std::to_wstring(Knobs().tickBase + 1234));
     EXPECT_EQ(f[8], L"1700000000");
     EXPECT_EQ(State().connKeyName, AppKey() + L"_4242");
 
     // Close removes the socket's values; "path" stays.
-    Close(chain, s);
+    CloseSocket();
     EXPECT_EQ(StoreListValues(ConnKey()), std::vector<std::wstring>{L"path"});
     EXPECT_TRUE(State().connectionTable.empty());
     EXPECT_TRUE(State().socketTable.empty());
 }
 
 TEST_F(RecordingTest, DataCallsRefreshAStoredValueAtMostOncePerSecond) {
-    SetMode(L"2");
-    LoopbackServer server;
-    Chain chain = StartChain(kChainATcp);
-    SOCKET s = Socket(chain);
-    ASSERT_EQ(Connect(chain, s, server.ip(), server.port()), 0);
-    std::wstring name = std::to_wstring(static_cast<uint32_t>(s)) + L"_127.0.0.2";
+    ASSERT_EQ(Open(L"2"), 0);
+    WriteConnections();
+    std::wstring name = ValueName();
     std::wstring first = StoreReadString(ConnKey(), name);
 
     Knobs().unixSeconds = 1700000005;
     DWORD sent = 0;
-    for (int i = 0; i < 5; ++i) ASSERT_EQ(Send(chain, s, "x", &sent), 0);
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(Send(chain_, socket_, "x", &sent), 0);
+    WriteConnections();
     EXPECT_EQ(StoreReadString(ConnKey(), name), first) << "no rewrite within the second";
 
     Knobs().tickOffset += 1000;
-    ASSERT_EQ(Send(chain, s, "x", &sent), 0);
+    ASSERT_EQ(Send(chain_, socket_, "x", &sent), 0);
+    WriteConnections();
     auto f = Fields(StoreReadString(ConnKey(), name));
     EXPECT_EQ(f[8], L"1700000005");
 
@@ -101,13 +97,13 @@ TEST_F(RecordingTest, DataCallsRefreshAStoredValueAtMostOncePerSecond) {
     ov.hEvent = WSACreateEvent();
     WSABUF buf{1, const_cast<char*>("y")};
     int e = 0;
-    int rc = chain.table.lpWSPSend(s, &buf, 1, &sent, 0, &ov, nullptr, nullptr, &e);
+    int rc = chain_.table.lpWSPSend(socket_, &buf, 1, &sent, 0, &ov, nullptr, nullptr, &e);
     if (rc != 0) WaitForSingleObject(ov.hEvent, 1000);
+    WriteConnections();
     f = Fields(StoreReadString(ConnKey(), name));
     EXPECT_EQ(f[1], L"5");
     EXPECT_EQ(f[8], L"1700000006");
     WSACloseEvent(ov.hEvent);
-    Close(chain, s);
 }
 
 TEST_F(RecordingTest, ADatagramSocketHasOneEntryPerPeer) {
@@ -120,6 +116,7 @@ TEST_F(RecordingTest, ADatagramSocketHasOneEntryPerPeer) {
     SOCKET s = Socket(chain);
     ASSERT_EQ(SendTo(chain, s, "a", one.addr), 0);
     ASSERT_EQ(SendTo(chain, s, "b", two.addr), 0);
+    WriteConnections();
     std::wstring sock = std::to_wstring(static_cast<uint32_t>(s));
     auto first = Fields(StoreReadString(ConnKey(), sock + L"_127.0.0.1"));
     auto second = Fields(StoreReadString(ConnKey(), sock + L"_127.0.0.3"));
@@ -143,9 +140,10 @@ TEST_F(RecordingTest, ADatagramSocketHasOneEntryPerPeer) {
     ASSERT_EQ(chain.table.lpWSPRecvFrom(s, &buf, 1, &got, &flags, reinterpret_cast<sockaddr*>(&from), &fromLen,
                                         nullptr, nullptr, nullptr, &e),
               0);
+    WriteConnections();
     ASSERT_EQ(State().connectionTable.size(), 2u);
     EXPECT_EQ(State().connectionTable[0].ip, L"127.0.0.1");
-    EXPECT_EQ(State().connectionTable[0].conType, 1);
+    EXPECT_EQ(State().connectionTable[0].conType, ConType::Incoming);
     EXPECT_EQ(Fields(StoreReadString(ConnKey(), sock + L"_127.0.0.1"))[0], L"1");
     Close(chain, s);
 }
@@ -158,17 +156,25 @@ TEST_F(RecordingTest, ListenRecordsTheBoundAddressAndShutdownRemovesIt) {
     int e = 0;
     ASSERT_EQ(chain.table.lpWSPBind(s, reinterpret_cast<sockaddr*>(&a), sizeof a, &e), 0);
     ASSERT_EQ(chain.table.lpWSPListen(s, 5, &e), 0);
+    WriteConnections();
     std::wstring name = std::to_wstring(static_cast<uint32_t>(s)) + L"_127.0.0.2";
     auto f = Fields(StoreReadString(ConnKey(), name));
     ASSERT_EQ(f.size(), 9u);
     EXPECT_EQ((std::vector<std::wstring>(f.begin(), f.begin() + 7)),
               (std::vector<std::wstring>{L"0", L"0", L"1", L"6", L"1", L"127.0.0.2", L"0"}));
 
-    EXPECT_EQ(chain.table.lpWSPShutdown(s, SD_BOTH, &e), chain.table.lpWSPShutdown(s, SD_BOTH, &e));
+    // A listening socket has no connection to shut down: the base's refusal
+    // comes back as it gave it, and the bookkeeping goes all the same.
+    e = 0;
+    EXPECT_EQ(chain.table.lpWSPShutdown(s, SD_BOTH, &e), SOCKET_ERROR);
+    EXPECT_EQ(e, WSAENOTCONN);
+    EXPECT_EQ(BaseA().Calls(kSlotShutdown), 1);
     EXPECT_EQ(StoreListValues(ConnKey()), std::vector<std::wstring>{L"path"});
     EXPECT_TRUE(State().socketTable.empty());
     EXPECT_TRUE(State().connectionTable.empty());
-    Close(chain, s);
+    // The socket itself stays open with its base until it is closed.
+    EXPECT_EQ(Close(chain, s), 0);
+    EXPECT_EQ(BaseA().Calls(kSlotCloseSocket), 1);
 }
 
 TEST_F(RecordingTest, ConnectionValuesFollowTheirKeysBeingDeleted) {
@@ -177,17 +183,44 @@ TEST_F(RecordingTest, ConnectionValuesFollowTheirKeysBeingDeleted) {
     Chain chain = StartChain(kChainATcp);
     SOCKET a = Socket(chain), b = Socket(chain), c = Socket(chain);
     ASSERT_EQ(Connect(chain, a, server.ip(), server.port()), 0);
+    WriteConnections();
     ASSERT_TRUE(StoreKeyExists(ConnKey()));
 
     StoreDeleteTree(kKeyConnections);  // no parent: nothing is written
     ASSERT_EQ(Connect(chain, b, server.ip(), server.port()), 0);
+    WriteConnections();
     EXPECT_FALSE(StoreKeyExists(kKeyConnections));
 
     StoreCreateKey(kKeyConnections);  // the parent is back: the process key comes again
     ASSERT_EQ(Connect(chain, c, server.ip(), server.port()), 0);
+    WriteConnections();
     EXPECT_EQ(StoreReadString(ConnKey(), L"path"), Knobs().hostExePath);
     EXPECT_TRUE(StoreValueExists(ConnKey(), std::to_wstring(static_cast<uint32_t>(c)) + L"_127.0.0.2"));
     for (SOCKET s : {a, b, c}) Close(chain, s);
+    EXPECT_EQ(StoreListValues(ConnKey()), std::vector<std::wstring>{L"path"});
+}
+
+// The connection values are written by the watcher, off the host's calls:
+// within its interval after the connect, and never for a socket closed
+// before that.
+TEST_F(RecordingTest, TheWatcherWritesConnectionsWithinItsIntervalAndNothingAfterAClose) {
+    tweak_ = [](FilterPlatform& p) { p.connectionWriteMs = 250; };
+    Restart();
+    ASSERT_EQ(Open(L"2"), 0);
+    EXPECT_FALSE(StoreValueExists(ConnKey(), ValueName())) << "not written on the caller's thread";
+    DWORD start = GetTickCount();
+    while (!StoreValueExists(ConnKey(), ValueName()) && GetTickCount() - start < 2000) Sleep(5);
+    DWORD took = GetTickCount() - start;
+    EXPECT_TRUE(StoreValueExists(ConnKey(), ValueName()));
+    EXPECT_LE(took, 400u) << "at most one interval (250 ms) and a little";
+    CloseSocket();
+    EXPECT_FALSE(StoreValueExists(ConnKey(), ValueName()));
+
+    // Connected and closed at once: nothing is ever written for it.
+    SOCKET quick = Socket(chain_);
+    ASSERT_EQ(Connect(chain_, quick, server_->ip(), server_->port()), 0);
+    Close(chain_, quick);
+    Sleep(1000);
     EXPECT_EQ(StoreListValues(ConnKey()), std::vector<std::wstring>{L"path"});
 }
 
@@ -204,16 +237,14 @@ TEST_F(RecordingTest, DeletingASocketsValuesKeepsOtherSockets) {
 }
 
 TEST_F(RecordingTest, UnloadRemovesTheProcessConnections) {
-    SetMode(L"2");
-    LoopbackServer server;
-    Chain chain = StartChain(kChainATcp);
-    SOCKET s = Socket(chain);
-    ASSERT_EQ(Connect(chain, s, server.ip(), server.port()), 0);
+    ASSERT_EQ(Open(L"2"), 0);
+    WriteConnections();
     std::wstring key = ConnKey();
     ASSERT_TRUE(StoreKeyExists(key));
     Restart();
     EXPECT_FALSE(StoreKeyExists(key));
-    closesocket(s);
+    closesocket(socket_);
+    socket_ = INVALID_SOCKET;
 }
 
 TEST_F(RecordingTest, OneBlockEventPerBlockedPeriod) {
@@ -252,6 +283,53 @@ TEST_F(RecordingTest, OneBlockEventPerBlockedPeriod) {
     Close(chain, t);
 }
 
+TEST_F(RecordingTest, ABlockedDataCallOnAConnectionRecordsItsEventAsADataCall) {
+    SetRule(L"1");
+    ASSERT_EQ(Open(L"10"), 0);
+    SetRule(L"2");
+    Knobs().tickOffset += 3000;
+    DWORD sent = 0;
+    int e = 0;
+    EXPECT_EQ(Send(chain_, socket_, "x", &sent, &e), SOCKET_ERROR);
+    EXPECT_EQ(e, WSAENETDOWN);
+    auto events = StoreListSubkeys(kKeyEvents);
+    ASSERT_EQ(events.size(), 1u);
+    auto f = Fields(StoreReadString(StorePath(kKeyEvents, events[0]), L"block"));
+    ASSERT_EQ(f.size(), 9u);
+    EXPECT_EQ((std::vector<std::wstring>(f.begin(), f.begin() + 7)),
+              (std::vector<std::wstring>{L"-1", L"0", L"1", L"6", L"1", L"127.0.0.2", std::to_wstring(server_->port())}));
+}
+
+// A traffic write that fails keeps the counts for the next flush.
+TEST_F(RecordingTest, CountsStayAfterAFailedTrafficWrite) {
+    ASSERT_EQ(Open(L"2"), 0);
+    // Below a volatile TraffData no lasting key can be made: the write fails.
+    StoreDeleteTree(kKeyTraffData);
+    {
+        UniqueHKey root = StoreOpen(L"", true);
+        UniqueHKey traff;
+        ASSERT_EQ(RegCreateKeyExW(root.get(), kKeyTraffData, 0, nullptr, REG_OPTION_VOLATILE,
+                                  KEY_ALL_ACCESS | kRegistryView, nullptr, traff.put(), nullptr),
+                  ERROR_SUCCESS);
+    }
+    DWORD sent = 0;
+    ASSERT_EQ(Send(chain_, socket_, std::string(100, 'a'), &sent), 0);
+    EXPECT_EQ(State().sentBytes.load(), 100);
+    {
+        std::lock_guard<std::mutex> g(Knobs().logLock);
+        EXPECT_NE(std::find(Knobs().lines.begin(), Knobs().lines.end(),
+                            L"E LSP ERROR (EN:1) - [SetTraffRegistry] - [Proccess:client.exe] "),
+                  Knobs().lines.end());
+    }
+
+    StoreDeleteTree(kKeyTraffData);
+    StoreCreateKey(kKeyTraffData);
+    Knobs().tickOffset += 500;
+    ASSERT_EQ(Send(chain_, socket_, std::string(5, 'b'), &sent), 0);
+    EXPECT_EQ(StoreReadDword(TraffKey(), L"sendbytes"), 105u);
+    EXPECT_EQ(State().sentBytes.load(), 0);
+}
+
 TEST_F(RecordingTest, BlockAllRecordsNoEvents) {
     SetMode(L"0");
     LoopbackServer server;
@@ -263,37 +341,32 @@ TEST_F(RecordingTest, BlockAllRecordsNoEvents) {
 }
 
 TEST_F(RecordingTest, TrafficIsAddedAtMostEveryHalfSecondAndReset) {
-    SetMode(L"2");
-    LoopbackServer server;
-    Chain chain = StartChain(kChainATcp);
-    SOCKET s = Socket(chain);
-    ASSERT_EQ(Connect(chain, s, server.ip(), server.port()), 0);
+    ASSERT_EQ(Open(L"2"), 0);
     DWORD sent = 0;
-    ASSERT_EQ(Send(chain, s, std::string(100, 'a'), &sent), 0);
+    ASSERT_EQ(Send(chain_, socket_, std::string(100, 'a'), &sent), 0);
     EXPECT_EQ(StoreReadString(TraffKey(), L"path"), Knobs().hostExePath);
     EXPECT_EQ(StoreValueType(TraffKey(), L"sendbytes"), static_cast<DWORD>(REG_DWORD));
     EXPECT_EQ(StoreReadDword(TraffKey(), L"sendbytes"), 100u) << "the first data call flushes at once";
     EXPECT_FALSE(StoreValueExists(TraffKey(), L"recvbytes"));
 
-    ASSERT_EQ(Send(chain, s, std::string(50, 'b'), &sent), 0);
+    ASSERT_EQ(Send(chain_, socket_, std::string(50, 'b'), &sent), 0);
     EXPECT_EQ(StoreReadDword(TraffKey(), L"sendbytes"), 100u);
     EXPECT_EQ(State().sentBytes.load(), 50);
 
     StoreWriteDword(TraffKey(), L"sendbytes", 0);  // the interface read and reset it
     Knobs().tickOffset += 500;
-    ASSERT_EQ(Send(chain, s, std::string(25, 'c'), &sent), 0);
+    ASSERT_EQ(Send(chain_, socket_, std::string(25, 'c'), &sent), 0);
     EXPECT_EQ(StoreReadDword(TraffKey(), L"sendbytes"), 75u);
     EXPECT_EQ(State().sentBytes.load(), 0);
 
-    ASSERT_TRUE(server.WaitFor(1, 175));
-    server.SendToAll(std::string(300, 'r'));
+    ASSERT_TRUE(server_->WaitFor(1, 175));
+    server_->SendToAll(std::string(300, 'r'));
     Knobs().tickOffset += 500;
     char buf[512];
     DWORD got = 0, total = 0;
-    while (total < 300 && Recv(chain, s, buf, sizeof buf, &got) == 0 && got > 0) total += got;
+    while (total < 300 && Recv(chain_, socket_, buf, sizeof buf, &got) == 0 && got > 0) total += got;
     EXPECT_EQ(total, 300u);
     EXPECT_EQ(StoreReadDword(TraffKey(), L"recvbytes") + static_cast<DWORD>(State().receivedBytes.load()), 300u);
-    Close(chain, s);
 }
 
 TEST_F(RecordingTest, AFlushOfOnlyReceivedBytesWritesOnlyThem) {

@@ -1,7 +1,12 @@
 // Chain start-up: what WSPStartup returns and what it leaves in the table,
 // and the export table of the built provider.
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <regex>
 
+#include "common/Folders.h"
+#include "common/LogWriter.h"
 #include "common/Md5.h"
 #include "filter/ProviderEntry.h"
 #include "tests/filter/FilterHarness.h"
@@ -82,6 +87,64 @@ TEST_F(StartupTest, CatalogAndLibraryFailuresGiveFaultWithTheirLines) {
     };
     EXPECT_TRUE(has(L"E lsp error (141) - [WSPStartup] [Proccess:client.exe]"));
     EXPECT_TRUE(has(L"E lsp error (147) - [WSPStartup] [0 "));
+}
+
+TEST_F(StartupTest, NoBaseForTheChainAndAFailureInsideGiveTheirCodesAndLines) {
+    Chain c;
+    c.info = CatalogEntry(kChainATcp);
+    c.info.ProtocolChain.ChainEntries[1] = 9999;  // no such catalog entry
+    WSPDATA data = {};
+    EXPECT_EQ(WSPStartup(MAKEWORD(2, 2), &data, &c.info, WSPUPCALLTABLE{}, &c.table), WSAEFAULT);
+    Knobs().catalogThrows = true;
+    EXPECT_EQ(StartChain(kChainATcp).startup, WSAEPROVIDERFAILEDINIT);
+    Knobs().catalogThrows = false;
+
+    std::lock_guard<std::mutex> g(Knobs().logLock);
+    auto has = [&](const std::wstring& line) {
+        return std::find(Knobs().lines.begin(), Knobs().lines.end(), line) != Knobs().lines.end();
+    };
+    EXPECT_TRUE(has(L"E lsp error (147) - [WSPStartup] [no provider found] [Proccess:client.exe]"));
+    EXPECT_TRUE(has(L"E LSP ERROR - [WSPStartUp] - [Proccess:client.exe] "));
+}
+
+// With logging on, the provider's own lines reach the files of the shared
+// log writer: trace lines the program's file under lsp\, errors Error.log,
+// and lines before the program path is known lsp\ALL.log.
+TEST_F(StartupTest, WithLoggingOnTheLinesReachTheirFiles) {
+    SetLoggingForTests(true);
+    ResetLogFileNames();
+    DefaultFilterPlatform().log(true, L"", L"before the path");
+    tweak_ = [](FilterPlatform& p) { p.log = DefaultFilterPlatform().log; };
+    Restart();
+    Knobs().catalogFails = true;
+    StartChain(kChainATcp);
+    Knobs().catalogFails = false;
+    SetLoggingForTests(false);
+    ResetLogFileNames();
+
+    auto read = [](const std::wstring& file) {
+        std::string text;
+        if (FILE* f = _wfopen(file.c_str(), L"rb")) {
+            char buf[4096];
+            size_t n;
+            while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+            fclose(f);
+        }
+        return text;
+    };
+    std::wstring data = GetDataFolder(false);
+    ASSERT_EQ(data.rfind(dataDir_->path(), 0), 0u) << "under the scratch folder";
+    std::string trace = read(data + L"lsp\\client.exe.log");
+    std::string errors = read(data + L"Error.log");
+    std::string all = read(data + L"lsp\\ALL.log");
+    // "[dd.mm hh:nn:ss] text", one line each.
+    const std::regex stamped(R"(^\[\d\d\.\d\d \d\d:\d\d:\d\d\] )");
+    EXPECT_TRUE(std::regex_search(trace, stamped)) << trace;
+    EXPECT_NE(trace.find("] Enter start #2\r\n"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("] Start ok (x64)\r\n"), std::string::npos) << trace;
+    EXPECT_NE(errors.find("] lsp error (141) - [WSPStartup] [Proccess:client.exe]"), std::string::npos) << errors;
+    EXPECT_EQ(trace.find("lsp error"), std::string::npos) << "errors go to the error log only";
+    EXPECT_NE(all.find("] before the path\r\n"), std::string::npos) << all;
 }
 
 TEST_F(StartupTest, TheUserInterfaceGetsTheBaseTableUntouched) {
