@@ -21,7 +21,7 @@ protected:
     }
     void TearDown() override {
         form->Free();
-        PumpFor(5);
+        Pump(5);
     }
     TFcEdit* NewEdit(int top = 10) {
         auto* e = new TFcEdit(form);
@@ -31,7 +31,7 @@ protected:
     }
     void ShowForm() {
         form->Show();
-        PumpFor(30);
+        Pump(30);
     }
     TForm* form = nullptr;
 };
@@ -88,7 +88,7 @@ TEST_F(EditTest, RedrawNonClientFrameOnAShownWindow) {
     e->ncPaints = 0;
     RedrawNonClientFrame(e->Handle(), e->ClientRect());
     UpdateWindow(e->Handle());
-    PumpFor(10);
+    Pump(10);
     EXPECT_GE(e->ncPaints, 1);
 }
 
@@ -196,10 +196,10 @@ TEST_F(EditTest, EnterActsAsTab) {
     first->SetTabOnEnter(true);
     ShowForm();
     first->SetFocus();
-    PumpFor(10);
+    Pump(10);
     ASSERT_EQ(GetFocus(), first->Handle());
     first->Perform(WM_CHAR, VK_RETURN, 0);
-    PumpFor(20);
+    Pump(20);
     EXPECT_EQ(GetFocus(), second->Handle());
 }
 
