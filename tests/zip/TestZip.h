@@ -17,7 +17,8 @@
 namespace testzip {
 
 struct Entry {
-    Entry(std::string n, std::string d, bool deflated = true) : name(std::move(n)), data(std::move(d)), deflate(deflated) {}
+    Entry(std::string n, std::string d, bool deflated = true)
+        : name(std::move(n)), data(std::move(d)), deflate(deflated) {}
     std::string name;
     std::string data;
     bool deflate = true;
@@ -66,10 +67,11 @@ inline Built Build(const std::vector<Entry>& entries, const std::string& archive
     std::string dir;
     for (const Entry& e : entries) {
         std::string data = e.deflate ? RawDeflate(e.data) : e.data;
-        uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(e.data.data()),
-                                                   static_cast<uInt>(e.data.size())));
+        uint32_t crc = static_cast<uint32_t>(
+            crc32(0, reinterpret_cast<const Bytef*>(e.data.data()), static_cast<uInt>(e.data.size())));
         if (e.badCrc) crc ^= 0x5A5A5A5A;
-        uint32_t usize = e.declaredSize >= 0 ? static_cast<uint32_t>(e.declaredSize) : static_cast<uint32_t>(e.data.size());
+        uint32_t usize =
+            e.declaredSize >= 0 ? static_cast<uint32_t>(e.declaredSize) : static_cast<uint32_t>(e.data.size());
         uint32_t offset = static_cast<uint32_t>(b.bytes.size() - (adjust ? 0 : prefix.size()));
         b.offsets.push_back(static_cast<uint32_t>(b.bytes.size()));
         std::string& s = b.bytes;
@@ -125,9 +127,10 @@ inline void Fill(TMemoryStream& ms, const std::string& bytes) {
     ms.Seek(0, soBeginning);
 }
 
-inline std::string ReadFileBytes(const std::wstring& path) {
+// A file that cannot be opened reads as whenMissing.
+inline std::string ReadFileBytes(const std::wstring& path, const std::string& whenMissing = "<missing>") {
     UniqueFile h(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!h) return "<missing>";
+    if (!h) return whenMissing;
     std::string out;
     char buf[65536];
     DWORD got = 0;
@@ -156,10 +159,11 @@ inline std::vector<std::wstring> Listing(const std::wstring& folder) {
     return names;
 }
 
-// The fixtures folder that make_fixtures.py filled (set by CTest).
-inline std::wstring FixturesDir() {
+// The folder an environment variable names, with a trailing backslash;
+// empty when unset.
+inline std::wstring FixturesDirFrom(const wchar_t* variable) {
     wchar_t buf[MAX_PATH];
-    DWORD n = GetEnvironmentVariableW(L"VX_ZIP_FIXTURES", buf, MAX_PATH);
+    DWORD n = GetEnvironmentVariableW(variable, buf, MAX_PATH);
     if (n == 0 || n >= MAX_PATH) return {};
     std::wstring d(buf, n);
     for (auto& c : d)
@@ -167,5 +171,8 @@ inline std::wstring FixturesDir() {
     if (d.back() != L'\\') d += L'\\';
     return d;
 }
+
+// The fixtures folder that make_fixtures.py filled (set by CTest).
+inline std::wstring FixturesDir() { return FixturesDirFrom(L"VX_ZIP_FIXTURES"); }
 
 }  // namespace testzip
