@@ -384,17 +384,13 @@ void TFcCustomEdit::PaintDropButton(RECT& r) {
 }
 
 void TFcCustomEdit::PaintNonClient() {
-    HDC dc = GetWindowDC(handle_);
+    const WindowFrameDc windowDc(handle_);
+    const HDC dc = windowDc.get();
     if (!dc) return;
-    struct Release {
-        TFcCustomEdit* e;
-        HWND wnd;
-        HDC dc;
-        ~Release() {
-            e->canvas_.SetHandle(nullptr);
-            ReleaseDC(wnd, dc);
-        }
-    } release{this, handle_, dc};
+    struct Detach {
+        TControlCanvas& c;
+        ~Detach() { c.SetHandle(nullptr); }
+    } detach{canvas_};
     canvas_.SetHandle(dc);
     if (frameVisible_ && !UseThemes()) {
         const bool hot = frameHotTrack_ && Hot();

@@ -1,6 +1,7 @@
 #include "controls/FcSystem.h"
 
 #include "toolkit/core/SysUtils.h"
+#include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/windows/Controls.h"
 
 bool IsWindowsVersion(TWindowsVersion v) {
@@ -73,10 +74,12 @@ wchar_t LastChar(const std::wstring& text) {
 }
 
 void RedrawNonClientFrame(HWND wnd, const RECT& rect) {
-    HDC dc = GetWindowDC(wnd);
-    RECT clip;
-    const int kind = GetClipBox(dc, &clip);
-    ReleaseDC(wnd, dc);
+    // Only a frame that shows (some of it unclipped) is worth repainting.
+    const int kind = [wnd] {
+        const WindowFrameDc dc(wnd);
+        RECT clip;
+        return GetClipBox(dc.get(), &clip);
+    }();
     if (kind == SIMPLEREGION || kind == COMPLEXREGION) RedrawWindow(wnd, &rect, nullptr, RDW_INVALIDATE | RDW_FRAME);
 }
 

@@ -9,9 +9,10 @@
 #include "controls/StyPopupMenu.h"
 #include "toolkit/core/Boundary.h"
 #include "toolkit/core/UpdateScope.h"
+#include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/windows/Forms.h"
 
-TStyMainMenu::TStyMainMenu(TComponent* owner) : TMainMenu(owner) {
+TStyMainMenu::TStyMainMenu(TComponent* owner) : TStyledMenu(owner, false) {
     SetOwnerDraw(true);
     MakeInternalStyler();
 }
@@ -230,31 +231,17 @@ void DrawMDIChildIcon(TMainMenu* menu, TMenuItem* item, const RECT& r) {
         if (!icon) icon = reinterpret_cast<HICON>(SendMessageW(childWnd, WM_GETICON, kind, 0));
     if (!icon) return;
     const int cx = StyMenuSystemMetric(SM_CXSMICON), cy = StyMenuSystemMetric(SM_CYSMICON);
-    struct IconCopy {
-        HICON handle;
-        ~IconCopy() {
-            if (handle) DestroyIcon(handle);
-        }
-    } copy{static_cast<HICON>(CopyImage(icon, IMAGE_ICON, cx, cy, 0))};
-    if (!copy.handle) return;
+    const UniqueIcon copy(static_cast<HICON>(CopyImage(icon, IMAGE_ICON, cx, cy, 0)));
+    if (!copy) return;
     const RECT iconRect{4, r.top, r.left, r.bottom};
     if (r.left < cx) return;
-    struct WindowDcCanvas {
-        HWND wnd;
-        HDC dc;
-        TCanvas canvas;
-        explicit WindowDcCanvas(HWND w) : wnd(w), dc(GetWindowDC(w)) { canvas.SetHandle(dc); }
-        ~WindowDcCanvas() {
-            canvas.SetHandle(nullptr);
-            if (dc) ReleaseDC(wnd, dc);
-        }
-    } target(form->Handle());
-    if (!target.dc) return;
+    WindowFrameCanvas target(form->Handle());
+    if (!target.valid()) return;
     IStyledMenu* intf = MenuIntfOf(menu);
     if (intf && intf->GetCurrentMenuStyler()) {
         TRootItem* root = intf->GetCurrentMenuStyler()->RootItem();
         const TColor to = root->GradientDirection() == StyMenuUtil::gdHorizontal ? root->Color() : root->ColorTo();
-        DrawGradientSlice(nullptr, &target.canvas, iconRect, iconRect, root->Color(), to, StyMenuUtil::gdVertical);
+        DrawGradientSlice(nullptr, target.get(), iconRect, iconRect, root->Color(), to, StyMenuUtil::gdVertical);
     }
-    DrawIconEx(target.dc, r.left - 16, r.top + 2, copy.handle, 16, 16, 0, nullptr, DI_NORMAL);
+    DrawIconEx(target.dc(), r.left - 16, r.top + 2, copy.get(), 16, 16, 0, nullptr, DI_NORMAL);
 }
