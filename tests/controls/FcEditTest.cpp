@@ -59,10 +59,9 @@ TEST_F(EditTest, ProductFramelessEditPaintsNoFrameLine) {
     // The frame painter's work on the window DC: the border erased in the
     // control colour and no line in the frame colour.
     RedrawWindow(edit->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
-    HDC dc = GetWindowDC(edit->Handle());
-    const TColor corner = static_cast<TColor>(GetPixel(dc, 0, 0));
-    const TColor side = static_cast<TColor>(GetPixel(dc, 1, 12));
-    ReleaseDC(edit->Handle(), dc);
+    const WindowFrameDc dc(edit->Handle());
+    const TColor corner = static_cast<TColor>(GetPixel(dc.get(), 0, 0));
+    const TColor side = static_cast<TColor>(GetPixel(dc.get(), 1, 12));
     if (corner != static_cast<TColor>(CLR_INVALID)) {
         EXPECT_EQ(corner, kCustom);
         EXPECT_EQ(side, kCustom);
