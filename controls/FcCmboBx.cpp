@@ -143,14 +143,7 @@ void TFcCustomComboBox::SetReadOnlyColor(TColor v) {
     if (readOnly_) ApplyStateColor();
 }
 
-void TFcCustomComboBox::SetFrameController(TFcFrameController* v) {
-    if (frameController_) frameController_->RemoveControl(this);
-    frameController_ = v;
-    if (v) {
-        v->AddControl(this);
-        v->FreeNotification(this);
-    }
-}
+void TFcCustomComboBox::SetFrameController(TFcFrameController* v) { LinkFrameController(this, frameController_, v); }
 
 void TFcCustomComboBox::SetReadOnly(bool v) {
     if (v == readOnly_) return;

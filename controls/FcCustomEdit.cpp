@@ -165,14 +165,7 @@ void TFcCustomEdit::SetFramingPreference(TFramingPreference v) {
     if (v == fpCustomFraming) InvalidateFrame();
 }
 
-void TFcCustomEdit::SetFrameController(TFcFrameController* v) {
-    if (frameController_) frameController_->RemoveControl(this);
-    frameController_ = v;
-    if (v) {
-        v->AddControl(this);
-        v->FreeNotification(this);
-    }
-}
+void TFcCustomEdit::SetFrameController(TFcFrameController* v) { LinkFrameController(this, frameController_, v); }
 
 void TFcCustomEdit::SetReadOnly(bool v) {
     if (v == ReadOnly()) return;
