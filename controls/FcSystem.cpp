@@ -46,7 +46,7 @@ void CanvasDrawCentredText(TCanvas* canvas, const std::wstring& text, RECT rect)
     DrawTextW(canvas->Handle(), text.c_str(), -1, &rect, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
 }
 
-HFONT CreateAngledFont(const TFont* font, int angle) {
+LOGFONTW AngledLogFont(const TFont* font, int angle) {
     LOGFONTW lf{};
     lf.lfHeight = font->Height();
     lf.lfEscapement = angle * 10;
@@ -59,7 +59,12 @@ HFONT CreateAngledFont(const TFont* font, int angle) {
                           : font->Pitch() == fpFixed  ? FIXED_PITCH
                                                       : DEFAULT_PITCH;
     lstrcpynW(lf.lfFaceName, font->Name().c_str(), LF_FACESIZE);
-    return CreateFontIndirectW(&lf);
+    return lf;
+}
+
+UniqueGdiObject<HFONT> CreateAngledFont(const TFont* font, int angle) {
+    const LOGFONTW lf = AngledLogFont(font, angle);
+    return UniqueGdiObject<HFONT>(CreateFontIndirectW(&lf));
 }
 
 wchar_t FirstNonBlankChar(const std::wstring& text) {
