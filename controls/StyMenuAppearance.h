@@ -455,6 +455,6 @@ private:
     bool useSystemFont_ = true;
 };
 
-// Draws the background's colour and picture into r (Algorithms of the
-// background render and its cache).
+// Draws the background's colour and picture into r, composed first in the
+// background's cache bitmap so that the menu shows it in one piece.
 void PaintBackground(TCanvas* canvas, RECT r, TBackground* background, bool paintColour);
