@@ -23,57 +23,13 @@ TStyMainMenu::~TStyMainMenu() {
         SetWindowLongPtrW(hookedClient_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(hookedClientProc_));
         SetWindowLongPtrW(hookedClient_, GWLP_USERDATA, 0);
     }
-    // A linked styler hears of the menu's end through its free notification.
-    menuStyler_ = nullptr;
-    currentMenuStyler_ = nullptr;
-    if (internalMenuStyler_) internalMenuStyler_->Free();
-    internalMenuStyler_ = nullptr;
-}
-
-void TStyMainMenu::MakeInternalStyler() {
-    if (internalMenuStyler_) internalMenuStyler_->Free();
-    internalMenuStyler_ = new TCustomStyMenuStyler(this);
-    internalMenuStyler_->SetName(L"InternalMenuStyler");
-    internalMenuStyler_->SetSubComponent(true);
-    currentMenuStyler_ = internalMenuStyler_;
-}
-
-// The previous linked styler stops notifying the menu; one that still
-// serves this menu lets go of it, so it keeps no pointer to a menu that may
-// go away unheard.
-void TStyMainMenu::UnlinkStyler() {
-    if (!menuStyler_ || menuStyler_ == internalMenuStyler_) return;
-    if (menuStyler_->Menu() == this)
-        menuStyler_->SetMenu(nullptr);
-    else
-        menuStyler_->RemoveFreeNotification(this);
-}
-
-void TStyMainMenu::SetMenuStyler(TCustomStyMenuStyler* value) {
-    if (value == menuStyler_) return;
-    UnlinkStyler();
-    if (value) {
-        if (internalMenuStyler_) {
-            internalMenuStyler_->Free();
-            internalMenuStyler_ = nullptr;
-        }
-        menuStyler_ = value;
-        currentMenuStyler_ = value;
-        value->FreeNotification(this);
-    } else {
-        menuStyler_ = nullptr;
-        MakeInternalStyler();
-    }
-    currentMenuStyler_->SetMenu(this);
+    ReleaseStylers();
 }
 
 void TStyMainMenu::Notification(TComponent* component, TOperation operation) {
     TMainMenu::Notification(component, operation);
     if (HasState(csDestroying) || operation != opRemove) return;
-    if (component == menuStyler_ && menuStyler_ && menuStyler_->Owner() != this) {
-        menuStyler_ = nullptr;
-        MakeInternalStyler();
-    }
+    StylerRemoved(component);
 }
 
 void TStyMainMenu::HookItems(TMenuItem* source) {
