@@ -55,19 +55,7 @@ public:
     HWND wnd;
 };
 
-class MenuWindowTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        styler.reset(new TStyMenuStyler(nullptr));
-        ApplyTrayStylerSettings(styler.get());
-        menu.reset(new TStyPopupMenu(nullptr));
-        items = BuildTrayItems(menu.get());
-        menu->SetMenuStyler(styler.get());
-    }
-    TOwnedComponent<TStyMenuStyler> styler;
-    TOwnedComponent<TStyPopupMenu> menu;
-    TrayItems items;
-};
+class MenuWindowTest : public TrayMenuTest {};
 
 TEST_F(MenuWindowTest, FirstWindowIsCutMovedOnceAndFramed) {
     StandInMenuWindow w(300, 300, 200, 100);
