@@ -296,3 +296,15 @@ void PaintComboArrow(TCanvas* canvas, RECT bounds, int style, bool enabled) {
     canvas->Pen()->SetStyle(psSolid);
     canvas->Brush()->SetColor(remembered);
 }
+
+void PaintFlatComboButton(TCanvas* canvas, RECT bounds, TColor face, bool pressed) {
+    canvas->Brush()->SetColor(face);
+    RECT inner;
+    if (face == clBtnFace)
+        inner = pressed ? DrawSideRings(canvas, bounds, clBtnShadow, clBtnHighlight, 1, kAllSides)
+                        : DrawSideRings(canvas, bounds, clBtnHighlight, clBtnShadow, 1, kAllSides);
+    else
+        inner = DrawColorStyleFrame(canvas, bounds, face, pressed ? fsStatus : fsPopup);
+    canvas->FillRect(inner);
+    PaintComboArrow(canvas, inner, 0, true);
+}

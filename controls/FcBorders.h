@@ -81,3 +81,8 @@ void DrawEditFrame(TCanvas* canvas, int width, int height, TFrameStyle style, TC
 // The filled drop-down arrow, centred in bounds; shapes 0..2 (Vista and
 // later always use shape 2).
 void PaintComboArrow(TCanvas* canvas, RECT bounds, int style, bool enabled);
+
+// A flat drop-down button under the mouse: raised, or sunk while pressed,
+// in the button colour (the system's 3-D edges for clBtnFace), with the
+// arrow on top.
+void PaintFlatComboButton(TCanvas* canvas, RECT bounds, TColor face, bool pressed);

@@ -69,21 +69,12 @@ void TFcCustomComboBox::ApplyStateColor() {
     if (HasState(csLoading)) return;
     const bool saved = updatingColor_;
     updatingColor_ = true;
-    TColor c;
-    if (!enabled_)
-        c = disabledColor_;
-    else if (isFocused_)
-        c = readOnly_ && readOnlyColorOnFocus_ ? readOnlyColor_ : focusColor_;
-    else
-        c = readOnly_ ? readOnlyColor_ : normalColor_;
-    SetColor(c);
+    SetColor(colors_.For(enabled_, isFocused_, readOnly_));
     updatingColor_ = saved;
 }
 
 void TFcCustomComboBox::ColorChanged() {
-    if (updatingColor_) return;
-    if (focusColor_ == normalColor_) focusColor_ = color_;
-    normalColor_ = color_;
+    if (!updatingColor_) colors_.Follow(color_);
 }
 
 void TFcCustomComboBox::SetHotState(bool viaMouse, bool value) {
@@ -138,28 +129,21 @@ void TFcCustomComboBox::SetFramingPreference(TFramingPreference v) {
 }
 
 void TFcCustomComboBox::SetDisabledColor(TColor v) {
-    disabledColor_ = v;
+    colors_.Disabled = v;
     if (!enabled_) ApplyStateColor();
 }
 
 void TFcCustomComboBox::SetFocusColor(TColor v) {
-    focusColor_ = v;
+    colors_.Focus = v;
     if (isFocused_) ApplyStateColor();
 }
 
 void TFcCustomComboBox::SetReadOnlyColor(TColor v) {
-    readOnlyColor_ = v;
+    colors_.ReadOnly = v;
     if (readOnly_) ApplyStateColor();
 }
 
-void TFcCustomComboBox::SetFrameController(TFcFrameController* v) {
-    if (frameController_) frameController_->RemoveControl(this);
-    frameController_ = v;
-    if (v) {
-        v->AddControl(this);
-        v->FreeNotification(this);
-    }
-}
+void TFcCustomComboBox::SetFrameController(TFcFrameController* v) { LinkFrameController(this, frameController_, v); }
 
 void TFcCustomComboBox::SetReadOnly(bool v) {
     if (v == readOnly_) return;
@@ -281,15 +265,7 @@ void TFcCustomComboBox::PaintFace() {
         } else if (themes) {
             ThemeServices().DrawElement(c->Handle(), dropped ? tcDropDownButtonPressed : tcDropDownButtonHot, b);
         } else {
-            c->Brush()->SetColor(flatButtonColor_);
-            RECT inner;
-            if (flatButtonColor_ == clBtnFace)
-                inner = dropped ? DrawSideRings(c, b, clBtnShadow, clBtnHighlight, 1, kAllSides)
-                                : DrawSideRings(c, b, clBtnHighlight, clBtnShadow, 1, kAllSides);
-            else
-                inner = DrawColorStyleFrame(c, b, flatButtonColor_, dropped ? fsStatus : fsPopup);
-            c->FillRect(inner);
-            PaintComboArrow(c, inner, 0, true);
+            PaintFlatComboButton(c, b, flatButtonColor_, dropped);
         }
     } else if (readOnly_ && style_ != csDropDownList) {
         c->Brush()->SetColor(cc);

@@ -10,6 +10,7 @@
 
 #include "controls/FcBmpBtn.h"
 #include "controls/FcCommon.h"
+#include "controls/FcStateColors.h"
 #include "toolkit/core/Lists.h"
 #include "toolkit/core/Timer.h"
 #include "toolkit/windows/StdCtrls.h"
@@ -36,9 +37,9 @@ public:
     virtual void SetFlatButtons(bool v);
     TColor FlatButtonColor() const { return flatButtonColor_; }
     virtual void SetFlatButtonColor(TColor v);
-    TColor DisabledColor() const { return disabledColor_; }
+    TColor DisabledColor() const { return colors_.Disabled; }
     virtual void SetDisabledColor(TColor v);
-    TColor FocusColor() const { return focusColor_; }
+    TColor FocusColor() const { return colors_.Focus; }
     virtual void SetFocusColor(TColor v);
     TColor FrameColor() const { return frameColor_; }
     virtual void SetFrameColor(TColor v);
@@ -64,10 +65,10 @@ public:
     virtual void SetFramingPreference(TFramingPreference v);
     bool ReadOnly() const { return readOnly_; }
     virtual void SetReadOnly(bool v);
-    TColor ReadOnlyColor() const { return readOnlyColor_; }
+    TColor ReadOnlyColor() const { return colors_.ReadOnly; }
     virtual void SetReadOnlyColor(TColor v);
-    bool ReadOnlyColorOnFocus() const { return readOnlyColorOnFocus_; }
-    void SetReadOnlyColorOnFocus(bool v) { readOnlyColorOnFocus_ = v; }
+    bool ReadOnlyColorOnFocus() const { return colors_.ReadOnlyOnFocus; }
+    void SetReadOnlyColorOnFocus(bool v) { colors_.ReadOnlyOnFocus = v; }
     bool KeepSearchCase() const { return keepSearchCase_; }
     void SetKeepSearchCase(bool v) { keepSearchCase_ = v; }
     bool TabOnEnter() const { return tabOnEnter_; }
@@ -163,11 +164,7 @@ private:
     bool flatButtons_ = false;
     TColor flatButtonColor_ = clBtnFace;
     bool updatingColor_ = false;
-    TColor disabledColor_ = clBtnFace;
-    TColor readOnlyColor_ = clInfoBk;
-    bool readOnlyColorOnFocus_ = false;
-    TColor focusColor_ = clWindow;
-    TColor normalColor_ = clWindow;
+    TFcStateColors colors_;
     TColor frameColor_ = clBtnShadow;
     TFcFrameController* frameController_ = nullptr;
     TFcFrameControllerNotifications notifications_ = kAllFrameNotifications;

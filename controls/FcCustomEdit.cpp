@@ -58,7 +58,7 @@ bool TFcCustomEdit::ControllerSupplies(TFcFrameControllerProperty p) const {
 }
 
 bool TFcCustomEdit::IsFocusColorStored() const {
-    return !ControllerSupplies(fcpFocusColor) && ColorToRGB(focusColor_) != ColorToRGB(color_);
+    return !ControllerSupplies(fcpFocusColor) && ColorToRGB(colors_.Focus) != ColorToRGB(color_);
 }
 
 bool TFcCustomEdit::UseThemes() { return framingPreference_ == fpXPThemes && ThemeServices().ThemesEnabled(); }
@@ -73,21 +73,12 @@ void TFcCustomEdit::ApplyStateColor() {
     if (HasState(csLoading)) return;
     const bool saved = updatingColor_;
     updatingColor_ = true;
-    TColor c;
-    if (!enabled_)
-        c = disabledColor_;
-    else if (inControl_)
-        c = IsReadOnlyState() && readOnlyColorOnFocus_ ? readOnlyColor_ : focusColor_;
-    else
-        c = IsReadOnlyState() ? readOnlyColor_ : normalColor_;
-    SetColor(c);
+    SetColor(colors_.For(enabled_, inControl_, IsReadOnlyState()));
     updatingColor_ = saved;
 }
 
 void TFcCustomEdit::ColorChanged() {
-    if (updatingColor_) return;
-    if (focusColor_ == normalColor_) focusColor_ = color_;
-    normalColor_ = color_;
+    if (!updatingColor_) colors_.Follow(color_);
 }
 
 void TFcCustomEdit::SetHotState(bool viaMouse, bool value) {
@@ -128,12 +119,12 @@ void TFcCustomEdit::SetAlignment(TAlignment v) {
 }
 
 void TFcCustomEdit::SetDisabledColor(TColor v) {
-    disabledColor_ = v;
+    colors_.Disabled = v;
     if (!enabled_) ApplyStateColor();
 }
 
 void TFcCustomEdit::SetFocusColor(TColor v) {
-    focusColor_ = v;
+    colors_.Focus = v;
     if (inControl_) ApplyStateColor();
 }
 
@@ -174,14 +165,7 @@ void TFcCustomEdit::SetFramingPreference(TFramingPreference v) {
     if (v == fpCustomFraming) InvalidateFrame();
 }
 
-void TFcCustomEdit::SetFrameController(TFcFrameController* v) {
-    if (frameController_) frameController_->RemoveControl(this);
-    frameController_ = v;
-    if (v) {
-        v->AddControl(this);
-        v->FreeNotification(this);
-    }
-}
+void TFcCustomEdit::SetFrameController(TFcFrameController* v) { LinkFrameController(this, frameController_, v); }
 
 void TFcCustomEdit::SetReadOnly(bool v) {
     if (v == ReadOnly()) return;
@@ -190,12 +174,12 @@ void TFcCustomEdit::SetReadOnly(bool v) {
 }
 
 void TFcCustomEdit::SetReadOnlyColor(TColor v) {
-    readOnlyColor_ = v;
+    colors_.ReadOnly = v;
     if (IsReadOnlyState()) ApplyStateColor();
 }
 
 void TFcCustomEdit::SetReadOnlyColorOnFocus(bool v) {
-    readOnlyColorOnFocus_ = v;
+    colors_.ReadOnlyOnFocus = v;
     ApplyStateColor();
 }
 
@@ -359,42 +343,22 @@ void TFcCustomEdit::PaintDropButton(RECT& r) {
         if (!enabled_) flags |= DFCS_INACTIVE;
         DrawFrameControl(dc, &r, DFC_SCROLL, flags);
     } else if (hot) {
-        const bool pressed = buttonState_ == bsDown;
-        canvas_.Brush()->SetColor(flatButtonColor_);
-        RECT inner;
-        if (flatButtonColor_ == clBtnFace)
-            inner = pressed ? DrawSideRings(&canvas_, r, clBtnShadow, clBtnHighlight, 1, kAllSides)
-                            : DrawSideRings(&canvas_, r, clBtnHighlight, clBtnShadow, 1, kAllSides);
-        else
-            inner = DrawColorStyleFrame(&canvas_, r, flatButtonColor_, pressed ? fsStatus : fsPopup);
-        canvas_.FillRect(inner);
-        PaintComboArrow(&canvas_, inner, 0, true);
+        PaintFlatComboButton(&canvas_, r, flatButtonColor_, buttonState_ == bsDown);
     } else {
-        TColor c;
-        if (!enabled_)
-            c = disabledColor_;
-        else if (inControl_)
-            c = IsReadOnlyState() && readOnlyColorOnFocus_ ? readOnlyColor_ : focusColor_;
-        else
-            c = IsReadOnlyState() ? readOnlyColor_ : normalColor_;
-        canvas_.Brush()->SetColor(c);
+        canvas_.Brush()->SetColor(colors_.For(enabled_, inControl_, IsReadOnlyState()));
         canvas_.FillRect(r);
         PaintComboArrow(&canvas_, r, 0, true);
     }
 }
 
 void TFcCustomEdit::PaintNonClient() {
-    HDC dc = GetWindowDC(handle_);
+    const WindowFrameDc windowDc(handle_);
+    const HDC dc = windowDc.get();
     if (!dc) return;
-    struct Release {
-        TFcCustomEdit* e;
-        HWND wnd;
-        HDC dc;
-        ~Release() {
-            e->canvas_.SetHandle(nullptr);
-            ReleaseDC(wnd, dc);
-        }
-    } release{this, handle_, dc};
+    struct Detach {
+        TControlCanvas& c;
+        ~Detach() { c.SetHandle(nullptr); }
+    } detach{canvas_};
     canvas_.SetHandle(dc);
     if (frameVisible_ && !UseThemes()) {
         const bool hot = frameHotTrack_ && Hot();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "controls/FcCommon.h"
+#include "controls/FcStateColors.h"
 #include "toolkit/graphics/DrawHelpers.h"
 #include "toolkit/windows/StdCtrls.h"
 
@@ -23,9 +24,9 @@ public:
     void SetTabOnEnter(bool v) { tabOnEnter_ = v; }
     bool BeepOnInvalidKey() const { return beepOnInvalidKey_; }
     void SetBeepOnInvalidKey(bool v) { beepOnInvalidKey_ = v; }
-    TColor DisabledColor() const { return disabledColor_; }
+    TColor DisabledColor() const { return colors_.Disabled; }
     virtual void SetDisabledColor(TColor v);
-    TColor FocusColor() const { return focusColor_; }
+    TColor FocusColor() const { return colors_.Focus; }
     virtual void SetFocusColor(TColor v);
     TColor FrameColor() const { return frameColor_; }
     virtual void SetFrameColor(TColor v);
@@ -49,9 +50,9 @@ public:
     virtual void SetFramingPreference(TFramingPreference v);
     bool ReadOnly() const { return TCustomEdit::ReadOnly(); }
     void SetReadOnly(bool v);
-    TColor ReadOnlyColor() const { return readOnlyColor_; }
+    TColor ReadOnlyColor() const { return colors_.ReadOnly; }
     virtual void SetReadOnlyColor(TColor v);
-    bool ReadOnlyColorOnFocus() const { return readOnlyColorOnFocus_; }
+    bool ReadOnlyColorOnFocus() const { return colors_.ReadOnlyOnFocus; }
     void SetReadOnlyColorOnFocus(bool v);
     bool TextHintVisibleOnFocus() const { return textHintVisibleOnFocus_; }
     void SetTextHintVisibleOnFocus(bool v);
@@ -133,9 +134,7 @@ private:
     bool tabOnEnter_ = false;
     bool beepOnInvalidKey_ = true;
     bool updatingColor_ = false;
-    TColor disabledColor_ = clBtnFace;
-    TColor focusColor_ = clWindow;
-    TColor normalColor_ = clWindow;
+    TFcStateColors colors_;
     TColor frameColor_ = clBtnShadow;
     TColor frameHotColor_ = clBtnShadow;
     TFcFrameController* frameController_ = nullptr;
@@ -145,8 +144,6 @@ private:
     TSides frameSides_ = kAllSides;
     TFrameStyle frameStyle_ = fsFlat;
     TFramingPreference framingPreference_ = fpXPThemes;
-    TColor readOnlyColor_ = clInfoBk;
-    bool readOnlyColorOnFocus_ = false;
     bool textHintVisibleOnFocus_ = false;
     bool dropButtonVisible_ = false;
     bool showDropButton_ = false;

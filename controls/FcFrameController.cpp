@@ -85,6 +85,15 @@ void TFcFrameController::RemoveControl(TComponent* control) {
     if (frameList_->empty()) frameList_.reset();
 }
 
+void LinkFrameController(TComponent* control, TFcFrameController*& field, TFcFrameController* value) {
+    if (field) field->RemoveControl(control);
+    field = value;
+    if (value) {
+        value->AddControl(control);
+        value->FreeNotification(control);
+    }
+}
+
 void TFcFrameController::EndUpdate() {
     if (--updateCount_ <= 0) {
         updateCount_ = 0;

@@ -142,6 +142,10 @@ private:
     TFcRegIniFile* regIniFile_ = nullptr;
 };
 
+// Moves a control from the controller in field to value (null: to none),
+// and asks to hear of the new controller's end.
+void LinkFrameController(TComponent* control, TFcFrameController*& field, TFcFrameController* value);
+
 // Properties that older stored forms held, translated for a form builder
 // (forms are built in code here, so nothing reads them from a stream):
 // "FrameFlat" (True/False) sets FrameHotTrack and, when True, FrameStyle

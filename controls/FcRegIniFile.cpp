@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "common/Handles.h"
 #include "controls/FcSystem.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/core/FileUtils.h"
@@ -24,15 +25,13 @@ TTextEncoding EncodingOf(TFcIniFileEncoding e) {
 
 std::wstring ShellFolderPath(int id) {
     if (!IsWindowsVersionOrLater(wv2000)) return L"";
-    HMODULE shell = LoadLibraryW(L"Shell32");
+    const UniqueModule shell(LoadLibraryW(L"Shell32"));
     if (!shell) return L"";
     using Fn = BOOL(WINAPI*)(HWND, LPWSTR, int, BOOL);
-    auto fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(shell, "SHGetSpecialFolderPathW")));
-    std::wstring result;
+    auto fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(shell.get(), "SHGetSpecialFolderPathW")));
     wchar_t buffer[MAX_PATH + 1] = {};
-    if (fn && fn(nullptr, buffer, id, FALSE)) result = IncludeTrailingPathDelimiter(buffer);
-    FreeLibrary(shell);
-    return result;
+    if (fn && fn(nullptr, buffer, id, FALSE)) return IncludeTrailingPathDelimiter(buffer);
+    return L"";
 }
 
 // "name=value" of one registry value, as the registry listing shows it.

@@ -1,6 +1,7 @@
 #include "controls/FcSystem.h"
 
 #include "toolkit/core/SysUtils.h"
+#include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/windows/Controls.h"
 
 bool IsWindowsVersion(TWindowsVersion v) {
@@ -45,7 +46,7 @@ void CanvasDrawCentredText(TCanvas* canvas, const std::wstring& text, RECT rect)
     DrawTextW(canvas->Handle(), text.c_str(), -1, &rect, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
 }
 
-HFONT CreateAngledFont(const TFont* font, int angle) {
+LOGFONTW AngledLogFont(const TFont* font, int angle) {
     LOGFONTW lf{};
     lf.lfHeight = font->Height();
     lf.lfEscapement = angle * 10;
@@ -58,7 +59,12 @@ HFONT CreateAngledFont(const TFont* font, int angle) {
                           : font->Pitch() == fpFixed  ? FIXED_PITCH
                                                       : DEFAULT_PITCH;
     lstrcpynW(lf.lfFaceName, font->Name().c_str(), LF_FACESIZE);
-    return CreateFontIndirectW(&lf);
+    return lf;
+}
+
+UniqueGdiObject<HFONT> CreateAngledFont(const TFont* font, int angle) {
+    const LOGFONTW lf = AngledLogFont(font, angle);
+    return UniqueGdiObject<HFONT>(CreateFontIndirectW(&lf));
 }
 
 wchar_t FirstNonBlankChar(const std::wstring& text) {
@@ -73,10 +79,12 @@ wchar_t LastChar(const std::wstring& text) {
 }
 
 void RedrawNonClientFrame(HWND wnd, const RECT& rect) {
-    HDC dc = GetWindowDC(wnd);
-    RECT clip;
-    const int kind = GetClipBox(dc, &clip);
-    ReleaseDC(wnd, dc);
+    // Only a frame that shows (some of it unclipped) is worth repainting.
+    const int kind = [wnd] {
+        const WindowFrameDc dc(wnd);
+        RECT clip;
+        return GetClipBox(dc.get(), &clip);
+    }();
     if (kind == SIMPLEREGION || kind == COMPLEXREGION) RedrawWindow(wnd, &rect, nullptr, RDW_INVALIDATE | RDW_FRAME);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "toolkit/graphics/Canvas.h"
+#include "toolkit/graphics/GdiScopes.h"
 
 class TWinControl;
 
@@ -20,8 +21,11 @@ bool IsWindowsVersionOrLater(TWindowsVersion version);
 int CanvasDrawText(TCanvas* canvas, const std::wstring& text, RECT& rect, UINT flags);
 // One line, centred both ways.
 void CanvasDrawCentredText(TCanvas* canvas, const std::wstring& text, RECT rect);
-// A copy of the font turned by angle degrees; the caller owns the handle.
-HFONT CreateAngledFont(const TFont* font, int angle);
+// The font's face, height, style, character set and pitch, turned by
+// angle degrees.
+LOGFONTW AngledLogFont(const TFont* font, int angle);
+// A copy of the font turned by angle degrees.
+UniqueGdiObject<HFONT> CreateAngledFont(const TFont* font, int angle);
 // The first character after leading blanks; 0 for an empty or blank text.
 wchar_t FirstNonBlankChar(const std::wstring& text);
 // Raises ERangeError for an empty text.

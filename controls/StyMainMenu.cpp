@@ -9,9 +9,10 @@
 #include "controls/StyPopupMenu.h"
 #include "toolkit/core/Boundary.h"
 #include "toolkit/core/UpdateScope.h"
+#include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/windows/Forms.h"
 
-TStyMainMenu::TStyMainMenu(TComponent* owner) : TMainMenu(owner) {
+TStyMainMenu::TStyMainMenu(TComponent* owner) : TStyledMenu(owner, false) {
     SetOwnerDraw(true);
     MakeInternalStyler();
 }
@@ -22,57 +23,13 @@ TStyMainMenu::~TStyMainMenu() {
         SetWindowLongPtrW(hookedClient_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(hookedClientProc_));
         SetWindowLongPtrW(hookedClient_, GWLP_USERDATA, 0);
     }
-    // A linked styler hears of the menu's end through its free notification.
-    menuStyler_ = nullptr;
-    currentMenuStyler_ = nullptr;
-    if (internalMenuStyler_) internalMenuStyler_->Free();
-    internalMenuStyler_ = nullptr;
-}
-
-void TStyMainMenu::MakeInternalStyler() {
-    if (internalMenuStyler_) internalMenuStyler_->Free();
-    internalMenuStyler_ = new TCustomStyMenuStyler(this);
-    internalMenuStyler_->SetName(L"InternalMenuStyler");
-    internalMenuStyler_->SetSubComponent(true);
-    currentMenuStyler_ = internalMenuStyler_;
-}
-
-// The previous linked styler stops notifying the menu; one that still
-// serves this menu lets go of it, so it keeps no pointer to a menu that may
-// go away unheard.
-void TStyMainMenu::UnlinkStyler() {
-    if (!menuStyler_ || menuStyler_ == internalMenuStyler_) return;
-    if (menuStyler_->Menu() == this)
-        menuStyler_->SetMenu(nullptr);
-    else
-        menuStyler_->RemoveFreeNotification(this);
-}
-
-void TStyMainMenu::SetMenuStyler(TCustomStyMenuStyler* value) {
-    if (value == menuStyler_) return;
-    UnlinkStyler();
-    if (value) {
-        if (internalMenuStyler_) {
-            internalMenuStyler_->Free();
-            internalMenuStyler_ = nullptr;
-        }
-        menuStyler_ = value;
-        currentMenuStyler_ = value;
-        value->FreeNotification(this);
-    } else {
-        menuStyler_ = nullptr;
-        MakeInternalStyler();
-    }
-    currentMenuStyler_->SetMenu(this);
+    ReleaseStylers();
 }
 
 void TStyMainMenu::Notification(TComponent* component, TOperation operation) {
     TMainMenu::Notification(component, operation);
     if (HasState(csDestroying) || operation != opRemove) return;
-    if (component == menuStyler_ && menuStyler_ && menuStyler_->Owner() != this) {
-        menuStyler_ = nullptr;
-        MakeInternalStyler();
-    }
+    StylerRemoved(component);
 }
 
 void TStyMainMenu::HookItems(TMenuItem* source) {
@@ -230,31 +187,17 @@ void DrawMDIChildIcon(TMainMenu* menu, TMenuItem* item, const RECT& r) {
         if (!icon) icon = reinterpret_cast<HICON>(SendMessageW(childWnd, WM_GETICON, kind, 0));
     if (!icon) return;
     const int cx = StyMenuSystemMetric(SM_CXSMICON), cy = StyMenuSystemMetric(SM_CYSMICON);
-    struct IconCopy {
-        HICON handle;
-        ~IconCopy() {
-            if (handle) DestroyIcon(handle);
-        }
-    } copy{static_cast<HICON>(CopyImage(icon, IMAGE_ICON, cx, cy, 0))};
-    if (!copy.handle) return;
+    const UniqueIcon copy(static_cast<HICON>(CopyImage(icon, IMAGE_ICON, cx, cy, 0)));
+    if (!copy) return;
     const RECT iconRect{4, r.top, r.left, r.bottom};
     if (r.left < cx) return;
-    struct WindowDcCanvas {
-        HWND wnd;
-        HDC dc;
-        TCanvas canvas;
-        explicit WindowDcCanvas(HWND w) : wnd(w), dc(GetWindowDC(w)) { canvas.SetHandle(dc); }
-        ~WindowDcCanvas() {
-            canvas.SetHandle(nullptr);
-            if (dc) ReleaseDC(wnd, dc);
-        }
-    } target(form->Handle());
-    if (!target.dc) return;
+    WindowFrameCanvas target(form->Handle());
+    if (!target.valid()) return;
     IStyledMenu* intf = MenuIntfOf(menu);
     if (intf && intf->GetCurrentMenuStyler()) {
         TRootItem* root = intf->GetCurrentMenuStyler()->RootItem();
         const TColor to = root->GradientDirection() == StyMenuUtil::gdHorizontal ? root->Color() : root->ColorTo();
-        DrawGradientSlice(nullptr, &target.canvas, iconRect, iconRect, root->Color(), to, StyMenuUtil::gdVertical);
+        DrawGradientSlice(nullptr, target.get(), iconRect, iconRect, root->Color(), to, StyMenuUtil::gdVertical);
     }
-    DrawIconEx(target.dc, r.left - 16, r.top + 2, copy.handle, 16, 16, 0, nullptr, DI_NORMAL);
+    DrawIconEx(target.dc(), r.left - 16, r.top + 2, copy.get(), 16, 16, 0, nullptr, DI_NORMAL);
 }

@@ -3,29 +3,15 @@
 // the form's window menu. Nothing in the program creates one.
 #pragma once
 
-#include "controls/StyMenuStyler.h"
+#include "controls/StyStyledMenu.h"
 
 class TCustomForm;
 
-class TStyMainMenu : public TMainMenu, public IStyledMenu {
+class TStyMainMenu : public TStyledMenu<TMainMenu> {
 public:
     explicit TStyMainMenu(TComponent* owner);
     ~TStyMainMenu() override;
 
-    // IStyledMenu.
-    void UpdateItems() override { TMenu::UpdateItems(); }
-    TMenu* GetMenu() override { return this; }
-    TCustomStyMenuStyler* GetMenuStyler() override { return menuStyler_; }
-    TCustomStyMenuStyler* GetCurrentMenuStyler() override { return currentMenuStyler_; }
-    void SetMenuStyler(TCustomStyMenuStyler* value) override;
-    BYTE GetOpacity() override { return opacity_; }
-    void SetOpacity(BYTE value) override { opacity_ = value; }
-    bool GetShowNotes() override { return showNotes_; }
-    void SetShowNotes(bool value) override { showNotes_ = value; }
-    bool GetIntlKeybShortCuts() override { return intlKeybShortCuts_; }
-    void SetIntlKeybShortCuts(bool value) override { intlKeybShortCuts_ = value; }
-
-    TCustomStyMenuStyler* MenuStyler() const { return menuStyler_; }
     bool MenuUpdating() const { return updating_; }
     // The MDI client this menu hooked for the window list, and its previous
     // window procedure.
@@ -47,16 +33,8 @@ protected:
     void MenuChanged(TObject* sender, TMenuItem* source, bool rebuild) override;
 
 private:
-    void MakeInternalStyler();
-    void UnlinkStyler();
     void HookItems(TMenuItem* source);
 
-    TCustomStyMenuStyler* menuStyler_ = nullptr;
-    TCustomStyMenuStyler* internalMenuStyler_ = nullptr;
-    TCustomStyMenuStyler* currentMenuStyler_ = nullptr;
-    BYTE opacity_ = 255;
-    bool showNotes_ = true;
-    bool intlKeybShortCuts_ = false;
     bool updating_ = false;
     int updateCount_ = 0;
     HWND hookedClient_ = nullptr;

@@ -21,27 +21,23 @@ std::unique_ptr<TFont> MenuFontCopy(int pointsSmaller = 0) {
     return font;
 }
 
+// The field an indexed colour property names: index 0 the first, and so on.
+template <class T, class... More>
+T& ColorAt(int index, T& first, More&... more) {
+    T* fields[] = {&first, &more...};
+    if (index < 0 || index > static_cast<int>(sizeof...(More))) RaiseInvalidPropertyIndex(index);
+    return *fields[index];
+}
+
 }  // namespace
 
 // ---- TGradientBar ------------------------------------------------------------------
 
 TGradientBar::TGradientBar(TMenu* menu) : menu_(menu) {}
 
-TColor TGradientBar::GetColor(int index) const {
-    switch (index) {
-        case 0: return color_;
-        case 1: return colorTo_;
-        default: RaiseInvalidPropertyIndex(index);
-    }
-}
+TColor TGradientBar::GetColor(int index) const { return ColorAt(index, color_, colorTo_); }
 
-void TGradientBar::SetColor(int index, TColor value) {
-    switch (index) {
-        case 0: color_ = value; break;
-        case 1: colorTo_ = value; break;
-        default: RaiseInvalidPropertyIndex(index);
-    }
-}
+void TGradientBar::SetColor(int index, TColor value) { ColorAt(index, color_, colorTo_) = value; }
 
 void TGradientBar::Assign(const TPersistent* source) {
     if (auto* s = dynamic_cast<const TGradientBar*>(source)) {
@@ -53,44 +49,31 @@ void TGradientBar::Assign(const TPersistent* source) {
     TPersistent::Assign(source);
 }
 
+// ---- TCheckRadioBar -----------------------------------------------------------------
+
+TCheckRadioBar::TCheckRadioBar(TMenu* menu, TColor markColor)
+    : TGradientBar(menu), radioColor_(markColor), checkColor_(markColor) {}
+
+TColor TCheckRadioBar::GetCheckColor(int index) const { return ColorAt(index, checkColor_, checkColorTo_); }
+
+void TCheckRadioBar::SetCheckColor(int index, TColor v) {
+    ColorAt(index, checkColor_, checkColorTo_) = v;
+    NotifyMenu(Menu());
+}
+
+TColor TCheckRadioBar::GetRadioColor(int index) const { return ColorAt(index, radioColor_, radioColorTo_); }
+
+void TCheckRadioBar::SetRadioColor(int index, TColor v) {
+    ColorAt(index, radioColor_, radioColorTo_) = v;
+    NotifyMenu(Menu());
+}
+
 // ---- TIconBar -----------------------------------------------------------------------
 
-TIconBar::TIconBar(TMenu* menu) : TGradientBar(menu) {
+TIconBar::TIconBar(TMenu* menu) : TCheckRadioBar(menu, 0x006FC0FF) {
     color_ = 0x00FFF9F9;
     colorTo_ = 0x00BBA0A1;
     SetGradientDirection(StyMenuUtil::gdHorizontal);
-}
-
-TColor TIconBar::GetCheckColor(int index) const {
-    if (index == 0) return checkColor_;
-    if (index == 1) return checkColorTo_;
-    RaiseInvalidPropertyIndex(index);
-}
-
-void TIconBar::SetCheckColor(int index, TColor v) {
-    if (index == 0)
-        checkColor_ = v;
-    else if (index == 1)
-        checkColorTo_ = v;
-    else
-        RaiseInvalidPropertyIndex(index);
-    NotifyMenu(Menu());
-}
-
-TColor TIconBar::GetRadioColor(int index) const {
-    if (index == 0) return radioColor_;
-    if (index == 1) return radioColorTo_;
-    RaiseInvalidPropertyIndex(index);
-}
-
-void TIconBar::SetRadioColor(int index, TColor v) {
-    if (index == 0)
-        radioColor_ = v;
-    else if (index == 1)
-        radioColorTo_ = v;
-    else
-        RaiseInvalidPropertyIndex(index);
-    NotifyMenu(Menu());
 }
 
 void TIconBar::SetSize(int v) {
@@ -117,44 +100,13 @@ void TIconBar::Assign(const TPersistent* source) {
 
 // ---- TSelectedItem ------------------------------------------------------------------
 
-TSelectedItem::TSelectedItem(TMenu* menu) : TGradientBar(menu), font_(MenuFontCopy()), notesFont_(MenuFontCopy(2)) {
+TSelectedItem::TSelectedItem(TMenu* menu)
+    : TCheckRadioBar(menu, 0x003E80FE), font_(MenuFontCopy()), notesFont_(MenuFontCopy(2)) {
     color_ = 0x00C2EEFF;
     colorTo_ = clNone;
 }
 
 TSelectedItem::~TSelectedItem() = default;
-
-TColor TSelectedItem::GetCheckColor(int index) const {
-    if (index == 0) return checkColor_;
-    if (index == 1) return checkColorTo_;
-    RaiseInvalidPropertyIndex(index);
-}
-
-void TSelectedItem::SetCheckColor(int index, TColor v) {
-    if (index == 0)
-        checkColor_ = v;
-    else if (index == 1)
-        checkColorTo_ = v;
-    else
-        RaiseInvalidPropertyIndex(index);
-    NotifyMenu(Menu());
-}
-
-TColor TSelectedItem::GetRadioColor(int index) const {
-    if (index == 0) return radioColor_;
-    if (index == 1) return radioColorTo_;
-    RaiseInvalidPropertyIndex(index);
-}
-
-void TSelectedItem::SetRadioColor(int index, TColor v) {
-    if (index == 0)
-        radioColor_ = v;
-    else if (index == 1)
-        radioColorTo_ = v;
-    else
-        RaiseInvalidPropertyIndex(index);
-    NotifyMenu(Menu());
-}
 
 void TSelectedItem::SetFont(TFont* v) {
     font_->Assign(v);
@@ -201,44 +153,20 @@ TRootItem::TRootItem(TMenu* menu) : TGradientBar(menu), font_(MenuFontCopy()) {
 TRootItem::~TRootItem() = default;
 
 TColor TRootItem::GetSelectedColor(int index) const {
-    switch (index) {
-        case 0: return selectedColor_;
-        case 1: return selectedColorTo_;
-        case 2: return selectedColorMirror_;
-        case 3: return selectedColorMirrorTo_;
-        default: RaiseInvalidPropertyIndex(index);
-    }
+    return ColorAt(index, selectedColor_, selectedColorTo_, selectedColorMirror_, selectedColorMirrorTo_);
 }
 
 void TRootItem::SetSelectedColor(int index, TColor v) {
-    switch (index) {
-        case 0: selectedColor_ = v; break;
-        case 1: selectedColorTo_ = v; break;
-        case 2: selectedColorMirror_ = v; break;
-        case 3: selectedColorMirrorTo_ = v; break;
-        default: RaiseInvalidPropertyIndex(index);
-    }
+    ColorAt(index, selectedColor_, selectedColorTo_, selectedColorMirror_, selectedColorMirrorTo_) = v;
     RemeasureMenu(Menu());
 }
 
 TColor TRootItem::GetHoverColor(int index) const {
-    switch (index) {
-        case 0: return hoverColor_;
-        case 1: return hoverColorTo_;
-        case 2: return hoverColorMirror_;
-        case 3: return hoverColorMirrorTo_;
-        default: RaiseInvalidPropertyIndex(index);
-    }
+    return ColorAt(index, hoverColor_, hoverColorTo_, hoverColorMirror_, hoverColorMirrorTo_);
 }
 
 void TRootItem::SetHoverColor(int index, TColor v) {
-    switch (index) {
-        case 0: hoverColor_ = v; break;
-        case 1: hoverColorTo_ = v; break;
-        case 2: hoverColorMirror_ = v; break;
-        case 3: hoverColorMirrorTo_ = v; break;
-        default: RaiseInvalidPropertyIndex(index);
-    }
+    ColorAt(index, hoverColor_, hoverColorTo_, hoverColorMirror_, hoverColorMirrorTo_) = v;
     RemeasureMenu(Menu());
 }
 

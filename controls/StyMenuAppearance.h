@@ -64,9 +64,11 @@ private:
     TMenu* menu_;
 };
 
-class TIconBar : public TGradientBar {
+// A gradient bar that also colours the check and radio marks drawn on it:
+// the icon bar's and the selected item's marks share one set of settings.
+class TCheckRadioBar : public TGradientBar {
 public:
-    explicit TIconBar(TMenu* menu);
+    TCheckRadioBar(TMenu* menu, TColor markColor);
 
     TColor GetCheckColor(int index) const;
     void SetCheckColor(int index, TColor v);
@@ -84,6 +86,22 @@ public:
     void SetCheckGradientDirection(StyMenuUtil::TGradientDirection v) { checkGradientDirection_ = v; }
     StyMenuUtil::TGradientDirection RadioGradientDirection() const { return radioGradientDirection_; }
     void SetRadioGradientDirection(StyMenuUtil::TGradientDirection v) { radioGradientDirection_ = v; }
+
+protected:
+    TColor radioBorder_ = 0x006F4B4B;
+    TColor checkBorder_ = 0x006F4B4B;
+    TColor radioColor_;
+    TColor radioColorTo_ = clNone;
+    TColor checkColor_;
+    TColor checkColorTo_ = clNone;
+    StyMenuUtil::TGradientDirection checkGradientDirection_ = StyMenuUtil::gdVertical;
+    StyMenuUtil::TGradientDirection radioGradientDirection_ = StyMenuUtil::gdVertical;
+};
+
+class TIconBar : public TCheckRadioBar {
+public:
+    explicit TIconBar(TMenu* menu);
+
     TColor SeparatorColor() const { return separatorColor_; }
     void SetSeparatorColor(TColor v) { separatorColor_ = v; }
     int Size() const { return size_; }
@@ -93,40 +111,16 @@ public:
     void Assign(const TPersistent* source) override;
 
 private:
-    TColor radioBorder_ = 0x006F4B4B;
-    TColor checkBorder_ = 0x006F4B4B;
-    TColor radioColor_ = 0x006FC0FF;
-    TColor radioColorTo_ = clNone;
-    TColor checkColor_ = 0x006FC0FF;
-    TColor checkColorTo_ = clNone;
-    StyMenuUtil::TGradientDirection checkGradientDirection_ = StyMenuUtil::gdVertical;
-    StyMenuUtil::TGradientDirection radioGradientDirection_ = StyMenuUtil::gdVertical;
     bool drawn_ = false;
     int size_ = 24;
     TColor separatorColor_ = clNone;
 };
 
-class TSelectedItem : public TGradientBar {
+class TSelectedItem : public TCheckRadioBar {
 public:
     explicit TSelectedItem(TMenu* menu);
     ~TSelectedItem() override;
 
-    TColor GetCheckColor(int index) const;
-    void SetCheckColor(int index, TColor v);
-    TColor CheckColor() const { return checkColor_; }
-    TColor CheckColorTo() const { return checkColorTo_; }
-    TColor GetRadioColor(int index) const;
-    void SetRadioColor(int index, TColor v);
-    TColor RadioColor() const { return radioColor_; }
-    TColor RadioColorTo() const { return radioColorTo_; }
-    TColor CheckBorder() const { return checkBorder_; }
-    void SetCheckBorder(TColor v) { checkBorder_ = v; }
-    TColor RadioBorder() const { return radioBorder_; }
-    void SetRadioBorder(TColor v) { radioBorder_ = v; }
-    StyMenuUtil::TGradientDirection CheckGradientDirection() const { return checkGradientDirection_; }
-    void SetCheckGradientDirection(StyMenuUtil::TGradientDirection v) { checkGradientDirection_ = v; }
-    StyMenuUtil::TGradientDirection RadioGradientDirection() const { return radioGradientDirection_; }
-    void SetRadioGradientDirection(StyMenuUtil::TGradientDirection v) { radioGradientDirection_ = v; }
     TColor BorderColor() const { return borderColor_; }
     void SetBorderColor(TColor v) { borderColor_ = v; }
     TColor ColorMirror() const { return colorMirror_; }
@@ -143,14 +137,6 @@ public:
     void Assign(const TPersistent* source) override;
 
 private:
-    TColor radioBorder_ = 0x006F4B4B;
-    TColor checkBorder_ = 0x006F4B4B;
-    TColor radioColor_ = 0x003E80FE;
-    TColor radioColorTo_ = clNone;
-    TColor checkColor_ = 0x003E80FE;
-    TColor checkColorTo_ = clNone;
-    StyMenuUtil::TGradientDirection checkGradientDirection_ = StyMenuUtil::gdVertical;
-    StyMenuUtil::TGradientDirection radioGradientDirection_ = StyMenuUtil::gdVertical;
     TColor borderColor_ = 0x006F4B4B;
     std::unique_ptr<TFont> font_;
     bool useSystemFont_ = true;
@@ -455,6 +441,6 @@ private:
     bool useSystemFont_ = true;
 };
 
-// Draws the background's colour and picture into r (Algorithms of the
-// background render and its cache).
+// Draws the background's colour and picture into r, composed first in the
+// background's cache bitmap so that the menu shows it in one piece.
 void PaintBackground(TCanvas* canvas, RECT r, TBackground* background, bool paintColour);

@@ -7,12 +7,30 @@
 #include <string>
 
 #include "controls/StyMenuStyler.h"
+#include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/windows/MenuTypes.h"
 
 // Bit of a shortcut that marks the Windows key.
 constexpr TShortCut scWin = 0x200;
 // Text of the Windows-key flag.
 extern const wchar_t* const SWinKey;
+
+// A canvas over a window's whole DC, frame included, for painting outside
+// the client area; the DC is released with it.
+class WindowFrameCanvas {
+public:
+    explicit WindowFrameCanvas(HWND wnd) : dc_(wnd) { canvas_.SetHandle(dc_.get()); }
+    ~WindowFrameCanvas() { canvas_.SetHandle(nullptr); }
+    WindowFrameCanvas(const WindowFrameCanvas&) = delete;
+    WindowFrameCanvas& operator=(const WindowFrameCanvas&) = delete;
+    TCanvas* get() { return &canvas_; }
+    HDC dc() const { return dc_.get(); }
+    bool valid() const { return dc_.get() != nullptr; }
+
+private:
+    WindowFrameDc dc_;
+    TCanvas canvas_;
+};
 
 // ---- text ---------------------------------------------------------------------------
 

@@ -10,25 +10,6 @@ namespace {
 // The width the platform keeps right of the items, cut away and made up for.
 constexpr int kRightCut = 17;
 
-// GetWindowDC and ReleaseDC, with a canvas over it for the frame.
-class WindowFrameCanvas {
-public:
-    explicit WindowFrameCanvas(HWND wnd) : wnd_(wnd), dc_(GetWindowDC(wnd)) { canvas_.SetHandle(dc_); }
-    ~WindowFrameCanvas() {
-        canvas_.SetHandle(nullptr);
-        if (dc_) ReleaseDC(wnd_, dc_);
-    }
-    WindowFrameCanvas(const WindowFrameCanvas&) = delete;
-    WindowFrameCanvas& operator=(const WindowFrameCanvas&) = delete;
-    TCanvas* get() { return &canvas_; }
-    bool valid() const { return dc_ != nullptr; }
-
-private:
-    HWND wnd_;
-    HDC dc_;
-    TCanvas canvas_;
-};
-
 void Frame(TCanvas* canvas, const RECT& r, TColor color) {
     canvas->Brush()->SetStyle(bsSolid);
     canvas->Brush()->SetColor(color);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "controls/FcSystem.h"
 #include "toolkit/core/SysUtils.h"
 
 TStyMenuSystem StyMenuSystem;
@@ -175,7 +176,8 @@ void DrawMirrorRect(TBitmap* bitmap, TCanvas* canvas, const RECT& r, TColor colo
 }
 
 void DrawGradientLine(TBitmap* bitmap, TCanvas* canvas, RECT r, TColor color, TColor colorTo,
-                      StyMenuUtil::TGradientDirection direction, TGradientType gradientType, int gradientWidth, int margin) {
+                      StyMenuUtil::TGradientDirection direction, TGradientType gradientType, int gradientWidth,
+                      int margin) {
     if (colorTo == clNone) colorTo = color;
     TCanvas* target = TargetCanvas(bitmap, canvas);
     int b = gradientWidth;
@@ -225,23 +227,10 @@ void DrawGradientLine(TBitmap* bitmap, TCanvas* canvas, RECT r, TColor color, TC
     }
 }
 
-HFONT CreateRotatedFont(TFont* font, int angle) {
-    LOGFONTW lf{};
-    lf.lfHeight = font->Height();
-    lf.lfWidth = 0;
-    lf.lfEscapement = angle * 10;
-    lf.lfOrientation = 0;
-    lf.lfWeight = (font->Style() & fsBold) ? FW_BOLD : FW_NORMAL;
-    lf.lfItalic = (font->Style() & fsItalic) ? 1 : 0;
-    lf.lfUnderline = (font->Style() & fsUnderline) ? 1 : 0;
-    lf.lfStrikeOut = (font->Style() & fsStrikeOut) ? 1 : 0;
+UniqueGdiObject<HFONT> CreateRotatedFont(TFont* font, int angle) {
+    // The menus' captions take the system's default character set, whatever
+    // the font asks for.
+    LOGFONTW lf = AngledLogFont(font, angle);
     lf.lfCharSet = DEFAULT_CHARSET;
-    lstrcpynW(lf.lfFaceName, font->Name().c_str(), LF_FACESIZE);
-    lf.lfQuality = DEFAULT_QUALITY;
-    lf.lfOutPrecision = OUT_DEFAULT_PRECIS;
-    lf.lfClipPrecision = CLIP_DEFAULT_PRECIS;
-    lf.lfPitchAndFamily = font->Pitch() == fpVariable ? VARIABLE_PITCH
-                          : font->Pitch() == fpFixed  ? FIXED_PITCH
-                                                      : DEFAULT_PITCH;
-    return CreateFontIndirectW(&lf);
+    return UniqueGdiObject<HFONT>(CreateFontIndirectW(&lf));
 }

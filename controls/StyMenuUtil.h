@@ -10,6 +10,7 @@
 #include "toolkit/core/Object.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/Canvas.h"
+#include "toolkit/graphics/GdiScopes.h"
 
 // A read or write of an indexed property with an index it does not have.
 class EInvalidPropertyIndex : public Exception {
@@ -70,7 +71,8 @@ void DrawMirrorRect(TBitmap* bitmap, TCanvas* canvas, const RECT& r, TColor colo
                     TColor mirrorColorTo, StyMenuUtil::TGradientDirection direction, TColor borderColor, bool fill);
 // A band with faded ends (separators and the side-bar splitter).
 void DrawGradientLine(TBitmap* bitmap, TCanvas* canvas, RECT r, TColor color, TColor colorTo,
-                      StyMenuUtil::TGradientDirection direction, TGradientType gradientType, int gradientWidth, int margin);
+                      StyMenuUtil::TGradientDirection direction, TGradientType gradientType, int gradientWidth,
+                      int margin);
 
-// A font handle for the font turned by angle degrees; the caller deletes it.
-HFONT CreateRotatedFont(TFont* font, int angle);
+// The font turned by angle degrees.
+UniqueGdiObject<HFONT> CreateRotatedFont(TFont* font, int angle);

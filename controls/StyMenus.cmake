@@ -13,6 +13,7 @@ target_sources(vx_controls PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/StyMenuText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StyMenuUtil.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StyPopupMenu.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/StyStyledMenu.cpp
 )
 target_link_libraries(vx_controls PUBLIC gdiplus)
 

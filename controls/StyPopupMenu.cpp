@@ -29,55 +29,14 @@ void HookMenuItems(TMenu* menu, TMenuItem* item, bool recursive, bool keepOwnHan
     Walk::Over(menu->Items(), recursive, hookOne);
 }
 
-TStyPopupMenu::TStyPopupMenu(TComponent* owner) : TPopupMenu(owner) {
+TStyPopupMenu::TStyPopupMenu(TComponent* owner) : TStyledMenu(owner, true) {
     SetOwnerDraw(true);
     MakeInternalStyler();
 }
 
 TStyPopupMenu::~TStyPopupMenu() {
-    // A linked styler hears of the menu's end through its free notification.
-    menuStyler_ = nullptr;
-    currentMenuStyler_ = nullptr;
-    if (internalMenuStyler_) internalMenuStyler_->Free();
-    internalMenuStyler_ = nullptr;
+    ReleaseStylers();
     if (disabledImages_) disabledImages_->RemoveFreeNotification(this);
-}
-
-void TStyPopupMenu::MakeInternalStyler() {
-    if (internalMenuStyler_) internalMenuStyler_->Free();
-    internalMenuStyler_ = new TCustomStyMenuStyler(this);
-    internalMenuStyler_->SetName(L"InternalMenuStyler");
-    internalMenuStyler_->SetSubComponent(true);
-    currentMenuStyler_ = internalMenuStyler_;
-}
-
-// The previous linked styler stops notifying the menu; one that still
-// serves this menu lets go of it, so it keeps no pointer to a menu that may
-// go away unheard.
-void TStyPopupMenu::UnlinkStyler() {
-    if (!menuStyler_ || menuStyler_ == internalMenuStyler_) return;
-    if (menuStyler_->Menu() == this)
-        menuStyler_->SetMenu(nullptr);
-    else
-        menuStyler_->RemoveFreeNotification(this);
-}
-
-void TStyPopupMenu::SetMenuStyler(TCustomStyMenuStyler* value) {
-    if (value == menuStyler_) return;
-    UnlinkStyler();
-    if (value) {
-        if (internalMenuStyler_ && !internalMenuStyler_->HasState(csLoading)) {
-            internalMenuStyler_->Free();
-            internalMenuStyler_ = nullptr;
-        }
-        menuStyler_ = value;
-        currentMenuStyler_ = value;
-        value->FreeNotification(this);
-    } else {
-        menuStyler_ = nullptr;
-        MakeInternalStyler();
-    }
-    currentMenuStyler_->SetMenu(this);
 }
 
 void TStyPopupMenu::SetDisabledImages(TCustomImageList* value) {
@@ -99,11 +58,7 @@ void TStyPopupMenu::Loaded() {
 void TStyPopupMenu::Notification(TComponent* component, TOperation operation) {
     TPopupMenu::Notification(component, operation);
     if (HasState(csDestroying) || operation != opRemove) return;
-    if (component == menuStyler_ && menuStyler_ && menuStyler_->Owner() != this) {
-        // The linked styler went away: the default look from now on.
-        menuStyler_ = nullptr;
-        MakeInternalStyler();
-    }
+    StylerRemoved(component);
     if (component == disabledImages_) disabledImages_ = nullptr;
 }
 

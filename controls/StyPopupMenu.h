@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "controls/StyMenuStyler.h"
+#include "controls/StyStyledMenu.h"
 
 // Installs the engine's handlers on one item, or on every item of the menu
 // (descending) when item is null. An item already painted by that handler
@@ -12,25 +12,11 @@
 void HookMenuItems(TMenu* menu, TMenuItem* item, bool recursive, bool keepOwnHandlers,
                    const TAdvancedMenuDrawItemEvent& paint, const TMenuMeasureItemEvent& measure);
 
-class TStyPopupMenu : public TPopupMenu, public IStyledMenu {
+class TStyPopupMenu : public TStyledMenu<TPopupMenu> {
 public:
     explicit TStyPopupMenu(TComponent* owner);
     ~TStyPopupMenu() override;
 
-    // IStyledMenu.
-    void UpdateItems() override { TMenu::UpdateItems(); }
-    TMenu* GetMenu() override { return this; }
-    TCustomStyMenuStyler* GetMenuStyler() override { return menuStyler_; }
-    TCustomStyMenuStyler* GetCurrentMenuStyler() override { return currentMenuStyler_; }
-    void SetMenuStyler(TCustomStyMenuStyler* value) override;
-    BYTE GetOpacity() override { return opacity_; }
-    void SetOpacity(BYTE value) override { opacity_ = value; }
-    bool GetShowNotes() override { return showNotes_; }
-    void SetShowNotes(bool value) override { showNotes_ = value; }
-    bool GetIntlKeybShortCuts() override { return intlKeybShortCuts_; }
-    void SetIntlKeybShortCuts(bool value) override { intlKeybShortCuts_ = value; }
-
-    TCustomStyMenuStyler* MenuStyler() const { return menuStyler_; }
     // The private styler, null while a linked one is used.
     TCustomStyMenuStyler* InternalMenuStyler() const { return internalMenuStyler_; }
     TCustomImageList* DisabledImages() const { return disabledImages_; }
@@ -73,18 +59,10 @@ protected:
     virtual void TrackAt(int x, int y);
 
 private:
-    void MakeInternalStyler();
-    void UnlinkStyler();
     void HookItems(TMenuItem* source);
 
-    TCustomStyMenuStyler* menuStyler_ = nullptr;
-    TCustomStyMenuStyler* internalMenuStyler_ = nullptr;
-    TCustomStyMenuStyler* currentMenuStyler_ = nullptr;
-    BYTE opacity_ = 255;
-    bool showNotes_ = true;
     bool menuUpdating_ = false;
     int updateRef_ = 0;
     bool directUpdate_ = false;
     TCustomImageList* disabledImages_ = nullptr;
-    bool intlKeybShortCuts_ = false;
 };

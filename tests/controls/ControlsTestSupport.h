@@ -1,6 +1,6 @@
-// Helpers of the control library tests: a 32-bit DIB with a canvas on it,
-// bitmaps from colour lists, and scopes that put injected system values
-// back.
+// Helpers of the control library tests: the window tests' DIB with a canvas
+// on it, bitmaps from colour lists, and scopes that put injected system
+// values back.
 #pragma once
 
 #include <windows.h>
@@ -11,56 +11,30 @@
 #include <memory>
 #include <vector>
 
+#include "common/Handles.h"
 #include "controls/FcColors.h"
+#include "tests/toolkit/WindowTestSupport.h"
 #include "toolkit/core/Registry.h"
 #include "toolkit/core/SysUtils.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/Canvas.h"
+#include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/graphics/Themes.h"
 #include "toolkit/windows/Forms.h"
 
-// A top-down 32-bit DIB selected into a memory DC, with a canvas bound to it.
-struct Dib {
-    HDC dc = nullptr;
-    HBITMAP bmp = nullptr;
-    HGDIOBJ old = nullptr;
-    uint32_t* bits = nullptr;
-    int width = 0, height = 0;
+// The window tests' DIB with a canvas bound to it, read as TColor.
+struct Dib : TestDib {
     TCanvas canvas;
 
-    Dib(int w, int h, COLORREF fill = RGB(1, 2, 3)) : width(w), height(h) {
-        BITMAPINFO bi{};
-        bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-        bi.bmiHeader.biWidth = w;
-        bi.bmiHeader.biHeight = -h;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        dc = CreateCompatibleDC(nullptr);
-        void* p = nullptr;
-        bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
-        bits = static_cast<uint32_t*>(p);
-        old = SelectObject(dc, bmp);
-        Fill(fill);
-        canvas.SetHandle(dc);
-    }
-    ~Dib() {
-        canvas.SetHandle(nullptr);
-        SelectObject(dc, old);
-        DeleteObject(bmp);
-        DeleteDC(dc);
-    }
+    Dib(int w, int h, COLORREF fill = RGB(1, 2, 3)) : TestDib(w, h, fill) { canvas.SetHandle(dc); }
+    ~Dib() { canvas.SetHandle(nullptr); }
     void Fill(COLORREF c) {
         RECT r{0, 0, width, height};
-        HBRUSH b = CreateSolidBrush(c);
-        FillRect(dc, &r, b);
-        DeleteObject(b);
+        const UniqueBrush b(CreateSolidBrush(c));
+        FillRect(dc, &r, b.get());
     }
     // The pixel as a TColor (0x00BBGGRR).
-    TColor At(int x, int y) const {
-        GdiFlush();
-        const uint32_t v = bits[y * width + x];
-        return static_cast<TColor>(RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF));
-    }
+    TColor At(int x, int y) const { return static_cast<TColor>(TestDib::At(x, y)); }
     int Count(TColor c) const {
         int n = 0;
         for (int y = 0; y < height; ++y)
@@ -137,41 +111,31 @@ private:
     TBeepFunc saved_;
 };
 
-// Runs queued messages for a while.
-inline void PumpFor(int ms = 30) {
-    const DWORD end = GetTickCount() + static_cast<DWORD>(ms);
-    do {
-        ProcessMessages();
-        Sleep(2);
-    } while (static_cast<int>(end - GetTickCount()) > 0);
-}
-
 // The theme's colour name under a scratch current-user root.
 class SchemeRoot {
 public:
     SchemeRoot() : path_(L"Software\\VantrelixTests\\scheme_" + std::to_wstring(GetCurrentProcessId())) {
-        RegCreateKeyExW(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &root_, nullptr);
-        TRegIniFile::SetDefaultRoot(root_);
+        RegCreateKeyExW(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, root_.put(), nullptr);
+        TRegIniFile::SetDefaultRoot(root_.get());
     }
     ~SchemeRoot() {
         TRegIniFile::SetDefaultRoot(nullptr);
-        RegCloseKey(root_);
+        root_.reset();
         RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str());
     }
     void SetName(const std::wstring& name) {
-        HKEY k;
-        RegCreateKeyExW(root_, L"Software\\Microsoft\\Windows\\CurrentVersion\\ThemeManager", 0, nullptr, 0,
-                        KEY_ALL_ACCESS, nullptr, &k, nullptr);
-        RegSetValueExW(k, L"ColorName", 0, REG_SZ, reinterpret_cast<const BYTE*>(name.c_str()),
+        UniqueHKey k;
+        RegCreateKeyExW(root_.get(), L"Software\\Microsoft\\Windows\\CurrentVersion\\ThemeManager", 0, nullptr, 0,
+                        KEY_ALL_ACCESS, nullptr, k.put(), nullptr);
+        RegSetValueExW(k.get(), L"ColorName", 0, REG_SZ, reinterpret_cast<const BYTE*>(name.c_str()),
                        static_cast<DWORD>((name.size() + 1) * sizeof(wchar_t)));
-        RegCloseKey(k);
     }
     SchemeRoot(const SchemeRoot&) = delete;
     SchemeRoot& operator=(const SchemeRoot&) = delete;
 
 private:
     std::wstring path_;
-    HKEY root_ = nullptr;
+    UniqueHKey root_;
 };
 
 // '.' and ',' as the separators for the length of a test.

@@ -34,7 +34,7 @@ protected:
     }
     void TearDown() override {
         form->Free();
-        PumpFor(5);
+        Pump(5);
     }
     TFcBmpButton* NewButton(int w, int h) {
         auto* b = new TFcBmpButton(form);
@@ -203,7 +203,7 @@ protected:
             b[i]->OnClick = TNotifyEvent::Of<&Clicks::Clicked>(&events);
         }
         form->Show();
-        PumpFor(20);
+        Pump(20);
     }
     void Press(TFcBmpButton* btn, POINT down, POINT up) {
         btn->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(down.x, down.y));
@@ -260,7 +260,7 @@ TEST_F(ShownButtonTest, AcceleratorClicksThroughTheForm) {
     b[2]->SetGroupIndex(0);
     b[2]->SetCaption(L"&Save");
     b[0]->SetFocus();
-    PumpFor(10);
+    Pump(10);
     b[0]->Perform(WM_CHAR, L's', 0);
     EXPECT_EQ(events.clicks, 1);
     b[2]->SetEnabled(false);

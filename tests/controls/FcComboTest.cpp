@@ -23,7 +23,7 @@ protected:
     }
     void TearDown() override {
         form->Free();
-        PumpFor(5);
+        Pump(5);
     }
     TFcComboBox* NewCombo(TComboBoxStyle style, std::initializer_list<const wchar_t*> items, int top = 10) {
         auto* c = new TFcComboBox(form);
@@ -222,7 +222,7 @@ TEST_F(ComboTest, EditStyleWithoutEditingCompletesOrBeeps) {
     auto* c = NewCombo(csDropDown, {L"Apple", L"Banana", L"Berry"});
     c->SetAllowEdit(false);
     form->Show();
-    PumpFor(20);
+    Pump(20);
     HWND edit = c->EditHandle();
     ASSERT_NE(edit, nullptr);
     SendMessageW(edit, WM_CHAR, L'b', 0);
@@ -244,7 +244,7 @@ TEST_F(ComboTest, EditStyleWithoutEditingCompletesOrBeeps) {
     auto* emoji = NewCombo(csDropDown, {L"\xD83D\xDE00 smile", L"other"}, 60);
     emoji->SetAllowEdit(false);
     emoji->Handle();
-    PumpFor(5);
+    Pump(5);
     HWND edit2 = emoji->EditHandle();
     PostMessageW(edit2, WM_CHAR, 0xDE00, 0);
     SendMessageW(edit2, WM_CHAR, 0xD83D, 0);

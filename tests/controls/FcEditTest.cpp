@@ -21,7 +21,7 @@ protected:
     }
     void TearDown() override {
         form->Free();
-        PumpFor(5);
+        Pump(5);
     }
     TFcEdit* NewEdit(int top = 10) {
         auto* e = new TFcEdit(form);
@@ -31,7 +31,7 @@ protected:
     }
     void ShowForm() {
         form->Show();
-        PumpFor(30);
+        Pump(30);
     }
     TForm* form = nullptr;
 };
@@ -59,10 +59,9 @@ TEST_F(EditTest, ProductFramelessEditPaintsNoFrameLine) {
     // The frame painter's work on the window DC: the border erased in the
     // control colour and no line in the frame colour.
     RedrawWindow(edit->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
-    HDC dc = GetWindowDC(edit->Handle());
-    const TColor corner = static_cast<TColor>(GetPixel(dc, 0, 0));
-    const TColor side = static_cast<TColor>(GetPixel(dc, 1, 12));
-    ReleaseDC(edit->Handle(), dc);
+    const WindowFrameDc dc(edit->Handle());
+    const TColor corner = static_cast<TColor>(GetPixel(dc.get(), 0, 0));
+    const TColor side = static_cast<TColor>(GetPixel(dc.get(), 1, 12));
     if (corner != static_cast<TColor>(CLR_INVALID)) {
         EXPECT_EQ(corner, kCustom);
         EXPECT_EQ(side, kCustom);
@@ -88,7 +87,7 @@ TEST_F(EditTest, RedrawNonClientFrameOnAShownWindow) {
     e->ncPaints = 0;
     RedrawNonClientFrame(e->Handle(), e->ClientRect());
     UpdateWindow(e->Handle());
-    PumpFor(10);
+    Pump(10);
     EXPECT_GE(e->ncPaints, 1);
 }
 
@@ -196,10 +195,10 @@ TEST_F(EditTest, EnterActsAsTab) {
     first->SetTabOnEnter(true);
     ShowForm();
     first->SetFocus();
-    PumpFor(10);
+    Pump(10);
     ASSERT_EQ(GetFocus(), first->Handle());
     first->Perform(WM_CHAR, VK_RETURN, 0);
-    PumpFor(20);
+    Pump(20);
     EXPECT_EQ(GetFocus(), second->Handle());
 }
 

@@ -22,7 +22,7 @@ protected:
     }
     void TearDown() override {
         form->Free();
-        PumpFor(5);
+        Pump(5);
     }
     TFcNumericEdit* NewEdit(int top = 10) {
         auto* e = new TFcNumericEdit(form);
@@ -144,12 +144,12 @@ TEST_F(NumericTest, RefusedCorrectionKeepsTheFocusAndTheText) {
     Refuser refuser;
     e->OnRangeError = TFcRangeErrorEvent::Of<&Refuser::Refuse>(&refuser);
     form->Show();
-    PumpFor(20);
+    Pump(20);
     e->SetFocus();
-    PumpFor(10);
+    Pump(10);
     e->SetText(L"300");
     other->SetFocus();
-    PumpFor(20);
+    Pump(20);
     EXPECT_EQ(refuser.calls, 1);
     EXPECT_EQ(e->Text(), L"300");
     EXPECT_EQ(GetFocus(), e->Handle());
@@ -200,9 +200,9 @@ TEST_F(NumericTest, CalculatorDropDownHandsBackItsResult) {
     auto* e = NewEdit();
     e->SetCalculatorVisible(true);
     form->Show();
-    PumpFor(20);
+    Pump(20);
     e->SetFocus();
-    PumpFor(10);
+    Pump(10);
     // Typed into the drop-down while it runs: 2 + 3 and Enter.
     for (WPARAM key : {WPARAM('2'), WPARAM(VK_ADD), WPARAM('3'), WPARAM(VK_RETURN)})
         PostMessageW(e->Handle(), WM_KEYDOWN, key, 0);

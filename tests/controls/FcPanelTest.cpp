@@ -17,7 +17,7 @@ protected:
     }
     void TearDown() override {
         form->Free();
-        PumpFor(5);
+        Pump(5);
     }
     TFcCustomPanel* NewPanel(int w = 40, int h = 30) {
         auto* p = new TFcCustomPanel(form);

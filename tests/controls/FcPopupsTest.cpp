@@ -46,14 +46,14 @@ protected:
         clicked->SetParent(form);
         clicked->SetBounds(20, 20, 80, 25);
         form->Show();
-        PumpFor(30);
+        Pump(30);
         self = this;
     }
     void TearDown() override {
         self = nullptr;
         form->Free();
         Screen->SetPlatform(nullptr);
-        PumpFor(5);
+        Pump(5);
     }
     // Run from a timer while the popup's loop runs.
     static void Accept(TObject* timer) {
@@ -105,7 +105,7 @@ TEST_F(PopupTest, CloseAcceptsAndTheControlsComeBack) {
     EXPECT_EQ(shownAt.top, a.bottom);  // under the control, right-aligned
     EXPECT_EQ(shownAt.right, a.right);
     EXPECT_EQ(shownAt.right - shownAt.left, 150);
-    PumpFor(20);  // the close message frees the window
+    Pump(20);  // the close message frees the window
     for (int i = 0; i < panel->ComponentCount(); ++i) EXPECT_EQ(dynamic_cast<TFcPopup*>(panel->Components(i)), nullptr);
 }
 
@@ -120,7 +120,7 @@ TEST_F(PopupTest, ClickElsewhereClosesAndIsEaten) {
     clicked->OnMouseDown = TMouseEvent::Of<&ButtonProbe::Down>(&probe);
     PostMessageW(clicked->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
     EXPECT_FALSE(panel->Popup(anchor));
-    PumpFor(20);
+    Pump(20);
     EXPECT_EQ(probe.downs, 0);
 }
 
@@ -153,7 +153,7 @@ TEST_F(PopupTest, PlacementInTheWorkArea) {
         if (c.shifted) {
             EXPECT_EQ(shownAt.right, c.area.right) << c.what;
         }
-        PumpFor(10);
+        Pump(10);
     }
     workArea = {0, 0, 800, 600};
 }
@@ -178,7 +178,7 @@ protected:
     }
     void TearDown() override {
         form->Free();
-        PumpFor(5);
+        Pump(5);
     }
     void Keys(std::initializer_list<WORD> keys, TShiftState shift = {}) {
         for (WORD k : keys) {
@@ -289,7 +289,7 @@ TEST_F(CalculatorTest, EnterAsDropDownAndMouse) {
     calc->SetAutoSize(false);
     calc->SetBounds(0, 0, 149, 149);
     form->Show();
-    PumpFor(20);
+    Pump(20);
     auto hit = [&](POINT p) {
         POINT s = p;
         ClientToScreen(calc->Handle(), &s);

@@ -4,6 +4,7 @@
 
 #include "../support/Scratch.h"
 #include "ControlsTestSupport.h"
+#include "common/Handles.h"
 #include "controls/FcCommon.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/core/Registry.h"
@@ -23,13 +24,13 @@ protected:
     }
     void TearDown() override { TFcRegIniFile::ProgramPath = saved; }
     std::string ReadFile(const std::wstring& path) {
-        HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        const UniqueFile f(
+            CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
         std::string data;
-        if (f == INVALID_HANDLE_VALUE) return data;
+        if (!f) return data;
         char buffer[4096];
         DWORD got = 0;
-        while (::ReadFile(f, buffer, sizeof(buffer), &got, nullptr) && got > 0) data.append(buffer, got);
-        CloseHandle(f);
+        while (::ReadFile(f.get(), buffer, sizeof(buffer), &got, nullptr) && got > 0) data.append(buffer, got);
         return data;
     }
     ScratchDir dir{L"fcstore"};
@@ -98,18 +99,18 @@ protected:
 };
 
 TEST_F(RegistryStoreTest, SectionValuesAsTheRegistryListsThem) {
-    HKEY k;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (key + L"\\Sec").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
-                              nullptr),
+    UniqueHKey k;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (key + L"\\Sec").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              k.put(), nullptr),
               ERROR_SUCCESS);
     const BYTE bin[] = {1, 2};
     const DWORD one = 1;
     const uint64_t q = 5;
-    RegSetValueExW(k, L"b", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof(one));
-    RegSetValueExW(k, L"a", 0, REG_BINARY, bin, sizeof(bin));
-    RegSetValueExW(k, L"", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"x"), 4);
-    RegSetValueExW(k, L"c", 0, REG_QWORD, reinterpret_cast<const BYTE*>(&q), sizeof(q));
-    RegCloseKey(k);
+    RegSetValueExW(k.get(), L"b", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof(one));
+    RegSetValueExW(k.get(), L"a", 0, REG_BINARY, bin, sizeof(bin));
+    RegSetValueExW(k.get(), L"", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"x"), 4);
+    RegSetValueExW(k.get(), L"c", 0, REG_QWORD, reinterpret_cast<const BYTE*>(&q), sizeof(q));
+    k.reset();
     TOwnedComponent<TFcRegIniFile> store(new TFcRegIniFile(nullptr));
     store->SetPathType(ptRegistry);
     store->SetPath(L"\\" + key);
@@ -134,9 +135,8 @@ TEST_F(RegistryStoreTest, EmptyPathUsesTheApplicationTitle) {
         EXPECT_EQ(store->Path(), L"\\Software\\Temp\\Demo");
     }
     Application->SetTitle(title);
-    HKEY k;
-    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Temp\\Demo", 0, KEY_READ, &k), ERROR_SUCCESS);
-    RegCloseKey(k);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Temp\\Demo", 0, KEY_READ, UniqueHKey().put()),
+              ERROR_SUCCESS);
     RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Temp\\Demo");
     RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\Temp");  // only when empty
 }

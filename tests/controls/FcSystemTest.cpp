@@ -52,11 +52,10 @@ TEST(FcSystem, AngledFont) {
     font.SetHeight(-13);
     font.SetStyle(fsBold | fsItalic);
     font.SetPitch(fpFixed);
-    HFONT h = CreateAngledFont(&font, 90);
-    ASSERT_NE(h, nullptr);
+    const UniqueGdiObject<HFONT> h(CreateAngledFont(&font, 90));
+    ASSERT_NE(h.get(), nullptr);
     LOGFONTW lf{};
-    ASSERT_EQ(GetObjectW(h, sizeof(lf), &lf), static_cast<int>(sizeof(lf)));
-    DeleteObject(h);
+    ASSERT_EQ(GetObjectW(h.get(), sizeof(lf), &lf), static_cast<int>(sizeof(lf)));
     EXPECT_EQ(lf.lfEscapement, 900);
     EXPECT_EQ(lf.lfOrientation, 0);
     EXPECT_EQ(lf.lfWeight, FW_BOLD);

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "StyMenuTestSupport.h"
+#include "toolkit/graphics/GdiScopes.h"
 
 namespace {
 
@@ -125,14 +126,15 @@ TEST_F(StyledMdiTest, ChildIconBesideTheFirstBarItem) {
     SendMessageW(child->Handle(), WM_SETICON, ICON_SMALL,
                  reinterpret_cast<LPARAM>(LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_ERROR))));
     auto band = [&](int left) {
-        HDC dc = GetWindowDC(frame->Handle());
-        RECT r{0, 0, 40, 24};
-        HBRUSH b = CreateSolidBrush(RGB(1, 2, 3));
-        FillRect(dc, &r, b);
-        DeleteObject(b);
-        ReleaseDC(frame->Handle(), dc);
+        {
+            const WindowFrameDc before(frame->Handle());
+            RECT r{0, 0, 40, 24};
+            const UniqueBrush b(CreateSolidBrush(RGB(1, 2, 3)));
+            FillRect(before.get(), &r, b.get());
+        }
         DrawMDIChildIcon(menu, file, RECT{left, 0, left + 40, 20});
-        dc = GetWindowDC(frame->Handle());
+        const WindowFrameDc after(frame->Handle());
+        HDC dc = after.get();
         int changed = 0, iconLeft = 100;
         for (int x = 0; x < 40; ++x)
             for (int y = 0; y < 24; ++y)
@@ -140,7 +142,6 @@ TEST_F(StyledMdiTest, ChildIconBesideTheFirstBarItem) {
                     ++changed;
                     if (y >= 2 && y < 18 && GetPixel(dc, x, y) != GetPixel(dc, 4, y)) iconLeft = std::min(iconLeft, x);
                 }
-        ReleaseDC(frame->Handle(), dc);
         return std::pair{changed, iconLeft};
     };
     auto [changed22, left22] = band(22);

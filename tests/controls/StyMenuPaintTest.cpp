@@ -8,15 +8,8 @@ namespace {
 
 // The tray menu's styler and items, painted on DIB sections through the
 // toolkit's owner-draw routing, with the menu's area injected.
-class TrayPaintTest : public ::testing::Test {
+class TrayPaintTest : public TrayMenuTest {
 protected:
-    void SetUp() override {
-        styler.reset(new TStyMenuStyler(nullptr));
-        ApplyTrayStylerSettings(styler.get());
-        menu.reset(new TStyPopupMenu(nullptr));
-        items = BuildTrayItems(menu.get());
-        menu->SetMenuStyler(styler.get());
-    }
     // Paints the item in (0, top, 167, top + height): 150 wide after the 17 cut.
     void Paint(TMenuItem* item, TestDib& dib, UINT ods = 0, int top = 0, int height = 21) {
         DRAWITEMSTRUCT dis{};
@@ -42,9 +35,6 @@ protected:
     }
 
     InjectedMenuArea area{RECT{300, 300, 467, 390}};
-    TOwnedComponent<TStyMenuStyler> styler;
-    TOwnedComponent<TStyPopupMenu> menu;
-    TrayItems items;
 };
 
 constexpr COLORREF kIcon = 0x00FFF9F9, kBack = 0x00FFFAFD, kSelected = 0x00C2EEFF, kBorder = 0x006F4B4B;

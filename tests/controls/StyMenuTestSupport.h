@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include "controls/StyMenus.h"
 #include "tests/toolkit/WindowTestSupport.h"
 #include "toolkit/graphics/Screen.h"
@@ -74,6 +76,21 @@ inline TrayItems BuildTrayItems(TMenu* menu) {
     t.exit->SetVisible(false);
     return t;
 }
+
+// A popup menu of the tray menu's shape, styled as the tray styles it.
+class TrayMenuTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        styler.reset(new TStyMenuStyler(nullptr));
+        ApplyTrayStylerSettings(styler.get());
+        menu.reset(new TStyPopupMenu(nullptr));
+        items = BuildTrayItems(menu.get());
+        menu->SetMenuStyler(styler.get());
+    }
+    TOwnedComponent<TStyMenuStyler> styler;
+    TOwnedComponent<TStyPopupMenu> menu;
+    TrayItems items;
+};
 
 // Leaves the system's menu animation as it was found.
 class MenuAnimationGuard {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "StyMenuTestSupport.h"
+#include "toolkit/graphics/GdiScopes.h"
 
 namespace {
 
@@ -30,12 +31,11 @@ public:
     ~StandInMenuWindow() { DestroyWindow(wnd); }
     // Paints the frame as the item painter does after an item.
     void Frame(TMenuItem* item) {
-        HDC dc = GetDC(wnd);
+        const WindowDc dc(wnd);
         TCanvas canvas;
-        canvas.SetHandle(dc);
+        canvas.SetHandle(dc.get());
         FramePopupMenuWindow(item, &canvas);
         canvas.SetHandle(nullptr);
-        ReleaseDC(wnd, dc);
     }
     RECT Window() const {
         RECT r{};
@@ -43,34 +43,19 @@ public:
         return r;
     }
     int RegionType(RECT* box) const {
-        HRGN rgn = CreateRectRgn(0, 0, 0, 0);
-        const int type = GetWindowRgn(wnd, rgn);
-        GetRgnBox(rgn, box);
-        DeleteObject(rgn);
+        const UniqueGdiObject<HRGN> rgn(CreateRectRgn(0, 0, 0, 0));
+        const int type = GetWindowRgn(wnd, rgn.get());
+        GetRgnBox(rgn.get(), box);
         return type;
     }
     COLORREF Pixel(int x, int y) const {
-        HDC dc = GetWindowDC(wnd);
-        const COLORREF c = GetPixel(dc, x, y);
-        ReleaseDC(wnd, dc);
-        return c;
+        const WindowFrameDc dc(wnd);
+        return GetPixel(dc.get(), x, y);
     }
     HWND wnd;
 };
 
-class MenuWindowTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        styler.reset(new TStyMenuStyler(nullptr));
-        ApplyTrayStylerSettings(styler.get());
-        menu.reset(new TStyPopupMenu(nullptr));
-        items = BuildTrayItems(menu.get());
-        menu->SetMenuStyler(styler.get());
-    }
-    TOwnedComponent<TStyMenuStyler> styler;
-    TOwnedComponent<TStyPopupMenu> menu;
-    TrayItems items;
-};
+class MenuWindowTest : public TrayMenuTest {};
 
 TEST_F(MenuWindowTest, FirstWindowIsCutMovedOnceAndFramed) {
     StandInMenuWindow w(300, 300, 200, 100);

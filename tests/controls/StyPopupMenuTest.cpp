@@ -4,6 +4,7 @@
 
 #include "StyMenuTestSupport.h"
 #include "toolkit/graphics/GdiPlusStartup.h"
+#include "toolkit/graphics/GdiScopes.h"
 
 namespace {
 
@@ -63,11 +64,11 @@ void CALLBACK InspectAndClose(HWND, UINT, UINT_PTR id, DWORD) {
     if (menuWnd && IsWindowVisible(menuWnd)) {
         view.found = true;
         GetWindowRect(menuWnd, &view.window);
-        HRGN rgn = CreateRectRgn(0, 0, 0, 0);
-        view.regionType = GetWindowRgn(menuWnd, rgn);
-        GetRgnBox(rgn, &view.region);
-        DeleteObject(rgn);
-        HDC dc = GetWindowDC(menuWnd);
+        const UniqueGdiObject<HRGN> rgn(CreateRectRgn(0, 0, 0, 0));
+        view.regionType = GetWindowRgn(menuWnd, rgn.get());
+        GetRgnBox(rgn.get(), &view.region);
+        const WindowFrameDc frameDc(menuWnd);
+        HDC dc = frameDc.get();
         view.outer = GetPixel(dc, 1, 10);
         view.inner = GetPixel(dc, 2, 10);
         // The icon column and background of the last visible item, above
@@ -76,7 +77,6 @@ void CALLBACK InspectAndClose(HWND, UINT, UINT_PTR id, DWORD) {
         view.iconColumnLow = GetPixel(dc, 8, h - 8);
         view.background = GetPixel(dc, 60, h - 8);
 
-        ReleaseDC(menuWnd, dc);
         view.itemsRect = MenuItemsRect(firstItem, menuWnd);
         HMENU native = firstItem->Parent()->Handle();
         for (int i = 0; i < 3; ++i) {

@@ -137,9 +137,10 @@ inline void Fill(TMemoryStream& ms, const std::string& bytes) {
     ms.Seek(0, soBeginning);
 }
 
-inline std::string ReadFileBytes(const std::wstring& path) {
+// A file that cannot be opened reads as whenMissing.
+inline std::string ReadFileBytes(const std::wstring& path, const std::string& whenMissing = "<missing>") {
     UniqueFile h(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!h) return "<missing>";
+    if (!h) return whenMissing;
     std::string out;
     char buf[65536];
     DWORD got = 0;
@@ -194,10 +195,11 @@ inline void EmptyFolder(const std::wstring& folder) {
     }
 }
 
-// The fixtures folder that make_fixtures.py filled (set by CTest).
-inline std::wstring FixturesDir() {
+// The folder an environment variable names, with a trailing backslash;
+// empty when unset.
+inline std::wstring FixturesDirFrom(const wchar_t* variable) {
     wchar_t buf[MAX_PATH];
-    DWORD n = GetEnvironmentVariableW(L"VX_ZIP_FIXTURES", buf, MAX_PATH);
+    DWORD n = GetEnvironmentVariableW(variable, buf, MAX_PATH);
     if (n == 0 || n >= MAX_PATH) return {};
     std::wstring d(buf, n);
     for (auto& c : d)
@@ -205,5 +207,8 @@ inline std::wstring FixturesDir() {
     if (d.back() != L'\\') d += L'\\';
     return d;
 }
+
+// The fixtures folder that make_fixtures.py filled (set by CTest).
+inline std::wstring FixturesDir() { return FixturesDirFrom(L"VX_ZIP_FIXTURES"); }
 
 }  // namespace testzip

@@ -61,6 +61,22 @@ private:
     HDC dc_;
 };
 
+// GetWindowDC of a window, frame included, for non-client painting; ReleaseDC.
+class WindowFrameDc {
+public:
+    explicit WindowFrameDc(HWND window) : window_(window), dc_(GetWindowDC(window)) {}
+    ~WindowFrameDc() {
+        if (dc_) ReleaseDC(window_, dc_);
+    }
+    WindowFrameDc(const WindowFrameDc&) = delete;
+    WindowFrameDc& operator=(const WindowFrameDc&) = delete;
+    HDC get() const { return dc_; }
+
+private:
+    HWND window_;
+    HDC dc_;
+};
+
 // CreateCompatibleDC (null: the screen); DeleteDC.
 class MemoryDc {
 public:

@@ -144,6 +144,18 @@ void TCipher::ShiftIn(uint8_t b) {
     FFeedback.back() = b;
 }
 
+const uint8_t* TCipher::EncipheredFeedback() {
+    std::memcpy(FBuffer.data(), FFeedback.data(), static_cast<size_t>(FBufSize));
+    EncryptBlock(FBuffer.data());
+    return FBuffer.data();
+}
+
+void TCipher::CodeChainTail(uint8_t* tail, size_t size) {
+    const uint8_t* key = EncipheredFeedback();
+    XorBytes(tail, key, size, tail);
+    XorBytes(key, FFeedback.data(), static_cast<size_t>(FBufSize), FFeedback.data());
+}
+
 uint8_t TCipher::CtrKeyByte() {
     if (ctrMode_Position >= FBufSize) {
         // The counter is a little-endian integer in the first 8 bytes.
@@ -178,7 +190,6 @@ void TCipher::EncodeBuffer(const void* source, void* dest, size_t dataSize) {
     const size_t whole = dataSize - dataSize % n;
     const size_t r = dataSize - whole;
     uint8_t* F = FFeedback.data();
-    uint8_t* B = FBuffer.data();
     switch (FMode) {
         case cmCTS:
         case cmCBC:
@@ -190,25 +201,18 @@ void TCipher::EncodeBuffer(const void* source, void* dest, size_t dataSize) {
                 else
                     std::memcpy(F, d + at, n);
             }
-            if (r) {
-                std::memcpy(B, F, n);
-                EncryptBlock(B);
-                XorBytes(d + whole, B, r, d + whole);
-                XorBytes(B, F, n, F);
-            }
+            if (r) CodeChainTail(d + whole, r);
             break;
         case cmCFB:
             for (size_t i = 0; i < dataSize; ++i) {
-                std::memcpy(B, F, n);
-                EncryptBlock(B);
+                const uint8_t* B = EncipheredFeedback();
                 d[i] ^= B[0];
                 ShiftIn(d[i]);
             }
             break;
         case cmOFB:
             for (size_t i = 0; i < dataSize; ++i) {
-                std::memcpy(B, F, n);
-                EncryptBlock(B);
+                const uint8_t* B = EncipheredFeedback();
                 d[i] ^= B[0];
                 ShiftIn(B[0]);
             }
@@ -233,8 +237,7 @@ void TCipher::EncodeBuffer(const void* source, void* dest, size_t dataSize) {
         }
         case cmCFBMAC:
             for (size_t i = 0; i < dataSize; ++i) {
-                std::memcpy(B, F, n);
-                EncryptBlock(B);
+                const uint8_t* B = EncipheredFeedback();
                 ShiftIn(static_cast<uint8_t>(s[i] ^ B[0]));
             }
             break;
@@ -258,7 +261,6 @@ void TCipher::DecodeBuffer(const void* source, void* dest, size_t dataSize) {
     const size_t whole = dataSize - dataSize % n;
     const size_t r = dataSize - whole;
     uint8_t* F = FFeedback.data();
-    uint8_t* B = FBuffer.data();
     std::vector<uint8_t> c(n);
     switch (FMode) {
         case cmCTS:
@@ -272,17 +274,11 @@ void TCipher::DecodeBuffer(const void* source, void* dest, size_t dataSize) {
                 else
                     std::memcpy(F, c.data(), n);
             }
-            if (r) {
-                std::memcpy(B, F, n);
-                EncryptBlock(B);
-                XorBytes(d + whole, B, r, d + whole);
-                XorBytes(B, F, n, F);
-            }
+            if (r) CodeChainTail(d + whole, r);
             break;
         case cmCFB:
             for (size_t i = 0; i < dataSize; ++i) {
-                std::memcpy(B, F, n);
-                EncryptBlock(B);
+                const uint8_t* B = EncipheredFeedback();
                 ShiftIn(d[i]);
                 d[i] ^= B[0];
             }

@@ -104,6 +104,12 @@ private:
     void CheckInitialized() const;
     void CheckWholeBlocks(size_t dataSize) const;
     void ShiftIn(uint8_t b);
+    // The feedback enciphered into the buffer: the key stream of the
+    // byte-wise modes and of a chained tail.
+    const uint8_t* EncipheredFeedback();
+    // A chained (CBC, CTS) tail shorter than a block, coded in place; the
+    // same step encodes and decodes it.
+    void CodeChainTail(uint8_t* tail, size_t size);
     uint8_t CtrKeyByte();
     void MacTail(const uint8_t* p, size_t r, bool xorFeedback);
 

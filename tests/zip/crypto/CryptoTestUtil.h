@@ -1,11 +1,18 @@
-// Hex helpers and the fixtures folder of the strong-encryption tests.
+// Hex helpers and the fixtures folder of the strong-encryption tests; the
+// archive building and file helpers are the zip tests' own.
 #pragma once
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "tests/zip/TestZip.h"
+#include "toolkit/core/Object.h"
 
 namespace cryptotest {
 
@@ -33,27 +40,25 @@ inline std::string UnhexString(const std::string& hex) {
     return std::string(v.begin(), v.end());
 }
 
-inline std::string ReadFileBytes(const std::wstring& path) {
-    std::string out;
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return out;
-    char buf[65536];
-    DWORD got = 0;
-    while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got) out.append(buf, got);
-    CloseHandle(h);
-    return out;
-}
+// Empty when the file cannot be opened.
+inline std::string ReadFileBytes(const std::wstring& path) { return testzip::ReadFileBytes(path, {}); }
 
 // The folder make_crypto_fixtures.py filled (set by CTest); empty when unset.
-inline std::wstring CryptoFixturesDir() {
-    wchar_t buf[MAX_PATH];
-    DWORD n = GetEnvironmentVariableW(L"VX_ZIP_CRYPTO_FIXTURES", buf, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) return {};
-    std::wstring d(buf, n);
-    for (auto& c : d)
-        if (c == L'/') c = L'\\';
-    if (d.back() != L'\\') d += L'\\';
-    return d;
+inline std::wstring CryptoFixturesDir() { return testzip::FixturesDirFrom(L"VX_ZIP_CRYPTO_FIXTURES"); }
+
+// A call that must throw an Exception with the given text.
+using ThrowingCall = std::pair<std::function<void()>, const wchar_t*>;
+
+template <class Calls>
+void ExpectMessages(const Calls& calls) {
+    for (const auto& [call, text] : calls) {
+        try {
+            call();
+            ADD_FAILURE() << "no exception";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), text);
+        }
+    }
 }
 
 }  // namespace cryptotest

@@ -341,24 +341,8 @@ TEST(AesItemTest, ResetDropsTheKeysAndNothingPassesWithoutACode) {
     EXPECT_THROW(base.GenerateKey("x"), EAbstractError);
 }
 
-std::string RawDeflate(const std::string& data) {
-    z_stream z{};
-    deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&z, static_cast<uLong>(data.size())) + 16, '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    z.avail_in = static_cast<uInt>(data.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
-
-template <class T>
-void Put(std::string& s, T v) {
-    s.append(reinterpret_cast<const char*>(&v), sizeof v);
-}
+using testzip::Put;
+using testzip::RawDeflate;
 
 // A zip of AES items laid out by hand around the transform: what the tools
 // accept here, the archiver's writer can rely on.

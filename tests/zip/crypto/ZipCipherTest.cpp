@@ -286,7 +286,7 @@ TEST(RijndaelTest, RegistryLimitsAndPlaceholders) {
     EXPECT_EQ(c.KeySize(), 32);
     EXPECT_EQ(c.MaxKeySize(), 32);
     EXPECT_EQ(c.Mode(), cmCTS);
-    const std::pair<std::function<void()>, const wchar_t*> placeholders[] = {
+    const cryptotest::ThrowingCall placeholders[] = {
         {[] { TCipher::SelfTest(); }, L"Not implemented 14"},
         {[&] { c.TestData(); }, L"Not implemented 20"},
         {[] {
@@ -296,14 +296,7 @@ TEST(RijndaelTest, RegistryLimitsAndPlaceholders) {
          },
          L"Not implemented 12"},
     };
-    for (const auto& [call, text] : placeholders) {
-        try {
-            call();
-            ADD_FAILURE() << "no exception";
-        } catch (const Exception& e) {
-            EXPECT_EQ(e.Message(), text);
-        }
-    }
+    cryptotest::ExpectMessages(placeholders);
 }
 
 }  // namespace

@@ -136,7 +136,7 @@ TEST(HashClassTest, CodingThroughTheHashRestoresAndPlaceholdersFail) {
     calc.CodeBuffer(abc.data(), 3, paCalc);
     EXPECT_EQ(Hex(calc.DigestKey(), 16), "a448017aaf21d8525fc10ae87aa6729d");
 
-    const std::pair<std::function<void()>, const wchar_t*> placeholders[] = {
+    const cryptotest::ThrowingCall placeholders[] = {
         {[] { THash_MD4().TestData(); }, L"Not implemented 28"},
         {[] { THash_RipeMD256().TestData(); }, L"Not implemented 31"},
         {[] { THash().TestData(); }, L"Not implemented 14"},
@@ -148,14 +148,7 @@ TEST(HashClassTest, CodingThroughTheHashRestoresAndPlaceholdersFail) {
          },
          L"Not implemented 12"},
     };
-    for (const auto& [call, text] : placeholders) {
-        try {
-            call();
-            ADD_FAILURE() << "no exception";
-        } catch (const Exception& e) {
-            EXPECT_EQ(e.Message(), text);
-        }
-    }
+    cryptotest::ExpectMessages(placeholders);
 }
 
 std::string Sha1(const std::string& m, size_t piece = 0) {
