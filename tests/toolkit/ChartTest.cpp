@@ -9,6 +9,7 @@
 
 #include "WindowTestSupport.h"
 #include "toolkit/core/DateTime.h"
+#include "toolkit/core/Persistent.h"
 #include "toolkit/core/SysUtils.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/LayeredWindows.h"
@@ -180,6 +181,26 @@ TEST(ChartFormatDateTime, PatternsOfTimeLabelsAndJournals) {
     FormatSettings = saved;
 }
 
+// Labels and images publish what the pages set by name.
+TEST(ChartPublished, LabelImageAndChartPublishTheirLooksAndMouseEvents) {
+    TComponent owner(nullptr);
+    auto* label = new TLabel(&owner);
+    auto* image = new TImage(&owner);
+    auto* chart = new TChart(&owner);
+    struct Case {
+        TPersistent* obj;
+        const wchar_t* name;
+    } cases[] = {{label, L"Alignment"},    {label, L"AutoSize"},     {label, L"Cursor"},      {label, L"Tag"},
+                 {label, L"OnMouseEnter"}, {label, L"OnMouseLeave"}, {label, L"OnMouseDown"}, {label, L"OnMouseUp"},
+                 {image, L"AutoSize"},     {image, L"Stretch"},      {image, L"Tag"},         {image, L"OnMouseDown"},
+                 {chart, L"AxisBehind"},   {chart, L"OnAfterDraw"},  {chart, L"OnMouseMove"}, {chart, L"OnMouseLeave"}};
+    for (const Case& c : cases) EXPECT_TRUE(PropExists(c.obj, c.name)) << c.name;
+    EXPECT_TRUE(WriteOrdProp(label, L"Alignment", taRightJustify));
+    EXPECT_EQ(taRightJustify, label->Alignment());
+    EXPECT_TRUE(WriteOrdProp(label, L"Cursor", reinterpret_cast<intptr_t>(IDC_HAND)));
+    EXPECT_EQ(reinterpret_cast<intptr_t>(IDC_HAND), label->Cursor());
+}
+
 // ---- on shown windows ------------------------------------------------------------
 
 struct ShownForm : ::testing::Test {
@@ -240,6 +261,28 @@ TEST_F(ShownForm, FrameIsAWindowOnTheFormHoldingControls) {
     EXPECT_EQ(origin.y + 20, r.top);
     EXPECT_EQ(710, r.right - r.left);
     EXPECT_EQ(frame, label->Parent());
+}
+
+// The pointer crossing a label on a frame enters and leaves it.
+TEST_F(ShownForm, LabelOnAFrameSeesTheMouseEnterAndLeave) {
+    struct Recorder {
+        EventLog log;
+        void Enter(TObject*) { log.Add(L"enter"); }
+        void Leave(TObject*) { log.Add(L"leave"); }
+    } rec;
+    auto* frame = new TFrame(form);
+    frame->SetBounds(0, 0, 300, 100);
+    frame->SetParent(form);
+    auto* label = new TLabel(frame);
+    label->SetBounds(10, 10, 80, 20);
+    label->SetCaption(L"link");
+    label->SetParent(frame);
+    label->OnMouseEnter = TNotifyEvent::Of<&Recorder::Enter>(&rec);
+    label->OnMouseLeave = TNotifyEvent::Of<&Recorder::Leave>(&rec);
+    Pump(20);
+    SendMessageW(frame->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(20, 15));
+    SendMessageW(frame->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(200, 60));
+    EXPECT_EQ(L"enter,leave", rec.log.Joined());
 }
 
 // A hook saves the form's window procedure, sees every message, and puts

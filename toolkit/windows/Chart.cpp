@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "toolkit/graphics/GdiScopes.h"
+#include "toolkit/windows/ControlProps.h"
 
 namespace {
 
@@ -400,3 +401,20 @@ void TChart::Dispatch(TMessage& msg) {
     }
     TCustomControl::Dispatch(msg);
 }
+
+static const TPropInfo chartProps[] = {
+    kColorProp,
+    OrdProp<&TChart::AxisBehind, &TChart::SetAxisBehind>(L"AxisBehind"),
+    kVisibleProp,
+    kHintProp,
+    kShowHintProp,
+    kCursorProp,
+    kOnClickProp,
+    kOnMouseDownProp,
+    kOnMouseMoveProp,
+    kOnMouseUpProp,
+    kOnMouseLeaveProp,
+    EventProp<&TChart::OnBeforeDrawChart>(L"OnBeforeDrawChart"),
+    EventProp<&TChart::OnAfterDraw>(L"OnAfterDraw"),
+};
+const TPropTable TChart::ClassProps = {&TComponent::ClassProps, chartProps};

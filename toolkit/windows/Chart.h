@@ -159,6 +159,8 @@ class TChart : public TCustomControl {
 public:
     explicit TChart(TComponent* owner);
     ~TChart() override;
+    static const TPropTable ClassProps;
+    const TPropTable* PropTable() const override { return &ClassProps; }
 
     TChartAxis* BottomAxis() { return &bottom_; }
     TChartAxis* LeftAxis() { return &left_; }
