@@ -229,10 +229,17 @@ static const TPropInfo imageProps[] = {
     OrdProp<&TImage::Center, &TImage::SetCenter>(L"Center"),
     OrdProp<&TImage::Proportional, &TImage::SetProportional>(L"Proportional"),
     ObjProp<&TImage::Picture>(L"Picture"),
+    kAutoSizeProp,
     kEnabledProp,
     kVisibleProp,
     kHintProp,
     kShowHintProp,
+    kCursorProp,
     kOnClickProp,
+    kOnMouseDownProp,
+    kOnMouseMoveProp,
+    kOnMouseUpProp,
+    kOnMouseEnterProp,
+    kOnMouseLeaveProp,
 };
 const TPropTable TImage::ClassProps = {&TComponent::ClassProps, imageProps};
