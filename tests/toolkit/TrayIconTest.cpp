@@ -201,7 +201,9 @@ TEST_F(TrayIconTest, RightClickShowsThePopupWithTheTrayIdiom) {
     EXPECT_FALSE(menu->nullWaitingAtPopup);
     EXPECT_TRUE(RecordingPopup::HasWaitingNull());
 
-    // A freed menu is forgotten; a right click then shows nothing.
+    // A freed menu is forgotten, also when it named the icon as the
+    // component it pops up for; a right click then shows nothing.
+    menu->SetPopupComponent(tray);
     menu->Free();
     EXPECT_EQ(tray->PopupMenu(), nullptr);
     Callback(WM_RBUTTONUP);
@@ -268,6 +270,17 @@ TEST_F(TrayIconTest, IconResourceThatIsMissingOrNotAnIconIsRefusedAndTheOldStays
     EXPECT_FALSE(tray->LoadIconFromResource(GetModuleHandleW(nullptr), L"NOTAPICTURE"));
     EXPECT_EQ(tray->Icon()->Handle(), before);
     EXPECT_EQ(tray->Icon()->Width(), GetSystemMetrics(SM_CXSMICON));
+}
+
+TEST_F(TrayIconTest, PublishedProperties) {
+    EXPECT_TRUE(WriteStrProp(tray, L"Hint", L"by name"));
+    EXPECT_TRUE(WriteOrdProp(tray, L"AnimateInterval", 135));
+    EXPECT_TRUE(WriteOrdProp(tray, L"Visible", 1));
+    EXPECT_EQ(tray->Hint(), L"by name");
+    EXPECT_EQ(ReadOrdProp(tray, L"AnimateInterval"), 135);
+    ASSERT_EQ(shellCalls.size(), 1u);
+    EXPECT_EQ(shellCalls[0].tip, L"by name");
+    EXPECT_TRUE(IsMethodProp(tray, L"OnDblClick"));
 }
 
 }  // namespace

@@ -38,8 +38,6 @@ TTrayIcon::TTrayIcon(TComponent* owner) : TComponent(owner), id_(NextIconId()), 
 
 TTrayIcon::~TTrayIcon() {
     if (added_) Notify(NIM_DELETE);
-    if (popupMenu_) popupMenu_->RemoveFreeNotification(this);
-    if (icons_) icons_->RemoveFreeNotification(this);
     DeallocateHWnd(window_);
 }
 
@@ -224,3 +222,14 @@ void TTrayIcon::WndMethod(TMessage& message) {
     }
     DefaultHandler(window_, message);
 }
+
+static const TPropInfo trayIconProps[] = {
+    StrProp<&TTrayIcon::Hint, &TTrayIcon::SetHint>(L"Hint"),
+    OrdProp<&TTrayIcon::Visible, &TTrayIcon::SetVisible>(L"Visible"),
+    OrdProp<&TTrayIcon::Animate, &TTrayIcon::SetAnimate>(L"Animate"),
+    OrdProp<&TTrayIcon::AnimateInterval, &TTrayIcon::SetAnimateInterval>(L"AnimateInterval"),
+    EventProp<&TTrayIcon::OnClick>(L"OnClick"),
+    EventProp<&TTrayIcon::OnDblClick>(L"OnDblClick"),
+    EventProp<&TTrayIcon::OnAnimate>(L"OnAnimate"),
+};
+const TPropTable TTrayIcon::ClassProps = {&TComponent::ClassProps, trayIconProps};

@@ -85,6 +85,9 @@ public:
 
     void Notification(TComponent* component, TOperation operation) override;
 
+    static const TPropTable ClassProps;
+    const TPropTable* PropTable() const override { return &ClassProps; }
+
 private:
     void WndMethod(TMessage& message);
     void MouseMessage(UINT mouseMessage);
