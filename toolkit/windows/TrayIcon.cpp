@@ -106,12 +106,12 @@ void TTrayIcon::SetIcon(TIcon* v) {
 }
 
 bool TTrayIcon::LoadIconFromResource(HINSTANCE instance, const std::wstring& name) {
-    if (!FindResourceW(instance, name.c_str(), MAKEINTRESOURCEW(10) /* RT_RCDATA */)) return false;
+    if (!FindResourceW(instance, name.c_str(), RT_RCDATA)) return false;
     auto icon = std::make_unique<TIcon>();
     icon->SetWidth(GetSystemMetrics(SM_CXSMICON));
     icon->SetHeight(GetSystemMetrics(SM_CYSMICON));
     try {
-        TResourceStream stream(instance, name.c_str(), MAKEINTRESOURCEW(10));
+        TResourceStream stream(instance, name.c_str(), RT_RCDATA);
         icon->LoadFromStream(stream);
     } catch (const Exception&) {
         return false;
