@@ -24,6 +24,8 @@ void ReportFromThread(TObject* thread) { ApplicationHandleException(thread); }
 }  // namespace
 
 void (*ThemeChangedHook)() = nullptr;
+HWND (*FormHandleHook)(TComponent*) = nullptr;
+void (*FormShowHook)(TComponent*) = nullptr;
 
 TApplication::TApplication(TComponent* owner) : TComponent(owner) {
     title_ = ChangeFileExt(ExtractFileName(ExeName()), L"");
@@ -108,6 +110,14 @@ bool TApplication::ProcessMessage(MSG& msg) {
     }
     bool handled = false;
     if (OnMessage) OnMessage(msg, handled);
+    if (!handled && !messageHandlers_.empty()) {
+        // A copy: a handler may free its component.
+        std::vector<TMessageEvent> handlers = messageHandlers_;
+        for (const TMessageEvent& handler : handlers) {
+            handler(msg, handled);
+            if (handled) break;
+        }
+    }
     if (!handled) {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
@@ -143,6 +153,7 @@ void TApplication::Idle() {
 }
 
 void TApplication::Run() {
+    if (mainForm_ && showMainForm_ && FormShowHook) FormShowHook(mainForm_);
     while (!terminated_) {
         try {
             HandleMessage();
@@ -161,10 +172,14 @@ void TApplication::HandleException(TObject* sender) {
         // Callers are window procedures and thread hand-overs: a handler
         // that fails in turn has nowhere to go, so its failure ends here.
         try {
-            if (OnException)
+            if (OnException) {
                 OnException(sender, e);
-            else
-                ShowException(e);
+            } else {
+                bool handled = false;
+                std::vector<TExceptionListener> handlers = exceptionHandlers_;
+                for (const TExceptionListener& handler : handlers) handler(sender, e, handled);
+                if (!handled) ShowException(e);
+            }
         } catch (...) {}
     };
     try {
@@ -198,6 +213,52 @@ void TApplication::AddIdleHandler(TEvent<> handler) { idleHandlers_.push_back(ha
 
 void TApplication::RemoveIdleHandler(TEvent<> handler) {
     idleHandlers_.erase(std::remove(idleHandlers_.begin(), idleHandlers_.end(), handler), idleHandlers_.end());
+}
+
+void TApplication::AddMessageHandler(TMessageEvent handler) { messageHandlers_.push_back(handler); }
+
+void TApplication::RemoveMessageHandler(TMessageEvent handler) {
+    messageHandlers_.erase(std::remove(messageHandlers_.begin(), messageHandlers_.end(), handler),
+                           messageHandlers_.end());
+}
+
+void TApplication::AddExceptionHandler(TExceptionListener handler) { exceptionHandlers_.push_back(handler); }
+
+void TApplication::RemoveExceptionHandler(TExceptionListener handler) {
+    exceptionHandlers_.erase(std::remove(exceptionHandlers_.begin(), exceptionHandlers_.end(), handler),
+                             exceptionHandlers_.end());
+}
+
+void TApplication::SetMainForm(TComponent* form) {
+    if (form == mainForm_) return;
+    if (mainForm_) mainForm_->RemoveFreeNotification(this);
+    mainForm_ = form;
+    if (form) form->FreeNotification(this);
+}
+
+void TApplication::Notification(TComponent* component, TOperation operation) {
+    TComponent::Notification(component, operation);
+    if (operation == opRemove && component == mainForm_) mainForm_ = nullptr;
+}
+
+HWND TApplication::MainFormHandle() const { return mainForm_ && FormHandleHook ? FormHandleHook(mainForm_) : nullptr; }
+
+void TApplication::Minimize() {
+    if (minimized_) return;
+    HWND form = MainFormHandle();
+    // A hidden main form stays hidden: an icon of it would be a taskbar
+    // button the user never asked for.
+    if (form && IsWindowVisible(form)) ShowWindow(form, SW_MINIMIZE);
+    minimized_ = true;
+    if (OnMinimize) OnMinimize(this);
+}
+
+void TApplication::Restore() {
+    if (!minimized_) return;
+    minimized_ = false;
+    HWND form = MainFormHandle();
+    if (form && IsIconic(form)) ShowWindow(form, SW_RESTORE);
+    if (OnRestore) OnRestore(this);
 }
 
 void ApplicationHandleException(TObject* sender) {

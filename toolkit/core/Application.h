@@ -16,6 +16,8 @@
 using TIdleEvent = TEvent<TObject*, bool&>;
 using TExceptionEvent = TEvent<TObject*, const std::exception&>;
 using TMessageEvent = TEvent<MSG&, bool&>;
+// An exception listener sets handled when it took the exception.
+using TExceptionListener = TEvent<TObject*, const std::exception&, bool&>;
 
 class TApplication : public TComponent {
 public:
@@ -63,6 +65,33 @@ public:
     // Idle work of other parts of the toolkit (mouse-enter tracking and the like).
     void AddIdleHandler(TEvent<> handler);
     void RemoveIdleHandler(TEvent<> handler);
+    // Further listeners for every message before it is dispatched and for
+    // reported exceptions (the application-event components). They run
+    // after OnMessage, in the order added, until one sets handled. An
+    // exception goes to every listener when OnException is not assigned;
+    // the message box shows only when none of them handled it.
+    void AddMessageHandler(TMessageEvent handler);
+    void RemoveMessageHandler(TMessageEvent handler);
+    void AddExceptionHandler(TExceptionListener handler);
+    void RemoveExceptionHandler(TExceptionListener handler);
+
+    // The main form: a form of the windows room, held as a component (it
+    // forgets it when the form goes). Run shows it first unless
+    // ShowMainForm is false.
+    TComponent* MainForm() const { return mainForm_; }
+    void SetMainForm(TComponent* form);
+    // The main form's window, or null (made when needed, main thread only).
+    HWND MainFormHandle() const;
+    bool ShowMainForm() const { return showMainForm_; }
+    void SetShowMainForm(bool v) { showMainForm_ = v; }
+    // The taskbar button is the main form's own: Minimize turns a shown
+    // main form into an icon (the button stays), Restore brings it back.
+    // A handler of OnMinimize may hide the form, which leaves no button.
+    void Minimize();
+    void Restore();
+    bool Minimized() const { return minimized_; }
+
+    void Notification(TComponent* component, TOperation operation) override;
 
     // Announce a modal box or window that the toolkit does not run itself
     // (a system message box), so that listeners can pause meanwhile.
@@ -76,6 +105,8 @@ public:
     TMessageEvent OnMessage;
     TNotifyEvent OnActivate;
     TNotifyEvent OnDeactivate;
+    TNotifyEvent OnMinimize;
+    TNotifyEvent OnRestore;
 
 private:
     static LRESULT CALLBACK WndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -89,6 +120,11 @@ private:
     bool terminated_ = false;
     bool active_ = false;
     std::vector<TEvent<>> idleHandlers_;
+    std::vector<TMessageEvent> messageHandlers_;
+    std::vector<TExceptionListener> exceptionHandlers_;
+    TComponent* mainForm_ = nullptr;
+    bool showMainForm_ = true;
+    bool minimized_ = false;
 };
 
 // The program's application object, made at start-up on the main thread.
@@ -103,3 +139,9 @@ void ApplicationHandleException(TObject* sender);
 // room sets it when its theme services are first used, so that stale theme
 // handles are closed; the application sits below it and cannot call it.
 extern void (*ThemeChangedHook)();
+
+// A form is a window control, which the application cannot see. The forms
+// of the windows room set these: the window of a form (made when needed)
+// and showing it as Show does.
+extern HWND (*FormHandleHook)(TComponent* form);
+extern void (*FormShowHook)(TComponent* form);

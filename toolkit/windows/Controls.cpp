@@ -5,6 +5,7 @@
 #include "toolkit/core/Application.h"
 #include "toolkit/windows/Forms.h"
 #include "toolkit/graphics/GdiScopes.h"
+#include "toolkit/windows/HintWindow.h"
 #include "toolkit/windows/Menus.h"
 
 // ---- exceptions at the window-procedure boundary ------------------------------
@@ -402,9 +403,11 @@ void TControl::Dispatch(TMessage& msg) {
             return;
         }
         case CM_MOUSEENTER:
+            if (msg.LParam == reinterpret_cast<LPARAM>(this)) ControlHintMouseEnter(this);
             OnMouseEnter(this);
             return;
         case CM_MOUSELEAVE:
+            if (msg.LParam == reinterpret_cast<LPARAM>(this)) ControlHintMouseLeave(this);
             OnMouseLeave(this);
             return;
         case CM_ENABLEDCHANGED:

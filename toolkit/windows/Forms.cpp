@@ -29,6 +29,16 @@ bool DispatchWithoutApplication(MSG& m) {
     return true;
 }
 
+// What the application asks of its main form.
+HWND FormHandleOf(TComponent* component) {
+    auto* form = dynamic_cast<TCustomForm*>(component);
+    return form ? form->Handle() : nullptr;
+}
+
+void ShowFormOf(TComponent* component) {
+    if (auto* form = dynamic_cast<TCustomForm*>(component)) form->Show();
+}
+
 }  // namespace
 
 bool ProcessOneMessage() {
@@ -116,6 +126,8 @@ TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner) {
     height_ = 240;
     controlStyle_ = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
     ScreenForms().forms_.push_back(this);
+    FormHandleHook = &FormHandleOf;
+    FormShowHook = &ShowFormOf;
 }
 
 TCustomForm::~TCustomForm() {
@@ -597,6 +609,22 @@ void TCustomForm::Dispatch(TMessage& msg) {
             }
             DefaultHandler(msg);
             return;
+        case WM_SYSCOMMAND:
+            // The main form's own minimise and restore go through the
+            // application, so that its OnMinimize sees them.
+            if (Application && Application->MainForm() == this && !parent_) {
+                UINT command = static_cast<UINT>(msg.WParam & 0xFFF0);
+                if (command == SC_MINIMIZE) {
+                    Application->Minimize();
+                    return;
+                }
+                if (command == SC_RESTORE && Application->Minimized()) {
+                    Application->Restore();
+                    return;
+                }
+            }
+            TWinControl::Dispatch(msg);
+            return;
         case WM_SIZE:
             DefaultHandler(msg);
             if (clientHandle_) {
@@ -624,6 +652,28 @@ void TCustomForm::DefaultHandler(TMessage& msg) {
         return;
     }
     TWinControl::DefaultHandler(msg);
+}
+
+void EmbedForm(TCustomForm* form, TWinControl* host) {
+    if (form->HandleAllocated() && !form->Parent()) {
+        // The window lives on as a child: frame and top-level styles go, so
+        // that SetParent below moves it instead of making a new one.
+        HWND window = form->Handle();
+        LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+        style &= ~static_cast<LONG_PTR>(WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX |
+                                        WS_MAXIMIZEBOX | WS_VISIBLE);
+        SetWindowLongPtrW(window, GWL_STYLE, style | WS_CHILD);
+        LONG_PTR exStyle = GetWindowLongPtrW(window, GWL_EXSTYLE);
+        exStyle &= ~static_cast<LONG_PTR>(WS_EX_APPWINDOW | WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_DLGMODALFRAME |
+                                          WS_EX_WINDOWEDGE);
+        SetWindowLongPtrW(window, GWL_EXSTYLE, exStyle);
+    }
+    form->SetParent(host);
+    form->SetAlign(alClient);
+    if (form->HandleAllocated())
+        SetWindowPos(form->Handle(), nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    form->Show();
 }
 
 static const TPropInfo formProps[] = {

@@ -177,6 +177,11 @@ public:
     using TCustomFrame::TCustomFrame;
 };
 
+// Makes form a client-aligned, visible child of host. A form that already
+// has its window keeps it: the window's styles change and it moves under
+// the host (the views of the main window are embedded so).
+void EmbedForm(TCustomForm* form, TWinControl* host);
+
 // The forms of the program and the active one. Screen->Forms(i) and the
 // other window parts of the screen object read this list.
 class TScreenForms {

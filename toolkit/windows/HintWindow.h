@@ -22,3 +22,21 @@ protected:
     void CreateParams(TCreateParams& params) override;
     void Paint() override;
 };
+
+// Control hints: when the mouse rests on a control whose ShowHint is set and
+// whose Hint is not empty, the hint window shows that text under the cursor
+// after HintPause, and goes after HintHidePause, when the mouse leaves the
+// control or when the control goes. The controls call these from their
+// mouse-enter and mouse-leave messages.
+void ControlHintMouseEnter(TControl* control);
+void ControlHintMouseLeave(TControl* control);
+// Hides a showing hint and forgets the control.
+void CancelControlHint();
+// The hint window while it shows a hint, else null.
+THintWindow* ActiveHintWindow();
+// The control whose hint is pending or showing.
+TControl* HintControl();
+UINT HintPause();
+void SetHintPause(UINT milliseconds);
+UINT HintHidePause();
+void SetHintHidePause(UINT milliseconds);

@@ -527,9 +527,11 @@ HWND PopupListWindow() {
 
 TPopupMenu::TPopupMenu(TComponent* owner) : TMenu(owner) {}
 
-TPopupMenu::~TPopupMenu() {
-    if (popupComponent_) popupComponent_->RemoveFreeNotification(this);
-}
+// The component's own destructor tells the popup component: removing the
+// link here would also cut the one the popup component made to this menu
+// (a control or tray icon holding it as its PopupMenu), which would then
+// keep a dangling pointer.
+TPopupMenu::~TPopupMenu() = default;
 
 void TPopupMenu::Notification(TComponent* component, TOperation operation) {
     TMenu::Notification(component, operation);

@@ -112,9 +112,32 @@ TWinControl::~TWinControl() {
 void TWinControl::AttachHandle(HWND wnd) {
     handle_ = wnd;
     SetPropW(wnd, kControlProp, this);
+    PublishName();
+}
+
+void TWinControl::PublishName() {
+    if (!handle_ || Name().empty()) return;
+    // The atom's reference goes with the window (WithdrawName), so names of
+    // windows that came and went do not fill the global table.
+    if (ATOM atom = GlobalAddAtomW(Name().c_str()))
+        SetPropW(handle_, kControlNameProp, reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(atom)));
+}
+
+void TWinControl::WithdrawName() {
+    if (!handle_) return;
+    if (HANDLE held = RemovePropW(handle_, kControlNameProp))
+        GlobalDeleteAtom(static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(held)));
+}
+
+void TWinControl::SetName(const std::wstring& name) {
+    if (name == Name()) return;
+    TControl::SetName(name);
+    WithdrawName();
+    PublishName();
 }
 
 void TWinControl::DetachHandle() {
+    WithdrawName();
     if (handle_) RemovePropW(handle_, kControlProp);
     handle_ = nullptr;
     showing_ = false;

@@ -13,6 +13,11 @@
 
 class TDockTree;
 
+// The window property of every control window that holds its Name as a
+// global atom, so that another process (a test driver) can find a control
+// by name: GetPropW, then GlobalGetAtomNameW.
+inline constexpr wchar_t kControlNameProp[] = L"VxControlName";
+
 // A control with a window. The window is created when first needed.
 struct TCreateParams {
     std::wstring Caption;
@@ -37,6 +42,8 @@ public:
 
     HWND Handle();
     bool HandleAllocated() const { return handle_ != nullptr; }
+    // A new name reaches the window's name property at once.
+    void SetName(const std::wstring& name) override;
     void SetParent(TWinControl* parent) override;
     void HandleNeeded();
     // The window of a control without parent control: the parent of a child
@@ -173,6 +180,8 @@ protected:
 private:
     void AttachHandle(HWND wnd);
     void DetachHandle();
+    void PublishName();
+    void WithdrawName();
     bool HandleMouseForChild(TMessage& msg);
     void TrackMouse(TMessage& msg);
     bool SetCursorFor(TMessage& msg);
