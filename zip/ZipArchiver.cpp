@@ -113,7 +113,7 @@ TZcBaseArchiver::TZcBaseArchiver(TComponent* owner) : TComponent(owner) {
     FVolumeNumberInfo = std::make_unique<TZcVolumeNumberInfo>();
 }
 
-TZcBaseArchiver::~TZcBaseArchiver() { CloseArchive(); }
+TZcBaseArchiver::~TZcBaseArchiver() { (void)CloseArchive(); }  // a destructor has nobody to tell
 
 TZipArchiver::TZipArchiver(TComponent* owner) : TZcBaseArchiver(owner) {
     isZIPFormat = true;
@@ -286,7 +286,10 @@ void TZcBaseArchiver::FreeArchiveStream() {
     FOwnedStream.reset();
 }
 
-void TZcBaseArchiver::CloseArchive() {
+bool TZcBaseArchiver::CloseArchive() {
+    bool ok = true;
+    FLastCloseError.clear();
+    FLastCloseNativeError = 0;
     if (FActive) {
         try {
             ApplyUpdate();
@@ -296,14 +299,23 @@ void TZcBaseArchiver::CloseArchive() {
             if (DMHandle && DMHandle->FCreate && FCompressedStream &&
                 StreamSize(*FCompressedStream) == DMHandle->StubSize)
                 DMHandle->SaveDir(true, nullptr);
-        } catch (...) {
-            // Closing never fails: the archive is closed whatever the commit did.
+        } catch (const EZcException& e) {
+            // Closing never raises, but the caller learns that what was
+            // pending was not written (the commit rolled it back).
+            ok = false;
+            FLastCloseError = e.Message();
+            FLastCloseNativeError = e.NativeError;
+        } catch (const Exception& e) {
+            ok = false;
+            FLastCloseError = e.Message();
+            FLastCloseNativeError = -1;
         }
         FActive = false;
     }
     FreeArchiveStream();
     DMHandle.reset();
     FUpdateCount = 0;
+    return ok;
 }
 
 void TZcBaseArchiver::SetActive(bool value) {
@@ -337,14 +349,6 @@ void TZcBaseArchiver::EndUpdate() {
     } else {
         --FUpdateCount;
     }
-}
-
-void TZcBaseArchiver::ApplyUpdate() {
-    if (FUpdateCount <= 0) return;
-    FUpdateCount = 0;
-    // Items are not added or changed yet; what an update can change is the
-    // directory itself (the comment), which is written back here.
-    if (DMHandle && FCompressedStream) DMHandle->SaveDir(false, nullptr);
 }
 
 void TZcBaseArchiver::CancelUpdate() {
