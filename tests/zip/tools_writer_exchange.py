@@ -56,7 +56,10 @@ def central_records(path):
             n, e = struct.unpack("<HH", lh[26:30])
             lname = f.read(n)
             f.seek(info.header_offset + 30 + n + e)
-            out[raw] = (info.flag_bits, info.extra, info.CRC, info.compress_size, f.read(info.compress_size), lname)
+            data = f.read(info.compress_size)
+            # The data descriptor that follows the data of a bit-3 item.
+            descriptor = f.read(16) if info.flag_bits & 8 else b""
+            out[raw] = (info.flag_bits, info.extra, info.CRC, info.compress_size, data, descriptor, lname)
     return out
 
 
@@ -167,8 +170,10 @@ def main():
     # Tool-made archives that ours changes: data descriptors from a streaming
     # zip, UTF-8 names without bit 11, a prefix the offsets do not count, 7-Zip.
     tool = {}
+    # Through a pipe, so zip cannot seek back and writes data descriptors.
+    streamed = run(["zip", "-q", "-", "readme.txt", "notes.txt", "random.bin"], cwd=src).stdout
     with open(os.path.join(arcs, "t_stream.zip"), "wb") as f:
-        run(["zip", "-q", "-", "readme.txt", "notes.txt", "random.bin"], cwd=src, stdout=f)
+        f.write(streamed)
     tool["t_stream.zip"] = ("readme.txt=big.txt", {"readme.txt": big, "notes.txt": notes, "random.bin": rnd},
                             [b"readme.txt"])
     run(["zip", "-q", os.path.join(arcs, "t_utf8.zip"), umlaut, "readme.txt"], cwd=src)
@@ -186,6 +191,10 @@ def main():
     tool["t_7z.zip"] = ("random.bin=big.txt", {"readme.txt": readme, "random.bin": big, "notes.txt": notes},
                         [b"random.bin"])
     before = {}
+    if not all(i.flag_bits & 8 for i in zipfile.ZipFile(os.path.join(arcs, "t_stream.zip")).infolist()):
+        problems_setup = ["t_stream.zip: zip wrote no data descriptors"]
+    else:
+        problems_setup = []
     for n, (entries, want, changed) in tool.items():
         before[n] = central_records(os.path.join(arcs, n))
         jobs.append((n, "open,mode=6", entries))
@@ -201,7 +210,7 @@ def main():
         print(proc.stdout.decode(errors="replace"))
         print("writer failed with exit code", proc.returncode)
         return 1
-    problems = []
+    problems = problems_setup
     with open(results, encoding="utf-8") as f:
         for line in f:
             parts = line.rstrip("\n").split("\t")
