@@ -748,6 +748,7 @@ void TZcBaseArchiver::ProcessTaggedItems(TZcProcessOperation operation, int inde
     for (int i = index == -1 ? 0 : index; !FProgressCancel && i < dir.Count(); ++i) {
         if (dir.ItemPtr(i)->Tagged) {
             dir.ItemPtr(i)->Operation = operation;
+            bool deleted = false;
             do {
                 action = fxaIgnore;
                 std::wstring name = Slashes(dir.ItemPtr(i)->Name, L'/', L'\\');
@@ -766,9 +767,10 @@ void TZcBaseArchiver::ProcessTaggedItems(TZcProcessOperation operation, int inde
                         }
                     }
                     if (operation == poExtract) ExtractItem(i, name, destDir);
-                    if (operation == poTest) {
-                        TMemoryStream sink;  // small items only: testing comes with the writer
-                        ExtractItemToStream(i, &sink, 0, 0);
+                    if (operation == poTest) TestItem(i);
+                    if (operation == poDelete) {
+                        DeleteItemAt(i);
+                        deleted = true;
                     }
                     if (operation == poExtract || operation == poTest) {
                         bool endCancel = false;
@@ -781,6 +783,7 @@ void TZcBaseArchiver::ProcessTaggedItems(TZcProcessOperation operation, int inde
                 }
             } while (action == fxaRetry);
             if (action == fxaAbort || FProgressCancel) break;
+            if (deleted) --i;  // the next item moved into this place
         }
         if (index != -1) break;
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -103,6 +104,21 @@ public:
                        int32_t attr = kAttrArchive, TDateTime dateTime = 0);
     void AddFromString(const std::wstring& fileName, const std::string& text, int32_t attr = kAttrArchive,
                        TDateTime dateTime = 0);
+
+    // ---- deleting, renaming, changing and testing (ZipChangeItems.cpp)
+    void DeleteFiles();
+    void DeleteFiles(const std::wstring& fileMask, int32_t searchAttr = kDefaultSearchAttr,
+                     const std::wstring& exclusionMask = L"");
+    void TestFiles();
+    void TestFiles(const std::wstring& fileMask, int32_t searchAttr = kDefaultSearchAttr,
+                   const std::wstring& exclusionMask = L"");
+    // A folder renames everything below it. Only whole name parts are
+    // replaced; every new name is checked before anything changes.
+    void RenameFile(const std::wstring& oldName, const std::wstring& newName);
+    void ChangeFilesAttr(const std::wstring& fileMask, uint32_t newAttr);
+    void ChangeFilesIntAttr(const std::wstring& fileMask, uint32_t newAttr);
+    void ChangeFilesComment(const std::wstring& fileMask, const std::string& newComment);
+    void DeleteItemAt(int index);
 
     // ---- finding
     bool FindFirst(const std::wstring& fileMask, TZcArchiveItem& f, int32_t searchAttr = kDefaultSearchAttr,
@@ -232,6 +248,12 @@ protected:
                          const TZcZipLocalHeader& local, uint64_t compSize, uint64_t uncompSize, uint32_t& crc,
                          uint64_t& produced);
     bool WriteOutput(TStream& stream, const void* buffer, size_t count);
+
+    void TestItem(int index);
+    // Calls change for every item the mask finds (raising nativeError when
+    // there is none) inside one update.
+    void ChangeMatchingItems(const std::wstring& fileMask, int nativeError,
+                             const std::function<void(TDirItem&)>& change);
 
     // ---- the commit (ZipCommit.cpp)
     bool WriteItem(int index);

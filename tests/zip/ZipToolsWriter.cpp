@@ -7,7 +7,9 @@
 // A job line is "archive<TAB>options<TAB>entries". Options, separated by
 // ",": "open" (change an existing archive instead of creating one),
 // "mode=N", "zip64=always", "unicode", "ansi" (names in the ANSI code page),
-// "comment=TEXT". Entries, separated by "|": "stored=source" adds a source
+// "comment=TEXT", and changes made after the entries, in their order:
+// "delete=MASK", "rename=OLD>NEW", "attr=MASK:HEX", "note=MASK:TEXT" (an
+// item comment). Entries, separated by "|": "stored=source" adds a source
 // file, "stored/" adds a folder, "stored=" adds an empty item. Result lines:
 // "archive<TAB>OK" or "archive<TAB>FAIL<TAB>message".
 #include <windows.h>
@@ -84,6 +86,18 @@ void RunJob(const std::wstring& sources, const std::wstring& archives, const std
     }
     if (hasComment) arc.SetComment(comment);
     arc.EndUpdate();
+    for (const std::string& option : Split(job[1], ',')) {
+        size_t colon = option.find(':');
+        if (option.rfind("delete=", 0) == 0) arc.DeleteFiles(Wide(option.substr(7)));
+        if (option.rfind("rename=", 0) == 0) {
+            size_t arrow = option.find('>');
+            arc.RenameFile(Wide(option.substr(7, arrow - 7)), Wide(option.substr(arrow + 1)));
+        }
+        if (option.rfind("attr=", 0) == 0)
+            arc.ChangeFilesAttr(Wide(option.substr(5, colon - 5)), std::stoul(option.substr(colon + 1), nullptr, 16));
+        if (option.rfind("note=", 0) == 0)
+            arc.ChangeFilesComment(Wide(option.substr(5, colon - 5)), option.substr(colon + 1));
+    }
     if (!arc.CloseArchive()) throw Exception(arc.LastCloseError());
 }
 

@@ -167,6 +167,20 @@ def main():
     jobs.append(("updated.zip", "open,mode=9", "a.txt=notes.txt|d.txt=big.txt"))
     expect["updated.zip"] = {"a.txt": notes, "b.bin": rnd, "c.txt": notes, "d.txt": big}
 
+    # Deleting, renaming (a folder too), attributes and item comments, on an
+    # archive of ours with a prefix-free start and on tool archives below.
+    jobs.append(("changed.zip", "mode=6", "a.txt=readme.txt|b.bin=random.bin|c.txt=notes.txt|docs/|docs/a.txt=notes.txt|"
+                 "docs/docs/b.txt=readme.txt|olddocs/x.txt=readme.txt"))
+    jobs.append(("changed.zip", "open,delete=*.txt,attr=b.bin:20,note=b.bin:a note", ""))
+    expect["changed.zip"] = {"b.bin": rnd, "docs/": None}
+    jobs.append(("folders.zip", "mode=6", "docs/|docs/a.txt=notes.txt|docs/docs/b.txt=readme.txt|olddocs/x.txt=big.txt"))
+    jobs.append(("folders.zip", "open,rename=docs>papers", ""))
+    expect["folders.zip"] = {"papers/": None, "papers/a.txt": notes, "papers/papers/b.txt": readme,
+                             "olddocs/x.txt": big}
+    jobs.append(("renamed.zip", "mode=6", "a.txt=readme.txt|b.txt=notes.txt|c.bin=random.bin"))
+    jobs.append(("renamed.zip", "open,rename=b.txt>middle-renamed.txt", ""))
+    expect["renamed.zip"] = {"a.txt": readme, "middle-renamed.txt": notes, "c.bin": rnd}
+
     # Tool-made archives that ours changes: data descriptors from a streaming
     # zip, UTF-8 names without bit 11, a prefix the offsets do not count, 7-Zip.
     tool = {}
@@ -176,6 +190,10 @@ def main():
         f.write(streamed)
     tool["t_stream.zip"] = ("readme.txt=big.txt", {"readme.txt": big, "notes.txt": notes, "random.bin": rnd},
                             [b"readme.txt"])
+    # A renamed item with a data descriptor keeps it under its new header.
+    with open(os.path.join(arcs, "t_stream_renamed.zip"), "wb") as f:
+        f.write(streamed)
+    tool["t_stream_renamed.zip"] = ("", {"readme.txt": readme, "n.txt": notes, "random.bin": rnd}, [b"notes.txt"])
     run(["zip", "-q", os.path.join(arcs, "t_utf8.zip"), umlaut, "readme.txt"], cwd=src)
     tool["t_utf8.zip"] = ("new.txt=notes.txt", {umlaut: files[umlaut], "readme.txt": readme, "new.txt": notes},
                           [b"new.txt"])
@@ -197,7 +215,7 @@ def main():
         problems_setup = []
     for n, (entries, want, changed) in tool.items():
         before[n] = central_records(os.path.join(arcs, n))
-        jobs.append((n, "open,mode=6", entries))
+        jobs.append((n, "open,mode=6" + (",rename=notes.txt>n.txt" if n == "t_stream_renamed.zip" else ""), entries))
         expect[n] = want
 
     jobs_file, results = os.path.join(work, "jobs.txt"), os.path.join(work, "results.txt")
