@@ -85,7 +85,7 @@ int TZcBaseArchiver::AddStreamItem(const std::wstring& fileName, TDateTime dateT
         isZIPFormat ? (FOptions->OEMFileNames ? kVersionOem : kVersionAnsi) : kAltVersion;
     cd.compMethod = folder ? kMethodStored : FCompressionMethod;
     item.CompressionMethod = cd.compMethod;
-    cd.genPurposeFlag = folder ? 2 : 0;
+    cd.genPurposeFlag = folder ? 2 : (FPassword.empty() ? 0 : kFlagEncrypted);
     cd.lastModTime = static_cast<uint16_t>(stamp & 0xFFFF);
     cd.lastModDate = static_cast<uint16_t>(stamp >> 16);
     cd.crc32 = folder ? 0 : 0xFFFFFFFF;

@@ -258,10 +258,12 @@ protected:
     // ---- the commit (ZipCommit.cpp)
     bool WriteItem(int index);
     bool CompressItem(TStream& source, uint64_t sourceSize, TStream& output, TDirItem& item);
-    bool CompressItemData(TStream& source, uint64_t sourceSize, TStream& output, TDirItem& item,
-                          TZcCryptoTransform* aes, uint64_t& compSize, uint64_t& read, uint32_t& crc);
+    // keys: the traditional cipher's, set up by WriteEncryptionHeader; null
+    // for an item written in the clear.
+    bool CompressItemData(TStream& source, uint64_t sourceSize, TStream& output, TDirItem& item, ZipKeys* keys,
+                          uint64_t& compSize, uint64_t& read, uint32_t& crc);
     void WriteEncryptionHeader(TStream& source, uint64_t sourceSize, TStream& output, TDirItem& item,
-                               TZcCryptoTransform* aes, uint64_t& compSize, ZipKeys& keys);
+                               uint64_t& compSize, ZipKeys& keys);
     void CopyItem(int index, TStream& tail, int64_t truncationPoint);
     void RollBackUpdate();
     std::wstring MakeTempFileName();

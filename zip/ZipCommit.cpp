@@ -13,6 +13,7 @@
 #include "zip/ZipArchiver.h"
 #include "zip/ZipStreamIO.h"
 #include "zip/ZipUnicodeName.h"
+#include "zip/crypto/ZipRandom.h"
 #include "zip/ZipZlib.h"
 
 namespace zc {
@@ -453,11 +454,21 @@ bool TZcBaseArchiver::CompressItem(TStream& source, uint64_t sourceSize, TStream
     TZcZipCentralDir& cd = item.CentralDir;
     uint64_t compSize = 0, read = 0;
     uint32_t crc = 0;
-    if (!CompressItemData(source, sourceSize, output, item, nullptr, compSize, read, crc)) {
+    const bool encrypted = (cd.genPurposeFlag & kFlagEncrypted) != 0;
+    ZipKeys keys;
+    if (encrypted) {
+        // Only the traditional cipher is written; an item asked for with
+        // AES is refused rather than stored under the weaker one.
+        if (isZIPFormat && FZcCryptoAlgorithm != caPkzipClassic) throw EZcException(kZcBadSizeOrChecksum, this);
+        WriteEncryptionHeader(source, sourceSize, output, item, compSize, keys);
+    }
+    const uint64_t header = compSize;
+    if (!CompressItemData(source, sourceSize, output, item, encrypted ? &keys : nullptr, compSize, read, crc)) {
         if (FProgressCancel) return false;
         throw EZcException(kZcBadCompressedSize, this,
                            {std::to_wstring(sourceSize), std::to_wstring(read)});
     }
+    compSize += header;
     const bool always = FZip64Mode == zmAlways;
     if (compSize >= kSaturated32 || always) {
         item.bHugeFile = true;
@@ -484,7 +495,7 @@ bool TZcBaseArchiver::CompressItem(TStream& source, uint64_t sourceSize, TStream
 }
 
 bool TZcBaseArchiver::CompressItemData(TStream& source, uint64_t sourceSize, TStream& output, TDirItem& item,
-                                       TZcCryptoTransform*, uint64_t& compSize, uint64_t& read, uint32_t& crc) {
+                                       ZipKeys* keys, uint64_t& compSize, uint64_t& read, uint32_t& crc) {
     const bool deflating = item.CentralDir.compMethod != kMethodStored && sourceSize > 0;
     const size_t block =
         static_cast<size_t>(std::min<uint64_t>(sourceSize, CompressionModeBufferSize(item.CompressionMode)));
@@ -538,6 +549,7 @@ bool TZcBaseArchiver::CompressItemData(TStream& source, uint64_t sourceSize, TSt
         CRC32UpdateInPlace(in.data(), got, running);
         const bool last = read >= sourceSize || got < want;
         if (!deflating) {
+            if (keys) ZipEncryptRange(got, 0, in.data(), *keys);
             if (!WriteOutput(output, in.data(), got)) break;
             compSize += got;
         } else {
@@ -553,6 +565,7 @@ bool TZcBaseArchiver::CompressItemData(TStream& source, uint64_t sourceSize, TSt
                 z.avail_out = static_cast<uInt>(out.size());
                 int rc = CheckCompressResult(deflate(&z, flush));
                 size_t produced = out.size() - z.avail_out;
+                if (keys && produced) ZipEncryptRange(produced, 0, out.data(), *keys);
                 if (produced && !WriteOutput(output, out.data(), produced)) {
                     failed = true;
                     break;
@@ -568,8 +581,33 @@ bool TZcBaseArchiver::CompressItemData(TStream& source, uint64_t sourceSize, TSt
     return read == sourceSize && !FProgressCancel;
 }
 
-void TZcBaseArchiver::WriteEncryptionHeader(TStream&, uint64_t, TStream&, TDirItem&, TZcCryptoTransform*, uint64_t&,
-                                            ZipKeys&) {}
+void TZcBaseArchiver::WriteEncryptionHeader(TStream& source, uint64_t sourceSize, TStream& output, TDirItem& item,
+                                            uint64_t& compSize, ZipKeys& keys) {
+    // The header's last bytes are the CRC's, so the whole source is read
+    // once first; it is then read again from where the item starts.
+    const int64_t start = StreamPosition(source);
+    std::vector<uint8_t> buffer(static_cast<size_t>(
+        std::max<uint64_t>(1, std::min<uint64_t>(sourceSize, CompressionModeBufferSize(item.CompressionMode)))));
+    uint32_t crc = 0xFFFFFFFF;
+    for (uint64_t left = sourceSize; left > 0;) {
+        size_t got = StreamRead(source, buffer.data(), static_cast<size_t>(std::min<uint64_t>(left, buffer.size())));
+        if (got == 0) break;
+        CRC32UpdateInPlace(buffer.data(), got, crc);
+        left -= got;
+    }
+    crc = ~crc;
+    StreamSeek(source, start);
+    // Ten bytes from the system's random source: two items never share a
+    // header, whatever the clock says.
+    uint8_t header[12];
+    ZcRandomBytes(header, 10);
+    header[10] = static_cast<uint8_t>(crc >> 16);
+    header[11] = static_cast<uint8_t>(crc >> 24);
+    ZipKeysInit(item.Password, keys);
+    for (uint8_t& b : header) ZipEncryptByte(b, keys);
+    if (!WriteOutput(output, header, sizeof header)) throw EZcException(kZcDiskFull, this);
+    compSize = sizeof header;
+}
 
 void TZcBaseArchiver::CopyItem(int index, TStream& tail, int64_t truncationPoint) {
     TZcDirArray& cdir = *DMHandle->CDir;

@@ -7,7 +7,7 @@
 // A job line is "archive<TAB>options<TAB>entries". Options, separated by
 // ",": "open" (change an existing archive instead of creating one),
 // "mode=N", "zip64=always", "unicode", "ansi" (names in the ANSI code page),
-// "comment=TEXT", and changes made after the entries, in their order:
+// "comment=TEXT", "password=TEXT" (traditional encryption), and changes made after the entries, in their order:
 // "delete=MASK", "rename=OLD>NEW", "attr=MASK:HEX", "note=MASK:TEXT" (an
 // item comment). Entries, separated by "|": "stored=source" adds a source
 // file, "stored/" adds a folder, "stored=" adds an empty item. Result lines:
@@ -59,6 +59,7 @@ void RunJob(const std::wstring& sources, const std::wstring& archives, const std
         if (option == "zip64=auto") arc.SetZip64Mode(zmAuto);
         if (option == "unicode") arc.SetUnicodeFilenames(true);
         if (option == "ansi") arc.Options()->OEMFileNames = false;
+        if (option.rfind("password=", 0) == 0) arc.SetPassword(option.substr(9));
         if (option.rfind("comment=", 0) == 0) {
             comment = option.substr(8);
             hasComment = true;

@@ -67,13 +67,16 @@ def raw_name(info):
     return info.orig_filename.encode("utf-8" if info.flag_bits & 0x800 else "cp437")
 
 
-def check_archive(path, want, work, stored=None):
+def check_archive(path, want, work, stored=None, password=""):
     """want: name (text) -> bytes, folders end with "/" and map to None.
     stored: name -> the code page its bytes must be in (else UTF-8)."""
     stored = stored or {}
     problems = []
     name = os.path.basename(path)
-    for cmd in (["unzip", "-tqq", path], ["7zz", "t", "-bd", path], ["bsdtar", "-tf", path]):
+    pw = {"unzip": ["-P", password], "7zz": ["-p" + password], "bsdtar": ["--passphrase", password]}
+    pw = {k: (v if password else []) for k, v in pw.items()}
+    for cmd in (["unzip", "-tqq"] + pw["unzip"] + [path], ["7zz", "t", "-bd"] + pw["7zz"] + [path],
+                ["bsdtar", "-tf", path]):
         if cmd[0] not in TOOLS:
             continue
         r = run(cmd)
@@ -82,6 +85,8 @@ def check_archive(path, want, work, stored=None):
         elif cmd[0] == "unzip" and r.stdout.strip():
             problems.append("%s: unzip -t warned: %s" % (name, r.stdout.decode(errors="replace")[-300:]))
     with zipfile.ZipFile(path) as z:
+        if password:
+            z.setpassword(password.encode())
         bad = z.testzip()
         if bad:
             problems.append("%s: testzip failed at %s" % (name, bad))
@@ -102,9 +107,9 @@ def check_archive(path, want, work, stored=None):
     for tool in TOOLS:
         out = os.path.join(work, "x_" + tool, name)
         os.makedirs(out)
-        cmd = {"unzip": ["unzip", "-qq", "-o", path, "-d", out],
-               "7zz": ["7zz", "x", "-y", "-bd", "-o" + out, path],
-               "bsdtar": ["bsdtar", "-xf", path, "-C", out]}[tool]
+        cmd = {"unzip": ["unzip", "-qq", "-o"] + pw["unzip"] + [path, "-d", out],
+               "7zz": ["7zz", "x", "-y", "-bd", "-o" + out] + pw["7zz"] + [path],
+               "bsdtar": ["bsdtar", "-xf", path, "-C", out] + pw["bsdtar"]}[tool]
         run(cmd)
         # Tools turn names that are not plain ASCII into names of their own
         # choosing; those items are found by their bytes.
@@ -166,6 +171,14 @@ def main():
     jobs.append(("updated.zip", "mode=6", "a.txt=readme.txt|b.bin=random.bin|c.txt=notes.txt"))
     jobs.append(("updated.zip", "open,mode=9", "a.txt=notes.txt|d.txt=big.txt"))
     expect["updated.zip"] = {"a.txt": notes, "b.bin": rnd, "c.txt": notes, "d.txt": big}
+
+    # Traditional encryption, stored and deflated, an empty item included.
+    passwords = {}
+    for mode in (0, 6):
+        n = "crypt%d.zip" % mode
+        jobs.append((n, "mode=%d,password=s3cret pass" % mode, plain))
+        expect[n] = plain_want
+        passwords[n] = "s3cret pass"
 
     # Deleting, renaming (a folder too), attributes and item comments, on an
     # archive of ours with a prefix-free start and on tool archives below.
@@ -237,7 +250,7 @@ def main():
     oem, ansi = {umlaut: "cp437", "caf\u00e9.txt": "cp437"}, {umlaut: "cp1252", "caf\u00e9.txt": "cp1252"}
     stored = {"names_oem.zip": oem, "names_unicode.zip": oem, "names_ansi.zip": ansi}
     for n, want in expect.items():
-        problems += check_archive(os.path.join(arcs, n), want, work, stored.get(n))
+        problems += check_archive(os.path.join(arcs, n), want, work, stored.get(n), passwords.get(n, ""))
 
     def raw(path):
         with zipfile.ZipFile(path) as z:
@@ -260,6 +273,10 @@ def main():
             extra = data[i.header_offset + 30 + n:i.header_offset + 30 + n + e]
             if not i.is_dir() and (lh[18:26] != b"\xff" * 8 or extra[:4] != b"\x01\x00\x10\x00"):
                 problems.append("zip64always.zip: %s local header has no zip64 sizes" % i.filename)
+    for n in passwords:
+        for i in raw(os.path.join(arcs, n)).values():
+            if not i.is_dir() and not i.flag_bits & 1:
+                problems.append("%s: %s is not encrypted" % (n, i.filename))
     with open(os.path.join(arcs, "many.zip"), "rb") as f:
         if b"PK\x06\x06" not in f.read()[-200:]:
             problems.append("many.zip: no zip64 end record")
