@@ -52,7 +52,8 @@ int TZcBaseArchiver::AddStreamItem(const std::wstring& fileName, TDateTime dateT
     TZcProcessOperation operation = poAdd;
     if (dir.FileExists(stored, index)) {
         const TDirItem& old = *dir.ItemPtr(index);
-        const uint32_t oldStamp = (static_cast<uint32_t>(old.CentralDir.lastModDate) << 16) | old.CentralDir.lastModTime;
+        const uint32_t oldStamp =
+            (static_cast<uint32_t>(old.CentralDir.lastModDate) << 16) | old.CentralDir.lastModTime;
         bool replace = true;
         switch (FOptions->OverwriteMode) {
             case omPrompt: {
@@ -98,8 +99,8 @@ int TZcBaseArchiver::AddStreamItem(const std::wstring& fileName, TDateTime dateT
     return index;
 }
 
-void TZcBaseArchiver::AddFromStream(const std::wstring& fileName, TStream* stream, bool copyToBuffer,
-                                    int64_t position, int64_t count, int32_t attr, TDateTime dateTime) {
+void TZcBaseArchiver::AddFromStream(const std::wstring& fileName, TStream* stream, bool copyToBuffer, int64_t position,
+                                    int64_t count, int32_t attr, TDateTime dateTime) {
     CheckActive();
     CheckModifiable();
     if (!stream) throw EZcException(kZcNilPointer, this);

@@ -100,8 +100,8 @@ public:
     // inside BeginUpdate/EndUpdate; a DateTime of 0 stamps the current time)
     void AddFromStream(const std::wstring& fileName, TStream* stream, bool copyToBuffer, int64_t position = 0,
                        int64_t count = 0, int32_t attr = kAttrArchive, TDateTime dateTime = 0);
-    void AddFromBuffer(const std::wstring& fileName, const void* buffer, int32_t count,
-                       int32_t attr = kAttrArchive, TDateTime dateTime = 0);
+    void AddFromBuffer(const std::wstring& fileName, const void* buffer, int32_t count, int32_t attr = kAttrArchive,
+                       TDateTime dateTime = 0);
     void AddFromString(const std::wstring& fileName, const std::string& text, int32_t attr = kAttrArchive,
                        TDateTime dateTime = 0);
 
@@ -119,6 +119,8 @@ public:
     void ChangeFilesIntAttr(const std::wstring& fileMask, uint32_t newAttr);
     void ChangeFilesComment(const std::wstring& fileMask, const std::string& newComment);
     void DeleteItemAt(int index);
+    // Whether the password opens the item: an item in the clear takes any.
+    bool IsFilePasswordValid(const std::wstring& fileName, const std::string& password);
 
     // ---- finding
     bool FindFirst(const std::wstring& fileMask, TZcArchiveItem& f, int32_t searchAttr = kDefaultSearchAttr,

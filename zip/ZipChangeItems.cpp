@@ -82,8 +82,7 @@ void TZcBaseArchiver::DeleteFiles() {
     if (InUpdate()) update.End();
 }
 
-void TZcBaseArchiver::DeleteFiles(const std::wstring& fileMask, int32_t searchAttr,
-                                  const std::wstring& exclusionMask) {
+void TZcBaseArchiver::DeleteFiles(const std::wstring& fileMask, int32_t searchAttr, const std::wstring& exclusionMask) {
     CheckActive();
     CheckModifiable();
     TagMatchingItems(fileMask, searchAttr, exclusionMask);
@@ -163,6 +162,34 @@ void TZcBaseArchiver::RenameFile(const std::wstring& oldName, const std::wstring
         }
     }
     update.End();
+}
+
+bool TZcBaseArchiver::IsFilePasswordValid(const std::wstring& fileName, const std::string& password) {
+    CheckActive();
+    int index = -1;
+    if (!FindItemByName(fileName, index)) throw EZcException(kZcPasswordItemNotFound, this, {fileName});
+    const TDirItem& item = *DMHandle->CDir->ItemPtr(index);
+    if (!(item.CentralDir.genPurposeFlag & kFlagEncrypted)) return true;
+    if (item.CentralDir.compMethod != kMethodStored && item.CentralDir.compMethod != kMethodDeflate) return false;
+    // The whole item is tested with the password, without asking anyone for
+    // another one; the archiver's own password and setting come back after.
+    struct Restore {
+        TZcBaseArchiver& arc;
+        std::string password;
+        bool suppress;
+        ~Restore() {
+            arc.SetPassword(password);
+            arc.SetSuppressPasswordEvent(suppress);
+        }
+    } restore{*this, FPassword, FSuppressPasswordEvent};
+    SetPassword(password);
+    FSuppressPasswordEvent = true;
+    try {
+        TestItem(index);
+        return true;
+    } catch (const EZcException&) {
+        return false;
+    }
 }
 
 void TZcBaseArchiver::ChangeMatchingItems(const std::wstring& fileMask, int nativeError,

@@ -13,8 +13,8 @@
 #include "zip/ZipArchiver.h"
 #include "zip/ZipStreamIO.h"
 #include "zip/ZipUnicodeName.h"
-#include "zip/crypto/ZipRandom.h"
 #include "zip/ZipZlib.h"
+#include "zip/crypto/ZipRandom.h"
 
 namespace zc {
 
@@ -74,9 +74,7 @@ std::vector<uint8_t> LocalZip64(uint64_t uncompSize, uint64_t compSize) {
 
 // zlib's bound for one deflate stream over size bytes (compressBound, in
 // 64 bits), with room for an encryption header and authentication code.
-uint64_t DeflateWorstCase(uint64_t size) {
-    return size + (size >> 12) + (size >> 14) + (size >> 25) + 13 + 28;
-}
+uint64_t DeflateWorstCase(uint64_t size) { return size + (size >> 12) + (size >> 14) + (size >> 25) + 13 + 28; }
 
 void RemoveBlocks(std::vector<TZcExtraFieldDataBlock>& blocks, uint16_t id) {
     blocks.erase(std::remove_if(blocks.begin(), blocks.end(), [id](const auto& b) { return b.headerID == id; }),
@@ -312,9 +310,9 @@ bool TZcBaseArchiver::WriteItem(int index) {
     TZcDirArray& cdir = *DMHandle->CDir;
     TDirItem& item = *cdir.ItemPtr(index);
     TStream& archive = *FCompressedStream;
-    const std::wstring progressName =
-        (item.Operation == poAdd || item.Operation == poMove) && !item.SrcFileName.empty() ? item.SrcFileName
-                                                                                            : item.Name;
+    const std::wstring progressName = (item.Operation == poAdd || item.Operation == poMove) && !item.SrcFileName.empty()
+                                          ? item.SrcFileName
+                                          : item.Name;
     bool cancel = false;
     TriggerFileProgress(progressName, item.Operation, 0, ppStart, cancel);
     if (cancel) {
@@ -338,8 +336,8 @@ bool TZcBaseArchiver::WriteItem(int index) {
             } else {
                 if (item.SrcFileName.size() > 259 && item.SrcFileName.find(L"\\\\?\\") == std::wstring::npos)
                     throw EZcException(kZcNameTooLong, this, {item.SrcFileName});
-                static const unsigned share[] = {fmShareCompat, fmShareExclusive, fmShareDenyWrite,
-                                                 fmShareDenyRead, fmShareDenyNone};
+                static const unsigned share[] = {fmShareCompat, fmShareExclusive, fmShareDenyWrite, fmShareDenyRead,
+                                                 fmShareDenyNone};
                 try {
                     source.file =
                         std::make_unique<TFileStream>(item.SrcFileName, fmOpenRead | share[FOptions->ShareMode]);
@@ -372,9 +370,8 @@ bool TZcBaseArchiver::WriteItem(int index) {
         // The local header gets a zip64 field whenever the sizes could need
         // one: the worst case of deflate over the whole source decides, not
         // the source size alone.
-        const bool sizesMayOverflow =
-            src && (size >= kSaturated32 || FZip64Mode == zmAlways ||
-                    (FZip64Mode != zmDisabled && DeflateWorstCase(size) >= kSaturated32));
+        const bool sizesMayOverflow = src && (size >= kSaturated32 || FZip64Mode == zmAlways ||
+                                              (FZip64Mode != zmDisabled && DeflateWorstCase(size) >= kSaturated32));
         if (sizesMayOverflow) item.bHugeFile = true;
         const uint16_t version =
             item.bHugeFile || size >= kSaturated32 ? kVersionZip64 : (oem ? kVersionOem : kVersionAnsi);
@@ -443,8 +440,9 @@ bool TZcBaseArchiver::WriteItem(int index) {
         // A failed item leaves nothing behind that a later rebuild could take
         // for an entry.
         CutAt(archive, headerAt);
-        TriggerProcessFileFailure(item.Operation == poUpdate ? item.Name : item.SrcFileName.empty() ? item.Name
-                                                                                                    : item.SrcFileName,
+        TriggerProcessFileFailure(item.Operation == poUpdate ? item.Name
+                                  : item.SrcFileName.empty() ? item.Name
+                                                             : item.SrcFileName,
                                   item.Operation, e.NativeError, e.ErrorCode, e.Message(), FCommitAction);
         return false;
     }
@@ -465,8 +463,7 @@ bool TZcBaseArchiver::CompressItem(TStream& source, uint64_t sourceSize, TStream
     const uint64_t header = compSize;
     if (!CompressItemData(source, sourceSize, output, item, encrypted ? &keys : nullptr, compSize, read, crc)) {
         if (FProgressCancel) return false;
-        throw EZcException(kZcBadCompressedSize, this,
-                           {std::to_wstring(sourceSize), std::to_wstring(read)});
+        throw EZcException(kZcBadCompressedSize, this, {std::to_wstring(sourceSize), std::to_wstring(read)});
     }
     compSize += header;
     const bool always = FZip64Mode == zmAlways;
@@ -515,8 +512,7 @@ bool TZcBaseArchiver::CompressItemData(TStream& source, uint64_t sourceSize, TSt
     if (deflating) {
         // A raw stream: the zip item holds deflate data without zlib's
         // header and trailer.
-        CheckCompressResult(
-            deflateInit2(&z, item.CompressionMode, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY));
+        CheckCompressResult(deflateInit2(&z, item.CompressionMode, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY));
         started = true;
     }
     uint32_t running = 0xFFFFFFFF;
@@ -528,13 +524,11 @@ bool TZcBaseArchiver::CompressItemData(TStream& source, uint64_t sourceSize, TSt
         if (FProgressEnabled) {
             bool cancel = false;
             TriggerFileProgress(item.SrcFileName.empty() ? item.Name : item.SrcFileName, item.Operation,
-                                static_cast<double>(read) / static_cast<double>(sourceSize) * 100, ppProcess,
-                                cancel);
+                                static_cast<double>(read) / static_cast<double>(sourceSize) * 100, ppProcess, cancel);
             if (!cancel) {
-                double overall = FProcessedFilesTotalSize > 0
-                                     ? static_cast<double>(FProcessedFilesSize + FProgress) /
-                                           static_cast<double>(FProcessedFilesTotalSize) * 100
-                                     : 50;
+                double overall = FProcessedFilesTotalSize > 0 ? static_cast<double>(FProcessedFilesSize + FProgress) /
+                                                                    static_cast<double>(FProcessedFilesTotalSize) * 100
+                                                              : 50;
                 TriggerOverallProgress(item.Operation, ppProcess, overall, cancel);
             }
             if (cancel) {

@@ -48,7 +48,8 @@ protected:
     }
     std::vector<std::wstring> Names() {
         std::vector<std::wstring> names;
-        for (int i = 0; i < arc_.DirManager()->CDir->Count(); ++i) names.push_back(arc_.DirManager()->CDir->ItemPtr(i)->Name);
+        for (int i = 0; i < arc_.DirManager()->CDir->Count(); ++i)
+            names.push_back(arc_.DirManager()->CDir->ItemPtr(i)->Name);
         return names;
     }
     std::string Extract(const std::wstring& name) {
@@ -88,11 +89,20 @@ TEST_F(ZipChangeTest, RenamingReplacesWholeNamePartsOnly) {
          L"docs",
          L"papers",
          {L"papers/", L"papers/a.txt", L"papers/papers/b.txt", L"olddocs/x.txt"}},
-        {"a folder whose name starts other parts", {"a/", "a/banana/x", "a/b"}, L"a", L"b",
+        {"a folder whose name starts other parts",
+         {"a/", "a/banana/x", "a/b"},
+         L"a",
+         L"b",
          {L"b/", L"b/banana/x", L"b/b"}},
-        {"the middle of three items", {"one.txt", "two.txt", "three.txt"}, L"two.txt", L"2.txt",
+        {"the middle of three items",
+         {"one.txt", "two.txt", "three.txt"},
+         L"two.txt",
+         L"2.txt",
          {L"one.txt", L"2.txt", L"three.txt"}},
-        {"a file in a folder by its full name", {"x/one.txt", "y/one.txt"}, L"y\\one.txt", L"y/uno.txt",
+        {"a file in a folder by its full name",
+         {"x/one.txt", "y/one.txt"},
+         L"y\\one.txt",
+         L"y/uno.txt",
          {L"x/one.txt", L"y/uno.txt"}},
     };
     for (const auto& c : cases) {
@@ -174,8 +184,8 @@ TEST_F(ZipChangeTest, ErrorsOfTheChangingCalls) {
          L"File \"nope.txt\" not found"},
         {"attributes of nothing", [this] { arc_.ChangeFilesAttr(L"*.bin", 1); }, kZcChangeNotFound,
          L"File \"*.bin\" not found"},
-        {"internal attributes of nothing", [this] { arc_.ChangeFilesIntAttr(L"*.bin", 1); },
-         kZcChangeIntAttrNotFound, L"File \"*.bin\" not found"},
+        {"internal attributes of nothing", [this] { arc_.ChangeFilesIntAttr(L"*.bin", 1); }, kZcChangeIntAttrNotFound,
+         L"File \"*.bin\" not found"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

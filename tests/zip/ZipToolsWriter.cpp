@@ -12,8 +12,8 @@
 // item comment). Entries, separated by "|": "stored=source" adds a source
 // file, "stored/" adds a folder, "stored=" adds an empty item. Result lines:
 // "archive<TAB>OK" or "archive<TAB>FAIL<TAB>message".
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <fstream>

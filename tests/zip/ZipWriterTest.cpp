@@ -147,8 +147,8 @@ TEST_F(ZipWriterTest, ItemsComeBackAsWrittenAtEveryMode) {
     const struct {
         const char* what;
         std::string data;
-    } sources[] = {{"empty", ""}, {"text", Compressible(5000)}, {"two blocks", Compressible(0x190000)},
-                   {"random", Random(70000)}};
+    } sources[] = {
+        {"empty", ""}, {"text", Compressible(5000)}, {"two blocks", Compressible(0x190000)}, {"random", Random(70000)}};
     for (int mode : {0, 1, 6, 9}) {
         SCOPED_TRACE(mode);
         TMemoryStream ms;
@@ -178,19 +178,20 @@ TEST_F(ZipWriterTest, ItemsComeBackAsWrittenAtEveryMode) {
 }
 
 TEST_F(ZipWriterTest, OnlyTheArchiveFromTheFirstChangeOnIsRewritten) {
-    const auto old = Build({Entry("a.txt", Compressible(3000)), Entry("b.txt", Compressible(4000)),
-                            Entry("c.txt", Random(2000), false)});
+    const auto old = Build(
+        {Entry("a.txt", Compressible(3000)), Entry("b.txt", Compressible(4000)), Entry("c.txt", Random(2000), false)});
     const std::string first(old.bytes.substr(0, old.offsets[1]));
     const std::string third(old.bytes.substr(old.offsets[2], old.dirStart - old.offsets[2]));
     struct Case {
         const char* what;
         std::function<void(TZipArchiver&)> change;
-        size_t keptPrefix;     // bytes at the start that must not change
-        bool thirdCopiedAfter; // the third item's record follows a rewritten second
+        size_t keptPrefix;      // bytes at the start that must not change
+        bool thirdCopiedAfter;  // the third item's record follows a rewritten second
     } cases[] = {
         {"add", [](TZipArchiver& a) { a.AddFromString(L"d.txt", "new"); }, old.dirStart, false},
         {"replace second", [](TZipArchiver& a) { a.AddFromString(L"b.txt", "replaced"); }, old.offsets[1], true},
-        {"comment", [](TZipArchiver& a) {
+        {"comment",
+         [](TZipArchiver& a) {
              a.BeginUpdate();
              a.SetComment("note");
              a.EndUpdate();
@@ -235,14 +236,13 @@ TEST_F(ZipWriterTest, AddingToAnArchiveBehindAPrefixKeepsItsItems) {
 // Every failure of the commit, wherever it strikes, leaves the archive's
 // bytes and directory as they were and no temporary file behind.
 TEST_F(ZipWriterTest, AFailedCommitPutsTheArchiveBack) {
-    const auto old = Build({Entry("a.txt", Compressible(3000)), Entry("b.txt", Compressible(4000)),
-                            Entry("c.txt", Random(2000), false)},
-                           "archive comment");
+    const auto old = Build(
+        {Entry("a.txt", Compressible(3000)), Entry("b.txt", Compressible(4000)), Entry("c.txt", Random(2000), false)},
+        "archive comment");
     for (bool raise : {false, true}) {
         for (int64_t after : {0, 10, 40, 100, 2000, 5000, 9000, 20000}) {
             for (const char* change : {"add", "replace first", "comment"}) {
-                SCOPED_TRACE(std::string(change) + (raise ? " raising at " : " disk full at ") +
-                             std::to_string(after));
+                SCOPED_TRACE(std::string(change) + (raise ? " raising at " : " disk full at ") + std::to_string(after));
                 FailingStream ms;
                 Open(ms, old.bytes);
                 ms.failAfter = after;
@@ -306,7 +306,7 @@ TEST_F(ZipWriterTest, AFailedItemIsRetriedLeftOutOrKeptOld) {
         const char* what;
         std::wstring name;
         std::vector<TZcAction> answers;
-        const char* expectA;   // a.txt afterwards
+        const char* expectA;  // a.txt afterwards
         bool newItemThere;
     } cases[] = {
         {"retry writes it once", L"n.txt", {fxaRetry}, "old data", true},
@@ -380,6 +380,45 @@ TEST_F(ZipWriterTest, Zip64AlwaysPutsZip64FieldsInBothHeaders) {
     const TDirItem& item = *arc_.DirManager()->CDir->ItemPtr(0);
     EXPECT_EQ(item.CentralDir.relOffsetLH, kSaturated32);
     EXPECT_EQ(item.Zip64ExtInfo.uncompSize, 1000u);
+}
+
+TEST_F(ZipWriterTest, EncryptedItemsReadBackAndNeverShareAHeader) {
+    TMemoryStream ms;
+    Open(ms, "");
+    arc_.SetPassword("secret");
+    arc_.BeginUpdate();
+    arc_.AddFromString(L"a.txt", "same text");
+    arc_.AddFromString(L"b.txt", "same text");
+    arc_.AddFromString(L"empty.txt", "");
+    arc_.EndUpdate();
+    arc_.SetPassword("");
+    arc_.BeginUpdate();
+    arc_.AddFromString(L"plain.txt", "in the clear");
+    arc_.EndUpdate();
+    arc_.CloseArchive();
+    const std::string bytes = Bytes(ms);
+    Open(ms, bytes);
+    const TZcDirArray& dir = *arc_.DirManager()->CDir;
+    auto data = [&](int i) {
+        const TDirItem& item = *dir.ItemPtr(i);
+        return bytes.substr(item.LocalHeaderOffset() + 30 + item.CentralDir.nameLength, item.CompressedSize());
+    };
+    EXPECT_NE(data(0).substr(0, 12), data(1).substr(0, 12));
+    EXPECT_NE(data(0), data(1));
+    EXPECT_EQ(dir.ItemPtr(2)->CompressedSize(), 12u);
+    EXPECT_TRUE(arc_.IsFilePasswordValid(L"a.txt", "secret"));
+    EXPECT_FALSE(arc_.IsFilePasswordValid(L"a.txt", "wrong"));
+    EXPECT_TRUE(arc_.IsFilePasswordValid(L"plain.txt", "anything"));
+    EXPECT_EQ(arc_.Password(), "");
+    arc_.SetPassword("secret");
+    EXPECT_EQ(Extract(L"b.txt"), "same text");
+    EXPECT_EQ(Extract(L"empty.txt"), "");
+    try {
+        arc_.IsFilePasswordValid(L"none.txt", "x");
+        ADD_FAILURE() << "no error";
+    } catch (const EZcException& e) {
+        EXPECT_EQ(e.NativeError, kZcPasswordItemNotFound);
+    }
 }
 
 TEST_F(ZipWriterTest, OverwriteNeverKeepsTheOldItemUntouched) {
