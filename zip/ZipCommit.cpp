@@ -236,16 +236,17 @@ void TZcBaseArchiver::ApplyUpdate() {
     // The cut: the first rewritten item's header, or where the old directory
     // starts as the directory manager found it (the end record's own offset
     // does not count a prefix that was put in front of the archive later).
-    if (start < rb.Count())
-        FTruncationPoint = static_cast<int64_t>(rb.ItemPtr(start)->LocalHeaderOffset());
-    else
-        FTruncationPoint = rb.Count() == 0 ? std::min(dm.StubSize, StreamSize(archive)) : dm.CentralDirOffset;
-    if (FTruncationPoint > StreamSize(archive)) throw EZcException(kZcArchiveDamaged, this);
+    const int64_t cut = start < rb.Count() ? static_cast<int64_t>(rb.ItemPtr(start)->LocalHeaderOffset())
+                        : rb.Count() == 0  ? std::min(dm.StubSize, StreamSize(archive))
+                                           : dm.CentralDirOffset;
+    if (cut > StreamSize(archive)) throw EZcException(kZcArchiveDamaged, this);
     // Everything from the cut on, the old directory included, is kept until
-    // the commit is over, so a rollback can put the archive back byte for byte.
+    // the commit is over, so a rollback can put the archive back byte for
+    // byte. The cut counts for a rollback only once that copy is whole.
     FTempTailName = MakeTempFileName();
     FTempTail = std::make_unique<TFileStream>(FTempTailName, fmOpenReadWrite | fmShareExclusive);
-    CopyRange(archive, FTruncationPoint, static_cast<uint64_t>(StreamSize(archive) - FTruncationPoint), *FTempTail);
+    CopyRange(archive, cut, static_cast<uint64_t>(StreamSize(archive) - cut), *FTempTail);
+    FTruncationPoint = cut;
     CutAt(archive, FTruncationPoint);
     FVolumeNumberInfo->SetFirstVolume(true);
 

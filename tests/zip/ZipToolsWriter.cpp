@@ -12,8 +12,9 @@
 // item comment). Entries, separated by "|": "stored=source" adds a source
 // file, "stored/" adds a folder, "stored=" adds an empty item. Result lines:
 // "archive<TAB>OK" or "archive<TAB>FAIL<TAB>message".
-#include <shellapi.h>
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include <cstdio>
 #include <fstream>
