@@ -113,7 +113,7 @@ TZcBaseArchiver::TZcBaseArchiver(TComponent* owner) : TComponent(owner) {
     FVolumeNumberInfo = std::make_unique<TZcVolumeNumberInfo>();
 }
 
-TZcBaseArchiver::~TZcBaseArchiver() { CloseArchive(); }
+TZcBaseArchiver::~TZcBaseArchiver() { (void)CloseArchive(); }  // a destructor has nobody to tell
 
 TZipArchiver::TZipArchiver(TComponent* owner) : TZcBaseArchiver(owner) {
     isZIPFormat = true;
@@ -286,7 +286,10 @@ void TZcBaseArchiver::FreeArchiveStream() {
     FOwnedStream.reset();
 }
 
-void TZcBaseArchiver::CloseArchive() {
+bool TZcBaseArchiver::CloseArchive() {
+    bool ok = true;
+    FLastCloseError.clear();
+    FLastCloseNativeError = 0;
     if (FActive) {
         try {
             ApplyUpdate();
@@ -296,14 +299,23 @@ void TZcBaseArchiver::CloseArchive() {
             if (DMHandle && DMHandle->FCreate && FCompressedStream &&
                 StreamSize(*FCompressedStream) == DMHandle->StubSize)
                 DMHandle->SaveDir(true, nullptr);
-        } catch (...) {
-            // Closing never fails: the archive is closed whatever the commit did.
+        } catch (const EZcException& e) {
+            // Closing never raises, but the caller learns that what was
+            // pending was not written (the commit rolled it back).
+            ok = false;
+            FLastCloseError = e.Message();
+            FLastCloseNativeError = e.NativeError;
+        } catch (const Exception& e) {
+            ok = false;
+            FLastCloseError = e.Message();
+            FLastCloseNativeError = -1;
         }
         FActive = false;
     }
     FreeArchiveStream();
     DMHandle.reset();
     FUpdateCount = 0;
+    return ok;
 }
 
 void TZcBaseArchiver::SetActive(bool value) {
@@ -337,14 +349,6 @@ void TZcBaseArchiver::EndUpdate() {
     } else {
         --FUpdateCount;
     }
-}
-
-void TZcBaseArchiver::ApplyUpdate() {
-    if (FUpdateCount <= 0) return;
-    FUpdateCount = 0;
-    // Items are not added or changed yet; what an update can change is the
-    // directory itself (the comment), which is written back here.
-    if (DMHandle && FCompressedStream) DMHandle->SaveDir(false, nullptr);
 }
 
 void TZcBaseArchiver::CancelUpdate() {
@@ -744,6 +748,7 @@ void TZcBaseArchiver::ProcessTaggedItems(TZcProcessOperation operation, int inde
     for (int i = index == -1 ? 0 : index; !FProgressCancel && i < dir.Count(); ++i) {
         if (dir.ItemPtr(i)->Tagged) {
             dir.ItemPtr(i)->Operation = operation;
+            bool deleted = false;
             do {
                 action = fxaIgnore;
                 std::wstring name = Slashes(dir.ItemPtr(i)->Name, L'/', L'\\');
@@ -762,9 +767,10 @@ void TZcBaseArchiver::ProcessTaggedItems(TZcProcessOperation operation, int inde
                         }
                     }
                     if (operation == poExtract) ExtractItem(i, name, destDir);
-                    if (operation == poTest) {
-                        TMemoryStream sink;  // small items only: testing comes with the writer
-                        ExtractItemToStream(i, &sink, 0, 0);
+                    if (operation == poTest) TestItem(i);
+                    if (operation == poDelete) {
+                        DeleteItemAt(i);
+                        deleted = true;
                     }
                     if (operation == poExtract || operation == poTest) {
                         bool endCancel = false;
@@ -777,6 +783,7 @@ void TZcBaseArchiver::ProcessTaggedItems(TZcProcessOperation operation, int inde
                 }
             } while (action == fxaRetry);
             if (action == fxaAbort || FProgressCancel) break;
+            if (deleted) --i;  // the next item moved into this place
         }
         if (index != -1) break;
     }

@@ -5,13 +5,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "toolkit/core/Component.h"
+#include "toolkit/core/DateTime.h"
 #include "toolkit/core/Events.h"
 #include "toolkit/core/Lists.h"
 #include "toolkit/core/Streams.h"
+#include "zip/ZipCrypto.h"
 #include "zip/ZipDialogs.h"
 #include "zip/ZipDirManager.h"
 #include "zip/ZipException.h"
@@ -76,7 +79,12 @@ public:
     void OpenArchive();
     void OpenArchive(uint16_t mode);
     void OpenArchive(TStream* stream, bool create);
-    void CloseArchive();
+    // Never raises: closing always closes. False when a pending update or the
+    // directory could not be written (the update is then rolled back); the
+    // failure stays readable in LastCloseError until the next close.
+    bool CloseArchive();
+    const std::wstring& LastCloseError() const { return FLastCloseError; }
+    int LastCloseNativeError() const { return FLastCloseNativeError; }
     bool Active() const { return FActive; }
     void SetActive(bool value);
 
@@ -87,6 +95,32 @@ public:
     // at BeginUpdate, so a later directory write cannot store half an edit.
     void CancelUpdate();
     bool InUpdate() const { return FUpdateCount > 0; }
+
+    // ---- adding from memory and streams (each call is one update unless
+    // inside BeginUpdate/EndUpdate; a DateTime of 0 stamps the current time)
+    void AddFromStream(const std::wstring& fileName, TStream* stream, bool copyToBuffer, int64_t position = 0,
+                       int64_t count = 0, int32_t attr = kAttrArchive, TDateTime dateTime = 0);
+    void AddFromBuffer(const std::wstring& fileName, const void* buffer, int32_t count, int32_t attr = kAttrArchive,
+                       TDateTime dateTime = 0);
+    void AddFromString(const std::wstring& fileName, const std::string& text, int32_t attr = kAttrArchive,
+                       TDateTime dateTime = 0);
+
+    // ---- deleting, renaming, changing and testing (ZipChangeItems.cpp)
+    void DeleteFiles();
+    void DeleteFiles(const std::wstring& fileMask, int32_t searchAttr = kDefaultSearchAttr,
+                     const std::wstring& exclusionMask = L"");
+    void TestFiles();
+    void TestFiles(const std::wstring& fileMask, int32_t searchAttr = kDefaultSearchAttr,
+                   const std::wstring& exclusionMask = L"");
+    // A folder renames everything below it. Only whole name parts are
+    // replaced; every new name is checked before anything changes.
+    void RenameFile(const std::wstring& oldName, const std::wstring& newName);
+    void ChangeFilesAttr(const std::wstring& fileMask, uint32_t newAttr);
+    void ChangeFilesIntAttr(const std::wstring& fileMask, uint32_t newAttr);
+    void ChangeFilesComment(const std::wstring& fileMask, const std::string& newComment);
+    void DeleteItemAt(int index);
+    // Whether the password opens the item: an item in the clear takes any.
+    bool IsFilePasswordValid(const std::wstring& fileName, const std::string& password);
 
     // ---- finding
     bool FindFirst(const std::wstring& fileMask, TZcArchiveItem& f, int32_t searchAttr = kDefaultSearchAttr,
@@ -217,6 +251,26 @@ protected:
                          uint64_t& produced);
     bool WriteOutput(TStream& stream, const void* buffer, size_t count);
 
+    void TestItem(int index);
+    // Calls change for every item the mask finds (raising nativeError when
+    // there is none) inside one update.
+    void ChangeMatchingItems(const std::wstring& fileMask, int nativeError,
+                             const std::function<void(TDirItem&)>& change);
+
+    // ---- the commit (ZipCommit.cpp)
+    bool WriteItem(int index);
+    bool CompressItem(TStream& source, uint64_t sourceSize, TStream& output, TDirItem& item);
+    // keys: the traditional cipher's, set up by WriteEncryptionHeader; null
+    // for an item written in the clear.
+    bool CompressItemData(TStream& source, uint64_t sourceSize, TStream& output, TDirItem& item, ZipKeys* keys,
+                          uint64_t& compSize, uint64_t& read, uint32_t& crc);
+    void WriteEncryptionHeader(TStream& source, uint64_t sourceSize, TStream& output, TDirItem& item,
+                               uint64_t& compSize, ZipKeys& keys);
+    void CopyItem(int index, TStream& tail, int64_t truncationPoint);
+    void RollBackUpdate();
+    std::wstring MakeTempFileName();
+    int AddStreamItem(const std::wstring& fileName, TDateTime dateTime, int32_t attr);
+
     bool isZIPFormat = false;
     std::unique_ptr<TZcDirManager> DMHandle;
     uint16_t FCompressionMethod = 0xFFFF;
@@ -266,6 +320,16 @@ private:
     int64_t FProgressMax = 0;
     bool FUpdated = false;
     std::string FRollbackComment;
+    // The commit in progress: where the archive was cut, the copy of
+    // everything after that point, and the answer to the last failure.
+    int64_t FTruncationPoint = -1;
+    std::unique_ptr<TFileStream> FTempTail;
+    std::wstring FTempTailName;
+    TZcAction FCommitAction = fxaIgnore;
+    int64_t FProcessedFilesSize = 0;
+    int64_t FProcessedFilesTotalSize = 0;
+    std::wstring FLastCloseError;
+    int FLastCloseNativeError = 0;
     std::unique_ptr<uint8_t[]> FInBuffer, FOutBuffer;
 };
 

@@ -87,8 +87,7 @@ void TZcDirArray::Append(const TZcDirArray& other) {
 
 void TZcDirArray::DeleteItem(int index) {
     if (index < 0 || index >= ItemCount) throw EZcException(kZcDeleteItemIndex, nullptr);
-    TDirItem& item = FItems[index];
-    if (item.bDestroyStream) delete item.Stream;
+    // An owned source stream goes with its entry (OwnedStream).
     FItems.erase(FItems.begin() + index);
     FItems.emplace_back();
     if (index < FItemNamesList.Count()) FItemNamesList.Delete(index);
@@ -267,6 +266,7 @@ void TZcDirManager::ReadEntries(int64_t dirStart, uint64_t dirSize, uint32_t cou
         std::string nameBytes(reinterpret_cast<const char*>(&dir[pos]), cd.nameLength);
         pos += cd.nameLength;
         CDir->SetItemName(static_cast<int>(i), DecodeName(nameBytes, cd.genPurposeFlag));
+        item.StoredName = nameBytes;
         ParseExtraFields(item, static_cast<int>(i), &dir[pos], cd.extraLength);
         pos += cd.extraLength;
         item.Comment.assign(reinterpret_cast<const char*>(&dir[pos]), cd.commentLength);
@@ -510,6 +510,7 @@ void TZcDirManager::RebuildFromLocalHeaders() {
         std::string nameBytes(lh.nameLength, '\0');
         if (!scan.Read(hit + 30, nameBytes.data(), nameBytes.size())) nameBytes.clear();
         CDir->SetItemName(index, DecodeStoredName(nameBytes, false));
+        CDir->ItemPtr(index)->StoredName = nameBytes;
         std::vector<uint8_t> extra(lh.extraLength);
         if (!extra.empty() && scan.Read(hit + 30 + lh.nameLength, extra.data(), extra.size()))
             ParseExtraFields(*CDir->ItemPtr(index), index, extra.data(), extra.size());
@@ -558,9 +559,12 @@ void TZcDirManager::SaveDir(bool recreateCDirEnd, TStream* stream) {
     for (int i = 0; i < CDir->Count(); ++i) {
         TDirItem& item = *CDir->ItemPtr(i);
         TZcZipCentralDir& cd = item.CentralDir;
-        bool utf8 = false;
-        std::string name = EncodeStoredName(item.Name, oem && !(cd.genPurposeFlag & kFlagUtf8), utf8);
-        if (utf8) cd.genPurposeFlag |= kFlagUtf8;
+        std::string name = item.StoredName;
+        if (name.empty()) {
+            bool utf8 = false;
+            name = EncodeStoredName(item.Name, oem && !(cd.genPurposeFlag & kFlagUtf8), utf8);
+            if (utf8) cd.genPurposeFlag |= kFlagUtf8;
+        }
         std::vector<uint8_t> zip64 = BuildZip64Block(cd, item.Zip64ExtInfo);
         size_t extra = zip64.size();
         for (const auto& b : item.ExtraFields)

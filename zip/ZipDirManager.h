@@ -24,6 +24,11 @@ struct TDirItem {
     TZcZipCentralDir CentralDir;
     std::wstring Name;     // "/" separators
     std::wstring OldName;  // previous name during a rename
+    // The name bytes as the archive holds them (or as the commit wrote them);
+    // the directory is written with these, so names that do not survive a
+    // decode and encode keep matching their local headers. Empty for a new or
+    // renamed entry, whose name is encoded when it is written.
+    std::string StoredName;
     std::string Comment;
     std::vector<TZcExtraFieldDataBlock> ExtraFields;  // all blocks in file order, zip64 included
     TZcCryptoAlgorithm ZcEncryptionAlgorithm = caPkzipClassic;
@@ -33,6 +38,8 @@ struct TDirItem {
     std::string Password;
     TStream* Stream = nullptr;
     bool bDestroyStream = false;
+    // Holds Stream when the archiver owns it (bDestroyStream).
+    std::shared_ptr<TStream> OwnedStream;
     int32_t Position = 0;
     bool Tagged = false;
     std::wstring SrcFileName;

@@ -1,0 +1,133 @@
+// The Wine side of the writing exchange: makes or changes the archives the
+// jobs file describes, from source files the driver wrote, so the driver can
+// check them with the real tools.
+//
+//   zip_tools_writer SOURCES ARCHIVES JOBS RESULTS
+//
+// A job line is "archive<TAB>options<TAB>entries". Options, separated by
+// ",": "open" (change an existing archive instead of creating one),
+// "mode=N", "zip64=always", "unicode", "ansi" (names in the ANSI code page),
+// "comment=TEXT", "password=TEXT" (traditional encryption), and changes made after the entries, in their order:
+// "delete=MASK", "rename=OLD>NEW", "attr=MASK:HEX", "note=MASK:TEXT" (an
+// item comment). Entries, separated by "|": "stored=source" adds a source
+// file, "stored/" adds a folder, "stored=" adds an empty item. Result lines:
+// "archive<TAB>OK" or "archive<TAB>FAIL<TAB>message".
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/Text.h"
+#include "zip/ZipArchiver.h"
+
+using namespace zc;
+
+namespace {
+
+std::vector<std::string> Split(const std::string& s, char sep) {
+    std::vector<std::string> parts;
+    std::string cur;
+    for (char c : s) {
+        if (c == sep) {
+            parts.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    parts.push_back(cur);
+    return parts;
+}
+
+std::wstring Wide(const std::string& s) { return CodePageToWide(s, CP_UTF8); }
+
+void RunJob(const std::wstring& sources, const std::wstring& archives, const std::vector<std::string>& job) {
+    TZipArchiver arc;
+    TZcScriptedDialogs dialogs;
+    arc.Dialogs = &dialogs;
+    arc.SetFileName(archives + Wide(job[0]));
+    bool open = false;
+    std::string comment;
+    bool hasComment = false;
+    for (const std::string& option : Split(job[1], ',')) {
+        if (option == "open") open = true;
+        if (option.rfind("mode=", 0) == 0) arc.SetCompressionMode(std::stoi(option.substr(5)));
+        if (option == "zip64=always") arc.SetZip64Mode(zmAlways);
+        if (option == "zip64=auto") arc.SetZip64Mode(zmAuto);
+        if (option == "unicode") arc.SetUnicodeFilenames(true);
+        if (option == "ansi") arc.Options()->OEMFileNames = false;
+        if (option.rfind("password=", 0) == 0) arc.SetPassword(option.substr(9));
+        if (option.rfind("comment=", 0) == 0) {
+            comment = option.substr(8);
+            hasComment = true;
+        }
+    }
+    if (open)
+        arc.OpenArchive(kOpenReadWrite);
+    else
+        arc.OpenArchive(kOpenCreate);
+    arc.BeginUpdate();
+    for (const std::string& entry : Split(job[2], '|')) {
+        if (entry.empty()) continue;
+        size_t eq = entry.find('=');
+        if (eq == std::string::npos) {  // a folder
+            arc.AddFromString(Wide(entry), "", kAttrDirectory);
+            continue;
+        }
+        std::string source = entry.substr(eq + 1);
+        if (source.empty()) {
+            arc.AddFromString(Wide(entry.substr(0, eq)), "");
+            continue;
+        }
+        TFileStream file(sources + Wide(source), fmOpenRead | fmShareDenyNone);
+        arc.AddFromStream(Wide(entry.substr(0, eq)), &file, true);
+    }
+    if (hasComment) arc.SetComment(comment);
+    arc.EndUpdate();
+    for (const std::string& option : Split(job[1], ',')) {
+        size_t colon = option.find(':');
+        if (option.rfind("delete=", 0) == 0) arc.DeleteFiles(Wide(option.substr(7)));
+        if (option.rfind("rename=", 0) == 0) {
+            size_t arrow = option.find('>');
+            arc.RenameFile(Wide(option.substr(7, arrow - 7)), Wide(option.substr(arrow + 1)));
+        }
+        if (option.rfind("attr=", 0) == 0)
+            arc.ChangeFilesAttr(Wide(option.substr(5, colon - 5)), std::stoul(option.substr(colon + 1), nullptr, 16));
+        if (option.rfind("note=", 0) == 0)
+            arc.ChangeFilesComment(Wide(option.substr(5, colon - 5)), option.substr(colon + 1));
+    }
+    if (!arc.CloseArchive()) throw Exception(arc.LastCloseError());
+}
+
+}  // namespace
+
+int main() {
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: zip_tools_writer SOURCES ARCHIVES JOBS RESULTS\n");
+        return 2;
+    }
+    std::wstring sources = AppendSlash(argv[1]), archives = AppendSlash(argv[2]);
+    std::ifstream jobs(argv[3], std::ios::binary);
+    std::string results, line;
+    while (std::getline(jobs, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        std::vector<std::string> job = Split(line, '\t');
+        job.resize(3);
+        try {
+            RunJob(sources, archives, job);
+            results += job[0] + "\tOK\n";
+        } catch (const Exception& e) {
+            results += job[0] + "\tFAIL\t" + WideToCodePage(e.Message(), CP_UTF8) + "\n";
+        }
+    }
+    std::ofstream(argv[4], std::ios::binary) << results;
+    LocalFree(argv);
+    return 0;
+}

@@ -1,0 +1,662 @@
+// The commit of an update: the archive is cut at the first item that changed,
+// everything after that point waits in a temporary file, changed items are
+// compressed anew and unchanged ones copied back, then the directory is
+// written. Any failure puts the archive's bytes and the directory back.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "common/Text.h"
+#include "zip/ZipArchiver.h"
+#include "zip/ZipStreamIO.h"
+#include "zip/ZipUnicodeName.h"
+#include "zip/ZipZlib.h"
+#include "zip/crypto/ZipRandom.h"
+
+namespace zc {
+
+namespace {
+
+constexpr size_t kCopyPiece = 0x100000;
+constexpr uint16_t kLocalZip64Size = 20;  // ID, size, uncompressed and compressed size
+
+void CopyRange(TStream& from, int64_t at, uint64_t count, TStream& to) {
+    std::vector<uint8_t> buffer(static_cast<size_t>(std::min<uint64_t>(count, kCopyPiece)));
+    StreamSeek(from, at);
+    while (count > 0) {
+        size_t n = static_cast<size_t>(std::min<uint64_t>(count, buffer.size()));
+        StreamReadBuffer(from, buffer.data(), n);
+        StreamWriteBuffer(to, buffer.data(), n);
+        count -= n;
+    }
+}
+
+void CutAt(TStream& s, int64_t position) {
+    StreamSetSize(s, position);
+    StreamSeek(s, position);
+}
+
+// The stored name of a new or renamed entry: the archive's code page when
+// the name survives it, else UTF-8 with bit 11. The same bytes go into the
+// local header and the directory; a name the 16-bit length cannot hold is
+// refused rather than cut.
+std::string EncodeWrittenName(const std::wstring& name, bool oem, uint16_t& flags) {
+    bool utf8 = false;
+    std::string bytes = EncodeStoredName(name, oem && !(flags & kFlagUtf8), utf8);
+    if (utf8 || (flags & kFlagUtf8)) {
+        bytes = WideToCodePage(name, CP_UTF8);
+        flags |= kFlagUtf8;
+    }
+    if (bytes.size() > 0xFFFF) throw EZcException(kZcNameTooLong, nullptr, {name});
+    return bytes;
+}
+
+void PutBlock(std::vector<uint8_t>& out, uint16_t id, const std::vector<uint8_t>& data) {
+    uint16_t n = static_cast<uint16_t>(data.size());
+    const auto* p = reinterpret_cast<const uint8_t*>(&id);
+    out.insert(out.end(), p, p + 2);
+    p = reinterpret_cast<const uint8_t*>(&n);
+    out.insert(out.end(), p, p + 2);
+    out.insert(out.end(), data.begin(), data.end());
+}
+
+std::vector<uint8_t> LocalZip64(uint64_t uncompSize, uint64_t compSize) {
+    std::vector<uint8_t> data(16);
+    std::memcpy(data.data(), &uncompSize, 8);
+    std::memcpy(data.data() + 8, &compSize, 8);
+    std::vector<uint8_t> out;
+    PutBlock(out, kExtraZip64, data);
+    return out;
+}
+
+// zlib's bound for one deflate stream over size bytes (compressBound, in
+// 64 bits), with room for an encryption header and authentication code.
+uint64_t DeflateWorstCase(uint64_t size) { return size + (size >> 12) + (size >> 14) + (size >> 25) + 13 + 28; }
+
+void RemoveBlocks(std::vector<TZcExtraFieldDataBlock>& blocks, uint16_t id) {
+    blocks.erase(std::remove_if(blocks.begin(), blocks.end(), [id](const auto& b) { return b.headerID == id; }),
+                 blocks.end());
+}
+
+// The bytes of a data descriptor after an item's data (bit 3): with or
+// without its signature, with 32- or 64-bit sizes; 0 when none is found.
+size_t DataDescriptorLength(TStream& tail, int64_t at, const TDirItem& old) {
+    uint8_t d[24] = {};
+    StreamSeek(tail, at);
+    size_t got = StreamRead(tail, d, sizeof d);
+    auto u32 = [&d](size_t o) {
+        uint32_t v;
+        std::memcpy(&v, d + o, 4);
+        return v;
+    };
+    auto u64 = [&d](size_t o) {
+        uint64_t v;
+        std::memcpy(&v, d + o, 8);
+        return v;
+    };
+    size_t base = (got >= 4 && u32(0) == kDataDescriptorSig) ? 4 : 0;
+    if (got < base + 12 || u32(base) != old.CentralDir.crc32) return base ? std::min<size_t>(got, 16) : 0;
+    if (u32(base + 4) == static_cast<uint32_t>(old.CompressedSize()) &&
+        u32(base + 8) == static_cast<uint32_t>(old.UncompressedSize()) && old.CompressedSize() < kSaturated32 &&
+        old.UncompressedSize() < kSaturated32)
+        return base + 12;
+    if (got >= base + 20 && u64(base + 4) == old.CompressedSize() && u64(base + 12) == old.UncompressedSize())
+        return base + 20;
+    return base + 12;
+}
+
+// Releases what WriteItem opened or moved, whatever way it leaves.
+class SourceScope {
+public:
+    explicit SourceScope(TDirItem& item) : item_(item) {}
+    ~SourceScope() { Release(); }
+    SourceScope(const SourceScope&) = delete;
+    SourceScope& operator=(const SourceScope&) = delete;
+
+    void Remember(TStream* caller) {
+        caller_ = caller;
+        saved_ = StreamPosition(*caller);
+    }
+    std::unique_ptr<TFileStream> file;
+
+    void Release() {
+        file.reset();
+        if (!caller_) return;
+        if (item_.bDestroyStream) {
+            item_.OwnedStream.reset();  // the archiver's own copy of the data
+            item_.Stream = nullptr;
+            item_.bDestroyStream = false;
+        } else {
+            try {
+                StreamSeek(*caller_, saved_);
+            } catch (const Exception&) {
+                // The caller's stream keeps whatever position it has.
+            }
+        }
+        caller_ = nullptr;
+    }
+
+private:
+    TDirItem& item_;
+    TStream* caller_ = nullptr;
+    int64_t saved_ = 0;
+};
+
+// Rolls the commit back unless it completed: the directory and the archive
+// bytes return to what they were before it.
+class CommitScope {
+public:
+    explicit CommitScope(std::function<void()> rollBack) : rollBack_(std::move(rollBack)) {}
+    ~CommitScope() {
+        if (done_) return;
+        try {
+            rollBack_();
+        } catch (const Exception&) {
+            // The failure that brought us here is the one the caller hears of.
+        }
+    }
+    CommitScope(const CommitScope&) = delete;
+    CommitScope& operator=(const CommitScope&) = delete;
+    void Done() { done_ = true; }
+
+private:
+    std::function<void()> rollBack_;
+    bool done_ = false;
+};
+
+}  // namespace
+
+std::wstring TZcBaseArchiver::MakeTempFileName() {
+    std::wstring dir = FTempDir;
+    if (dir.empty()) {
+        wchar_t buf[MAX_PATH + 1] = {};
+        DWORD n = GetTempPathW(MAX_PATH + 1, buf);
+        dir.assign(buf, n);
+    }
+    wchar_t name[MAX_PATH + 1] = {};
+    if (!GetTempFileNameW(dir.c_str(), L"FC", 0, name)) throw EZcException(kZcCannotCreateFile, this, {dir});
+    return name;
+}
+
+void TZcBaseArchiver::ApplyUpdate() {
+    if (FUpdateCount <= 0) return;
+    FUpdateCount = 0;
+    if (!DMHandle || !FCompressedStream) return;
+    TZcDirManager& dm = *DMHandle;
+    TZcDirArray& cdir = *dm.CDir;
+    TZcDirArray& rb = *dm.RBCDir;
+    TStream& archive = *FCompressedStream;
+
+    FProcessedFileNo = 0;
+    FProcessedFileCount = 0;
+    FProcessedFilesSize = 0;
+    FProcessedFilesTotalSize = 0;
+    FProgressCancel = false;
+    FProgressEnabled = true;
+    int firstModified = -1;
+    for (int i = 0; i < cdir.Count(); ++i) {
+        const TDirItem& item = *cdir.ItemPtr(i);
+        if (!item.Modified) continue;
+        ++FProcessedFileCount;
+        FProcessedFilesTotalSize += static_cast<int64_t>(item.UncompressedSize());
+        if (firstModified < 0) firstModified = i;
+    }
+    const int common = std::min(cdir.Count(), rb.Count());
+    int start = common;
+    for (int i = 0; i < common; ++i) {
+        if (cdir.ItemPtr(i)->Name != rb.ItemPtr(i)->Name || cdir.ItemPtr(i)->Modified) {
+            start = i;
+            break;
+        }
+    }
+    const TZcProcessOperation operation = firstModified >= 0 ? cdir.ItemPtr(firstModified)->Operation : poDelete;
+    bool cancel = false;
+    TriggerOverallProgress(operation, ppStart, 0, cancel);
+    FProgressCancel = cancel;
+    FCommitAction = fxaIgnore;
+    if (FProgressCancel) {
+        RollBackUpdate();
+        return;
+    }
+
+    // A failed directory write changes the manager's end records; a rollback
+    // puts back the ones that describe the restored bytes.
+    CommitScope scope([this, &dm, offset = dm.CentralDirOffset, end = dm.CentralDirEnd, end64 = dm.Zip64CentralDirEnd,
+                       locator = dm.Zip64CentralDirEndLocator, zip64 = dm.FZip64] {
+        RollBackUpdate();
+        dm.CentralDirOffset = offset;
+        dm.CentralDirEnd = end;
+        dm.Zip64CentralDirEnd = end64;
+        dm.Zip64CentralDirEndLocator = locator;
+        dm.FZip64 = zip64;
+    });
+    // The cut: the first rewritten item's header, or where the old directory
+    // starts as the directory manager found it (the end record's own offset
+    // does not count a prefix that was put in front of the archive later).
+    const int64_t cut = start < rb.Count() ? static_cast<int64_t>(rb.ItemPtr(start)->LocalHeaderOffset())
+                        : rb.Count() == 0  ? std::min(dm.StubSize, StreamSize(archive))
+                                           : dm.CentralDirOffset;
+    if (cut > StreamSize(archive)) throw EZcException(kZcArchiveDamaged, this);
+    // Everything from the cut on, the old directory included, is kept until
+    // the commit is over, so a rollback can put the archive back byte for
+    // byte. The cut counts for a rollback only once that copy is whole.
+    FTempTailName = MakeTempFileName();
+    FTempTail = std::make_unique<TFileStream>(FTempTailName, fmOpenReadWrite | fmShareExclusive);
+    CopyRange(archive, cut, static_cast<uint64_t>(StreamSize(archive) - cut), *FTempTail);
+    FTruncationPoint = cut;
+    CutAt(archive, FTruncationPoint);
+    FVolumeNumberInfo->SetFirstVolume(true);
+
+    for (int i = start; i < cdir.Count() && !FProgressCancel;) {
+        bool written = true;
+        const TDirItem& item = *cdir.ItemPtr(i);
+        const bool rewrite = item.Modified && item.Operation != poRename && item.Operation != poChangeComment &&
+                             item.Operation != poChangeAttr;
+        do {
+            FCommitAction = fxaIgnore;
+            if (rewrite)
+                written = WriteItem(i);
+            else
+                CopyItem(i, *FTempTail, FTruncationPoint);
+        } while (!written && FCommitAction == fxaRetry);
+        if (FCommitAction == fxaAbort || FProgressCancel) break;
+        if (written) {
+            ++FProcessedFileNo;
+            ++i;
+            continue;
+        }
+        int old = -1;
+        if (rb.FileExists(cdir.ItemPtr(i)->Name, old)) {
+            // An update that failed keeps the item's old entry and data.
+            cdir.SetItem(i, rb.GetItem(old));
+            CopyItem(i, *FTempTail, FTruncationPoint);
+            ++i;
+        } else {
+            cdir.DeleteItem(i);
+        }
+    }
+    if (FCommitAction == fxaAbort || FProgressCancel) return;  // the scope rolls back
+
+    dm.SaveDir(true, &archive);
+    if (FOptions->FlushBuffers) {
+        if (auto* file = dynamic_cast<THandleStream*>(&archive)) FlushFileBuffers(file->Handle());
+    }
+    FTempTail.reset();
+    DeleteFileW(FTempTailName.c_str());
+    FTempTailName.clear();
+    FTruncationPoint = -1;
+    scope.Done();
+    TriggerOverallProgress(operation, ppEnd, 100, cancel);
+}
+
+void TZcBaseArchiver::RollBackUpdate() {
+    if (!DMHandle) return;
+    DMHandle->CDir->Assign(*DMHandle->RBCDir);
+    DMHandle->ArchiveComment = FRollbackComment;
+    if (FCompressedStream && FTruncationPoint >= 0 && FTempTail) {
+        CutAt(*FCompressedStream, FTruncationPoint);
+        CopyRange(*FTempTail, 0, static_cast<uint64_t>(StreamSize(*FTempTail)), *FCompressedStream);
+    }
+    FTempTail.reset();
+    if (!FTempTailName.empty()) DeleteFileW(FTempTailName.c_str());
+    FTempTailName.clear();
+    FTruncationPoint = -1;
+}
+
+bool TZcBaseArchiver::WriteItem(int index) {
+    UpdateCompressionMethod();
+    TZcDirArray& cdir = *DMHandle->CDir;
+    TDirItem& item = *cdir.ItemPtr(index);
+    TStream& archive = *FCompressedStream;
+    const std::wstring progressName = (item.Operation == poAdd || item.Operation == poMove) && !item.SrcFileName.empty()
+                                          ? item.SrcFileName
+                                          : item.Name;
+    bool cancel = false;
+    TriggerFileProgress(progressName, item.Operation, 0, ppStart, cancel);
+    if (cancel) {
+        FProgressCancel = true;
+        return false;
+    }
+    const int64_t headerAt = StreamPosition(archive);
+    SourceScope source(item);
+    try {
+        TZcZipCentralDir& cd = item.CentralDir;
+        const bool oem = FOptions->OEMFileNames;
+        const std::string name = EncodeWrittenName(item.Name, oem, cd.genPurposeFlag);
+        TStream* src = nullptr;
+        uint64_t size = 0;
+        if (!item.IsFolder()) {
+            if (item.Stream) {
+                src = item.Stream;
+                source.Remember(src);
+                StreamSeek(*src, item.Position);
+                size = item.UncompressedSize();
+            } else {
+                if (item.SrcFileName.size() > 259 && item.SrcFileName.find(L"\\\\?\\") == std::wstring::npos)
+                    throw EZcException(kZcNameTooLong, this, {item.SrcFileName});
+                static const unsigned share[] = {fmShareCompat, fmShareExclusive, fmShareDenyWrite, fmShareDenyRead,
+                                                 fmShareDenyNone};
+                try {
+                    source.file =
+                        std::make_unique<TFileStream>(item.SrcFileName, fmOpenRead | share[FOptions->ShareMode]);
+                } catch (const EZcException&) {
+                    throw;
+                } catch (const Exception&) {
+                    throw EZcException(kZcCannotOpenFile, this, {item.SrcFileName});
+                }
+                src = source.file.get();
+                size = static_cast<uint64_t>(StreamSize(*src));
+            }
+        }
+
+        item.bHugeFile = false;
+        item.Zip64ExtInfo = TZcZip64ExtendedInfo{};
+        if (!src) {
+            cd.compMethod = kMethodStored;
+            cd.crc32 = 0;
+            cd.compSize = cd.unCompSize = 0;
+            item.CompressionMethod = kMethodStored;
+        }
+        const uint64_t offset = static_cast<uint64_t>(headerAt);
+        if (offset >= kSaturated32 || FZip64Mode == zmAlways) {
+            item.bHugeFile = true;
+            cd.relOffsetLH = kSaturated32;
+            item.Zip64ExtInfo.relOffsetLH = offset;
+        } else {
+            cd.relOffsetLH = static_cast<uint32_t>(offset);
+        }
+        // The local header gets a zip64 field whenever the sizes could need
+        // one: the worst case of deflate over the whole source decides, not
+        // the source size alone.
+        const bool sizesMayOverflow = src && (size >= kSaturated32 || FZip64Mode == zmAlways ||
+                                              (FZip64Mode != zmDisabled && DeflateWorstCase(size) >= kSaturated32));
+        if (sizesMayOverflow) item.bHugeFile = true;
+        const uint16_t version =
+            item.bHugeFile || size >= kSaturated32 ? kVersionZip64 : (oem ? kVersionOem : kVersionAnsi);
+        cd.extractVersion = cd.versionMadeBy = version;
+        if (FZip64Mode == zmDisabled && item.bHugeFile) throw EZcException(kZcZip64DisabledHuge, this, {});
+
+        TZcZipLocalHeader lh;
+        lh.extractVersion = version;
+        lh.genPurposeFlag = cd.genPurposeFlag;
+        lh.compMethod = cd.compMethod;
+        lh.lastModTime = cd.lastModTime;
+        lh.lastModDate = cd.lastModDate;
+        lh.crc32 = cd.crc32;
+        lh.unCompSize = sizesMayOverflow ? kSaturated32 : static_cast<uint32_t>(size);
+        lh.nameLength = static_cast<uint16_t>(name.size());
+
+        // Blocks this writer makes are made again at every attempt, never
+        // appended twice.
+        RemoveBlocks(item.ExtraFields, kExtraZip64);
+        RemoveBlocks(item.ExtraFields, kExtraUnicodeName);
+        std::vector<uint8_t> extra;
+        if (sizesMayOverflow) extra.resize(kLocalZip64Size);
+        if (FUnicodeFilenames) {
+            TUnicodeExtendedInfo u;
+            u.SetName(item.Name);
+            TZcExtraFieldDataBlock b{kExtraUnicodeName, u.Save()};
+            PutBlock(extra, b.headerID, b.data);
+            item.ExtraFields.push_back(std::move(b));
+        }
+        if (extra.size() > 0xFFFF) throw EZcException(kZcNameTooLong, this, {item.Name});
+        lh.extraLength = static_cast<uint16_t>(extra.size());
+        StreamWriteBuffer(archive, &lh, sizeof lh);
+        StreamWriteBuffer(archive, name.data(), name.size());
+        if (!extra.empty()) StreamWriteBuffer(archive, extra.data(), extra.size());
+
+        if (src) {
+            if (!CompressItem(*src, size, archive, item)) {
+                // Cancelled: nothing of the item stays.
+                source.Release();
+                CutAt(archive, headerAt);
+                return false;
+            }
+            lh.crc32 = cd.crc32;
+            lh.compMethod = cd.compMethod;
+            lh.compSize = sizesMayOverflow ? kSaturated32 : cd.compSize;
+            const int64_t end = StreamPosition(archive);
+            StreamSeek(archive, headerAt);
+            StreamWriteBuffer(archive, &lh, sizeof lh);
+            if (sizesMayOverflow) {
+                StreamSeek(archive, headerAt + static_cast<int64_t>(sizeof lh + name.size()));
+                std::vector<uint8_t> z64 = LocalZip64(item.UncompressedSize(), item.CompressedSize());
+                StreamWriteBuffer(archive, z64.data(), z64.size());
+            }
+            StreamSeek(archive, end);
+        }
+        // The directory holds the name exactly as the local header does.
+        item.StoredName = name;
+        source.Release();
+        FProcessedFilesSize += static_cast<int64_t>(size);
+        bool endCancel = false;
+        TriggerFileProgress(progressName, item.Operation, 100, ppEnd, endCancel);
+        if (endCancel) FProgressCancel = true;
+        return true;
+    } catch (const EZcException& e) {
+        source.Release();
+        // A failed item leaves nothing behind that a later rebuild could take
+        // for an entry.
+        CutAt(archive, headerAt);
+        TriggerProcessFileFailure(item.Operation == poUpdate ? item.Name
+                                  : item.SrcFileName.empty() ? item.Name
+                                                             : item.SrcFileName,
+                                  item.Operation, e.NativeError, e.ErrorCode, e.Message(), FCommitAction);
+        return false;
+    }
+}
+
+bool TZcBaseArchiver::CompressItem(TStream& source, uint64_t sourceSize, TStream& output, TDirItem& item) {
+    TZcZipCentralDir& cd = item.CentralDir;
+    uint64_t compSize = 0, read = 0;
+    uint32_t crc = 0;
+    const bool encrypted = (cd.genPurposeFlag & kFlagEncrypted) != 0;
+    ZipKeys keys;
+    if (encrypted) {
+        // Only the traditional cipher is written; an item asked for with
+        // AES is refused rather than stored under the weaker one.
+        if (isZIPFormat && FZcCryptoAlgorithm != caPkzipClassic) throw EZcException(kZcBadSizeOrChecksum, this);
+        WriteEncryptionHeader(source, sourceSize, output, item, compSize, keys);
+    }
+    const uint64_t header = compSize;
+    if (!CompressItemData(source, sourceSize, output, item, encrypted ? &keys : nullptr, compSize, read, crc)) {
+        if (FProgressCancel) return false;
+        throw EZcException(kZcBadCompressedSize, this, {std::to_wstring(sourceSize), std::to_wstring(read)});
+    }
+    compSize += header;
+    const bool always = FZip64Mode == zmAlways;
+    if (compSize >= kSaturated32 || always) {
+        item.bHugeFile = true;
+        cd.compSize = kSaturated32;
+    } else {
+        cd.compSize = static_cast<uint32_t>(compSize);
+    }
+    item.Zip64ExtInfo.compSize = compSize;
+    if (sourceSize >= kSaturated32 || always) {
+        item.bHugeFile = true;
+        cd.unCompSize = kSaturated32;
+    } else {
+        cd.unCompSize = static_cast<uint32_t>(sourceSize);
+    }
+    item.Zip64ExtInfo.uncompSize = sourceSize;
+    cd.crc32 = crc;
+    if (item.bHugeFile && FZip64Mode == zmDisabled)
+        throw EZcException(kZcZip64Disabled, this, {item.SrcFileName.empty() ? item.Name : item.SrcFileName});
+    if (sourceSize == 0) {
+        cd.compMethod = kMethodStored;
+        item.CompressionMethod = kMethodStored;
+    }
+    return true;
+}
+
+bool TZcBaseArchiver::CompressItemData(TStream& source, uint64_t sourceSize, TStream& output, TDirItem& item,
+                                       ZipKeys* keys, uint64_t& compSize, uint64_t& read, uint32_t& crc) {
+    const bool deflating = item.CentralDir.compMethod != kMethodStored && sourceSize > 0;
+    const size_t block =
+        static_cast<size_t>(std::min<uint64_t>(sourceSize, CompressionModeBufferSize(item.CompressionMode)));
+    std::vector<uint8_t> in(std::max<size_t>(block, 1));
+    std::vector<uint8_t> out(deflating ? (block + block / 10 + 12 + 255) / 256 * 256 + 64 : 0);
+    z_stream z{};
+    z.zalloc = ZlibAllocBlock;
+    z.zfree = ZlibFreeBlock;
+    bool started = false;
+    struct DeflateEnd {
+        z_stream& z;
+        bool& started;
+        ~DeflateEnd() {
+            if (started) deflateEnd(&z);
+        }
+    } ender{z, started};
+    if (deflating) {
+        // A raw stream: the zip item holds deflate data without zlib's
+        // header and trailer.
+        CheckCompressResult(deflateInit2(&z, item.CompressionMode, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY));
+        started = true;
+    }
+    uint32_t running = 0xFFFFFFFF;
+    compSize = 0;
+    read = 0;
+    FProgressMax = static_cast<int64_t>(sourceSize);
+    while (read < sourceSize) {
+        FProgress = static_cast<int64_t>(read);
+        if (FProgressEnabled) {
+            bool cancel = false;
+            TriggerFileProgress(item.SrcFileName.empty() ? item.Name : item.SrcFileName, item.Operation,
+                                static_cast<double>(read) / static_cast<double>(sourceSize) * 100, ppProcess, cancel);
+            if (!cancel) {
+                double overall = FProcessedFilesTotalSize > 0 ? static_cast<double>(FProcessedFilesSize + FProgress) /
+                                                                    static_cast<double>(FProcessedFilesTotalSize) * 100
+                                                              : 50;
+                TriggerOverallProgress(item.Operation, ppProcess, overall, cancel);
+            }
+            if (cancel) {
+                FProgressCancel = true;
+                break;
+            }
+        }
+        size_t want = static_cast<size_t>(std::min<uint64_t>(block, sourceSize - read));
+        size_t got = StreamRead(source, in.data(), want);
+        if (got == 0) break;
+        read += got;
+        CRC32UpdateInPlace(in.data(), got, running);
+        const bool last = read >= sourceSize || got < want;
+        if (!deflating) {
+            if (keys) ZipEncryptRange(got, 0, in.data(), *keys);
+            if (!WriteOutput(output, in.data(), got)) break;
+            compSize += got;
+        } else {
+            // Deflate is driven until it has taken the whole chunk and, for
+            // the last one, finished the stream: no output buffer size is
+            // assumed to be enough.
+            z.next_in = in.data();
+            z.avail_in = static_cast<uInt>(got);
+            const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
+            bool failed = false;
+            for (;;) {
+                z.next_out = out.data();
+                z.avail_out = static_cast<uInt>(out.size());
+                int rc = CheckCompressResult(deflate(&z, flush));
+                size_t produced = out.size() - z.avail_out;
+                if (keys && produced) ZipEncryptRange(produced, 0, out.data(), *keys);
+                if (produced && !WriteOutput(output, out.data(), produced)) {
+                    failed = true;
+                    break;
+                }
+                compSize += produced;
+                if (flush == Z_FINISH ? rc == Z_STREAM_END : (z.avail_in == 0 && z.avail_out != 0)) break;
+            }
+            if (failed) break;
+        }
+        if (got < want) break;
+    }
+    crc = ~running;
+    return read == sourceSize && !FProgressCancel;
+}
+
+void TZcBaseArchiver::WriteEncryptionHeader(TStream& source, uint64_t sourceSize, TStream& output, TDirItem& item,
+                                            uint64_t& compSize, ZipKeys& keys) {
+    // The header's last bytes are the CRC's, so the whole source is read
+    // once first; it is then read again from where the item starts.
+    const int64_t start = StreamPosition(source);
+    std::vector<uint8_t> buffer(static_cast<size_t>(
+        std::max<uint64_t>(1, std::min<uint64_t>(sourceSize, CompressionModeBufferSize(item.CompressionMode)))));
+    uint32_t crc = 0xFFFFFFFF;
+    for (uint64_t left = sourceSize; left > 0;) {
+        size_t got = StreamRead(source, buffer.data(), static_cast<size_t>(std::min<uint64_t>(left, buffer.size())));
+        if (got == 0) break;
+        CRC32UpdateInPlace(buffer.data(), got, crc);
+        left -= got;
+    }
+    crc = ~crc;
+    StreamSeek(source, start);
+    // Ten bytes from the system's random source: two items never share a
+    // header, whatever the clock says.
+    uint8_t header[12];
+    ZcRandomBytes(header, 10);
+    header[10] = static_cast<uint8_t>(crc >> 16);
+    header[11] = static_cast<uint8_t>(crc >> 24);
+    ZipKeysInit(item.Password, keys);
+    for (uint8_t& b : header) ZipEncryptByte(b, keys);
+    if (!WriteOutput(output, header, sizeof header)) throw EZcException(kZcDiskFull, this);
+    compSize = sizeof header;
+}
+
+void TZcBaseArchiver::CopyItem(int index, TStream& tail, int64_t truncationPoint) {
+    TZcDirArray& cdir = *DMHandle->CDir;
+    TZcDirArray& rb = *DMHandle->RBCDir;
+    TDirItem& item = *cdir.ItemPtr(index);
+    const bool renamed = item.Modified && item.Operation == poRename;
+    int old = -1;
+    if (!rb.FileExists(renamed ? item.OldName : item.Name, old)) throw EZcException(kZcNoOldEntry, this);
+    const TDirItem oldItem = rb.GetItem(old);
+
+    const int64_t at = static_cast<int64_t>(oldItem.LocalHeaderOffset()) - truncationPoint;
+    if (at < 0) throw EZcException(kZcArchiveDamaged, this);
+    TZcZipLocalHeader lh;
+    StreamSeek(tail, at);
+    StreamReadBuffer(tail, &lh, sizeof lh);
+    const int64_t dataAt = at + 30 + lh.nameLength + lh.extraLength;
+    uint64_t dataLength = oldItem.CompressedSize();
+    // A data descriptor belongs to the item: its local header says the
+    // sizes follow the data.
+    if (oldItem.CentralDir.genPurposeFlag & kFlagDataDescriptor)
+        dataLength += DataDescriptorLength(tail, dataAt + static_cast<int64_t>(dataLength), oldItem);
+    if (dataAt + static_cast<int64_t>(dataLength) > StreamSize(tail)) throw EZcException(kZcArchiveDamaged, this);
+
+    TStream& archive = *FCompressedStream;
+    const uint64_t offset = static_cast<uint64_t>(StreamPosition(archive));
+    if (offset >= kSaturated32 || item.CentralDir.relOffsetLH == kSaturated32) {
+        item.bHugeFile = true;
+        item.CentralDir.relOffsetLH = kSaturated32;
+        item.Zip64ExtInfo.relOffsetLH = offset;
+    } else {
+        item.CentralDir.relOffsetLH = static_cast<uint32_t>(offset);
+    }
+
+    if (!renamed) {
+        CopyRange(tail, at, static_cast<uint64_t>(30 + lh.nameLength + lh.extraLength) + dataLength, archive);
+        return;
+    }
+    const std::string name = EncodeWrittenName(item.Name, FOptions->OEMFileNames, item.CentralDir.genPurposeFlag);
+    const bool zip64 = lh.unCompSize == kSaturated32 || lh.compSize == kSaturated32;
+    std::vector<uint8_t> extra;
+    if (zip64) {
+        extra = LocalZip64(oldItem.UncompressedSize(), oldItem.CompressedSize());
+    }
+    for (const auto& b : item.ExtraFields)
+        if (b.headerID != kExtraZip64) PutBlock(extra, b.headerID, b.data);
+    if (extra.size() > 0xFFFF) throw EZcException(kZcNameTooLong, this, {item.Name});
+    lh.genPurposeFlag = item.CentralDir.genPurposeFlag;
+    lh.nameLength = static_cast<uint16_t>(name.size());
+    lh.extraLength = static_cast<uint16_t>(extra.size());
+    StreamWriteBuffer(archive, &lh, sizeof lh);
+    StreamWriteBuffer(archive, name.data(), name.size());
+    if (!extra.empty()) StreamWriteBuffer(archive, extra.data(), extra.size());
+    CopyRange(tail, dataAt, dataLength, archive);
+    item.StoredName = name;
+}
+
+}  // namespace zc
