@@ -48,9 +48,11 @@ TLabel* ScaleLabel(TFrChart* frame, int top, const wchar_t* caption) {
     label->Font()->SetName(L"Roboto Condensed");
     label->Font()->SetHeight(-11);
     label->Font()->SetColor(clWindowText);
+    // Up to the frame's edge rather than sized to the text: the scale texts
+    // change every tick and a substituted font may draw wider than it measures.
+    label->SetAutoSize(false);
+    label->SetBounds(673, top, 710 - 673, 14);
     label->SetCaption(caption);
-    label->SetLeft(673);
-    label->SetTop(top);
     return label;
 }
 

@@ -453,8 +453,8 @@ TEST_F(ShownFrame, FramesShowTheAreaTheLineAndTheScaleLabels) {
         EXPECT_TRUE(lineSeen) << std::hex << dib.At(20 + x, top + y);
         const COLORREF below = dib.At(20 + x + 1, top + 52);
         EXPECT_NE(RGB(60, 60, 60), below);
-        // Right of the chart: the form's white with the dark scale texts on it.
-        EXPECT_EQ(RGB(255, 255, 255), dib.At(20 + 700, top + 28));
+        // Between the chart and the scale: the form's white; dark scale texts on it.
+        EXPECT_EQ(RGB(255, 255, 255), dib.At(20 + 666, top + 28));
         int dark = 0;
         for (int yy = top; yy < top + 56; ++yy)
             for (int xx = 20 + 673; xx < 20 + 710; ++xx)
