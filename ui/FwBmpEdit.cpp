@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "toolkit/windows/ControlProps.h"
 #include "toolkit/windows/Forms.h"
 
 namespace {
@@ -90,6 +91,26 @@ void FocusQuietly(TWinControl* control) {
 }
 
 // ---- TFwBmpEdit ---------------------------------------------------------------------
+
+static const TPropInfo bmpEditProps[] = {
+    OrdProp<&TFwBmpEdit::UnFocusMargin, &TFwBmpEdit::SetUnFocusMargin>(L"UnFocusMargin"),
+    OrdProp<&TFwBmpEdit::InternalEditLeftOffset, &TFwBmpEdit::SetInternalEditLeftOffset>(L"InternalEditLeftOffset"),
+    OrdProp<&TFwBmpEdit::InternalLeftMargin, &TFwBmpEdit::SetInternalLeftMargin>(L"InternalLeftMargin"),
+    OrdProp<&TFwBmpEdit::OnlyDigits, &TFwBmpEdit::SetOnlyDigits>(L"OnlyDigits"),
+    ObjProp<&TFwBmpEdit::BmpBevel>(L"BmpBevel"),
+    ObjProp<&TFwBmpEdit::BmpBevelFocused>(L"BmpBevelFocused"),
+    ObjProp<&TFwBmpEdit::LeftGlyph>(L"LeftGlyph"),
+    OrdProp<&TWinControl::TabOrder, &TWinControl::SetTabOrder>(L"TabOrder"),
+    OrdProp<&TWinControl::TabStop, &TWinControl::SetTabStop>(L"TabStop"),
+    kEnabledProp,
+    kFontProp,
+    kColorProp,
+    kOnClickProp,
+    kOnMouseDownProp,
+    EventProp<&TWinControl::OnEnter>(L"OnEnter"),
+    EventProp<&TWinControl::OnExit>(L"OnExit"),
+};
+const TPropTable TFwBmpEdit::ClassProps = {&TComponent::ClassProps, bmpEditProps};
 
 TFwBmpEdit::TFwBmpEdit(TComponent* owner)
     : TCustomControl(owner),

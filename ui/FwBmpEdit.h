@@ -56,6 +56,9 @@ public:
     virtual void AssignBmpBevelFocused(TBitmap* v);
     virtual void AssignLeftGlyph(TBitmap* v);
 
+    static const TPropTable ClassProps;
+    const TPropTable* PropTable() const override { return &ClassProps; }
+
     void Dispatch(TMessage& msg) override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
 

@@ -1,5 +1,6 @@
 #include "ui/FwBmpEditIP.h"
 
+#include "toolkit/windows/ControlProps.h"
 #include "toolkit/windows/Forms.h"
 #include "ui/FwBmpEdit.h"
 
@@ -22,6 +23,22 @@ int OctetValue(const std::wstring& text) {
 }
 
 }  // namespace
+
+static const TPropInfo bmpEditIPProps[] = {
+    OrdProp<&TFwBmpEditIP::UnFocusMargin, &TFwBmpEditIP::SetUnFocusMargin>(L"UnFocusMargin"),
+    ObjProp<&TFwBmpEditIP::BmpBevel>(L"BmpBevel"),
+    ObjProp<&TFwBmpEditIP::BmpBevelFocused>(L"BmpBevelFocused"),
+    OrdProp<&TWinControl::TabOrder, &TWinControl::SetTabOrder>(L"TabOrder"),
+    OrdProp<&TWinControl::TabStop, &TWinControl::SetTabStop>(L"TabStop"),
+    kEnabledProp,
+    kFontProp,
+    kColorProp,
+    kOnClickProp,
+    kOnMouseDownProp,
+    EventProp<&TWinControl::OnEnter>(L"OnEnter"),
+    EventProp<&TWinControl::OnExit>(L"OnExit"),
+};
+const TPropTable TFwBmpEditIP::ClassProps = {&TComponent::ClassProps, bmpEditIPProps};
 
 TFwBmpEditIP::TFwBmpEditIP(TComponent* owner)
     : TCustomControl(owner), bmpBevel_(std::make_unique<TBitmap>()), bmpBevelFocused_(std::make_unique<TBitmap>()) {

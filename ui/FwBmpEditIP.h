@@ -44,6 +44,9 @@ public:
     virtual void AssignBmpBevel(TBitmap* v);
     virtual void AssignBmpBevelFocused(TBitmap* v);
 
+    static const TPropTable ClassProps;
+    const TPropTable* PropTable() const override { return &ClassProps; }
+
     void Dispatch(TMessage& msg) override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
 

@@ -113,6 +113,33 @@ protected:
     TFcEdit* other = nullptr;
 };
 
+TEST_F(BmpEditTest, DefaultsAndPublishedProperties) {
+    auto* e = new TFwBmpEdit(form);
+    EXPECT_EQ(ReadOrdProp(e, L"UnFocusMargin"), 0);
+    EXPECT_EQ(ReadOrdProp(e, L"InternalEditLeftOffset"), 5);
+    EXPECT_EQ(ReadOrdProp(e, L"InternalLeftMargin"), 0);
+    EXPECT_EQ(ReadOrdProp(e, L"OnlyDigits"), 0);
+    EXPECT_FALSE(e->TabStop());
+    EXPECT_EQ(ReadObjectProp(e, L"BmpBevel"), e->BmpBevel());
+    // Written by name, the inner edit moves as with the setter.
+    e->SetBounds(0, 0, 200, 30);
+    ASSERT_TRUE(WriteOrdProp(e, L"InternalLeftMargin", 20));
+    EXPECT_EQ(e->Edit()->Left(), 20);
+    EXPECT_EQ(e->Edit()->Width(), 175);
+
+    auto* ip = new TFwBmpEditIP(form);
+    EXPECT_EQ(ip->Color(), clWhite);
+    EXPECT_FALSE(ip->TabStop());
+    EXPECT_TRUE(WriteOrdProp(ip, L"UnFocusMargin", 2));
+    EXPECT_EQ(ip->UnFocusMargin(), 2);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(ip->EditIP(i)->MaxLength(), 3);
+        EXPECT_EQ(ip->EditIP(i)->Max(), 255);
+        EXPECT_EQ(ip->EditIP(i)->Text(), L"");
+        EXPECT_EQ(ip->EditIP(i)->Width(), 28);
+    }
+}
+
 TEST_F(BmpEditTest, OnlyDigitsDiscardsEveryOtherCharacterButDeleteStillDeletes) {
     auto* e = new TFwBmpEdit(form);
     e->SetParent(form);
