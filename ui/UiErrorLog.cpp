@@ -5,6 +5,7 @@
 
 #include "common/Folders.h"
 #include "common/Handles.h"
+#include "common/StepLog.h"
 #include "common/Text.h"
 #include "toolkit/core/DateTime.h"
 #include "toolkit/core/FileUtils.h"
@@ -50,7 +51,10 @@ void WriteUiErrorLog(const std::wstring& text, const std::wstring& file, bool su
 
 std::wstring RuvErrorText(int step, const std::wstring& where, const std::wstring& detail,
                           const std::wstring& message) {
-    return L"Ruv err (en:" + std::to_wstring(step) + L") - [" + where + L"]" + detail + L" [Message=" + message + L"]";
+    // The provider's error lines have the same shape; one helper builds both.
+    TStepLog log(L"Ruv err (en:", where, detail, nullptr);
+    log.Step(step);
+    return log.Line(L" [Message=" + message + L"]");
 }
 
 void LogUiError(const std::wstring& text, bool suppress) {
