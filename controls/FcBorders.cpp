@@ -198,7 +198,7 @@ RECT DrawRoundedSides(TCanvas* canvas, RECT bounds, TColor color, TSides sides) 
     return {l + lo, t + to, r - ro, b - bo};
 }
 
-RECT DrawPanelBorders(TCanvas* canvas, RECT bounds, const TPanelBorderSpec& s) {
+RECT DrawPanelBorders(TCanvas* canvas, RECT bounds, const TPanelBorders& s) {
     RECT r = bounds;
     const TColor m = ShiftColorLightness(s.flatColor, s.flatAdjustment);
     const bool ringed = s.borderWidth > 0 || s.inner != fsNone;

@@ -55,7 +55,7 @@ RECT DrawColorStyleFrame(TCanvas* canvas, RECT bounds, TColor face, TFrameStyle 
 RECT DrawBoxLines(TCanvas* canvas, RECT bounds, TColor color);
 RECT DrawRoundedSides(TCanvas* canvas, RECT bounds, TColor color, TSides sides);
 
-struct TPanelBorderSpec {
+struct TPanelBorders {
     TFrameStyleEx outer = fsRaised;
     TFrameStyleEx inner = fsNone;
     int borderWidth = 0;
@@ -72,7 +72,7 @@ struct TPanelBorderSpec {
     bool cutCorners = false;
 };
 // The composite panel border: outer style, border-width rings, inner style.
-RECT DrawPanelBorders(TCanvas* canvas, RECT bounds, const TPanelBorderSpec& spec);
+RECT DrawPanelBorders(TCanvas* canvas, RECT bounds, const TPanelBorders& borders);
 
 // The frame of edit-like controls in (0, 0, width, height).
 void DrawEditFrame(TCanvas* canvas, int width, int height, TFrameStyle style, TColor controlColor, TColor frameColor,

@@ -244,21 +244,21 @@ void TFcCustomPanel::Paint() {
     TColor flat;
     int adjustment;
     GetFlatColors(flat, adjustment);
-    TPanelBorderSpec spec;
-    spec.outer = borderOuter_;
-    spec.inner = borderInner_;
-    spec.borderWidth = borderWidth_;
-    spec.sides = borderSides_;
-    spec.bevelWidth = bevelWidth_;
-    spec.borderColor = borderColor_;
-    spec.borderHighlight = borderHighlight_;
-    spec.borderShadow = borderShadow_;
-    spec.flatColor = flat;
-    spec.flatAdjustment = adjustment;
-    spec.controlColor = color_;
-    spec.parentColor = parent_ ? parent_->Color() : clBtnFace;
-    spec.transparent = transparent_;
-    RECT inner = DrawPanelBorders(c, r, spec);
+    TPanelBorders borders;
+    borders.outer = borderOuter_;
+    borders.inner = borderInner_;
+    borders.borderWidth = borderWidth_;
+    borders.sides = borderSides_;
+    borders.bevelWidth = bevelWidth_;
+    borders.borderColor = borderColor_;
+    borders.borderHighlight = borderHighlight_;
+    borders.borderShadow = borderShadow_;
+    borders.flatColor = flat;
+    borders.flatAdjustment = adjustment;
+    borders.controlColor = color_;
+    borders.parentColor = parent_ ? parent_->Color() : clBtnFace;
+    borders.transparent = transparent_;
+    RECT inner = DrawPanelBorders(c, r, borders);
     if (!transparent_ && paintClientArea_) {
         const bool rounded = (borderOuter_ == fsFlatRounded && borderInner_ == fsNone && borderWidth_ == 0) ||
                              borderInner_ == fsFlatRounded;

@@ -133,9 +133,9 @@ TEST(FcBorders, SideLinesRingsAndStyles) {
 TEST(FcBorders, StyleAboveFlatBoldIsARangeError) {
     Dib dib(16, 16);
     EXPECT_THROW(DrawStyleSides(&dib.canvas, kBounds, fsFlatRounded, kAllSides), ERangeError);
-    TPanelBorderSpec spec;
-    spec.outer = static_cast<TFrameStyleEx>(12);
-    EXPECT_THROW(DrawPanelBorders(&dib.canvas, kBounds, spec), ERangeError);
+    TPanelBorders borders;
+    borders.outer = static_cast<TFrameStyleEx>(12);
+    EXPECT_THROW(DrawPanelBorders(&dib.canvas, kBounds, borders), ERangeError);
 }
 
 TEST(FcBorders, EditFrameUsesSystemColoursOnlyForClWindow) {
@@ -157,7 +157,7 @@ TEST(FcBorders, EditFrameUsesSystemColoursOnlyForClWindow) {
 
 TEST(FcBorders, PanelBorders) {
     Dib dib(16, 16, kGround);
-    const RECT inner = DrawPanelBorders(&dib.canvas, kBounds, TPanelBorderSpec{});
+    const RECT inner = DrawPanelBorders(&dib.canvas, kBounds, TPanelBorders{});
     EXPECT_EQ(inner.left, 2);
     EXPECT_EQ(inner.bottom, 14);
     EXPECT_EQ(dib.At(0, 5), Rgb(cl3DLight));
@@ -166,13 +166,13 @@ TEST(FcBorders, PanelBorders) {
     EXPECT_EQ(dib.At(14, 5), Rgb(clBtnShadow));
 
     Dib rounded(16, 16, kGround);
-    TPanelBorderSpec spec;
-    spec.outer = fsFlatRounded;
-    spec.flatColor = 0x0000FF;
-    spec.flatAdjustment = 0;
-    spec.parentColor = 0x00FF00;
-    spec.controlColor = 0xFF0000;
-    const RECT r = DrawPanelBorders(&rounded.canvas, kBounds, spec);
+    TPanelBorders borders;
+    borders.outer = fsFlatRounded;
+    borders.flatColor = 0x0000FF;
+    borders.flatAdjustment = 0;
+    borders.parentColor = 0x00FF00;
+    borders.controlColor = 0xFF0000;
+    const RECT r = DrawPanelBorders(&rounded.canvas, kBounds, borders);
     EXPECT_EQ(r.left, 2);
     EXPECT_EQ(r.top, 2);
     EXPECT_EQ(rounded.At(0, 0), 0x00FF00);  // the parent shows outside the curve
