@@ -7,15 +7,13 @@
 // none: everything). Result lines: "archive<TAB>OPEN", "archive<TAB>COUNT<TAB>n",
 // "archive<TAB>FAIL<TAB>item<TAB>native error", "archive<TAB>OPENFAIL<TAB>native error".
 #include <windows.h>
-#include <shellapi.h>
 
-#include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/Text.h"
+#include "tests/zip/ToolJobs.h"
 #include "zip/ZipArchiver.h"
 
 using namespace zc;
@@ -32,78 +30,50 @@ struct Recorder {
     }
 };
 
-std::vector<std::string> Split(const std::string& s, char sep) {
-    std::vector<std::string> parts;
-    std::string cur;
-    for (char c : s) {
-        if (c == sep) {
-            parts.push_back(cur);
-            cur.clear();
-        } else {
-            cur += c;
-        }
+// One archive: open, count, extract, and what went wrong on the way.
+void ExtractJob(const std::wstring& fixtures, const std::wstring& outDir, const std::vector<std::string>& job,
+                std::string& results) {
+    std::wstring archive = CodePageToWide(job[0], CP_UTF8);
+    std::wstring target = outDir + archive + L"\\";
+    ForceDirs(target);
+
+    TZipArchiver arc;
+    TZcScriptedDialogs dialogs;  // nobody answers: a missing password skips the item
+    arc.Dialogs = &dialogs;
+    Recorder rec{job[0], &results};
+    arc.OnProcessFileFailure = TZcProcessFileFailureEvent::Of<&Recorder::OnFailure>(&rec);
+    arc.SetFileName(fixtures + archive);
+    try {
+        arc.OpenArchive();
+    } catch (const EZcException& e) {
+        results += job[0] + "\tOPENFAIL\t" + std::to_string(e.NativeError) + "\n";
+        return;
+    } catch (const Exception& e) {
+        results += job[0] + "\tOPENFAIL\t-1\n";
+        return;
     }
-    parts.push_back(cur);
-    return parts;
+    results += job[0] + "\tOPEN\n";
+    int count = 0;
+    TZcArchiveItem item;
+    for (bool found = arc.FindFirst(L"*.*", item, 511, L""); found; found = arc.FindNext(item)) ++count;
+    results += job[0] + "\tCOUNT\t" + std::to_string(count) + "\n";
+    arc.SetPassword(job[1]);
+    arc.SetBaseDir(target);
+    arc.Options()->CreateDirs = true;
+    arc.Options()->OverwriteMode = omAlways;
+    try {
+        if (job[2].empty()) {
+            arc.ExtractFiles(L"*.*", 511, L"");
+        } else {
+            for (const std::string& name : tooljobs::Split(job[2], '|'))
+                arc.ExtractFiles(CodePageToWide(name, CP_UTF8), 511, L"");
+        }
+    } catch (const Exception& e) {
+        results += job[0] + "\tFAIL\t*\t-1\n";
+    }
+    arc.CloseArchive();
 }
 
 }  // namespace
 
-int main() {
-    int argc = 0;
-    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: zip_tools_reader FIXTURES OUTDIR JOBS RESULTS\n");
-        return 2;
-    }
-    std::wstring fixtures = AppendSlash(argv[1]), outDir = AppendSlash(argv[2]);
-    std::ifstream jobs(argv[3], std::ios::binary);
-    std::string results, line;
-    while (std::getline(jobs, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty()) continue;
-        std::vector<std::string> job = Split(line, '\t');
-        job.resize(3);
-        std::wstring archive = CodePageToWide(job[0], CP_UTF8);
-        std::wstring target = outDir + archive + L"\\";
-        ForceDirs(target);
-
-        TZipArchiver arc;
-        TZcScriptedDialogs dialogs;  // nobody answers: a missing password skips the item
-        arc.Dialogs = &dialogs;
-        Recorder rec{job[0], &results};
-        arc.OnProcessFileFailure = TZcProcessFileFailureEvent::Of<&Recorder::OnFailure>(&rec);
-        arc.SetFileName(fixtures + archive);
-        try {
-            arc.OpenArchive();
-        } catch (const EZcException& e) {
-            results += job[0] + "\tOPENFAIL\t" + std::to_string(e.NativeError) + "\n";
-            continue;
-        } catch (const Exception& e) {
-            results += job[0] + "\tOPENFAIL\t-1\n";
-            continue;
-        }
-        results += job[0] + "\tOPEN\n";
-        int count = 0;
-        TZcArchiveItem item;
-        for (bool found = arc.FindFirst(L"*.*", item, 511, L""); found; found = arc.FindNext(item)) ++count;
-        results += job[0] + "\tCOUNT\t" + std::to_string(count) + "\n";
-        arc.SetPassword(job[1]);
-        arc.SetBaseDir(target);
-        arc.Options()->CreateDirs = true;
-        arc.Options()->OverwriteMode = omAlways;
-        try {
-            if (job[2].empty()) {
-                arc.ExtractFiles(L"*.*", 511, L"");
-            } else {
-                for (const std::string& name : Split(job[2], '|')) arc.ExtractFiles(CodePageToWide(name, CP_UTF8), 511, L"");
-            }
-        } catch (const Exception& e) {
-            results += job[0] + "\tFAIL\t*\t-1\n";
-        }
-        arc.CloseArchive();
-    }
-    std::ofstream(argv[4], std::ios::binary) << results;
-    LocalFree(argv);
-    return 0;
-}
+int main() { return tooljobs::RunJobs("zip_tools_reader FIXTURES OUTDIR JOBS RESULTS", ExtractJob); }

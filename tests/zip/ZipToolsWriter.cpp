@@ -14,34 +14,16 @@
 // "archive<TAB>OK" or "archive<TAB>FAIL<TAB>message".
 #include <windows.h>
 
-#include <shellapi.h>
-
-#include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "common/Text.h"
+#include "tests/zip/ToolJobs.h"
 #include "zip/ZipArchiver.h"
 
 using namespace zc;
 
 namespace {
-
-std::vector<std::string> Split(const std::string& s, char sep) {
-    std::vector<std::string> parts;
-    std::string cur;
-    for (char c : s) {
-        if (c == sep) {
-            parts.push_back(cur);
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    parts.push_back(cur);
-    return parts;
-}
 
 std::wstring Wide(const std::string& s) { return CodePageToWide(s, CP_UTF8); }
 
@@ -53,7 +35,7 @@ void RunJob(const std::wstring& sources, const std::wstring& archives, const std
     bool open = false;
     std::string comment;
     bool hasComment = false;
-    for (const std::string& option : Split(job[1], ',')) {
+    for (const std::string& option : tooljobs::Split(job[1], ',')) {
         if (option == "open") open = true;
         if (option.rfind("mode=", 0) == 0) arc.SetCompressionMode(std::stoi(option.substr(5)));
         if (option == "zip64=always") arc.SetZip64Mode(zmAlways);
@@ -71,7 +53,7 @@ void RunJob(const std::wstring& sources, const std::wstring& archives, const std
     else
         arc.OpenArchive(kOpenCreate);
     arc.BeginUpdate();
-    for (const std::string& entry : Split(job[2], '|')) {
+    for (const std::string& entry : tooljobs::Split(job[2], '|')) {
         if (entry.empty()) continue;
         size_t eq = entry.find('=');
         if (eq == std::string::npos) {  // a folder
@@ -88,7 +70,7 @@ void RunJob(const std::wstring& sources, const std::wstring& archives, const std
     }
     if (hasComment) arc.SetComment(comment);
     arc.EndUpdate();
-    for (const std::string& option : Split(job[1], ',')) {
+    for (const std::string& option : tooljobs::Split(job[1], ',')) {
         size_t colon = option.find(':');
         if (option.rfind("delete=", 0) == 0) arc.DeleteFiles(Wide(option.substr(7)));
         if (option.rfind("rename=", 0) == 0) {
@@ -106,28 +88,14 @@ void RunJob(const std::wstring& sources, const std::wstring& archives, const std
 }  // namespace
 
 int main() {
-    int argc = 0;
-    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: zip_tools_writer SOURCES ARCHIVES JOBS RESULTS\n");
-        return 2;
-    }
-    std::wstring sources = AppendSlash(argv[1]), archives = AppendSlash(argv[2]);
-    std::ifstream jobs(argv[3], std::ios::binary);
-    std::string results, line;
-    while (std::getline(jobs, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty()) continue;
-        std::vector<std::string> job = Split(line, '\t');
-        job.resize(3);
-        try {
-            RunJob(sources, archives, job);
-            results += job[0] + "\tOK\n";
-        } catch (const Exception& e) {
-            results += job[0] + "\tFAIL\t" + WideToCodePage(e.Message(), CP_UTF8) + "\n";
-        }
-    }
-    std::ofstream(argv[4], std::ios::binary) << results;
-    LocalFree(argv);
-    return 0;
+    return tooljobs::RunJobs("zip_tools_writer SOURCES ARCHIVES JOBS RESULTS",
+                             [](const std::wstring& sources, const std::wstring& archives,
+                                const std::vector<std::string>& job, std::string& results) {
+                                 try {
+                                     RunJob(sources, archives, job);
+                                     results += job[0] + "\tOK\n";
+                                 } catch (const Exception& e) {
+                                     results += job[0] + "\tFAIL\t" + WideToCodePage(e.Message(), CP_UTF8) + "\n";
+                                 }
+                             });
 }
