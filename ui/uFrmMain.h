@@ -1,21 +1,198 @@
-// The main window as far as start-up needs it: hidden at start, the target
-// of the show and kill threads, shown on the registered message. The user
-// cannot close it; the kill request ends the program.
+// The main window: tray icon, overview page, the notebook that holds the
+// embedded views, and the timers that poll the registry tree. Hidden at
+// start; the user opens it from the tray, closing hides it again.
+//
+// The handlers of each concern live in their own file:
+//   uFrmMain.cpp           the window, its pages, tabs, tray and language
+//   uFrmMainGuard.cpp      protection state and block mode
+//   uFrmMainQuestions.cpp  the question poll
+//   uFrmMainEvents.cpp     the event drain and the overview counters
+//   uFrmMainTraffic.cpp    traffic and connection polling
+//   uFrmMainPeriodic.cpp   self-check, update and advert timers, fonts
 #pragma once
 
+#include <string>
+
+#include "toolkit/core/Timer.h"
+#include "toolkit/windows/Control.h"
 #include "toolkit/windows/Forms.h"
+
+class TAnimatedImage;
+class TApplicationEvents;
+class TFcBmpButton;
+class TFrGuardBlock;
+class TFrmShaddow;
+class TImage;
+class TImageList;
+class TLabel;
+class TMenuItem;
+class TNotebook;
+class TPanel;
+class TPngImage;
+class TRangeNumberObj;
+class TStyMenuStyler;
+class TStyPopupMenu;
+class TTrayIcon;
+class TZipArchiver;
+class TRegistry;
+class TStringList;
 
 class TfrmMain : public TForm {
 public:
     explicit TfrmMain(TComponent* owner);
+    ~TfrmMain() override;
     void AfterConstruction() override;
     void Dispatch(TMessage& msg) override;
 
-    // A show request: the window comes up and to the front.
+    // --- The window (uFrmMain.cpp) ---
+    void InitData();
+    void Init();
+    void InitFonts();
+    // Shows page ATab (0 and 1: the overview) and hands ABackTab (-1: none)
+    // to the target view's back button.
+    void SetActiveTab(int ATab, int ABackTab);
+    void ChangeLanguage(int Idx);
+    void ChangeMenuLanguage();
+    void SetMain1Line(const std::wstring& AVal1);
+    void SetMain2Line(const std::wstring& AVal1, const std::wstring& AVal2);
+    void AlignForMain2Line();
+    void AlignForMain3Line();
+    void AlignForMain4Line();
+    // Shared by the embedded views' back buttons (InitBackButton).
+    void ImgBtnBackClick(TObject* Sender);
+    void ImgBtnBackMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void ImgBtnBackMouseEnter(TObject* Sender);
+    void ImgBtnBackMouseLeave(TObject* Sender);
+    void ImgBtnBackMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void TrayIcon1Click(TObject* Sender);
+    void TrayIcon1DblClick(TObject* Sender);
+    // A show request: the window comes up and to the front (or the dialog
+    // that is open does).
     void HandleShowMessage();
+    void OnBtnBlockModeAfterDraw(TObject* Sender);
+
+    TFrmShaddow* frmShad = nullptr;
+    bool FInitFlag = true;
+    TPngImage* FPopupArrow = nullptr;
+    TPngImage* FPopupArrow_sel = nullptr;
+    TPngImage* FPopupCheck = nullptr;
+    TPngImage* FPopupCheck_sel = nullptr;
+
+    TImage* ImgMainTop = nullptr;
+    TImage* ImgMainStrip = nullptr;
+    TImage* ImgMainLogo = nullptr;
+    TImage* ImgMainLogo_orig = nullptr;
+    TImage* ImgBtnBack = nullptr;
+    TLabel* LbTab1 = nullptr;
+    TLabel* LbTab2 = nullptr;
+    TNotebook* Notebook1 = nullptr;
+    TPanel* PanelPage1 = nullptr;
+    TPanel* PanelPage2 = nullptr;
+    TPanel* PanelPage3 = nullptr;
+    TPanel* PanelPage4 = nullptr;
+    TPanel* PanelPage5 = nullptr;
+    TPanel* PanelPage6 = nullptr;
+    TLabel* LbMain1 = nullptr;
+    TLabel* LbMain1_v = nullptr;
+    TLabel* LbMain2 = nullptr;
+    TLabel* LbMain2_v = nullptr;
+    TLabel* LbMain2_v2 = nullptr;  // the "/" between the two rule counts
+    TLabel* LbMain2_v3 = nullptr;
+    TLabel* LbMain3 = nullptr;
+    TLabel* LbMain3_v = nullptr;
+    TLabel* LbMain3_t = nullptr;
+    TLabel* LbMain4 = nullptr;
+    TLabel* LbMain4_v = nullptr;
+    TLabel* LbMain4_t = nullptr;
+    TLabel* LbMain5 = nullptr;
+    TLabel* LbMain6 = nullptr;
+    TLabel* LbMain7 = nullptr;
+    TLabel* LbMain8 = nullptr;
+    TImage* ImgRange3 = nullptr;
+    TImage* ImgRange4 = nullptr;
+    TImage* ImgRange7 = nullptr;
+    TImage* ImgRange8 = nullptr;
+    TAnimatedImage* JvGIF3 = nullptr;
+    TAnimatedImage* JvGIF4 = nullptr;
+    TFcBmpButton* FcBtnBlockMode = nullptr;
+    TImage* ImgBtnTools = nullptr;
+    TFrGuardBlock* FrGuardBlock1 = nullptr;
+    TPanel* PanelBottom = nullptr;
+    TImage* ImgMainNiz = nullptr;
+    TImage* ImgAdvert1 = nullptr;
+    TImage* ImgAdvert2 = nullptr;
+    TImage* ImgAdvert3 = nullptr;
+    TFcBmpButton* FcBtnClose = nullptr;
+    TFcBmpButton* FcBtnMin = nullptr;
+    TFcBmpButton* FcBtnHelp = nullptr;
+    TTrayIcon* TrayIcon1 = nullptr;
+    TStyPopupMenu* StyPopup1 = nullptr;
+    TStyMenuStyler* StyMenuStyler1 = nullptr;
+    TMenuItem* PopupItem1 = nullptr;
+    TMenuItem* PopupItem1_1 = nullptr;
+    TMenuItem* PopupItem1_2 = nullptr;
+    TMenuItem* PopupItem1_3 = nullptr;
+    TMenuItem* PopupItem1_4 = nullptr;
+    TMenuItem* PopupItem1_5 = nullptr;
+    TMenuItem* PopupItem2 = nullptr;
+    TMenuItem* PopupItem3 = nullptr;
+    TMenuItem* PopupItem4 = nullptr;
+    TMenuItem* PopupItem5 = nullptr;
+    TMenuItem* PopupItem6 = nullptr;
+    TMenuItem* PopupItem8 = nullptr;
+    TMenuItem* PopupItem9 = nullptr;
+    TMenuItem* PopupItem10 = nullptr;
+    TMenuItem* PopupItem11 = nullptr;
+    TImageList* ImgsTrayIcon1 = nullptr;
+    TImageList* ImgsTrayIcon2 = nullptr;
+    TZipArchiver* ZipArchiver1 = nullptr;
+    TApplicationEvents* ApplicationEvents1 = nullptr;
+    // The overview's number badges: grey, red and green.
+    TRangeNumberObj* RangeGray = nullptr;
+    TRangeNumberObj* RangeRed = nullptr;
+    TRangeNumberObj* RangeGreen = nullptr;
+
+    // The timers are made with the window; each concern's file enables its own.
+    TTimer* Pravilo = nullptr;
+    TTimer* TimerEvents = nullptr;
+    TTimer* Timer1 = nullptr;
+    TTimer* TimerUpdate = nullptr;
+    TTimer* TimerAdvert = nullptr;
+    TTimer* TimerSelfCheck = nullptr;
+    TTimer* TimerDebug = nullptr;
+
+    // --- Protection state and block mode (uFrmMainGuard.cpp) ---
+    void SetGuardState(bool AState, bool AShowDialog);
+    void UpdateGuardControls();
+    void SetActiveBlockMode2(const std::wstring& AMode);
+
+    // --- The question poll (uFrmMainQuestions.cpp) ---
+    void PraviloTimer(TObject* Sender);
+    // Root HKEY_LOCAL_MACHINE; kept for the program's life.
+    TRegistry* FQuestReg = nullptr;
+    TStringList* FQuestList = nullptr;
+
+    // --- The event drain (uFrmMainEvents.cpp) ---
+    void TimerEventsTimer(TObject* Sender);
+    void UpdateEventsControls();
+
+    // --- Traffic and connection polling (uFrmMainTraffic.cpp) ---
+    void Timer1Timer(TObject* Sender);
+    void TrafficUpdate();
+    void ConnectionsUpdate();
+
+    // --- Slow timers and fonts (uFrmMainPeriodic.cpp) ---
+    void TimerSelfCheckTimer(TObject* Sender);
+    void TimerUpdateTimer(TObject* Sender);
+    void TimerAdvertTimer(TObject* Sender);
+    void TimerDebugTimer(TObject* Sender);
+    void ExtractFonts();
 
 protected:
     void DoClose(TCloseAction& action) override;
+
+private:
+    void CreateTimers();
 };
 
 extern TfrmMain* frmMain;
