@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "common/Constants.h"
 #include "common/RegistryStore.h"
@@ -21,6 +22,7 @@
 #include "toolkit/core/Streams.h"
 #include "toolkit/core/Threads.h"
 #include "ui/FirewallUnit.h"
+#include "ui/DialogPages.h"
 #include "ui/FontInstall.h"
 #include "ui/ResourceLoad.h"
 #include "ui/SelfCheck.h"
@@ -196,9 +198,10 @@ protected:
 
 TEST_F(FinalUpdatesTest, RunsTheUpdaterWithItsCommandLineAndMovesTheStageOn) {
     ASSERT_TRUE(updater->FinalUpdates());
-    std::wstring folder = ProgramFolder + L"Update";
-    EXPECT_EQ(Log(), "\"" + Narrow(folder) + "\\updater.exe\" /VERYSILENT /NORESTART /SUPPRESSMSGBOXES /update "
-                     "/updatepath=\"" + Narrow(folder) + "\"\n");
+    const std::wstring folder = ProgramFolder + L"Update";
+    const std::wstring expected = L"\"" + folder + L"\\updater.exe\" /VERYSILENT /NORESTART /SUPPRESSMSGBOXES /update " +
+                                  L"/updatepath=\"" + folder + L"\"\n";
+    EXPECT_EQ(Log(), Narrow(expected));
     EXPECT_EQ(Stage(), L"2");
     EXPECT_FALSE(FileExistsAt(updater->UpdaterFile()));
 }
@@ -344,6 +347,99 @@ TEST_F(UpdateNetworkTest, RefusesWhatItCannotVerify) {
         EXPECT_EQ(Requests().find("/files/updater.bin") != std::string::npos, c.requested) << Requests();
         EXPECT_EQ(StoreReadString(kKeyUpdate, L"updatestage"), L"");
     }
+}
+
+// The dialog pages as a person would answer them: every page taken, the
+// offer answered with Answer; what was asked is counted.
+struct ScriptedDialogs {
+    static inline int offers = 0, loaded = 0, noUpdates = 0;
+    static inline int answer = 1;
+    static inline TDialogPage last = TDialogPage::Attention;
+    static bool Select(TDialogPage page) {
+        last = page;
+        (page == TDialogPage::UpdateOffer ? offers : page == TDialogPage::UpdateLoaded ? loaded : noUpdates)++;
+        return true;
+    }
+    static int Show() { return last == TDialogPage::UpdateOffer ? answer : 1; }
+    static bool Active() { return false; }
+    static void Install(int offerAnswer) {
+        offers = loaded = noUpdates = 0;
+        answer = offerAnswer;
+        DialogPages = {};
+        DialogPages.select = &Select;
+        DialogPages.showModal = &Show;
+        DialogPages.active = &Active;
+    }
+};
+
+// A whole check as the timer (silent) or the Update button starts it.
+void RunCheck(TMyUpdater& u, bool silent) {
+    ASSERT_TRUE(u.StartCheck(silent));
+    ASSERT_TRUE(PumpUntil([&] { return !u.UpdateFlag; }));
+}
+
+TEST_F(UpdateNetworkTest, OffersANewerVersionOnceAndReportsNoneOnlyWhenAsked) {
+    ScriptedDialogs::Install(2);  // the offer is declined
+    WriteFileBytes(ServedFolder() + L"version.xml", VersionFile("1.2.10.0", "", ""));
+    RunCheck(*updater, true);
+    EXPECT_EQ(ScriptedDialogs::noUpdates, 0);
+    RunCheck(*updater, false);
+    EXPECT_EQ(ScriptedDialogs::noUpdates, 1);
+    EXPECT_EQ(StoreReadString(kKeyUpdate, L"avalablever"), L"");
+
+    WriteFileBytes(ServedFolder() + L"version.xml", VersionFile("1.2.11.0", "", ""));
+    RunCheck(*updater, true);
+    EXPECT_EQ(ScriptedDialogs::offers, 1);
+    EXPECT_EQ(StoreReadString(kKeyUpdate, L"avalablever"), L"1.2.11.0");
+    // Once that version was installed in this run, only a manual check
+    // offers it again.
+    updater->UpdatesOnDisk = true;
+    updater->VerOnDisk = L"1.2.11.0";
+    RunCheck(*updater, true);
+    EXPECT_EQ(ScriptedDialogs::offers, 1);
+    RunCheck(*updater, false);
+    EXPECT_EQ(ScriptedDialogs::offers, 2);
+    DialogPages = {};
+}
+
+TEST_F(UpdateNetworkTest, TheCheckNeverHoldsTheMainThreadAndRunsOneAtATime) {
+    SiteRoot = L"https://localhost:" + Env(L"VX_HTTPS_PORT") + L"/silent/3";
+    updater = std::make_unique<TMyUpdater>();
+    DWORD start = GetTickCount();
+    ASSERT_TRUE(updater->StartCheck(false));
+    EXPECT_LT(GetTickCount() - start, 500u);
+    EXPECT_FALSE(updater->StartCheck(false));  // a second click does nothing
+    ASSERT_TRUE(PumpUntil([&] { return !updater->UpdateFlag; }));
+}
+
+TEST_F(UpdateNetworkTest, AClosingProgramLeavesATricklingDownloadAtOnce) {
+    ScriptedDialogs::Install(1);
+    platform->sleep = [](DWORD) {};
+    WriteFileBytes(ServedFolder() + L"version.xml",
+                   VersionFile("1.2.11.0", "https://localhost:" + Narrow(Env(L"VX_HTTPS_PORT")) + "/trickle/100000/200",
+                               std::string(64, 'a')));
+    // The program is told to end while the download trickles.
+    DWORD mainThread = GetCurrentThreadId();
+    std::atomic<DWORD> quitAt = 0;
+    std::thread closer([&] {
+        Sleep(1500);
+        quitAt = GetTickCount();
+        PostThreadMessageW(mainThread, WM_QUIT, 0, 0);
+    });
+    ASSERT_TRUE(updater->StartCheck(false));
+    bool done = PumpUntil([&] { return !updater->UpdateFlag; });
+    DWORD endedAt = GetTickCount();
+    closer.join();
+    EXPECT_TRUE(done);
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_LT(endedAt - quitAt, 1500u);
+    EXPECT_TRUE(updater->CancelFlag);
+    EXPECT_EQ(ScriptedDialogs::loaded, 0);
+    EXPECT_EQ(StoreReadString(kKeyUpdate, L"updatestage"), L"");
+    Application->CancelTerminate();
+    DialogPages = {};
+    // The aborted download thread ends on its own.
+    PumpUntil([] { return RunningDownload.load() == nullptr; });
 }
 
 // The advert thread with its end made visible: set once its end handler ran.
