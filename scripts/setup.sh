@@ -13,7 +13,7 @@ packages=(
   libz-mingw-w64-dev googletest
   wine64 wine xvfb xauth
   zip unzip 7zip
-  openssl
+  openssl fonts-roboto-unhinted
   libpng-dev libpng-tools netpbm imagemagick
 )
 

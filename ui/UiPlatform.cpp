@@ -6,6 +6,7 @@
 #include "toolkit/core/DateTime.h"
 #include "toolkit/core/FileUtils.h"
 #include "toolkit/core/SysUtils.h"
+#include "ui/MakerSite.h"
 
 namespace {
 
@@ -55,6 +56,13 @@ HINSTANCE RealShellExecute(HWND window, const wchar_t* verb, const wchar_t* file
 
 BOOL RealProcessIdToSessionId(DWORD processId, DWORD* sessionId) { return ProcessIdToSessionId(processId, sessionId); }
 BOOL RealExitWindowsEx(UINT flags, DWORD reason) { return ExitWindowsEx(flags, reason); }
+std::wstring RealSiteRoot() { return kMakerSite; }
+BOOL RealCopyFile(const wchar_t* from, const wchar_t* to, BOOL failIfExists) {
+    return CopyFileW(from, to, failIfExists);
+}
+int RealMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT flags) {
+    return MessageBoxW(owner, text, caption, flags);
+}
 HWND RealFindWindow(const wchar_t* className, const wchar_t* title) { return FindWindowW(className, title); }
 HWND RealFindWindowEx(HWND parent, HWND childAfter, const wchar_t* className, const wchar_t* title) {
     return FindWindowExW(parent, childAfter, className, title);
@@ -85,6 +93,9 @@ TUiPlatform DefaultUiPlatform() {
     p.queryUserToken = &RealQueryUserToken;
     p.exitWindowsEx = &RealExitWindowsEx;
     p.moveFileReplace = &RealMoveFileReplace;
+    p.siteRoot = &RealSiteRoot;
+    p.copyFile = &RealCopyFile;
+    p.messageBox = &RealMessageBox;
     p.findWindow = &RealFindWindow;
     p.findWindowEx = &RealFindWindowEx;
     return p;

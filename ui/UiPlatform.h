@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 struct TUiPlatform {
@@ -38,6 +39,18 @@ struct TUiPlatform {
     BOOL (*exitWindowsEx)(UINT flags, DWORD reason) = nullptr;
     // Replaces the journal with the file beside it (MoveFileExW).
     BOOL (*moveFileReplace)(const wchar_t* from, const wchar_t* to) = nullptr;
+
+    // The update road: the maker's site root (https, no trailing slash), how
+    // long the updater may run, the download's bounds, the copy of the new
+    // service program, and a look at the updater file right before it runs.
+    std::wstring (*siteRoot)() = nullptr;
+    DWORD updaterWaitLimitMs = 10 * 60 * 1000;
+    DWORD downloadTimeLimitMs = 10 * 60 * 1000;
+    uint64_t downloadMaxBytes = 256ull << 20;
+    BOOL (*copyFile)(const wchar_t* from, const wchar_t* to, BOOL failIfExists) = nullptr;
+    void (*beforeUpdaterRun)(const std::wstring& path) = nullptr;
+    // Messages shown without a window of ours (MessageBoxW).
+    int (*messageBox)(HWND owner, const wchar_t* text, const wchar_t* caption, UINT flags) = nullptr;
 
     // The window lookups of the start-up waits: FindWindowW and FindWindowExW.
     HWND (*findWindow)(const wchar_t* className, const wchar_t* title) = nullptr;

@@ -16,7 +16,11 @@
 #include "toolkit/core/Timer.h"
 #include "toolkit/windows/Control.h"
 #include "toolkit/windows/Forms.h"
+#include "zip/ZipTypes.h"
 
+namespace zc {
+class TZipArchiver;
+}
 class TAnimatedImage;
 class TApplicationEvents;
 class TFcBmpButton;
@@ -33,7 +37,6 @@ class TRangeNumberObj;
 class TStyMenuStyler;
 class TStyPopupMenu;
 class TTrayIcon;
-class TZipArchiver;
 class TRegistry;
 class TStringList;
 
@@ -145,7 +148,7 @@ public:
     TMenuItem* PopupItem11 = nullptr;
     TImageList* ImgsTrayIcon1 = nullptr;
     TImageList* ImgsTrayIcon2 = nullptr;
-    TZipArchiver* ZipArchiver1 = nullptr;
+    zc::TZipArchiver* ZipArchiver1 = nullptr;
     TApplicationEvents* ApplicationEvents1 = nullptr;
     // The overview's number badges: grey, red and green.
     TRangeNumberObj* RangeGray = nullptr;
@@ -187,6 +190,10 @@ public:
     void TimerAdvertTimer(TObject* Sender);
     void TimerDebugTimer(TObject* Sender);
     void ExtractFonts();
+    void FontFileFailure(TObject* Sender, const std::wstring& FileName, zc::TZcProcessOperation Operation,
+                         int NativeError, int ErrorCode, const std::wstring& ErrorMessage, zc::TZcAction& Action);
+    // The advert texts were replaced: the band is drawn again.
+    void AdvertTextsChanged();
 
 protected:
     void DoClose(TCloseAction& action) override;

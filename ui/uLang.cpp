@@ -1,6 +1,11 @@
 #include "ui/uLang.h"
 
+#include <windows.h>
+
+#include <cassert>
+
 #include "toolkit/core/SysUtils.h"
+#include "toolkit/core/Threads.h"
 #include "ui/MakerSite.h"
 
 int CurrentLanguage = 1;
@@ -34,3 +39,8 @@ TAdvertTexts DefaultAdvertTexts() {
 }
 
 TAdvertTexts AdvertTexts = DefaultAdvertTexts();
+
+void SetAdvertTexts(const TAdvertTexts& texts) {
+    assert(GetCurrentThreadId() == MainThreadID);
+    AdvertTexts = texts;
+}

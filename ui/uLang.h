@@ -32,6 +32,8 @@ using TAdvertTexts = std::array<std::array<std::wstring, kLanguageCount>, 4>;
 extern TAdvertTexts AdvertTexts;
 // The built-in rows, shown until an advert text was parsed.
 TAdvertTexts DefaultAdvertTexts();
+// Installs a new table; only the main thread, which paints the texts, may.
+void SetAdvertTexts(const TAdvertTexts& texts);
 
 // Every fixed entry by name with its rows (one for a plain entry), for
 // checking the tables as a whole.

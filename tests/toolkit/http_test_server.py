@@ -22,6 +22,9 @@ Routes:
   /big/N              announces N bytes and sends them
   /unsized/N          N bytes without Content-Length, then closes
   /drop               closes the connection without an answer
+  /files/NAME         the file NAME of the files folder (VX_HTTP_FILES), which
+                      the program fills; every request is logged to its
+                      "requests.log"
 """
 import http.server
 import os
@@ -34,6 +37,7 @@ import time
 import urllib.parse
 
 TEXT = "Привет, мир\n".encode("utf-8")
+FILES = ""  # set by main
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -50,6 +54,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.write(body)
 
     def do_GET(self):
+        with open(os.path.join(FILES, "requests.log"), "a") as log:
+            log.write(self.path + "\n")
         parts = self.path.split("?", 1)[0].split("/")
         route = parts[1] if len(parts) > 1 else ""
         arg = lambda i: int(parts[i]) if len(parts) > i and parts[i] else 0
@@ -95,6 +101,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.end_headers()
                 self.wfile.write(b"u" * arg(2))
                 self.close_connection = True
+            elif route == "files":
+                path = os.path.join(FILES, os.path.basename(urllib.parse.unquote(parts[2] if len(parts) > 2 else "")))
+                if os.path.isfile(path):
+                    with open(path, "rb") as served:
+                        self.reply(200, served.read(), "application/octet-stream")
+                else:
+                    self.reply(404, b"<html><body>Not found</body></html>", "text/html")
             elif route == "drop":
                 self.close_connection = True
             else:
@@ -143,8 +156,11 @@ def secure(folder, cert, key):
 
 
 def main():
+    global FILES
     folder, command = os.path.abspath(sys.argv[1]), sys.argv[2:]
     make_certificates(folder)
+    FILES = os.path.join(folder, "files")
+    os.makedirs(FILES, exist_ok=True)
     plain = start(Server(("127.0.0.1", 0), Handler))
     trusted = secure(folder, "server.pem", "server.key")
     untrusted = secure(folder, "self.pem", "self.key")
@@ -154,6 +170,7 @@ def main():
     env["VX_HTTPS_PORT"] = str(trusted.server_address[1])
     env["VX_HTTPS_UNTRUSTED_PORT"] = str(untrusted.server_address[1])
     env["VX_HTTP_TEST_CA"] = "Z:" + os.path.join(folder, "ca.der").replace("/", "\\")
+    env["VX_HTTP_FILES"] = "Z:" + FILES.replace("/", "\\")
     try:
         code = subprocess.run(command, env=env, timeout=300).returncode
     except subprocess.TimeoutExpired:

@@ -1,0 +1,3 @@
+#include "ui/DialogPages.h"
+
+TDialogPages DialogPages;
