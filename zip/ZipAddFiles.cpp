@@ -369,6 +369,14 @@ std::vector<std::wstring> Lines(const TStrings& list) {
     return out;
 }
 
+// The exclusions of a scan: the caller's, and the archive's own file, which
+// a mask in its folder would otherwise find. (The volume being written of a
+// multi-volume set belongs here too.)
+std::vector<std::wstring> WithOwnFile(std::vector<std::wstring> exclusions, const std::wstring& archive) {
+    if (!archive.empty()) exclusions.push_back(ZcExpandFileName(archive));
+    return exclusions;
+}
+
 }  // namespace
 
 // ---- the public calls -------------------------------------------------------------
@@ -376,8 +384,7 @@ std::vector<std::wstring> Lines(const TStrings& list) {
 void TZcBaseArchiver::AddFiles() {
     CheckActive();
     CheckModifiable();
-    std::vector<std::wstring> exclusions = Lines(*FExclusionMasks);
-    if (!FFileName.empty() && !FInMemory) exclusions.push_back(ZcExpandFileName(FFileName));
+    const std::vector<std::wstring> exclusions = WithOwnFile(Lines(*FExclusionMasks), FFileName);
     DiskUpdateScope update(*this);
     ScanAndAddFiles(Lines(*FFileMasks), FOptions->SearchAttr, FOptions->Recurse, false, exclusions);
     update.End();
@@ -386,9 +393,8 @@ void TZcBaseArchiver::AddFiles() {
 void TZcBaseArchiver::AddFiles(const std::wstring& fileMask, int32_t searchAttr, const std::wstring& exclusionMask) {
     CheckActive();
     CheckModifiable();
-    std::vector<std::wstring> exclusions;
-    if (!exclusionMask.empty()) exclusions.push_back(exclusionMask);
-    if (!FFileName.empty() && !FInMemory) exclusions.push_back(ZcExpandFileName(FFileName));
+    const std::vector<std::wstring> exclusions = WithOwnFile(
+        exclusionMask.empty() ? std::vector<std::wstring>{} : std::vector<std::wstring>{exclusionMask}, FFileName);
     DiskUpdateScope update(*this);
     ScanAndAddFiles({fileMask}, searchAttr, FOptions->Recurse, false, exclusions);
     update.End();
@@ -397,8 +403,7 @@ void TZcBaseArchiver::AddFiles(const std::wstring& fileMask, int32_t searchAttr,
 void TZcBaseArchiver::MoveFiles() {
     CheckActive();
     CheckModifiable();
-    std::vector<std::wstring> exclusions = Lines(*FExclusionMasks);
-    if (!FFileName.empty() && !FInMemory) exclusions.push_back(ZcExpandFileName(FFileName));
+    const std::vector<std::wstring> exclusions = WithOwnFile(Lines(*FExclusionMasks), FFileName);
     DiskUpdateScope update(*this);
     ScanAndAddFiles(Lines(*FFileMasks), FOptions->SearchAttr, FOptions->Recurse, true, exclusions);
     update.End();
@@ -406,9 +411,8 @@ void TZcBaseArchiver::MoveFiles() {
 
 void TZcBaseArchiver::MoveFiles(const std::wstring& fileMask, int32_t searchAttr, const std::wstring& exclusionMask) {
     CheckActive();
-    std::vector<std::wstring> exclusions;
-    if (!exclusionMask.empty()) exclusions.push_back(exclusionMask);
-    if (!FFileName.empty() && !FInMemory) exclusions.push_back(ZcExpandFileName(FFileName));
+    const std::vector<std::wstring> exclusions = WithOwnFile(
+        exclusionMask.empty() ? std::vector<std::wstring>{} : std::vector<std::wstring>{exclusionMask}, FFileName);
     DiskUpdateScope update(*this);
     ScanAndAddFiles({fileMask}, searchAttr, FOptions->Recurse, true, exclusions);
     update.End();

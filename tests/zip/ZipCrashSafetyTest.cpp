@@ -21,48 +21,6 @@ using testzip::Entry;
 
 namespace {
 
-template <class T>
-void PutLE(std::string& s, T v) {
-    s.append(reinterpret_cast<const char*>(&v), sizeof v);
-}
-
-// The same archive with its end record saturated and the sizes in zip64 end
-// records in front of it, as writers of very large archives leave them.
-std::string WithZip64EndRecords(const std::string& bytes, size_t commentLength) {
-    const size_t eocd = bytes.size() - 22 - commentLength;
-    uint16_t count;
-    uint32_t dirSize, dirOffset;
-    std::memcpy(&count, bytes.data() + eocd + 10, 2);
-    std::memcpy(&dirSize, bytes.data() + eocd + 12, 4);
-    std::memcpy(&dirOffset, bytes.data() + eocd + 16, 4);
-    std::string out = bytes.substr(0, eocd);
-    const uint64_t record = out.size();
-    PutLE<uint32_t>(out, 0x06064B50);
-    PutLE<uint64_t>(out, 44);
-    PutLE<uint16_t>(out, 45);
-    PutLE<uint16_t>(out, 45);
-    PutLE<uint32_t>(out, 0);
-    PutLE<uint32_t>(out, 0);
-    PutLE<uint64_t>(out, count);
-    PutLE<uint64_t>(out, count);
-    PutLE<uint64_t>(out, dirSize);
-    PutLE<uint64_t>(out, dirOffset);
-    PutLE<uint32_t>(out, 0x07064B50);
-    PutLE<uint32_t>(out, 0);
-    PutLE<uint64_t>(out, record);
-    PutLE<uint32_t>(out, 1);
-    PutLE<uint32_t>(out, 0x06054B50);
-    PutLE<uint16_t>(out, 0);
-    PutLE<uint16_t>(out, 0);
-    PutLE<uint16_t>(out, 0xFFFF);
-    PutLE<uint16_t>(out, 0xFFFF);
-    PutLE<uint32_t>(out, 0xFFFFFFFF);
-    PutLE<uint32_t>(out, 0xFFFFFFFF);
-    PutLE<uint16_t>(out, static_cast<uint16_t>(commentLength));
-    out += bytes.substr(bytes.size() - commentLength);
-    return out;
-}
-
 std::string Text(size_t n, char seed) {
     std::string s;
     for (size_t i = 0; s.size() < n; ++i) s += std::string("row ") + seed + std::to_string(i * 7 % 1000) + "\n";
@@ -109,8 +67,8 @@ protected:
         CreateDirectoryW(temp_.c_str(), nullptr);
         testzip::WriteFileBytes(folder_ + L"stub.bin", "MZ" + std::string(1000, 'S'));
         auto stubbed = Build(Items(), kComment, "MZ" + std::string(1000, 'S'), true);
-        withStub_ = WithZip64EndRecords(stubbed.bytes, sizeof kComment - 1);
-        plain_ = WithZip64EndRecords(Build(Items(), kComment).bytes, sizeof kComment - 1);
+        withStub_ = testzip::WithZip64EndRecords(stubbed.bytes, sizeof kComment - 1);
+        plain_ = testzip::WithZip64EndRecords(Build(Items(), kComment).bytes, sizeof kComment - 1);
         TZipArchiver other;
         other.SetFileName(folder_ + L"theirs.zip");
         other.OpenArchive(kOpenCreate);

@@ -114,6 +114,24 @@ TEST_F(ZipSfxMergeTest, MakeSfxPutsTheStubInFrontOfTheSameItems) {
     }
 }
 
+// The directory of the self-extractor is written where it was read from,
+// also behind zip64 end records, whose 32-bit fields say nothing of it.
+TEST_F(ZipSfxMergeTest, MakeSfxOfAnArchiveWithZip64EndRecordsAndAComment) {
+    const std::string comment = "the archive's comment";
+    auto built = Build({Entry("a.txt", std::string(3000, 'a')), Entry("b.txt", "bee")}, comment);
+    const std::wstring zip = folder_ + L"z64.zip", exe = folder_ + L"z64.exe";
+    testzip::WriteFileBytes(zip, testzip::WithZip64EndRecords(built.bytes, comment.size()));
+    arc().SetFileName(zip);
+    arc().SetSFXStub(stub_);
+    arc().MakeSFX(exe);
+    ExpectItems(exe, {{L"a.txt", std::string(3000, 'a')}, {L"b.txt", "bee"}});
+    TZipArchiver check;
+    check.SetFileName(exe);
+    check.OpenArchive(kOpenReadOnly);
+    EXPECT_EQ(check.Comment(), comment);
+    check.CloseArchive();
+}
+
 TEST_F(ZipSfxMergeTest, MakeSfxRefusals) {
     const std::wstring zip = folder_ + L"a.zip", withStub = folder_ + L"b.zip";
     MakeArchive(zip, kItems);
