@@ -88,6 +88,33 @@ TEST_F(ZipAddFilesTest, ExclusionsKeepNamesAndWholeFoldersOut) {
     EXPECT_EQ(ItemNames(arc()), (Names{L"a.txt", L"keep/", L"keep/e.txt"}));
 }
 
+// The masks an exclusion may take, each on the same tree: a name, a relative
+// folder, a full path, a folder followed by "*.*", "." and ".." forms.
+TEST_F(ZipAddFilesTest, ExclusionMasksMatchByNameFolderOrFullPath) {
+    MakeTree(Src(), {L"a.txt", L"b.log", L"sub\\c.txt", L"sub\\d.log", L"sub\\deep\\e.txt"});
+    const Names all = {L"a.txt", L"b.log", L"sub/", L"sub/c.txt", L"sub/d.log", L"sub/deep/", L"sub/deep/e.txt"};
+    const struct {
+        std::wstring exclusion;
+        Names left;
+    } cases[] = {
+        {L"*.log", {L"a.txt", L"sub/", L"sub/c.txt", L"sub/deep/", L"sub/deep/e.txt"}},
+        {L"a.txt", {L"b.log", L"sub/", L"sub/c.txt", L"sub/d.log", L"sub/deep/", L"sub/deep/e.txt"}},
+        {L"sub\\*.txt", {L"a.txt", L"b.log", L"sub/", L"sub/d.log", L"sub/deep/"}},
+        {Src(L"sub\\*.*"), {L"a.txt", L"b.log"}},
+        {Src(L"sub\\d.log"), {L"a.txt", L"b.log", L"sub/", L"sub/c.txt", L"sub/deep/", L"sub/deep/e.txt"}},
+        {L".\\b.log", {L"a.txt", L"sub/", L"sub/c.txt", L"sub/d.log", L"sub/deep/", L"sub/deep/e.txt"}},
+        {L"deep", {L"a.txt", L"b.log", L"sub/", L"sub/c.txt", L"sub/d.log"}},
+        {L"*.none", all},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.exclusion);
+        Create(folder_ + L"out.zip");
+        arc().AddFiles(L"*.*", kDefaultSearchAttr, c.exclusion);
+        EXPECT_EQ(ItemNames(arc()), c.left);
+        arc().CloseArchive();
+    }
+}
+
 TEST_F(ZipAddFilesTest, AnExistingNameFollowsTheOverwriteMode) {
     // The entry is dated 2001; the file on disk 2020.
     const struct {
