@@ -180,6 +180,9 @@ void TZcBaseArchiver::MakeSFX(const std::wstring& sfxFileName) {
 }
 
 void TZcBaseArchiver::MergeArchive(TZcBaseArchiver& other, const std::wstring& otherFileName) {
+    // Checked before anything is read or cut, as an update checks them.
+    if (!IsCustomStream && !(FileOpenMode & 0xFF03)) throw EZcException(kZcReadOnly, this);
+    if (FSpanningMode != smNone) throw EZcException(kZcMultiVolumeModify, this);
     TZcDirManager& dm = *DMHandle;
     TStream& archive = *FCompressedStream;
     TStream& source = *other.FCompressedStream;

@@ -245,6 +245,24 @@ TEST_F(ZipSfxMergeTest, MergingASelfExtractorCopiesOnlyItsZipData) {
                 {{L"a.txt", "mine a"}, {L"s1.txt", "sfx one"}, {L"dir/", ""}, {L"dir/s2.txt", std::string(3000, 's')}});
 }
 
+TEST_F(ZipSfxMergeTest, MergingIntoAReadOnlyArchiveIsRefused) {
+    const std::wstring mine = folder_ + L"mine.zip", theirs = folder_ + L"theirs.zip";
+    MakeArchive(mine, {{L"a.txt", "mine a"}});
+    MakeArchive(theirs, {{L"c.txt", "their c"}});
+    const std::string before = testzip::ReadFileBytes(mine);
+    arc().SetFileName(mine);
+    arc().OpenArchive(kOpenReadOnly);
+    try {
+        arc().MergeWith(theirs);
+        ADD_FAILURE() << "no error";
+    } catch (const EZcException& e) {
+        EXPECT_EQ(e.NativeError, kZcReadOnly);
+    }
+    EXPECT_EQ(ItemNames(arc()), (Names{L"a.txt"}));
+    arc().CloseArchive();
+    EXPECT_EQ(testzip::ReadFileBytes(mine), before);
+}
+
 TEST_F(ZipSfxMergeTest, ACancelledMergeMergesNothing) {
     const std::wstring mine = folder_ + L"mine.zip", theirs = folder_ + L"theirs.zip";
     MakeArchive(mine, {{L"a.txt", "mine a"}}, false, stub_);
