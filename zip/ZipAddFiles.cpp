@@ -201,15 +201,14 @@ void TZcBaseArchiver::InitNewItem(TDirItem& item, const std::wstring& name, TDat
     cd.externalAttr = static_cast<uint32_t>(attr);
 }
 
-int TZcBaseArchiver::AddItem(const std::wstring& name, const std::wstring& base, TDateTime dateTime, int32_t attr,
+int TZcBaseArchiver::AddItem(const std::wstring& name, const std::wstring& /*base*/, TDateTime dateTime, int32_t attr,
                              bool fromDisk) {
     std::wstring stored;
     int fileAttr = attr;
     uint32_t newStamp = DosStampOf(dateTime);
     if (fromDisk) {
-        // Stored names count from the folder the scan started in, not from
-        // the subfolder the file was found in.
-        (void)base;
+        // Stored names count from the folder the scan started in (base is
+        // the subfolder the file was found in).
         stored = MakeStoredName(name, FCurrentDir, FOptions->StorePath, FCurrentDir);
         const bool folder = ZcDirectoryExists(name);
         if (folder && (stored.empty() || stored.back() != L'/')) stored += L'/';
