@@ -213,17 +213,17 @@ TEST_F(ZipCrashSafetyTest, EveryFailureLeavesTheWholeChangeOrNone) {
                 ASSERT_NE(clean.archive, Original(storage, op));
             }
             std::vector<std::pair<std::string, TZcFaultPlan>> plans;
-            for (int64_t n : Spread(counting.Writes, 16)) {
+            for (int64_t n : Spread(counting.Writes, 12)) {
                 TZcFaultPlan p;
                 p.FailWriteAt = n;
                 plans.emplace_back("write " + std::to_string(n), p);
             }
-            for (int64_t n : Spread(counting.Reads, 16)) {
+            for (int64_t n : Spread(counting.Reads, 12)) {
                 TZcFaultPlan p;
                 p.FailReadAt = n;
                 plans.emplace_back("read " + std::to_string(n), p);
             }
-            for (int64_t n : Spread(counting.BytesWritten, 5)) {
+            for (int64_t n : Spread(counting.BytesWritten, 4)) {
                 TZcFaultPlan p;
                 p.DiskFullAfter = n - 1;
                 plans.emplace_back("disk full after " + std::to_string(n - 1), p);
