@@ -22,16 +22,10 @@ namespace {
 // their item loops one after the other.
 class OperationLock {
 public:
-    OperationLock() { Section().Enter(); }
-    ~OperationLock() { Section().Leave(); }
+    OperationLock() { ZcOperationSection().Enter(); }
+    ~OperationLock() { ZcOperationSection().Leave(); }
     OperationLock(const OperationLock&) = delete;
     OperationLock& operator=(const OperationLock&) = delete;
-
-private:
-    static TCriticalSection& Section() {
-        static TCriticalSection section;
-        return section;
-    }
 };
 
 // Sets the Recurse option for the length of one call and puts it back.
@@ -101,6 +95,11 @@ UniqueFile NewTempFileIn(const std::wstring& folder, std::wstring& path) {
 
 }  // namespace
 
+TCriticalSection& ZcOperationSection() {
+    static TCriticalSection section;
+    return section;
+}
+
 // ---- creation ---------------------------------------------------------------------
 
 TZcBaseArchiver::TZcBaseArchiver(TComponent* owner) : TComponent(owner) {
@@ -165,8 +164,16 @@ std::string TZcBaseArchiver::Comment() const { return FActive && DMHandle ? DMHa
 void TZcBaseArchiver::SetComment(const std::string& value) {
     CheckActive();
     CheckModifiable();
+    if (InUpdate() || FSpanningMode != smNone) {
+        DMHandle->ArchiveComment = value;
+        return;
+    }
+    // On its own the change is an update of its own: the commit's rollback
+    // puts the old directory back when writing the new one fails.
+    // (A failed commit has ended the update and restored the comment.)
+    BeginUpdate();
     DMHandle->ArchiveComment = value;
-    if (!InUpdate() && FSpanningMode == smNone) DMHandle->SaveDir(false, nullptr);
+    EndUpdate();
 }
 
 void TZcBaseArchiver::SetInMemory(bool value) {
@@ -768,6 +775,7 @@ void TZcBaseArchiver::ProcessTaggedItems(TZcProcessOperation operation, int inde
                     }
                     if (operation == poExtract) ExtractItem(i, name, destDir);
                     if (operation == poTest) TestItem(i);
+                    if (operation == poUpdate) UpdateItem(i, name, destDir);
                     if (operation == poDelete) {
                         DeleteItemAt(i);
                         deleted = true;

@@ -8,12 +8,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "toolkit/core/Component.h"
 #include "toolkit/core/DateTime.h"
 #include "toolkit/core/Events.h"
 #include "toolkit/core/Lists.h"
 #include "toolkit/core/Streams.h"
+#include "toolkit/core/Threads.h"
 #include "zip/ZipCrypto.h"
 #include "zip/ZipDialogs.h"
 #include "zip/ZipDirManager.h"
@@ -45,6 +47,9 @@ using TZcOnDiskFullEvent = TEvent<TObject*, int, const std::wstring&, bool&>;
 using TZcProcessVolumeFailureEvent = TEvent<TObject*, TZcProcessOperation, int, const std::wstring&, bool&>;
 using TZcOnStoreFileEvent = TEvent<TObject*, std::wstring&, int&, std::string&, const std::wstring&>;
 using TZcOnExtractFileEvent = TEvent<TObject*, std::wstring&, uint32_t&, const std::string&>;
+
+// The process-wide lock of the item loops and of the disk scan.
+TCriticalSection& ZcOperationSection();
 
 struct TInternalSearchRec {
     int32_t ItemNo = 0;
@@ -104,6 +109,32 @@ public:
                        TDateTime dateTime = 0);
     void AddFromString(const std::wstring& fileName, const std::string& text, int32_t attr = kAttrArchive,
                        TDateTime dateTime = 0);
+
+    // ---- adding, moving and refreshing files from disk (ZipAddFiles.cpp).
+    // The forms without arguments use FileMasks, ExclusionMasks and the
+    // options; the archive's own file is never added. Moved sources are
+    // deleted only once the commit is written and flushed.
+    void AddFiles();
+    void AddFiles(const std::wstring& fileMask, int32_t searchAttr = kDefaultSearchAttr,
+                  const std::wstring& exclusionMask = L"");
+    void MoveFiles();
+    void MoveFiles(const std::wstring& fileMask, int32_t searchAttr = kDefaultSearchAttr,
+                   const std::wstring& exclusionMask = L"");
+    void UpdateFiles();
+    void UpdateFiles(const std::wstring& fileMask, int32_t searchAttr = kDefaultSearchAttr,
+                     const std::wstring& exclusionMask = L"");
+    void UpdateItemAt(int index, const std::wstring& sourceFile);
+    // Whether a file (or folder) on disk is named by a mask; relative masks
+    // count from the folder the scan runs in.
+    bool PathMatchesMask(const std::wstring& fileName, const std::wstring& mask, bool isFolder) const;
+    void ResolveMaskPath(const std::wstring& mask, const std::wstring& base, std::wstring& path,
+                         bool& isPlainRelative) const;
+
+    // ---- self-extracting archives and merging (ZipSfxMerge.cpp). A
+    // cancelled copy is a failure: MakeSFX then removes its output, a merge
+    // leaves this archive as it was.
+    void MakeSFX(const std::wstring& sfxFileName);
+    bool FastFileAppend(TStream& outStream, TStream& inStream, const std::wstring& fileName);
 
     // ---- deleting, renaming, changing and testing (ZipChangeItems.cpp)
     void DeleteFiles();
@@ -271,6 +302,26 @@ protected:
     std::wstring MakeTempFileName();
     int AddStreamItem(const std::wstring& fileName, TDateTime dateTime, int32_t attr);
 
+    // Adding from disk (ZipAddFiles.cpp).
+    int AddItem(const std::wstring& name, const std::wstring& base, TDateTime dateTime, int32_t attr, bool fromDisk);
+    void InitNewItem(TDirItem& item, const std::wstring& name, TDateTime dateTime, int32_t attr, bool fromDisk);
+    void ScanAndAddFiles(const std::vector<std::wstring>& masks, int32_t searchAttr, bool recurse, bool move,
+                         const std::vector<std::wstring>& exclusions);
+    void UpdateItem(int index, const std::wstring& fileName, const std::wstring& destDir);
+    // The commit's last step for moved items: their sources go, files first.
+    void RemoveMovedSources();
+    struct TScanContext {
+        int32_t SearchAttr = 0;
+        bool Move = false;
+        std::vector<std::wstring> Exclusions;
+    };
+    void ScanFolder(const TScanContext& scan, const std::wstring& base, const std::wstring& mask, bool recursing);
+    bool AddFoundEntry(const TScanContext& scan, const TSearchRec& found, const std::wstring& folder,
+                       const std::wstring& base);
+    bool ExcludedPath(const TScanContext& scan, const std::wstring& path, bool isFolder) const;
+    // Self-extractors and merging (ZipSfxMerge.cpp): other is open read-only.
+    void MergeArchive(TZcBaseArchiver& other, const std::wstring& otherFileName);
+
     bool isZIPFormat = false;
     std::unique_ptr<TZcDirManager> DMHandle;
     uint16_t FCompressionMethod = 0xFFFF;
@@ -344,6 +395,8 @@ public:
     TZcCryptoAlgorithm EncryptionMethod() const { return FZcCryptoAlgorithm; }
     void SetEncryptionMethod(TZcCryptoAlgorithm v) { FZcCryptoAlgorithm = v; }
     void SetPassword(const std::string& value) override { FPassword = value; }
+    // Appends the items of another zip archive (ZipSfxMerge.cpp).
+    void MergeWith(const std::wstring& archiveFileName);
 
 protected:
     void UpdateCompressionMethod() override { FCompressionMethod = FCompressionMode != 0 ? 8 : 0; }

@@ -11,6 +11,7 @@
 
 #include "common/Text.h"
 #include "zip/ZipArchiver.h"
+#include "zip/ZipFaultInjection.h"
 #include "zip/ZipStreamIO.h"
 #include "zip/ZipUnicodeName.h"
 #include "zip/ZipZlib.h"
@@ -177,7 +178,7 @@ std::wstring TZcBaseArchiver::MakeTempFileName() {
         dir.assign(buf, n);
     }
     wchar_t name[MAX_PATH + 1] = {};
-    if (!GetTempFileNameW(dir.c_str(), L"FC", 0, name)) throw EZcException(kZcCannotCreateFile, this, {dir});
+    if (ZcFaultTempFile() || !GetTempFileNameW(dir.c_str(), L"FC", 0, name)) throw EZcException(kZcCannotCreateFile, this, {dir});
     return name;
 }
 
@@ -289,6 +290,7 @@ void TZcBaseArchiver::ApplyUpdate() {
     FTempTailName.clear();
     FTruncationPoint = -1;
     scope.Done();
+    RemoveMovedSources();
     TriggerOverallProgress(operation, ppEnd, 100, cancel);
 }
 

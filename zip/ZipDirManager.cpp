@@ -618,27 +618,38 @@ void TZcDirManager::SaveDir(bool recreateCDirEnd, TStream* stream) {
     if (!ArchiveComment.empty()) StreamWriteBuffer(s, ArchiveComment.data(), ArchiveComment.size());
 }
 
-void TZcDirManager::MergeWith(TZcDirManager& other) {
-    CDir->ClearTags();
-    int base = CDir->Count();
-    CDir->Append(*other.CDir);
-    uint64_t shift = static_cast<uint64_t>(CentralDirOffset);
-    for (int i = base; i < CDir->Count(); ++i) {
-        TDirItem& item = *CDir->ItemPtr(i);
+void TZcDirManager::MergeWith(TZcDirManager& other, int64_t dataStart) {
+    // The tagged entries of the other archive, whose data was copied from
+    // its stub on to dataStart here: offsets counted from the other file's
+    // start move by the difference. A name already here is replaced in place.
+    const int64_t shift = dataStart - other.StubSize;
+    for (int i = 0; i < other.CDir->Count(); ++i) {
+        TDirItem item = *other.CDir->ItemPtr(i);
         if (!item.Tagged) continue;
         item.Tagged = false;
-        uint64_t shifted = item.LocalHeaderOffset() + shift;
-        if (shifted < kSaturated32) {
+        item.Modified = false;
+        const uint64_t shifted = static_cast<uint64_t>(static_cast<int64_t>(item.LocalHeaderOffset()) + shift);
+        if (shifted < kSaturated32 && item.CentralDir.relOffsetLH != kSaturated32) {
             item.CentralDir.relOffsetLH = static_cast<uint32_t>(shifted);
         } else {
             item.bHugeFile = true;
             item.CentralDir.relOffsetLH = kSaturated32;
             item.Zip64ExtInfo.relOffsetLH = shifted;
         }
+        int index = -1;
+        if (!CDir->FileExists(item.Name, index)) {
+            index = CDir->Count();
+            CDir->SetCount(index + 1);
+        }
+        CDir->SetItem(index, item);
     }
 }
 
-bool TZcDirManager::IsSFXArchive() const { return CDir->Count() > 0 && CDir->ItemPtr(0)->CentralDir.relOffsetLH != 0; }
+// Whatever lies in front of the first local header (or of the directory of
+// an empty archive) is a stub; the first entry's 32-bit offset would take a
+// zip64 entry's saturated field, or a directory in another order than the
+// data, for one.
+bool TZcDirManager::IsSFXArchive() const { return StubSize > 0; }
 
 bool TZcDirManager::IsEncrypted() const {
     return CDir->Count() > 0 && (CDir->ItemPtr(0)->CentralDir.genPurposeFlag & kFlagEncrypted);

@@ -90,7 +90,9 @@ public:
 
     void LoadDir();
     void SaveDir(bool recreateCDirEnd, TStream* stream);
-    void MergeWith(TZcDirManager& other);
+    // Appends (or puts in place of an entry of the same name) every tagged
+    // entry of other, whose item data was copied to dataStart in this archive.
+    void MergeWith(TZcDirManager& other, int64_t dataStart);
     void ApplyStubOffset(uint64_t shift);
     bool HasCentralDirEnd();
     bool IsSFXArchive() const;

@@ -7,6 +7,7 @@
 #include "common/Handles.h"
 #include "common/Text.h"
 #include "toolkit/core/SysUtils.h"
+#include "zip/ZipFaultInjection.h"
 #include "zip/ZipRecords.h"
 
 namespace zc {
@@ -381,10 +382,10 @@ int32_t ZcFileAge(const std::wstring& path) {
     return static_cast<int32_t>(FileTimeToDosDateTime(ft));
 }
 
-bool ZcDeleteFile(const std::wstring& path) { return DeleteFileW(path.c_str()) != 0; }
+bool ZcDeleteFile(const std::wstring& path) { return !ZcFaultDelete() && DeleteFileW(path.c_str()) != 0; }
 
 bool ZcRenameFile(const std::wstring& oldName, const std::wstring& newName) {
-    return MoveFileW(oldName.c_str(), newName.c_str()) != 0;
+    return !ZcFaultRename() && MoveFileW(oldName.c_str(), newName.c_str()) != 0;
 }
 
 bool ZcCopyFile(const std::wstring& from, const std::wstring& to, bool failIfExists) {
@@ -420,6 +421,7 @@ bool IsRemovableDrive(const std::wstring& path) {
 }
 
 bool RemoveFolderTree(const std::wstring& path) {
+    if (ZcFaultDelete()) return false;
     WIN32_FIND_DATAW fd;
     UniqueFind h(FindFirstFileW((path + L"*").c_str(), &fd));
     if (h) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "zip/ZipFaultInjection.h"
+
 namespace zc {
 
 namespace {
@@ -11,9 +13,13 @@ constexpr size_t kMaxPiece = 0x40000000;  // the stream calls take 32-bit counts
 int64_t StreamSize(TStream& s) { return s.Size(); }
 int64_t StreamPosition(TStream& s) { return s.Position(); }
 void StreamSeek(TStream& s, int64_t position) { s.Seek(position, soBeginning); }
-void StreamSetSize(TStream& s, int64_t size) { s.SetSize(size); }
+void StreamSetSize(TStream& s, int64_t size) {
+    ZcFaultBeforeWrite();
+    s.SetSize(size);
+}
 
 size_t StreamRead(TStream& s, void* buffer, size_t count) {
+    ZcFaultBeforeRead();
     auto* p = static_cast<uint8_t*>(buffer);
     size_t done = 0;
     while (done < count) {
@@ -31,6 +37,8 @@ void StreamReadBuffer(TStream& s, void* buffer, size_t count) {
 }
 
 size_t StreamWrite(TStream& s, const void* buffer, size_t count) {
+    ZcFaultBeforeWrite();
+    count = ZcFaultWritable(count);
     const auto* p = static_cast<const uint8_t*>(buffer);
     size_t done = 0;
     while (done < count) {

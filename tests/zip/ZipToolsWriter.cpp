@@ -27,6 +27,37 @@ namespace {
 
 std::wstring Wide(const std::string& s) { return CodePageToWide(s, CP_UTF8); }
 
+// Options of files on disk and of self-extractors: before opening,
+// "stub=FILE" (a source file put in front of a new archive); after the
+// other changes, in their order, "addfiles=MASK", "move=MASK" and
+// "update=MASK" (masks below the sources folder), "merge=ARCHIVE" (another
+// archive of the archives folder) and "sfx=OUTPUT:STUB" (MakeSFX into the
+// archives folder with a stub from the sources).
+void ApplyStubOption(TZipArchiver& arc, const std::wstring& sources, const std::string& options) {
+    arc.SetBaseDir(sources);
+    for (const std::string& option : tooljobs::Split(options, ','))
+        if (option.rfind("stub=", 0) == 0) arc.SetSFXStub(sources + Wide(option.substr(5)));
+}
+
+void ApplyDiskOptions(TZipArchiver& arc, const std::wstring& sources, const std::wstring& archives,
+                      const std::string& options) {
+    for (const std::string& option : tooljobs::Split(options, ',')) {
+        const size_t eq = option.find('=');
+        if (eq == std::string::npos) continue;
+        const std::string key = option.substr(0, eq);
+        const std::wstring value = Wide(option.substr(eq + 1));
+        if (key == "addfiles") arc.AddFiles(value);
+        if (key == "move") arc.MoveFiles(value);
+        if (key == "update") arc.UpdateFiles(value);
+        if (key == "merge") arc.MergeWith(archives + value);
+        if (key == "sfx") {
+            const size_t colon = value.find(L':');
+            arc.SetSFXStub(sources + value.substr(colon + 1));
+            arc.MakeSFX(archives + value.substr(0, colon));
+        }
+    }
+}
+
 void RunJob(const std::wstring& sources, const std::wstring& archives, const std::vector<std::string>& job) {
     TZipArchiver arc;
     TZcScriptedDialogs dialogs;
@@ -48,6 +79,7 @@ void RunJob(const std::wstring& sources, const std::wstring& archives, const std
             hasComment = true;
         }
     }
+    ApplyStubOption(arc, sources, job[1]);
     if (open)
         arc.OpenArchive(kOpenReadWrite);
     else
@@ -82,6 +114,7 @@ void RunJob(const std::wstring& sources, const std::wstring& archives, const std
         if (option.rfind("note=", 0) == 0)
             arc.ChangeFilesComment(Wide(option.substr(5, colon - 5)), option.substr(colon + 1));
     }
+    ApplyDiskOptions(arc, sources, archives, job[1]);
     if (!arc.CloseArchive()) throw Exception(arc.LastCloseError());
 }
 
