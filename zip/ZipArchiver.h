@@ -124,6 +124,17 @@ public:
     // Whether the password opens the item: an item in the clear takes any.
     bool IsFilePasswordValid(const std::wstring& fileName, const std::string& password);
 
+    // ---- checking and repairing an archive file (ZipRepair.cpp)
+    // True for an open archive, a file with an end record, or one whose
+    // items are found by their local headers and test without an exception.
+    // Asks nothing and shows nothing.
+    bool IsValidArchiveFile();
+    // Rebuilds FileName (closed) from the items that come out whole, into
+    // outputFileName or, when it is empty or names FileName, in place: the
+    // archive is replaced only once the rebuilt one is complete. Items keep
+    // their names, attributes and dates.
+    void RepairArchive(const std::wstring& outputFileName = L"");
+
     // ---- finding
     bool FindFirst(const std::wstring& fileMask, TZcArchiveItem& f, int32_t searchAttr = kDefaultSearchAttr,
                    const std::wstring& exclusionMask = L"");
