@@ -147,11 +147,18 @@ void TZcBaseArchiver::RepairArchive(const std::wstring& outputFileName) {
         } closeAtEnd{*this};
         TempFile data(MakeTempFileName());
         const int count = DMHandle->CDir->Count();
+        const bool rebuiltDirectory = DMHandle->Rebuilt;
         for (int i = 0; i < count; ++i) {
-            const TDirItem old = *DMHandle->CDir->ItemPtr(i);
+            TDirItem old = *DMHandle->CDir->ItemPtr(i);
+            // A directory rebuilt from local headers guesses the attributes:
+            // there the name alone tells a folder, and an empty file must not
+            // come back as one.
+            const bool folder = rebuiltDirectory ? !old.Name.empty() && old.Name.back() == L'/' : old.IsFolder();
+            if (rebuiltDirectory && !folder && (old.CentralDir.externalAttr & kAttrDirectory))
+                old.CentralDir.externalAttr = kAttrArchive;
             try {
                 TFileStream stream(data.Name(), fmCreate);
-                if (!old.IsFolder()) {
+                if (!folder) {
                     FSkipFile = false;
                     ExtractItemToStream(i, &stream, 0, 0);
                     // An item given up at the password question is no item.

@@ -447,7 +447,7 @@ TEST(ZipAesTools, TheirArchivesReadAndChange) {
 
 // Writes the archives aes_exchange.py gives the real tools: each strength,
 // stored and deflated, with an empty item, into VX_ZIP_AES_OUT, and a list
-// of them with their passwords.
+// of them with their passwords; and two repaired archives.
 TEST(AesToolsOut, WriteArchivesForTheTools) {
     const std::wstring out = testzip::FixturesDirFrom(L"VX_ZIP_AES_OUT");
     const std::wstring src = testzip::FixturesDirFrom(L"VX_ZIP_CRYPTO_FIXTURES");
@@ -481,6 +481,45 @@ TEST(AesToolsOut, WriteArchivesForTheTools) {
         }
     }
     std::ofstream(WideToCodePage(out, CP_ACP) + "written.txt", std::ios::binary) << list;
+
+    // Repaired archives: random.bin damaged and the directory cut off, then
+    // rebuilt into a new file and in place.
+    TMemoryStream ms;
+    {
+        TZipArchiver arc;
+        arc.OpenArchive(&ms, true);
+        arc.BeginUpdate();
+        for (const wchar_t* n : {L"text.txt", L"random.bin", L"tiny.txt", L"empty.txt"}) {
+            TFileStream file(src + L"src\\" + n, fmOpenRead | fmShareDenyNone);
+            arc.AddFromStream(n, &file, true);
+        }
+        arc.AddFromString(L"folder/", "", kAttrDirectory);
+        arc.EndUpdate();
+        ASSERT_TRUE(arc.CloseArchive());
+    }
+    std::string zip = Bytes(ms);
+    int64_t dirAt = 0;
+    uint64_t randomAt = 0;
+    {
+        TZipArchiver arc;
+        testzip::Fill(ms, zip);
+        arc.OpenArchive(&ms, false);
+        dirAt = arc.DirManager()->CentralDirOffset;
+        int index = -1;
+        ASSERT_TRUE(arc.FindItemByName(L"random.bin", index));
+        randomAt = arc.DirManager()->CDir->ItemPtr(index)->LocalHeaderOffset() + 30 + 10 + 1000;
+    }
+    zip[randomAt] = static_cast<char>(zip[randomAt] ^ 0x10);
+    zip.resize(static_cast<size_t>(dirAt));
+    testzip::WriteFileBytes(out + L"damaged.zip", zip);
+    testzip::WriteFileBytes(out + L"repaired_inplace.zip", zip);
+    TZipArchiver arc;
+    TZcScriptedDialogs dialogs;
+    arc.Dialogs = &dialogs;
+    arc.SetFileName(out + L"damaged.zip");
+    arc.RepairArchive(out + L"repaired.zip");
+    arc.SetFileName(out + L"repaired_inplace.zip");
+    arc.RepairArchive(L"");
 }
 
 }  // namespace

@@ -44,8 +44,8 @@ int NativeErrorOf(F&& call, std::wstring* message = nullptr) {
     }
 }
 
-// a.txt, b.txt whose data no longer matches its CRC, a folder and c.txt,
-// with attributes and dates of their own.
+// a.txt, b.txt whose data no longer matches its CRC, a folder, c.txt and an
+// empty e.txt, with attributes and dates of their own.
 testzip::Built DamagedItems() {
     Entry a("a.txt", "alpha alpha alpha");
     a.attr = 0x21;
@@ -56,7 +56,10 @@ testzip::Built DamagedItems() {
     d.attr = 0x10;
     Entry c("d/c.txt", std::string(5000, 'c'));
     c.time = 0x1234;
-    return Build({a, b, d, c}, "archive comment");
+    // An empty file: a directory rebuilt from local headers must not take it
+    // for a folder.
+    Entry e("e.txt", "", false);
+    return Build({a, b, d, c, e}, "archive comment");
 }
 
 class ZipRepairTest : public ::testing::Test {
@@ -151,7 +154,8 @@ TEST_F(ZipRepairTest, RepairKeepsWhatCameOutWhole) {
         const uint32_t readOnly = bytes == noDirectory ? 0x20 : 0x21;
         const std::vector<Item> want = {{L"a.txt", "alpha alpha alpha", readOnly, 0x4A21u << 16 | 0x6000},
                                         {L"d/", "", 0x10, 0x5221u << 16 | 0x6000},
-                                        {L"d/c.txt", std::string(5000, 'c'), 0x20, 0x5221u << 16 | 0x1234}};
+                                        {L"d/c.txt", std::string(5000, 'c'), 0x20, 0x5221u << 16 | 0x1234},
+                                        {L"e.txt", "", 0x20, 0x5221u << 16 | 0x6000}};
         const std::wstring source = Put(L"damaged.zip", bytes);
         arc_.SetFileName(source);
         arc_.RepairArchive(dir_ + L"out.zip");

@@ -7,6 +7,8 @@ from the crypto fixtures' sources. Phase 2 has `7zz t` test each with the
 right password (and fail with a wrong one), and 7zz and bsdtar extract every
 item, compared with the sources byte for byte. Every item's headers carry
 method 99 and a 0x9901 block, in the local header as in the directory.
+Two archives repaired by ours (one damaged item, the directory cut off) must
+pass unzip, 7zz, Python and bsdtar and hold the other items.
 
 Usage: aes_exchange.py WINE_RUN TEST_EXE CRYPTO_FIXTURES WORKDIR
 """
@@ -47,6 +49,41 @@ def headers(path):
                                                                    info.flag_bits))
             if b"\x01\x99\x07\x00" not in local_extra or b"\x01\x99\x07\x00" not in info.extra:
                 problems.append("%s: %s has no AES block" % (path, info.filename))
+    return problems
+
+
+def check_repaired(work, fixtures):
+    """The repaired archives pass every tool and hold the undamaged items."""
+    problems = []
+    want = {}
+    for item in ("text.txt", "tiny.txt", "empty.txt"):
+        with open(os.path.join(fixtures, "src", item), "rb") as f:
+            want[item] = f.read()
+    for name in ("repaired.zip", "repaired_inplace.zip"):
+        path = os.path.join(work, name)
+        for cmd in (["unzip", "-tqq", path], ["7zz", "t", "-bd", path], ["bsdtar", "-tf", path]):
+            if not shutil.which(cmd[0]):
+                continue
+            r = run(cmd)
+            if r.returncode != 0 or (cmd[0] == "unzip" and r.stdout.strip()):
+                problems.append("%s: %s: %s" % (name, cmd[0], r.stdout.decode(errors="replace")[-300:]))
+        with zipfile.ZipFile(path) as z:
+            if z.testzip():
+                problems.append("%s: testzip failed" % name)
+            got = {i.filename: z.read(i) for i in z.infolist() if not i.is_dir()}
+            if got != want or [i.filename for i in z.infolist() if i.is_dir()] != ["folder/"]:
+                problems.append("%s: holds %s" % (name, sorted(i.filename for i in z.infolist())))
+        for item, data in want.items():
+            got = subprocess.run(["7zz", "e", "-so", path, item], env=ENV, capture_output=True).stdout
+            if got != data:
+                problems.append("%s/%s: 7zz extracted other bytes" % (name, item))
+            if shutil.which("bsdtar"):
+                got = subprocess.run(["bsdtar", "-xOf", path, item], env=ENV, capture_output=True).stdout
+                if got != data:
+                    problems.append("%s/%s: bsdtar extracted other bytes" % (name, item))
+            got = subprocess.run(["unzip", "-p", path, item], env=ENV, capture_output=True).stdout
+            if got != data:
+                problems.append("%s/%s: unzip extracted other bytes" % (name, item))
     return problems
 
 
@@ -92,6 +129,7 @@ def main():
                 if got.returncode != 0 or got.stdout != want:
                     problems.append("%s/%s: bsdtar extracted other bytes (rc %d): %s" %
                                     (name, item, got.returncode, got.stderr.decode(errors="replace")[-200:]))
+    problems += check_repaired(work, fixtures)
     for p in problems:
         print(p)
     print("%d archives checked by %s, %d problems" % (len(written), "7zz and bsdtar" if bsdtar else "7zz",
