@@ -458,7 +458,9 @@ TEST(AesToolsOut, WriteArchivesForTheTools) {
         const char* name;
     } strengths[] = {{caAES_128, "aes128"}, {caAES_192, "aes192"}, {caAES_256, "aes256"}};
     for (const auto& s : strengths) {
-        for (int mode : {0, 6, 9}) {
+        // Mode 1 with zip64 fields on every item: the AES block follows the
+        // local zip64 field.
+        for (int mode : {0, 1, 6, 9}) {
             const std::string name = std::string("ours_") + s.name + "_m" + std::to_string(mode) + ".zip";
             const std::string password = std::string("Pw ") + s.name + "!";
             TZipArchiver arc;
@@ -467,6 +469,7 @@ TEST(AesToolsOut, WriteArchivesForTheTools) {
             arc.SetFileName(out + CodePageToWide(name, CP_UTF8));
             arc.OpenArchive(kOpenCreate);
             arc.SetCompressionMode(mode);
+            if (mode == 1) arc.SetZip64Mode(zmAlways);
             arc.SetEncryptionMethod(s.method);
             arc.SetPassword(password);
             arc.BeginUpdate();

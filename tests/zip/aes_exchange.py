@@ -2,7 +2,8 @@
 """Our AES archives checked by the real tools, in two phases.
 
 Phase 1 runs the Wine test program's AesToolsOut case, which writes AES-128,
--192 and -256 archives (stored and deflated, with an empty item and a folder)
+-192 and -256 archives (stored and deflated, once with zip64 fields on every
+item, with an empty item and a folder)
 from the crypto fixtures' sources. Phase 2 has `7zz t` test each with the
 right password (and fail with a wrong one), and 7zz and bsdtar extract every
 item, compared with the sources byte for byte. Every item's headers carry
@@ -102,8 +103,8 @@ def main():
     with open(os.path.join(work, "written.txt"), encoding="utf-8") as f:
         written = [line.rstrip("\n").split("|") for line in f if line.strip()]
     problems = []
-    if len(written) != 9:
-        problems.append("expected nine archives, got %d" % len(written))
+    if len(written) != 12:
+        problems.append("expected twelve archives, got %d" % len(written))
     bsdtar = shutil.which("bsdtar")
     for name, password in written:
         path = os.path.join(work, name)
