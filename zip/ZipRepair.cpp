@@ -109,6 +109,8 @@ bool TZcBaseArchiver::IsValidArchiveFile() {
 
 void TZcBaseArchiver::RepairArchive(const std::wstring& outputFileName) {
     if (FActive) throw EZcException(kZcArchiveIsOpen, this);
+    // Nothing is created for an archive that is not there.
+    if (!ZcFileExists(FFileName)) throw EZcException(kZcArchiveNotFound, this, {FFileName});
     // An output that names the damaged archive itself is a repair in place:
     // taken as a separate output it would be deleted before it is read.
     const bool inPlace = outputFileName.empty() || SameFile(outputFileName, FFileName);

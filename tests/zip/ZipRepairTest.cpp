@@ -270,6 +270,11 @@ TEST_F(ZipRepairTest, ErrorCodesAndTexts) {
         swprintf(suffix, 32, L" - Native error: %05d", c.code);
         EXPECT_EQ(message, c.text + suffix) << c.code;
     }
+    // A missing archive: nothing is made at the output.
+    TZipArchiver missing;
+    missing.SetFileName(dir_ + L"missing.zip");
+    EXPECT_EQ(NativeErrorOf([&] { missing.RepairArchive(dir_ + L"fromnothing.zip"); }), kZcArchiveNotFound);
+    EXPECT_FALSE(testzip::Exists(dir_ + L"fromnothing.zip"));
     // Nothing of it changed the archive.
     arc_.CloseArchive();
     EXPECT_EQ(testzip::ReadFileBytes(path), Build({Entry("a.txt", "alpha")}).bytes);
