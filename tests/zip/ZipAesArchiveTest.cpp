@@ -204,12 +204,20 @@ TEST_F(ZipAesTest, BlockBytesAndTheEmptyItem) {
 // items share keys or key stream.
 TEST_F(ZipAesTest, ItemsWrittenTogetherNeverShareASalt) {
     const std::string same = Compressible(5000);
-    const std::string zip = Write(caAES_256, "pw", {{L"a.txt", same}, {L"b.txt", same}, {L"c.txt", same}});
+    Open("");
+    arc_.SetEncryptionMethod(caAES_256);
+    arc_.SetPassword("pw");
+    arc_.BeginUpdate();
+    for (const wchar_t* name : {L"a.txt", L"b.txt", L"c.txt"}) arc_.AddFromString(name, same, kAttrArchive, 45000.5);
+    arc_.EndUpdate();
+    ASSERT_TRUE(arc_.CloseArchive());
+    const std::string zip = Bytes(ms_);
     Open(zip);
     std::vector<std::string> salts, data;
     for (int i = 0; i < 3; ++i) {
         const Stored s = ReadStored(zip, Item(i));
         EXPECT_EQ(s.local.lastModTime, ReadStored(zip, Item(0)).local.lastModTime);
+        EXPECT_EQ(s.local.lastModDate, ReadStored(zip, Item(0)).local.lastModDate);
         salts.push_back(s.data.substr(0, 16));
         data.push_back(s.data.substr(18));
     }
