@@ -92,9 +92,9 @@ bool TZcBaseArchiver::IsValidArchiveFile() {
     Restore<bool> corrupted(FOpenCorruptedArchives, true);
     Restore<bool> quietPasswords(FSuppressPasswordEvent, true);
     QuietFailures quiet;
-    const TZcProcessFileFailureEvent callers = OnProcessFileFailure;
-    if (!OnProcessFileFailure)
-        OnProcessFileFailure = TZcProcessFileFailureEvent::Of<&QuietFailures::OnFailure>(&quiet);
+    Restore<TZcProcessFileFailureEvent> failures(
+        OnProcessFileFailure, OnProcessFileFailure ? OnProcessFileFailure
+                                                   : TZcProcessFileFailureEvent::Of<&QuietFailures::OnFailure>(&quiet));
     bool valid = true;
     try {
         OpenArchive(kOpenReadOnly);
@@ -103,7 +103,6 @@ bool TZcBaseArchiver::IsValidArchiveFile() {
         valid = false;
     }
     CloseArchive();
-    OnProcessFileFailure = callers;
     return valid;
 }
 
