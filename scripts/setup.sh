@@ -12,7 +12,7 @@ packages=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64
   libz-mingw-w64-dev googletest
   wine64 wine xvfb xauth
-  zip unzip 7zip
+  zip unzip 7zip libarchive-tools
   openssl fonts-roboto-unhinted
   libpng-dev libpng-tools netpbm imagemagick
 )

@@ -13,6 +13,7 @@
 #include "zip/ZipNames.h"
 #include "zip/ZipStreamIO.h"
 #include "zip/ZipZlib.h"
+#include "zip/crypto/ZipAesTransform.h"
 
 namespace zc {
 
@@ -957,30 +958,43 @@ bool TZcBaseArchiver::DecompressItem(TStream& archive, TStream& out, int64_t sta
     if (FProgressMax == 0) FProgressMax = 2;
     FSkipFile = false;
 
-    // AES items come with the AES transform; until then they are refused as
-    // encrypted data this engine cannot open, not as damaged ones.
-    if (item.ZcEncryptionAlgorithm != caPkzipClassic && (item.CentralDir.genPurposeFlag & kFlagEncrypted))
-        throw EZcException(kZcInvalidPassword, this);
     uint16_t method = item.CompressionMethod;
     if (method == kMethodDeflate64) throw EZcException(kZcDeflate64, this);
     if (method != kMethodStored && method != kMethodDeflate) return false;
 
+    std::unique_ptr<TAESCryptoTransform> aes;
+    if (IsAesItem(item)) aes = MakeAesTransform(item, Decryption);
     uint32_t crc = 0xFFFFFFFF;
     uint64_t produced = 0;
-    bool ok = InflateItemData(archive, out, startPosition, count, item, local, compSize, uncompSize, crc, produced);
+    bool ok = InflateItemData(archive, out, startPosition, count, item, local, compSize, uncompSize, crc, produced,
+                              aes.get());
     if (ok && count == 0 && produced != uncompSize) ok = false;
-    // Only the alternative container's own entries go without a CRC test; a
-    // version field alone never turns it off.
-    if (ok && !FSkipFile && count == 0 && !DMHandle->IsAltEntry(item)) ok = ~crc == item.CentralDir.crc32;
+    if (ok && !FSkipFile && count == 0) {
+        // An AES item is whole when its authentication code (after the data)
+        // matches. Only the alternative container's own entries go without a
+        // CRC test; a version field alone never turns it off.
+        if (aes)
+            ok = AesItemIntact(archive, dataStart + static_cast<int64_t>(compSize) - aes->GetFileStorageEndBlockSize(),
+                               item, *aes, ~crc);
+        else if (!DMHandle->IsAltEntry(item))
+            ok = ~crc == item.CentralDir.crc32;
+    }
     return ok;
 }
 
 bool TZcBaseArchiver::InflateItemData(TStream& archive, TStream& out, int64_t startPosition, int32_t count,
                                       TDirItem& item, const TZcZipLocalHeader& local, uint64_t compSize,
-                                      uint64_t uncompSize, uint32_t& crc, uint64_t& produced) {
+                                      uint64_t uncompSize, uint32_t& crc, uint64_t& produced,
+                                      TAESCryptoTransform* aes) {
     const bool encrypted = (item.CentralDir.genPurposeFlag & kFlagEncrypted) != 0;
     ZipKeys keys;
-    if (encrypted) {
+    if (aes) {
+        const uint64_t blocks =
+            static_cast<uint64_t>(aes->GetFileStorageStartBlockSize() + aes->GetFileStorageEndBlockSize());
+        if (compSize < blocks) return false;
+        compSize -= blocks;
+        if (!AesPasswordLoop(archive, item, *aes)) return false;
+    } else if (encrypted) {
         if (compSize < 12) return false;
         compSize -= 12;
         int64_t dataStart = StreamPosition(archive);
@@ -1047,7 +1061,10 @@ bool TZcBaseArchiver::InflateItemData(TStream& archive, TStream& out, int64_t st
         size_t got = StreamRead(archive, in, want);
         if (got == 0) return false;
         read += got;
-        if (encrypted) ZipDecryptBuffer(in, got, keys);
+        if (aes)
+            aes->DecryptBuffer(in, 0, static_cast<int>(got), in, 0);
+        else if (encrypted)
+            ZipDecryptBuffer(in, got, keys);
         if (method == kMethodDeflate) {
             z_stream& z = zs.z();
             z.next_in = in;
@@ -1082,6 +1099,14 @@ bool TZcBaseArchiver::InflateItemData(TStream& archive, TStream& out, int64_t st
             }
             return true;
         }
+    }
+    // The authentication code covers every stored byte, also any that follow
+    // the end of the deflate stream.
+    while (aes && read < compSize) {
+        size_t got = StreamRead(archive, in, static_cast<size_t>(std::min<uint64_t>(kChunk, compSize - read)));
+        if (got == 0) return false;
+        read += got;
+        aes->DecryptBuffer(in, 0, static_cast<int>(got), in, 0);
     }
     return true;
 }

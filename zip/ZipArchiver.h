@@ -25,6 +25,8 @@
 
 namespace zc {
 
+class TAESCryptoTransform;
+
 // File open modes of the archive file.
 constexpr uint16_t kOpenCreate = 0xFF00;
 constexpr uint16_t kOpenReadWrite = 0x22;  // read and write, others may read
@@ -153,6 +155,17 @@ public:
     // Whether the password opens the item: an item in the clear takes any.
     bool IsFilePasswordValid(const std::wstring& fileName, const std::string& password);
 
+    // ---- checking and repairing an archive file (ZipRepair.cpp)
+    // True for an open archive, a file with an end record, or one whose
+    // items are found by their local headers and test without an exception.
+    // Asks nothing and shows nothing.
+    bool IsValidArchiveFile();
+    // Rebuilds FileName (closed) from the items that come out whole, into
+    // outputFileName or, when it is empty or names FileName, in place: the
+    // archive is replaced only once the rebuilt one is complete. Items keep
+    // their names, attributes and dates.
+    void RepairArchive(const std::wstring& outputFileName = L"");
+
     // ---- finding
     bool FindFirst(const std::wstring& fileMask, TZcArchiveItem& f, int32_t searchAttr = kDefaultSearchAttr,
                    const std::wstring& exclusionMask = L"");
@@ -279,7 +292,7 @@ protected:
     bool DecompressItem(TStream& archive, TStream& out, int64_t startPosition, int32_t count, TDirItem& item);
     bool InflateItemData(TStream& archive, TStream& out, int64_t startPosition, int32_t count, TDirItem& item,
                          const TZcZipLocalHeader& local, uint64_t compSize, uint64_t uncompSize, uint32_t& crc,
-                         uint64_t& produced);
+                         uint64_t& produced, TAESCryptoTransform* aes = nullptr);
     bool WriteOutput(TStream& stream, const void* buffer, size_t count);
 
     void TestItem(int index);
@@ -293,13 +306,34 @@ protected:
     bool CompressItem(TStream& source, uint64_t sourceSize, TStream& output, TDirItem& item);
     // keys: the traditional cipher's, set up by WriteEncryptionHeader; null
     // for an item written in the clear.
+    // aes: the item's AES transform when it is written with AES (it then
+    // encrypts the data and gives the code written after it).
     bool CompressItemData(TStream& source, uint64_t sourceSize, TStream& output, TDirItem& item, ZipKeys* keys,
-                          uint64_t& compSize, uint64_t& read, uint32_t& crc);
+                          uint64_t& compSize, uint64_t& read, uint32_t& crc, TAESCryptoTransform* aes = nullptr);
     void WriteEncryptionHeader(TStream& source, uint64_t sourceSize, TStream& output, TDirItem& item,
                                uint64_t& compSize, ZipKeys& keys);
     void CopyItem(int index, TStream& tail, int64_t truncationPoint);
     void RollBackUpdate();
     std::wstring MakeTempFileName();
+
+    // ---- AES items (ZipAesItems.cpp)
+    // An encrypted zip entry with a 0x9901 block.
+    bool IsAesItem(const TDirItem& item) const;
+    // A new item with a password written while EncryptionMethod is an AES one.
+    bool WritesAes(const TDirItem& item) const;
+    // Decryption: keyed with the archiver's password (actualMethod unused);
+    // encryption: of EncryptionMethod's strength, not yet keyed.
+    std::unique_ptr<TAESCryptoTransform> MakeAesTransform(TDirItem& item, TCryptoTransformMode mode,
+                                                          uint16_t actualMethod = 0);
+    // Loads the start block at the stream's position and asks for passwords
+    // until one fits; false when none did (FSkipFile when the user gave up).
+    bool AesPasswordLoop(TStream& archive, TDirItem& item, TAESCryptoTransform& aes);
+    // The authentication code stored at endBlockAt against the data read.
+    bool AesItemIntact(TStream& archive, int64_t endBlockAt, TDirItem& item, TAESCryptoTransform& aes, uint32_t crc);
+    // False when the write was cancelled (a full disk).
+    bool WriteAesBlock(TStream& output, const uint8_t* block, int size, uint64_t& compSize);
+    // The item's salt and verifier against password, reading nothing else.
+    bool AesPasswordFits(int index, const std::string& password);
     int AddStreamItem(const std::wstring& fileName, TDateTime dateTime, int32_t attr);
 
     // Adding from disk (ZipAddFiles.cpp).

@@ -170,7 +170,11 @@ bool TZcBaseArchiver::IsFilePasswordValid(const std::wstring& fileName, const st
     if (!FindItemByName(fileName, index)) throw EZcException(kZcPasswordItemNotFound, this, {fileName});
     const TDirItem& item = *DMHandle->CDir->ItemPtr(index);
     if (!(item.CentralDir.genPurposeFlag & kFlagEncrypted)) return true;
-    if (item.CentralDir.compMethod != kMethodStored && item.CentralDir.compMethod != kMethodDeflate) return false;
+    // The method of the data (an AES entry says 99 and keeps it in its block).
+    if (item.CompressionMethod != kMethodStored && item.CompressionMethod != kMethodDeflate) return false;
+    // An AES item's verifier turns most wrong passwords away without reading
+    // the data.
+    if (IsAesItem(item) && !AesPasswordFits(index, password)) return false;
     // The whole item is tested with the password, without asking anyone for
     // another one; the archiver's own password and setting come back after.
     struct Restore {

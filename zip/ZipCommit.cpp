@@ -15,6 +15,7 @@
 #include "zip/ZipStreamIO.h"
 #include "zip/ZipUnicodeName.h"
 #include "zip/ZipZlib.h"
+#include "zip/crypto/ZipAesTransform.h"
 #include "zip/crypto/ZipRandom.h"
 
 namespace zc {
@@ -381,10 +382,14 @@ bool TZcBaseArchiver::WriteItem(int index) {
         cd.extractVersion = cd.versionMadeBy = version;
         if (FZip64Mode == zmDisabled && item.bHugeFile) throw EZcException(kZcZip64DisabledHuge, this, {});
 
+        // An AES item says 99 in both headers, whatever its data; the method
+        // of the data (stored for an empty source) goes into its 0x9901 block.
+        const bool aes = src && WritesAes(item);
+        const uint16_t actualMethod = size == 0 ? kMethodStored : item.CompressionMethod;
         TZcZipLocalHeader lh;
         lh.extractVersion = version;
         lh.genPurposeFlag = cd.genPurposeFlag;
-        lh.compMethod = cd.compMethod;
+        lh.compMethod = aes ? kMethodAes : cd.compMethod;
         lh.lastModTime = cd.lastModTime;
         lh.lastModDate = cd.lastModDate;
         lh.crc32 = cd.crc32;
@@ -395,12 +400,18 @@ bool TZcBaseArchiver::WriteItem(int index) {
         // appended twice.
         RemoveBlocks(item.ExtraFields, kExtraZip64);
         RemoveBlocks(item.ExtraFields, kExtraUnicodeName);
+        RemoveBlocks(item.ExtraFields, kExtraAes);
         std::vector<uint8_t> extra;
         if (sizesMayOverflow) extra.resize(kLocalZip64Size);
         if (FUnicodeFilenames) {
             TUnicodeExtendedInfo u;
             u.SetName(item.Name);
             TZcExtraFieldDataBlock b{kExtraUnicodeName, u.Save()};
+            PutBlock(extra, b.headerID, b.data);
+            item.ExtraFields.push_back(std::move(b));
+        }
+        if (aes) {
+            TZcExtraFieldDataBlock b = MakeAesTransform(item, Encryption, actualMethod)->GetExtraFieldData();
             PutBlock(extra, b.headerID, b.data);
             item.ExtraFields.push_back(std::move(b));
         }
@@ -457,14 +468,22 @@ bool TZcBaseArchiver::CompressItem(TStream& source, uint64_t sourceSize, TStream
     uint32_t crc = 0;
     const bool encrypted = (cd.genPurposeFlag & kFlagEncrypted) != 0;
     ZipKeys keys;
-    if (encrypted) {
-        // Only the traditional cipher is written; an item asked for with
-        // AES is refused rather than stored under the weaker one.
-        if (isZIPFormat && FZcCryptoAlgorithm != caPkzipClassic) throw EZcException(kZcBadSizeOrChecksum, this);
+    std::unique_ptr<TAESCryptoTransform> aes;
+    if (encrypted && WritesAes(item)) {
+        // A fresh salt from the system's random source for every item: no
+        // two items share keys or key stream.
+        aes = MakeAesTransform(item, Encryption, sourceSize == 0 ? kMethodStored : item.CompressionMethod);
+        cd.compMethod = kMethodAes;
+        item.ZcEncryptionAlgorithm = FZcCryptoAlgorithm;
+        aes->GenerateKey(item.Password);
+        if (!WriteAesBlock(output, aes->GetFileStorageStartBlock(), aes->GetFileStorageStartBlockSize(), compSize))
+            return false;
+    } else if (encrypted) {
         WriteEncryptionHeader(source, sourceSize, output, item, compSize, keys);
     }
     const uint64_t header = compSize;
-    if (!CompressItemData(source, sourceSize, output, item, encrypted ? &keys : nullptr, compSize, read, crc)) {
+    if (!CompressItemData(source, sourceSize, output, item, encrypted && !aes ? &keys : nullptr, compSize, read, crc,
+                          aes.get())) {
         if (FProgressCancel) return false;
         throw EZcException(kZcBadCompressedSize, this, {std::to_wstring(sourceSize), std::to_wstring(read)});
     }
@@ -488,15 +507,18 @@ bool TZcBaseArchiver::CompressItem(TStream& source, uint64_t sourceSize, TStream
     if (item.bHugeFile && FZip64Mode == zmDisabled)
         throw EZcException(kZcZip64Disabled, this, {item.SrcFileName.empty() ? item.Name : item.SrcFileName});
     if (sourceSize == 0) {
-        cd.compMethod = kMethodStored;
+        if (!aes) cd.compMethod = kMethodStored;
         item.CompressionMethod = kMethodStored;
     }
     return true;
 }
 
 bool TZcBaseArchiver::CompressItemData(TStream& source, uint64_t sourceSize, TStream& output, TDirItem& item,
-                                       ZipKeys* keys, uint64_t& compSize, uint64_t& read, uint32_t& crc) {
-    const bool deflating = item.CentralDir.compMethod != kMethodStored && sourceSize > 0;
+                                       ZipKeys* keys, uint64_t& compSize, uint64_t& read, uint32_t& crc,
+                                       TAESCryptoTransform* aes) {
+    // An AES entry says 99: the item's own method tells whether to deflate.
+    const uint16_t method = aes ? item.CompressionMethod : item.CentralDir.compMethod;
+    const bool deflating = method != kMethodStored && sourceSize > 0;
     const size_t block =
         static_cast<size_t>(std::min<uint64_t>(sourceSize, CompressionModeBufferSize(item.CompressionMode)));
     std::vector<uint8_t> in(std::max<size_t>(block, 1));
@@ -547,6 +569,7 @@ bool TZcBaseArchiver::CompressItemData(TStream& source, uint64_t sourceSize, TSt
         const bool last = read >= sourceSize || got < want;
         if (!deflating) {
             if (keys) ZipEncryptRange(got, 0, in.data(), *keys);
+            if (aes) aes->EncryptBuffer(in.data(), 0, static_cast<int>(got), in.data(), 0);
             if (!WriteOutput(output, in.data(), got)) break;
             compSize += got;
         } else {
@@ -563,6 +586,7 @@ bool TZcBaseArchiver::CompressItemData(TStream& source, uint64_t sourceSize, TSt
                 int rc = CheckCompressResult(deflate(&z, flush));
                 size_t produced = out.size() - z.avail_out;
                 if (keys && produced) ZipEncryptRange(produced, 0, out.data(), *keys);
+                if (aes && produced) aes->EncryptBuffer(out.data(), 0, static_cast<int>(produced), out.data(), 0);
                 if (produced && !WriteOutput(output, out.data(), produced)) {
                     failed = true;
                     break;
@@ -575,7 +599,9 @@ bool TZcBaseArchiver::CompressItemData(TStream& source, uint64_t sourceSize, TSt
         if (got < want) break;
     }
     crc = ~running;
-    return read == sourceSize && !FProgressCancel;
+    // The authentication code of everything written follows the data.
+    return read == sourceSize && !FProgressCancel &&
+           (!aes || WriteAesBlock(output, aes->GetFileStorageEndBlock(), aes->GetFileStorageEndBlockSize(), compSize));
 }
 
 void TZcBaseArchiver::WriteEncryptionHeader(TStream& source, uint64_t sourceSize, TStream& output, TDirItem& item,

@@ -424,7 +424,11 @@ TEST(ZipHostile, ErrorsSayWhatWentWrong) {
     Opened o(testzip::Build({badCrc, aes, otherVolume, Entry{"ok.txt", "fine"}}).bytes);
     o.arc.SetPassword("pw");
     EXPECT_EQ(o.ExtractError(L"crc.txt"), kZcBadSizeOrChecksum);
-    EXPECT_EQ(o.ExtractError(L"aes.txt"), kZcInvalidPassword);
+    // An AES item whose salt and verifier are noise: the one password tried
+    // fails (or its code does), and the item reads as damaged.
+    o.arc.SetSuppressPasswordEvent(true);
+    EXPECT_EQ(o.ExtractError(L"aes.txt"), kZcBadSizeOrChecksum);
+    o.arc.SetSuppressPasswordEvent(false);
     EXPECT_EQ(o.ExtractError(L"vol.txt"), kZcOpenAborted);
     EXPECT_EQ(o.ExtractError(L"ok.txt"), 0);
 }

@@ -159,6 +159,8 @@ TEST(AesToolArchiveTest, ItemsOfToolArchivesDecryptWithTheRightPasswordOnly) {
         ASSERT_EQ(entries.size(), 4u);
         for (const RawEntry& e : entries) {
             SCOPED_TRACE(e.name);
+            // bsdtar stores an empty file in the clear.
+            if (a.tool == "bsdtar" && e.size == 0 && !(e.flags & kFlagEncrypted)) continue;
             EXPECT_EQ(e.method, kMethodAes);
             EXPECT_EQ(e.flags & kFlagEncrypted, kFlagEncrypted);
             TZcAesExtraInfo info;
