@@ -56,8 +56,8 @@ TEST(CanvasRealisation, ChangedObjectsAreTakenOutOfTheDcBeforeDeletion) {
     ASSERT_EQ(selected, canvas->Font()->Handle());
     canvas->Font()->SetHeight(-30);
     EXPECT_NE(GetCurrentObject(dc, OBJ_FONT), selected);  // put back before deletion
-    EXPECT_EQ(GetObjectType(selected), 0u);               // and then deleted
-    EXPECT_GT(canvas->TextHeight(L"Xg"), small);          // realised again on use
+    EXPECT_EQ(GetObjectType(selected), 0u);              // and then deleted
+    EXPECT_GT(canvas->TextHeight(L"Xg"), small);         // realised again on use
 
     // The same for a pen drawn with and then changed.
     canvas->Pen()->SetColor(clRed);
