@@ -17,7 +17,9 @@ TCanvas::~TCanvas() {
 }
 
 HDC TCanvas::Handle() {
-    RequiredState(csHandleValid);
+    // Code that draws on the handle itself (DrawText, ExtTextOut) gets the
+    // canvas's font, pen and brush selected, as after any canvas call.
+    RequiredState(csHandleValid | csFontValid | csPenValid | csBrushValid);
     return dc_;
 }
 
