@@ -378,6 +378,25 @@ TEST_F(MainWindowTest, SetActiveTabTable) {
     }
 }
 
+TEST_F(MainWindowTest, TabLabelsUnderlineByTagAndHover) {
+    StartShown();
+    auto underlined = [](TLabel* l) { return (l->Font()->Style() & fsUnderline) != 0; };
+    TLabel* tab1 = frmMain->LbTab1;
+    frmMain->SetActiveTab(1, -1);
+    // A tab whose page does not show gains the underline under the mouse.
+    frmMain->LbTabMouseEnter(tab1);
+    EXPECT_TRUE(underlined(tab1));
+    frmMain->LbTabMouseLeave(tab1);
+    EXPECT_FALSE(underlined(tab1));
+    // The tab of the page that shows loses it under the mouse.
+    frmMain->SetActiveTab(2, -1);
+    frmMain->LbTabMouseEnter(tab1);
+    EXPECT_FALSE(underlined(tab1));
+    frmMain->LbTabMouseLeave(tab1);
+    EXPECT_TRUE(underlined(tab1));
+    EXPECT_EQ(tab1->Font()->Quality(), fqClearTypeNatural);
+}
+
 TEST_F(MainWindowTest, ClickingAShowingTabReturnsToTheOverview) {
     StartShown();
     frmMain->LbTab1->Click();
