@@ -13,10 +13,13 @@ vx_session_stop() {
 # A persistent wineserver, so each Wine program starts in milliseconds.
 # The first Wine program also starts Wine's own services, which inherit its
 # output: start them here, writing to a file, so that no later test program
-# leaves a background process holding CTest's pipes.
+# leaves a background process holding CTest's pipes. That first program makes
+# Wine's desktop process unmanaged: without a window manager it would wait
+# two seconds for each notification-area icon window it shows or hides.
 vx_start_wineserver() {
   "$VX_WINESERVER" -p >"$VX_BUILD/wineserver.log" 2>&1 </dev/null
-  "$VX_WINE" cmd.exe /c exit >"$VX_BUILD/wine-services.log" 2>&1 </dev/null
+  "$VX_WINE" reg add 'HKCU\Software\Wine\AppDefaults\explorer.exe\X11 Driver' /v Managed /d N /f \
+    >"$VX_BUILD/wine-services.log" 2>&1 </dev/null
 }
 
 # Xvfb on the first free display; exports DISPLAY.

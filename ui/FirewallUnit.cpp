@@ -179,15 +179,17 @@ std::wstring GetSetingsRegistry(const std::wstring& name, const std::wstring& su
     }
 }
 
-void SetSetingsRegistry(const std::wstring& name, const std::wstring& value, const std::wstring& subkey) {
-    if (name.empty()) return;
+bool SetSetingsRegistry(const std::wstring& name, const std::wstring& value, const std::wstring& subkey) {
+    if (name.empty()) return false;
     try {
         UniqueHKey key = StoreOpen(StorePath(kKeySettings, subkey), true, true);
         if (!key) throw ERegistryException(L"Failed to create key " + StorePath(kKeySettings, subkey));
         PutString(key.get(), name, value);
+        return true;
     } catch (const std::exception& e) {
         LogUiError(RuvErrorText(0, std::wstring(kUnit) + L"SetSetingsRegistry", SettingsDetail(name, subkey, false),
                                 MessageOf(e)));
+        return false;
     }
 }
 

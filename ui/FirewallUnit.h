@@ -66,7 +66,8 @@ bool GetRegistryRules(const std::wstring& key, std::wstring& path, std::wstring&
 
 // Settings (or Settings\<subkey>) string values; "" when missing.
 std::wstring GetSetingsRegistry(const std::wstring& name, const std::wstring& subkey = L"");
-void SetSetingsRegistry(const std::wstring& name, const std::wstring& value, const std::wstring& subkey = L"");
+// True when the value was written.
+bool SetSetingsRegistry(const std::wstring& name, const std::wstring& value, const std::wstring& subkey = L"");
 
 // The product key's (or its subkey's) string values; "" when missing.
 std::wstring GetRegistryRoot(const std::wstring& name, const std::wstring& subkey = L"");

@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include "common/Constants.h"
+#include "controls/FcCommon.h"
+#include "controls/StyMenus.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/core/SysUtils.h"
 #include "ui/InstanceMutex.h"
@@ -11,6 +13,7 @@
 #include "ui/StartupWaits.h"
 #include "ui/UiPlatform.h"
 #include "ui/uFrmMain.h"
+#include "ui/uFrmMenu.h"
 
 std::wstring SessionArgument;
 int SessionNumber = 0;
@@ -19,7 +22,23 @@ namespace {
 
 // The windows in the order the program creates them; the main window first,
 // the others join as they exist.
-void CreateWindows() { frmMain = TCustomForm::New<TfrmMain>(Application); }
+void CreateWindows() {
+    frmMain = TCustomForm::New<TfrmMain>(Application);
+    Application->SetMainForm(frmMain);
+    frmMenu = TCustomForm::New<TfrmMenu>(Application);
+}
+
+// The mode menu lives on the main window once it was shown: it goes first.
+void FreeWindows() {
+    if (frmMenu) {
+        frmMenu->Free();
+        frmMenu = nullptr;
+    }
+    if (frmMain) {
+        frmMain->Free();
+        frmMain = nullptr;
+    }
+}
 
 }  // namespace
 
@@ -42,15 +61,16 @@ int VantrelixMain(const std::vector<std::wstring>& args) {
     }
     if (AcquireInstanceMutex(mutexName)) return 0;
 
+    FcCommonStartup();
+    StyMenusStartup();
     CreateWindows();
     Application->Run();
 
     // The show thread runs until the process ends; from here on it hands
     // nothing more to the windows that are about to go.
     TThreadSynch::Stopped = true;
-    if (frmMain) {
-        frmMain->Free();
-        frmMain = nullptr;
-    }
+    FreeWindows();
+    StyMenusShutdown();
+    FcCommonShutdown();
     return 0;
 }

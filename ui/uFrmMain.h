@@ -11,6 +11,8 @@
 //   uFrmMainPeriodic.cpp   self-check, update and advert timers, fonts
 #pragma once
 
+#include <exception>
+#include <memory>
 #include <string>
 
 #include "toolkit/core/Timer.h"
@@ -39,6 +41,7 @@ class TStyPopupMenu;
 class TTrayIcon;
 class TRegistry;
 class TStringList;
+class TMyUpdater;
 
 class TfrmMain : public TForm {
 public:
@@ -73,6 +76,66 @@ public:
     // that is open does).
     void HandleShowMessage();
     void OnBtnBlockModeAfterDraw(TObject* Sender);
+
+    // Shows the window as a tray click does: restored, visible and in front,
+    // or the active dialog in front instead.
+    void ShowMainWindow();
+    // The application's minimise handler: after the close button the
+    // window leaves the taskbar too.
+    void AppMinimize(TObject* Sender);
+    void ApplicationEvents1Message(MSG& Msg, bool& Handled);
+    void ApplicationEvents1Exception(TObject* Sender, const std::exception& E);
+    // The mode menu under the main window's mode button, and away again.
+    void FcBtnBlockModeMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void HideModeMenu();
+    // The mode button whose press does not dismiss the menu: the settings
+    // view's while its page shows, else this window's.
+    TControl* ModeMenuButton() const;
+    // The default hit-test answer turned into a drag answer on bare spots.
+    LRESULT NcHitTest(POINT screen, LRESULT answer);
+    // The help page of the page that shows, as a path on the maker's site.
+    std::wstring HelpPathForPage() const;
+    // The fixed pixel layout of the overview, after its captions changed.
+    void LayoutOverview();
+    // The tray menu's items by tag: the five mode items.
+    void PopupModeItemClick(TObject* Sender);
+    void PopupItemClick(TObject* Sender);
+
+    void LbTab1Click(TObject* Sender);
+    void LbTab2Click(TObject* Sender);
+    void LbTabMouseEnter(TObject* Sender);
+    void LbTabMouseLeave(TObject* Sender);
+    void LbValueMouseEnter(TObject* Sender);
+    void LbValueMouseLeave(TObject* Sender);
+    void LbLinkMouseEnter(TObject* Sender);
+    void LbLinkMouseLeave(TObject* Sender);
+    void LbMain1_vClick(TObject* Sender);
+    void LbMain2_vClick(TObject* Sender);
+    void LbMain2_v3Click(TObject* Sender);
+    void LbMain3Click(TObject* Sender);
+    void LbMain3_vClick(TObject* Sender);
+    void LbMain7Click(TObject* Sender);
+    void LbMain8Click(TObject* Sender);
+    void ImgMainLogoMouseEnter(TObject* Sender);
+    void ImgMainLogoMouseLeave(TObject* Sender);
+    void ImgMainLogoMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void ImgMainLogoMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void ImgMainLogoClick(TObject* Sender);
+    void ImgAdvert3Click(TObject* Sender);
+    void FcBtnCloseClick(TObject* Sender);
+    void FcBtnMinClick(TObject* Sender);
+    void FcBtnHelpClick(TObject* Sender);
+    void GuardTileClick(TObject* Sender);
+    void GuardTileMouseEnter(TObject* Sender);
+    void GuardTileMouseLeave(TObject* Sender);
+    void GuardLinkMouseEnter(TObject* Sender);
+    void GuardLinkMouseLeave(TObject* Sender);
+    void DrawLogo(bool hot, bool pressed);
+    // The mode icon right of the mode button's caption, by the button's tag.
+    void BlockModeAfterDraw(TObject* Sender, TCanvas* ACanvas, RECT& ARect, RECT& ATextRect);
+
+    // The block-mode icons drawn after the mode button.
+    std::unique_ptr<TPngImage> ImgBlockModes[4];
 
     TFrmShaddow* frmShad = nullptr;
     bool FInitFlag = true;
@@ -168,6 +231,18 @@ public:
     void SetGuardState(bool AState, bool AShowDialog);
     void UpdateGuardControls();
     void SetActiveBlockMode2(const std::wstring& AMode);
+    // What the protection switch and the show request need of the dialog
+    // window, set by the dialog window's unit when it makes the window (all
+    // null while there is none). Active: a dialog is on screen. Window: the
+    // dialog window. GuardDialog: selects the protection-off question (AOff)
+    // or the protection-on message, shows it modally and answers its modal
+    // result (mrYes, mrNo, mrOk ...), or mrNone when another dialog is active.
+    struct TDialogSeam {
+        bool (*Active)();
+        HWND (*Window)();
+        int (*GuardDialog)(bool AOff);
+    };
+    static inline TDialogSeam DialogSeam{};
 
     // --- The question poll (uFrmMainQuestions.cpp) ---
     void PraviloTimer(TObject* Sender);
@@ -197,9 +272,22 @@ public:
 
 protected:
     void DoClose(TCloseAction& action) override;
+    void DoShow() override;
+    void DoHide() override;
 
 private:
     void CreateTimers();
+    void BuildTopBand();
+    void BuildOverview();
+    void BuildBottomBand();
+    void BuildTray();
+    void FirstShow();
+    std::unique_ptr<TRegistry> questReg_;
+    std::unique_ptr<TStringList> questList_;
+    std::unique_ptr<TPngImage> popupPictures_[4];
+    std::unique_ptr<TMyUpdater> updater_;
+    std::unique_ptr<TRangeNumberObj> rangeOwners_[3];
+    bool logoHot_ = false;
 };
 
 extern TfrmMain* frmMain;

@@ -174,8 +174,8 @@ TEST_F(FirewallUnitTest, ErrorLineNamesTheStepAndTheRoutine) {
 }
 
 TEST_F(FirewallUnitTest, SettingsAndRootRoundTripAndIgnoreEmptyNames) {
-    SetSetingsRegistry(L"GuardState", L"0");
-    SetSetingsRegistry(L"lang", L"russian", L"Sub");
+    EXPECT_TRUE(SetSetingsRegistry(L"GuardState", L"0"));
+    EXPECT_TRUE(SetSetingsRegistry(L"lang", L"russian", L"Sub"));
     SetRegistryRoot(L"version", L"1.2.10.0");
     SetRegistryRoot(L"timeupdate", L"17", kKeyUpdate);
     EXPECT_EQ(GetSetingsRegistry(L"GuardState"), L"0");
@@ -186,8 +186,8 @@ TEST_F(FirewallUnitTest, SettingsAndRootRoundTripAndIgnoreEmptyNames) {
     EXPECT_EQ(GetRegistryRoot(L"timeupdate", kKeyUpdate), L"17");
     EXPECT_EQ(StoreReadString(kKeyUpdate, L"timeupdate"), L"17");
 
-    SetSetingsRegistry(L"", L"value");
-    SetSetingsRegistry(L"", L"value", L"Fresh");
+    EXPECT_FALSE(SetSetingsRegistry(L"", L"value"));
+    EXPECT_FALSE(SetSetingsRegistry(L"", L"value", L"Fresh"));
     SetRegistryRoot(L"", L"value");
     SetRegistryRoot(L"", L"value", L"Fresh");
     EXPECT_EQ(GetSetingsRegistry(L""), L"");

@@ -1,0 +1,1045 @@
+// The main window on the test display against a scratch registry root: its
+// start-up data, pages and tabs, window behaviour, tray icon and menu, the
+// mode menu, the language layout, and the protection state and block mode.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "common/Constants.h"
+#include "common/RegistryStore.h"
+#include "controls/FcBmpBtn.h"
+#include "controls/FcCommon.h"
+#include "controls/StyMenus.h"
+#include "tests/support/Scratch.h"
+#include "tests/ui/PngWrite.h"
+#include "tests/ui/UiTestSupport.h"
+#include "toolkit/core/Application.h"
+#include "toolkit/graphics/Bitmap.h"
+#include "toolkit/graphics/ImageList.h"
+#include "toolkit/windows/AnimatedImage.h"
+#include "toolkit/windows/ExtCtrls.h"
+#include "toolkit/windows/Forms.h"
+#include "toolkit/windows/Label.h"
+#include "toolkit/windows/Menus.h"
+#include "toolkit/windows/Notebook.h"
+#include "toolkit/windows/TrayIcon.h"
+#include "ui/FirewallUnit.h"
+#include "ui/GlobalParams.h"
+#include "ui/MakerSite.h"
+#include "ui/SignalThreads.h"
+#include "ui/uFrGuardBlock.h"
+#include "ui/uFrmMain.h"
+#include "ui/uFrmMenu.h"
+#include "ui/uLang.h"
+#include "ui/uThreadUpdate.h"
+
+namespace {
+
+void Pump(int ms = 50) {
+    DWORD end = GetTickCount() + static_cast<DWORD>(ms);
+    do {
+        ProcessMessages();
+        Sleep(5);
+    } while (static_cast<int>(end - GetTickCount()) > 0);
+}
+
+// What the tray icon asked of the shell.
+struct ShellCalls {
+    static inline std::vector<std::pair<DWORD, std::wstring>> calls;
+    static BOOL WINAPI Record(DWORD message, PNOTIFYICONDATAW data) {
+        calls.emplace_back(message, data ? data->szTip : L"");
+        return TRUE;
+    }
+    static int Adds() {
+        return static_cast<int>(
+            std::count_if(calls.begin(), calls.end(), [](const auto& c) { return c.first == NIM_ADD; }));
+    }
+};
+
+// Every browser start asked for, none made.
+struct Starts {
+    static inline std::vector<std::wstring> lines;
+    static BOOL Plain(const wchar_t*, wchar_t* cl, SECURITY_ATTRIBUTES*, SECURITY_ATTRIBUTES*, BOOL, DWORD, void*,
+                      const wchar_t*, STARTUPINFOW*, PROCESS_INFORMATION*) {
+        lines.push_back(cl ? cl : L"");
+        return FALSE;
+    }
+    static BOOL AsUser(HANDLE, const wchar_t* app, wchar_t* cl, SECURITY_ATTRIBUTES* a, SECURITY_ATTRIBUTES* b, BOOL c,
+                       DWORD d, void* e, const wchar_t* f, STARTUPINFOW* g, PROCESS_INFORMATION* h) {
+        return Plain(app, cl, a, b, c, d, e, f, g, h);
+    }
+    static HINSTANCE Shell(HWND, const wchar_t*, const wchar_t* file, const wchar_t* params, const wchar_t*, int) {
+        lines.push_back(std::wstring(file ? file : L"") + L" " + (params ? params : L""));
+        return reinterpret_cast<HINSTANCE>(42);
+    }
+    static void Install(TUiPlatform& p) {
+        lines.clear();
+        p.createProcess = &Plain;
+        p.createProcessAsUser = &AsUser;
+        p.shellExecute = &Shell;
+    }
+    // The address stands whole in a start: followed by a quote, a blank or
+    // nothing.
+    static bool Opened(const std::wstring& address) {
+        return std::any_of(lines.begin(), lines.end(), [&](const std::wstring& l) {
+            for (size_t at = l.find(address); at != std::wstring::npos; at = l.find(address, at + 1)) {
+                const size_t end = at + address.size();
+                if (end == l.size() || l[end] == L'"' || l[end] == L' ') return true;
+            }
+            return false;
+        });
+    }
+};
+
+// The dialog window's answers, as the seam hands them over.
+struct Dialogs {
+    static inline bool active = false;
+    static inline int answer = mrNo;
+    static inline std::vector<std::wstring> shown;
+    static inline HWND window = nullptr;
+    static bool Active() { return active; }
+    static HWND Window() { return window; }
+    static int Guard(bool off) {
+        if (active) return mrNone;
+        shown.push_back(off ? L"dlgGuardOff" : L"dlgGuardOn");
+        return off ? answer : mrOk;
+    }
+    static void Install() {
+        active = false;
+        answer = mrNo;
+        shown.clear();
+        window = nullptr;
+        TfrmMain::DialogSeam = {&Active, &Window, &Guard};
+    }
+};
+
+// A top-level window of this process that would carry a taskbar button.
+std::vector<HWND> TaskbarWindows() {
+    std::vector<HWND> found;
+    EnumWindows(
+        [](HWND w, LPARAM p) -> BOOL {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(w, &pid);
+            if (pid != GetCurrentProcessId() || !IsWindowVisible(w)) return TRUE;
+            const LONG_PTR ex = GetWindowLongPtrW(w, GWL_EXSTYLE);
+            if ((ex & WS_EX_TOOLWINDOW) && !(ex & WS_EX_APPWINDOW)) return TRUE;
+            if (GetWindow(w, GW_OWNER) && !(ex & WS_EX_APPWINDOW)) return TRUE;
+            reinterpret_cast<std::vector<HWND>*>(p)->push_back(w);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// The window as it is on the screen, children and all.
+void SaveScreenshot(HWND window, const wchar_t* file) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, dib);
+    BitBlt(dc, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    pngwrite::Write(file, static_cast<const uint32_t*>(bits), w, h);
+    SelectObject(dc, old);
+    DeleteObject(dib);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+}
+
+// A bitmap's picture saved for a person to look at.
+void SaveBitmap(TBitmap* bitmap, const wchar_t* file) {
+    TBitmap copy;
+    copy.SetPixelFormat(pf32bit);
+    copy.SetSize(bitmap->Width(), bitmap->Height());
+    copy.Canvas()->Draw(0, 0, bitmap);
+    std::vector<uint32_t> pixels(static_cast<size_t>(copy.Width()) * copy.Height());
+    for (int y = 0; y < copy.Height(); ++y)
+        memcpy(&pixels[static_cast<size_t>(y) * copy.Width()], copy.ScanLine(y), copy.Width() * 4u);
+    pngwrite::Write(file, pixels.data(), copy.Width(), copy.Height());
+}
+
+RECT ScreenBounds(TControl* c) {
+    POINT o = c->ClientToScreen({0, 0});
+    return {o.x, o.y, o.x + c->Width(), o.y + c->Height()};
+}
+
+int Right(TControl* c) { return c->Left() + c->Width(); }
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    ScratchRegistry store{L"mainwindow"};
+    PlatformScope platform;
+
+    void SetUp() override {
+        for (const wchar_t* key : {kKeySettings, kKeyUpdate, kKeyRules}) StoreCreateKey(key);
+        ShellCalls::calls.clear();
+        ShellNotifyIconHook = &ShellCalls::Record;
+        Starts::Install(*platform);
+        Dialogs::Install();
+        Globalparams = TGlobalparams{};
+        CurrentLanguage = 0;
+        AdvertTexts = DefaultAdvertTexts();
+    }
+    void TearDown() override {
+        if (frmMenu) frmMenu->Free();
+        frmMenu = nullptr;
+        if (frmMain) frmMain->Free();
+        frmMain = nullptr;
+        Application->SetMainForm(nullptr);
+        if (Application->Minimized()) Application->Restore();
+        TfrmMain::DialogSeam = {};
+        ShellNotifyIconHook = &Shell_NotifyIconW;
+        CurrentLanguage = 0;
+    }
+
+    // The windows as the program makes them.
+    TfrmMain* Start() {
+        frmMain = TCustomForm::New<TfrmMain>(Application);
+        Application->SetMainForm(frmMain);
+        frmMenu = TCustomForm::New<TfrmMenu>(Application);
+        return frmMain;
+    }
+    TfrmMain* StartShown() {
+        Start()->ShowMainWindow();
+        Pump(80);
+        return frmMain;
+    }
+    static std::wstring Setting(const wchar_t* name) { return StoreReadString(kKeySettings, name); }
+};
+
+// ---- Start-up data -------------------------------------------------------------
+
+TEST_F(MainWindowTest, StartUpWritesVersionModeAndUpdateTimeWhenMissing) {
+    platform->now = [] { return 45000.5; };
+    Start();
+    EXPECT_EQ(StoreReadString(L"", L"version"), L"1.2.10.0");
+    EXPECT_EQ(Setting(L"TrafBlockMode"), L"1");
+    EXPECT_EQ(StoreReadString(kKeyUpdate, L"timeupdate"), std::to_wstring(DateTimeToUnixSeconds(45000.5)));
+    EXPECT_DOUBLE_EQ(MyUpdater->LastUpdateTime, 45000.5);
+    EXPECT_TRUE(Globalparams.GuardState);
+    EXPECT_EQ(Globalparams.BlockMode, L"1");
+    EXPECT_EQ(CurrentLanguage, 0);
+}
+
+TEST_F(MainWindowTest, StartUpReadsWhatIsStored) {
+    struct Case {
+        const wchar_t* timeupdate;
+        bool rewritten;
+    } cases[] = {{L"1700000000", false}, {L"abc", true}, {L"", true}, {L"12.5", true}};
+    Start();
+    for (const Case& c : cases) {
+        StoreWriteString(kKeyUpdate, L"timeupdate", c.timeupdate);
+        frmMain->InitData();
+        const std::wstring now = StoreReadString(kKeyUpdate, L"timeupdate");
+        EXPECT_EQ(now != c.timeupdate, c.rewritten) << c.timeupdate;
+        if (!c.rewritten) {
+            EXPECT_DOUBLE_EQ(MyUpdater->LastUpdateTime, 1700000000.0 / 86400 + 25569) << c.timeupdate;
+        }
+    }
+}
+
+TEST_F(MainWindowTest, AvailableVersionIsKeptOnlyWhenNewer) {
+    struct Case {
+        const wchar_t* stored;
+        const wchar_t* kept;
+    } cases[] = {{L"1.2.11.0", L"1.2.11.0"},
+                 {L"2.0.0.0", L"2.0.0.0"},
+                 {L"1.2.10.0", L""},
+                 {L"1.2.9.9", L""},
+                 {L"abc", L""},
+                 {L"", L""}};
+    Start();
+    for (const Case& c : cases) {
+        StoreWriteString(kKeyUpdate, L"avalablever", c.stored);
+        frmMain->InitData();
+        EXPECT_EQ(MyUpdater->AvalableVer, c.kept) << c.stored;
+        EXPECT_EQ(StoreReadString(kKeyUpdate, L"avalablever"), c.kept) << c.stored;
+    }
+}
+
+TEST(CompareVerStr, NewerByTheFirstDifferingNumber) {
+    struct Case {
+        const wchar_t* a;
+        const wchar_t* b;
+        bool newer;
+    } cases[] = {
+        {L"1.2.11.0", L"1.2.10.0", true}, {L"1.2.10.0", L"1.2.10.0", false}, {L"1.2.9.0", L"1.2.10.0", false},
+        {L"1.10.0.0", L"1.9.0.0", true},  {L"2.0.0.0", L"1.9.9.9", true},    {L"1.2.10.1", L"1.2.10.0", true},
+        {L"1.2.10", L"1.2.10.0", false},  {L"1.x.3.4", L"1.2.3.4", false},   {L"", L"1.2.10.0", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TMyUpdater::CompareVerStr(c.a, c.b), c.newer) << c.a << " " << c.b;
+}
+
+TEST_F(MainWindowTest, OnlyGuardStateZeroMeansOff) {
+    struct Case {
+        const wchar_t* stored;
+        bool on;
+    } cases[] = {{L"0", false}, {L"1", true}, {L"", true}, {L"false", true}, {L"00", true}};
+    Start();
+    for (const Case& c : cases) {
+        Globalparams.GuardState = true;
+        StoreWriteString(kKeySettings, L"GuardState", c.stored);
+        frmMain->InitData();
+        frmMain->UpdateGuardControls();
+        EXPECT_EQ(Globalparams.GuardState, c.on) << c.stored;
+        EXPECT_EQ(frmMain->PopupItem10->Visible(), !c.on) << c.stored;
+    }
+    // Read before the windows show it: the window starts with it.
+    TearDown();
+    StoreWriteString(kKeySettings, L"GuardState", L"0");
+    Globalparams = TGlobalparams{};
+    Start();
+    EXPECT_FALSE(Globalparams.GuardState);
+    EXPECT_TRUE(frmMain->PopupItem10->Visible());
+}
+
+TEST_F(MainWindowTest, LanguageAndAdvertComeFromTheStore) {
+    StoreWriteString(kKeySettings, L"lang", L"Russian");
+    StoreWriteString(L"", L"advt", L"[russian]\r\nЗаголовок\r\nТекст\r\nПодпись\r\nhttps://example.org/ru\r\n");
+    Start();
+    EXPECT_EQ(CurrentLanguage, 1);
+    EXPECT_EQ(AdvertTexts[0][1], L"Заголовок");
+    EXPECT_EQ(AdvertTexts[3][1], L"https://example.org/ru");
+    EXPECT_EQ(frmMain->PopupItem3->Caption(), TrayConnections[1]);
+}
+
+// ---- Window behaviour --------------------------------------------------------------
+
+TEST_F(MainWindowTest, IsTheHiddenMainFormWithItsNameAndClass) {
+    Start();
+    HWND window = frmMain->Handle();
+    wchar_t text[64] = {}, cls[64] = {};
+    GetWindowTextW(window, text, 64);
+    GetClassNameW(window, cls, 64);
+    EXPECT_STREQ(text, L"Vantrelix Firewall UI");
+    EXPECT_STREQ(cls, L"TfrmMain");
+    EXPECT_FALSE(IsWindowVisible(window));
+    EXPECT_EQ(frmMain->Width(), 731);
+    EXPECT_EQ(frmMain->Height(), 532);
+    EXPECT_TRUE(frmMain->Pravilo->Enabled());
+    EXPECT_TRUE(frmMain->TimerEvents->Enabled());
+    EXPECT_TRUE(frmMain->TimerUpdate->Enabled());
+    EXPECT_TRUE(frmMain->TimerAdvert->Enabled());
+    EXPECT_FALSE(frmMain->Timer1->Enabled());
+    EXPECT_EQ(frmMain->TimerUpdate->Interval(), 300000u);
+    EXPECT_EQ(frmMain->TimerAdvert->Interval(), 900000u);
+    EXPECT_EQ(frmMain->TimerSelfCheck->Interval(), 180000u);
+}
+
+TEST_F(MainWindowTest, TheRegisteredMessageShowsTheWindow) {
+    Start();
+    ASSERT_NE(UIMessage, 0u);
+    SendMessageW(frmMain->Handle(), UIMessage, 0, 0);
+    Pump(50);
+    EXPECT_TRUE(IsWindowVisible(frmMain->Handle()));
+    EXPECT_EQ(frmMain->Notebook1->ActivePage(), L"page1");
+    EXPECT_FALSE(frmMain->FInitFlag);
+}
+
+TEST_F(MainWindowTest, HitTestDragsOnlyByBareSpots) {
+    StartShown();
+    auto hit = [](POINT p) { return SendMessageW(frmMain->Handle(), WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y)); };
+    auto centre = [](TControl* c) {
+        RECT r = ScreenBounds(c);
+        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    };
+    EXPECT_EQ(hit(centre(frmMain->ImgMainLogo)), HTCLIENT);
+    EXPECT_EQ(hit(centre(frmMain->LbTab1)), HTCLIENT);
+    EXPECT_EQ(hit(centre(frmMain->LbTab2)), HTCLIENT);
+    RECT band = ScreenBounds(frmMain->ImgMainTop);
+    EXPECT_EQ(hit({band.left + 300, band.top + 20}), HTCAPTION);
+}
+
+TEST_F(MainWindowTest, SetActiveTabTable) {
+    StartShown();
+    struct Case {
+        int tab;
+        const wchar_t* page;
+        intptr_t tag1, tag2;
+    } cases[] = {{2, L"page2", 2, 0}, {0, L"page1", 0, 0}, {3, L"page3", 0, 0}, {4, L"page4", 0, 4},
+                 {1, L"page1", 0, 0}, {5, L"page5", 0, 5}, {6, L"page6", 0, 6}, {7, L"page6", 0, 0}};
+    for (const Case& c : cases) {
+        frmMain->SetActiveTab(c.tab, 1);
+        EXPECT_EQ(frmMain->Notebook1->ActivePage(), c.page) << c.tab;
+        EXPECT_EQ(frmMain->LbTab1->Tag(), c.tag1) << c.tab;
+        EXPECT_EQ(frmMain->LbTab2->Tag(), c.tag2) << c.tab;
+        EXPECT_EQ((frmMain->LbTab1->Font()->Style() & fsUnderline) != 0, c.tag1 != 0) << c.tab;
+        EXPECT_EQ((frmMain->LbTab2->Font()->Style() & fsUnderline) != 0, c.tag2 != 0) << c.tab;
+    }
+}
+
+TEST_F(MainWindowTest, TabLabelsUnderlineByTagAndHover) {
+    StartShown();
+    auto underlined = [](TLabel* l) { return (l->Font()->Style() & fsUnderline) != 0; };
+    TLabel* tab1 = frmMain->LbTab1;
+    frmMain->SetActiveTab(1, -1);
+    // A tab whose page does not show gains the underline under the mouse.
+    frmMain->LbTabMouseEnter(tab1);
+    EXPECT_TRUE(underlined(tab1));
+    frmMain->LbTabMouseLeave(tab1);
+    EXPECT_FALSE(underlined(tab1));
+    // The tab of the page that shows loses it under the mouse.
+    frmMain->SetActiveTab(2, -1);
+    frmMain->LbTabMouseEnter(tab1);
+    EXPECT_FALSE(underlined(tab1));
+    frmMain->LbTabMouseLeave(tab1);
+    EXPECT_TRUE(underlined(tab1));
+    EXPECT_EQ(tab1->Font()->Quality(), fqClearTypeNatural);
+}
+
+TEST_F(MainWindowTest, ClickingAShowingTabReturnsToTheOverview) {
+    StartShown();
+    frmMain->LbTab1->Click();
+    EXPECT_EQ(frmMain->Notebook1->ActivePage(), L"page2");
+    frmMain->LbTab1->Click();
+    EXPECT_EQ(frmMain->Notebook1->ActivePage(), L"page1");
+    frmMain->ImgBtnTools->Click();
+    EXPECT_EQ(frmMain->Notebook1->ActivePage(), L"page4");
+    frmMain->LbTab2->Click();
+    EXPECT_EQ(frmMain->Notebook1->ActivePage(), L"page1");
+    // A back button shows the page of its tag.
+    frmMain->SetActiveTab(3, -1);
+    frmMain->ImgBtnBack->SetTag(1);
+    frmMain->ImgBtnBackClick(frmMain->ImgBtnBack);
+    EXPECT_EQ(frmMain->Notebook1->ActivePage(), L"page1");
+    frmMain->LbMain2_v->Click();
+    EXPECT_EQ(frmMain->Notebook1->ActivePage(), L"page6");
+    frmMain->LbMain2_v3->Click();
+    EXPECT_EQ(frmMain->Notebook1->ActivePage(), L"page5");
+    frmMain->LbMain3->Click();
+    EXPECT_EQ(frmMain->Notebook1->ActivePage(), L"page3");
+    frmMain->LbMain4_v->Click();
+    EXPECT_EQ(frmMain->Notebook1->ActivePage(), L"page2");
+}
+
+TEST_F(MainWindowTest, CloseLeavesNoTaskbarWindowAndMinimiseLeavesOneIcon) {
+    StartShown();
+    ASSERT_EQ(TaskbarWindows(), std::vector<HWND>{frmMain->Handle()});
+
+    frmMain->FcBtnClose->Click();
+    Pump(80);
+    EXPECT_TRUE(TaskbarWindows().empty());
+    EXPECT_FALSE(IsWindowVisible(frmMain->Handle()));
+    EXPECT_EQ(frmMain->FcBtnClose->Tag(), 0);
+
+    frmMain->TrayIcon1Click(nullptr);
+    Pump(80);
+    EXPECT_TRUE(IsWindowVisible(frmMain->Handle()));
+    EXPECT_FALSE(IsIconic(frmMain->Handle()));
+
+    frmMain->FcBtnMin->Click();
+    Pump(80);
+    std::vector<HWND> left = TaskbarWindows();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0], frmMain->Handle());
+    EXPECT_TRUE(IsIconic(left[0]));
+    EXPECT_EQ(GetWindow(left[0], GW_OWNER), nullptr);
+    EXPECT_EQ(frmMain->FcBtnMin->Tag(), 0);
+
+    frmMain->TrayIcon1DblClick(nullptr);
+    Pump(80);
+    EXPECT_FALSE(IsIconic(frmMain->Handle()));
+    EXPECT_TRUE(IsWindowVisible(frmMain->Handle()));
+}
+
+TEST_F(MainWindowTest, ATrayItemWhileADialogIsActiveBringsTheDialogForward) {
+    StartShown();
+    TForm* dialog = TCustomForm::New<TForm>(nullptr);
+    dialog->SetBorderStyle(bsNone);
+    dialog->SetBounds(50, 50, 200, 100);
+    dialog->Show();
+    Pump(50);
+    Dialogs::window = dialog->Handle();
+    Dialogs::active = true;
+    SetForegroundWindow(frmMain->Handle());
+    Pump(30);
+
+    frmMain->PopupItem3->Click();
+    Pump(50);
+    EXPECT_EQ(GetForegroundWindow(), dialog->Handle());
+    EXPECT_EQ(frmMain->Notebook1->ActivePage(), L"page3");
+
+    Dialogs::active = false;
+    frmMain->PopupItem4->Click();
+    Pump(50);
+    EXPECT_EQ(GetForegroundWindow(), frmMain->Handle());
+    dialog->Free();
+}
+
+TEST_F(MainWindowTest, TrayIconIsAddedWithItsHintAndAgainAfterTaskbarCreated) {
+    Start();
+    ASSERT_EQ(ShellCalls::Adds(), 1);
+    auto add = std::find_if(ShellCalls::calls.begin(), ShellCalls::calls.end(),
+                            [](const auto& c) { return c.first == NIM_ADD; });
+    EXPECT_EQ(add->second, L"Vantrelix Firewall");
+    SendMessageW(frmMain->TrayIcon1->Handle(), RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    EXPECT_EQ(ShellCalls::Adds(), 2);
+    EXPECT_EQ(ShellCalls::calls.back().second, L"Vantrelix Firewall");
+}
+
+TEST_F(MainWindowTest, TrayMenuItemsCaptionsAndHiddenExit) {
+    Start();
+    TfrmMain* m = frmMain;
+    EXPECT_EQ(m->PopupItem2->Caption(), L"Firewall mode");
+    EXPECT_EQ(m->PopupItem4->Caption(), L"Statisticis");
+    EXPECT_EQ(m->PopupItem6->Caption(), L"Go to the website");
+    EXPECT_FALSE(m->PopupItem8->Visible());
+    EXPECT_FALSE(m->PopupItem9->Visible());
+    EXPECT_EQ(m->PopupItem1->Count(), 5);
+    std::vector<intptr_t> tags;
+    for (int i = 0; i < m->PopupItem1->Count(); ++i) tags.push_back(m->PopupItem1->Items(i)->Tag());
+    EXPECT_EQ(tags, (std::vector<intptr_t>{1, 2, 0, 10, 20}));
+    // A mode item applies its tag and brings the window up.
+    m->PopupItem1_4->Click();
+    EXPECT_EQ(Setting(L"TrafBlockMode"), L"10");
+    EXPECT_TRUE(m->PopupItem1_4->Checked());
+    EXPECT_TRUE(IsWindowVisible(m->Handle()));
+}
+
+TEST_F(MainWindowTest, HelpPagesByPageAndTheWebsiteItem) {
+    StartShown();
+    struct Case {
+        const wchar_t* page;
+        const wchar_t* path;
+    } cases[] = {
+        {L"page1", L"/help.html"},
+        {L"page2", L"/help-stat"},
+        {L"page3", L"/help-stat/16-aktivnye-podklyucheniya-prilozheniya-rabotayuschie-s-internetom.html"},
+        {L"page4", L"/help-custom"},
+        {L"page5", L"/help-custom/6-razrreshennye-prilozheniya-i-ip-adresa.html"},
+        {L"page6", L"/help-custom/7-zapreschennye-prilozheniya-i-ip-adresa.html"},
+        {L"page7", L"/help.html"},
+    };
+    for (const Case& c : cases) {
+        Starts::lines.clear();
+        frmMain->Notebook1->SetActivePage(c.page);
+        frmMain->FcBtnHelp->Click();
+        EXPECT_TRUE(Starts::Opened(std::wstring(kMakerSite) + c.path)) << c.page;
+        EXPECT_EQ(Starts::lines.size(), 1u) << c.page;
+    }
+    Starts::lines.clear();
+    frmMain->PopupItem6->Click();
+    EXPECT_TRUE(Starts::Opened(kMakerSite));
+
+    // The advert row 3 opens only a plain web address.
+    struct Advert {
+        const wchar_t* address;
+        bool opens;
+    } adverts[] = {{L"https://example.org/offer", true},
+                   {L"https://example.org/\" -evil", false},
+                   {L"file:///C:/Windows/notepad.exe", false}};
+    for (const Advert& a : adverts) {
+        Starts::lines.clear();
+        AdvertTexts[3][0] = a.address;
+        frmMain->ImgAdvert3->Click();
+        EXPECT_EQ(!Starts::lines.empty(), a.opens) << a.address;
+    }
+}
+
+// ---- Mode menu ---------------------------------------------------------------------
+
+TEST_F(MainWindowTest, ModeMenuOpensUnderTheButtonAndClosesOnPressEscAndFocusLoss) {
+    StartShown();
+    TFcBmpButton* button = frmMain->FcBtnBlockMode;
+    auto open = [&] {
+        frmMain->FcBtnBlockModeMouseDown(button, mbLeft, {}, 5, 5);
+        Pump(30);
+        return frmMenu->Visible();
+    };
+    ASSERT_TRUE(open());
+    EXPECT_EQ(frmMenu->Parent(), frmMain);
+    RECT b = ScreenBounds(button);
+    RECT m = ScreenBounds(frmMenu);
+    EXPECT_EQ(m.right, b.right);
+    EXPECT_EQ(m.top, b.bottom);
+    SaveScreenshot(frmMain->Handle(), L"main_mode_menu.png");
+
+    // A second press on the button closes it.
+    frmMain->FcBtnBlockModeMouseDown(button, mbLeft, {}, 5, 5);
+    EXPECT_FALSE(frmMenu->Visible());
+
+    // A press elsewhere in the program, through the message loop.
+    ASSERT_TRUE(open());
+    RECT band = ScreenBounds(frmMain->ImgMainTop);
+    SetCursorPos(band.left + 300, band.top + 30);
+    PostMessageW(frmMain->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(300, 30));
+    PostMessageW(frmMain->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(300, 30));
+    Pump(50);
+    EXPECT_FALSE(frmMenu->Visible());
+
+    // A press on the button itself is left to the button.
+    ASSERT_TRUE(open());
+    SetCursorPos((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+    MSG press{frmMain->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, 0, 0, {}};
+    bool handled = false;
+    frmMain->ApplicationEvents1Message(press, handled);
+    EXPECT_TRUE(frmMenu->Visible());
+
+    // Esc anywhere.
+    PostMessageW(frmMain->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+    Pump(50);
+    EXPECT_FALSE(frmMenu->Visible());
+
+    // The window losing the focus, or its frame's activation changing.
+    ASSERT_TRUE(open());
+    SendMessageW(frmMain->Handle(), WM_KILLFOCUS, 0, 0);
+    EXPECT_FALSE(frmMenu->Visible());
+    ASSERT_TRUE(open());
+    SendMessageW(frmMain->Handle(), WM_NCACTIVATE, FALSE, 0);
+    EXPECT_FALSE(frmMenu->Visible());
+}
+
+TEST_F(MainWindowTest, ModeMenuBandClickByCursorRow) {
+    StartShown();
+    struct Case {
+        int y;
+        const wchar_t* code;
+    } cases[] = {{139, L"20"}, {28, L"2"}, {0, L"1"}, {27, L"1"}, {56, L"0"}, {111, L"10"}, {112, L"20"}};
+    for (const Case& c : cases) {
+        frmMain->FcBtnBlockModeMouseDown(frmMain->FcBtnBlockMode, mbLeft, {}, 5, 5);
+        ASSERT_TRUE(frmMenu->Visible());
+        POINT p = frmMenu->ClientToScreen({10, c.y});
+        SetCursorPos(p.x, p.y);
+        frmMenu->ImgMenuClick(frmMenu->ImgMenu);
+        EXPECT_FALSE(frmMenu->Visible()) << c.y;
+        EXPECT_EQ(Globalparams.BlockMode, c.code) << c.y;
+        EXPECT_EQ(Setting(L"TrafBlockMode"), c.code) << c.y;
+    }
+}
+
+TEST_F(MainWindowTest, ModeMenuBandsFrameAndRightAlignedTexts) {
+    Start();
+    for (int lang : {0, 1}) {
+        CurrentLanguage = lang;
+        frmMenu->UpdateMenu();
+        TBitmap* bitmap = frmMenu->ImgMenu->Picture()->Bitmap();
+        const int width = bitmap->Width();
+        ASSERT_EQ(bitmap->Height(), 140);
+        // The width: the widest text of the language plus 38.
+        TBitmap measure;
+        measure.SetSize(1, 1);
+        measure.Canvas()->Font()->SetName(TfrmMenu::BandFontName());
+        measure.Canvas()->Font()->SetHeight(-14);
+        int widest = 0;
+        for (const auto& text : ModeMenuTexts) widest = std::max(widest, measure.Canvas()->TextWidth(text[lang]));
+        EXPECT_EQ(width, widest + 38) << lang;
+        EXPECT_EQ(frmMenu->Width(), width);
+
+        TCanvas* c = bitmap->Canvas();
+        EXPECT_EQ(c->Pixel(0, 0), RGB(106, 106, 106));
+        EXPECT_EQ(c->Pixel(width - 1, 70), RGB(106, 106, 106));
+        EXPECT_EQ(c->Pixel(40, 139), RGB(106, 106, 106));
+        for (int row = 0; row < 5; ++row) {
+            const int top = 28 * row;
+            EXPECT_EQ(c->Pixel(3, top + 3), TfrmMenu::Bands[row].color) << row;
+            // The white text ends at most 19 pixels from the right edge,
+            // and nothing of it lies right of that.
+            int rightmostWhite = -1;
+            for (int y = top + 1; y < top + 27; ++y)
+                for (int x = 1; x < width - 1; ++x)
+                    if (c->Pixel(x, y) == clWhite) rightmostWhite = std::max(rightmostWhite, x);
+            EXPECT_LE(rightmostWhite, width - 19 - 1) << row;
+            EXPECT_GE(rightmostWhite, width - 19 - 4) << row;
+        }
+        SaveBitmap(bitmap, lang ? L"mode_menu_ru.png" : L"mode_menu_en.png");
+    }
+}
+
+TEST_F(MainWindowTest, ModeMenuHidesWhenItLosesActivation) {
+    Start();
+    frmMenu->Show();
+    ASSERT_TRUE(frmMenu->Visible());
+    SendMessageW(frmMenu->Handle(), WM_ACTIVATE, WA_INACTIVE, 0);
+    EXPECT_FALSE(frmMenu->Visible());
+}
+
+// ---- Language layout ---------------------------------------------------------------
+
+class MainLayoutTest : public MainWindowTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(MainLayoutTest, OverviewFollowsTheFixedLayoutRules) {
+    StoreWriteString(kKeySettings, L"lang", GetParam() ? L"Russian" : L"English");
+    StartShown();
+    TfrmMain* m = frmMain;
+    EXPECT_EQ(Right(m->LbTab1), m->LbTab2->Left() - 33);
+    EXPECT_EQ(Right(m->LbMain1), 174);
+    EXPECT_EQ(Right(m->LbMain2), 174);
+    EXPECT_EQ(m->JvGIF3->Left(), 182);
+    EXPECT_EQ(m->JvGIF4->Left(), 182);
+    EXPECT_GE(m->LbMain3_v->Left(), Right(m->JvGIF3) + 5);
+    EXPECT_EQ(m->LbMain3_t->Left(), Right(m->LbMain3_v) + 3);
+    EXPECT_EQ(std::max(Right(m->LbMain3), Right(m->LbMain4)), 174);
+    EXPECT_EQ(m->LbMain3->Left(), m->LbMain4->Left());
+
+    TFcBmpButton* button = m->FcBtnBlockMode;
+    EXPECT_EQ(Right(button), 650);
+    EXPECT_GE(button->Width(), 131);
+    for (const auto& text : ModeButtonTexts) EXPECT_GE(button->Width(), button->CalcAutoSizeWidth(text[GetParam()]));
+    EXPECT_EQ(button->Caption(), ModeButtonTexts[0][GetParam()]);
+    EXPECT_EQ(Right(m->LbMain5), button->Left() - 11);
+    EXPECT_EQ(Right(m->LbMain6), Right(m->LbMain5));
+    EXPECT_EQ(Right(m->LbMain7), m->ImgRange7->Left() - 11);
+    EXPECT_EQ(Right(m->LbMain8), m->ImgRange8->Left() - 11);
+    EXPECT_EQ(m->LbMain3_t->Caption(), GetParam() ? L"КБ" : L"KB");
+    SaveScreenshot(m->Handle(), GetParam() ? L"main_overview_ru.png" : L"main_overview_en.png");
+
+    // A wide badge pushes its caption left; once the protection caption
+    // would come within 10 pixels, it moves left with the mode caption.
+    const int gap5 = m->LbMain5->Left(), gap6 = m->LbMain6->Left();
+    m->ImgRange7->SetLeft(Right(m->LbMain6) + 11);
+    m->LayoutOverview();
+    const int moved = gap6 - m->LbMain6->Left();
+    EXPECT_GT(moved, 0);
+    EXPECT_EQ(gap5 - m->LbMain5->Left(), moved);
+    EXPECT_EQ(Right(m->LbMain6) + 10, m->LbMain7->Left());
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, MainLayoutTest, ::testing::Values(0, 1));
+
+// ---- Protection state and block mode ------------------------------------------------
+
+TEST_F(MainWindowTest, BlockModeCodesTable) {
+    StartShown();
+    TfrmMain* m = frmMain;
+    TMenuItem* items[] = {m->PopupItem1_1, m->PopupItem1_2, m->PopupItem1_3, m->PopupItem1_4, m->PopupItem1_5};
+    struct Case {
+        const wchar_t* code;
+        const wchar_t* stored;
+        intptr_t tag;
+        const wchar_t* caption;
+        int item;
+    } cases[] = {{L"10", L"10", 4, L"ALLOW ALLOWED", 3}, {L"20", L"20", 4, L"BLOCK BLOCKED", 4},
+                 {L"2", L"2", 2, L"ALLOW", 1},           {L"0", L"0", 3, L"BLOCK", 2},
+                 {L"", L"1", 1, L"TRAINING", 0},         {L"1", L"1", 1, L"TRAINING", 0}};
+    for (const Case& c : cases) {
+        m->SetActiveBlockMode2(c.code);
+        EXPECT_EQ(Setting(L"TrafBlockMode"), c.stored) << c.code;
+        EXPECT_EQ(Globalparams.BlockMode, c.stored) << c.code;
+        EXPECT_EQ(m->FcBtnBlockMode->Tag(), c.tag) << c.code;
+        EXPECT_EQ(m->FcBtnBlockMode->Caption(), c.caption) << c.code;
+        EXPECT_TRUE(m->FcBtnBlockMode->GraveText()) << c.code;
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(items[i]->Checked(), i == c.item) << c.code << " item " << i;
+    }
+
+    // "10" and "20" share the pictures.
+    m->SetActiveBlockMode2(L"10");
+    TBitmap up10;
+    up10.Assign(m->FcBtnBlockMode->Bitmaps()->Up());
+    TBitmap tools10;
+    tools10.Assign(m->ImgBtnTools->Picture()->Bitmap());
+    m->SetActiveBlockMode2(L"20");
+    TBitmap* up20 = m->FcBtnBlockMode->Bitmaps()->Up();
+    for (int x : {5, 40, 70, 120}) EXPECT_EQ(up10.Canvas()->Pixel(x, 16), up20->Canvas()->Pixel(x, 16)) << x;
+    EXPECT_EQ(tools10.Canvas()->Pixel(11, 11), m->ImgBtnTools->Picture()->Bitmap()->Canvas()->Pixel(11, 11));
+
+    // An unknown code writes nothing and unchecks every item.
+    m->SetActiveBlockMode2(L"11");
+    EXPECT_EQ(Setting(L"TrafBlockMode"), L"20");
+    EXPECT_EQ(Globalparams.BlockMode, L"20");
+    for (TMenuItem* item : items) EXPECT_FALSE(item->Checked());
+}
+
+TEST_F(MainWindowTest, GuardStateWithAndWithoutTheDialog) {
+    StartShown();
+    TfrmMain* m = frmMain;
+
+    // No dialog asked: straight off.
+    m->SetGuardState(false, false);
+    EXPECT_EQ(Setting(L"GuardState"), L"0");
+    EXPECT_FALSE(Globalparams.GuardState);
+    EXPECT_TRUE(m->PopupItem10->Visible());
+    EXPECT_TRUE(Dialogs::shown.empty());
+    Pump(80);
+    SaveScreenshot(m->Handle(), L"main_protection_off.png");
+
+    // On again with the dialog: written, and the message shows.
+    m->SetGuardState(true, true);
+    EXPECT_EQ(Setting(L"GuardState"), L"1");
+    EXPECT_TRUE(Globalparams.GuardState);
+    EXPECT_EQ(Dialogs::shown, std::vector<std::wstring>{L"dlgGuardOn"});
+    EXPECT_FALSE(m->PopupItem10->Visible());
+    Pump(80);
+    SaveScreenshot(m->Handle(), L"main_protection_on.png");
+
+    // Off through the tile: asked first; No leaves it on and writes nothing.
+    Dialogs::shown.clear();
+    StoreDeleteValue(kKeySettings, L"GuardState");
+    m->FrGuardBlock1->ImgFon->Click();
+    EXPECT_EQ(Dialogs::shown, std::vector<std::wstring>{L"dlgGuardOff"});
+    EXPECT_TRUE(Globalparams.GuardState);
+    EXPECT_FALSE(StoreValueExists(kKeySettings, L"GuardState"));
+
+    // Yes switches it off.
+    Dialogs::answer = mrYes;
+    m->FrGuardBlock1->LbGuardLink->Click();
+    EXPECT_FALSE(Globalparams.GuardState);
+    EXPECT_EQ(Setting(L"GuardState"), L"0");
+
+    // A busy dialog window refuses: nothing asked, nothing changes.
+    Dialogs::shown.clear();
+    Dialogs::active = true;
+    m->PopupItem10->Click();
+    EXPECT_TRUE(Dialogs::shown.empty());
+    EXPECT_FALSE(Globalparams.GuardState);
+    EXPECT_EQ(Setting(L"GuardState"), L"0");
+}
+
+TEST_F(MainWindowTest, UpdateGuardControlsShowsTheStateEverywhere) {
+    Start();
+    TfrmMain* m = frmMain;
+    for (bool on : {false, true}) {
+        Globalparams.GuardState = on;
+        m->UpdateGuardControls();
+        EXPECT_EQ(m->TrayIcon1->Icons(), on ? m->ImgsTrayIcon1 : m->ImgsTrayIcon2) << on;
+        EXPECT_EQ(m->TrayIcon1->Icons()->Count(), 4) << on;
+        EXPECT_TRUE(m->TrayIcon1->Animate()) << on;
+        EXPECT_EQ(m->TrayIcon1->AnimateInterval(), 135u) << on;
+        ASSERT_NE(m->TrayIcon1->Icon(), nullptr);
+        EXPECT_EQ(m->PopupItem10->Visible(), !on) << on;
+        EXPECT_EQ(m->JvGIF3->Animate(), on) << on;
+        EXPECT_EQ(m->JvGIF4->Animate(), on) << on;
+        EXPECT_EQ(m->FrGuardBlock1->FFadeValue, 100);
+    }
+}
+
+// A store whose settings cannot be written: the root is a volatile key, under
+// which the registry refuses to create the lasting "Settings" key.
+class UnwritableSettingsTest : public MainWindowTest {
+protected:
+    std::wstring volatilePath = store.path() + L"\\volatile";
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, volatilePath.c_str(), 0, nullptr, REG_OPTION_VOLATILE,
+                                  KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+        SetStoreRoot(HKEY_CURRENT_USER, volatilePath);
+        ASSERT_FALSE(SetSetingsRegistry(L"probe", L"1"));
+    }
+};
+
+TEST_F(UnwritableSettingsTest, AFailedWriteByTheUserKeepsTheStateAndItsDisplay) {
+    // Start-up shows the stored (here: missing, so training) mode whatever
+    // the write-back does.
+    StartShown();
+    TfrmMain* m = frmMain;
+    EXPECT_EQ(Globalparams.BlockMode, L"1");
+    EXPECT_EQ(m->FcBtnBlockMode->Tag(), 1);
+    EXPECT_TRUE(m->PopupItem1_1->Checked());
+
+    // The mode menu and the tray item: nothing changes.
+    m->SetActiveBlockMode2(L"0");
+    m->PopupItem1_2->Click();
+    EXPECT_EQ(Globalparams.BlockMode, L"1");
+    EXPECT_EQ(m->FcBtnBlockMode->Tag(), 1);
+    EXPECT_EQ(m->FcBtnBlockMode->Caption(), L"TRAINING");
+    EXPECT_TRUE(m->PopupItem1_1->Checked());
+    EXPECT_FALSE(m->PopupItem1_2->Checked());
+
+    // The protection switch: still on, and shown so.
+    Dialogs::answer = mrYes;
+    m->SetGuardState(false, true);
+    EXPECT_TRUE(Globalparams.GuardState);
+    EXPECT_FALSE(m->PopupItem10->Visible());
+    EXPECT_TRUE(m->JvGIF3->Animate());
+    m->SetGuardState(false, false);
+    EXPECT_TRUE(Globalparams.GuardState);
+}
+
+// ---- Guard tile ------------------------------------------------------------------------
+
+class GuardTileTest : public ::testing::Test {
+protected:
+    TForm* form = TCustomForm::New<TForm>(nullptr);
+    TFrGuardBlock* tile = nullptr;
+    void SetUp() override {
+        Globalparams = TGlobalparams{};
+        CurrentLanguage = 0;
+        form->SetBorderStyle(bsNone);
+        form->SetBounds(40, 40, 320, 160);
+        form->SetColor(clWhite);
+        tile = new TFrGuardBlock(form);
+        tile->SetParent(form);
+        tile->SetBounds(16, 15, TFrGuardBlock::kWidth, TFrGuardBlock::kHeight);
+        tile->Init();
+    }
+    void TearDown() override {
+        form->Free();
+        Globalparams = TGlobalparams{};
+    }
+    TCanvas* Picture() { return tile->ImgFon->Picture()->Bitmap()->Canvas(); }
+    bool AnyPixel(RECT r, auto test) {
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                if (test(Picture()->Pixel(x, y))) return true;
+        return false;
+    }
+    // Value and whether the fade goes on after each step.
+    std::vector<std::pair<int, bool>> Steps(int n) {
+        std::vector<std::pair<int, bool>> seen;
+        for (int i = 0; i < n; ++i) {
+            tile->FadeStep(tile->FTimerDoc);
+            seen.emplace_back(tile->FFadeValue, tile->FTimerDoc->Enabled());
+        }
+        return seen;
+    }
+};
+using Seen = std::vector<std::pair<int, bool>>;
+
+TEST_F(GuardTileTest, FadingFromFullDrawsNinetyDownToFiftyThenStops) {
+    tile->StartFade(true);
+    EXPECT_TRUE(tile->FTimerDoc->Enabled());
+    EXPECT_EQ(tile->FTimerDoc->Interval(), 200u);
+    EXPECT_EQ(Steps(6), (Seen{{90, true}, {80, true}, {70, true}, {60, true}, {50, true}, {50, false}}));
+}
+
+TEST_F(GuardTileTest, InThenOutTurnsBackAtTheCurrentValue) {
+    tile->StartFade(true);
+    EXPECT_EQ(Steps(2), (Seen{{90, true}, {80, true}}));
+    tile->StartFade(false);
+    EXPECT_EQ(Steps(3), (Seen{{90, true}, {100, true}, {100, false}}));
+}
+
+TEST_F(GuardTileTest, StartFadeInTheRunningDirectionChangesNothing) {
+    tile->StartFade(true);
+    Steps(1);
+    tile->StartFade(true);
+    EXPECT_TRUE(tile->FFadeUp);
+    EXPECT_EQ(tile->FFadeValue, 90);
+    EXPECT_EQ(Steps(1), (Seen{{80, true}}));
+    // Idle at half strength: a new fade in starts and ends at once.
+    Steps(4);
+    tile->StartFade(true);
+    EXPECT_EQ(Steps(1), (Seen{{50, false}}));
+}
+
+TEST_F(GuardTileTest, LinkColoursByStateAndHover) {
+    struct Case {
+        bool on;
+        bool enter;
+        TColor color;
+    } cases[] = {{true, true, RGB(255, 39, 39)},
+                 {true, false, RGB(154, 154, 154)},
+                 {false, true, RGB(154, 154, 154)},
+                 {false, false, RGB(90, 143, 9)}};
+    for (const Case& c : cases) {
+        Globalparams.GuardState = c.on;
+        if (c.enter)
+            tile->LbGuardLinkMouseEnter(tile->LbGuardLink);
+        else
+            tile->LbGuardLinkMouseLeave(tile->LbGuardLink);
+        EXPECT_EQ(tile->LbGuardLink->Font()->Color(), c.color) << c.on << c.enter;
+        EXPECT_EQ(tile->FInLabel, c.enter);
+    }
+    // Drawn while hovered, the link keeps its hover colour.
+    Globalparams.GuardState = true;
+    tile->LbGuardLinkMouseEnter(tile->LbGuardLink);
+    tile->DrawImage();
+    EXPECT_EQ(tile->LbGuardLink->Font()->Color(), RGB(255, 39, 39));
+}
+
+TEST_F(GuardTileTest, DrawingOnAndOff) {
+    const int W = TFrGuardBlock::kWidth, S = 138;
+    auto green = [](TColor c) { return GetGValue(c) > GetRValue(c) + 40 && GetGValue(c) > GetBValue(c) + 40; };
+    auto red = [](TColor c) { return GetRValue(c) > GetGValue(c) + 80; };
+    auto dark = [](TColor c) { return GetRValue(c) < 120 && GetGValue(c) < 120 && GetBValue(c) < 120; };
+    const RECT stamp{W - 22 - 20, 5, W - 20, 27};
+    const RECT percent{W - S - 20, 13, W - 40, 70};
+    const RECT third{0, 68, W - S - 48, 92};
+
+    form->Show();
+    Globalparams.GuardState = true;
+    tile->DrawImage();
+    Pump(50);
+    EXPECT_TRUE(AnyPixel(stamp, green));
+    EXPECT_TRUE(AnyPixel(percent, [](TColor c) { return c == RGB(90, 143, 9); }));
+    EXPECT_TRUE(AnyPixel(third, dark));
+    EXPECT_EQ(tile->LbGuardLink->Caption(), L"OFF");
+    EXPECT_EQ(Right(tile->LbGuardLink), W - 41);
+    SaveScreenshot(form->Handle(), L"guard_tile_on.png");
+
+    Globalparams.GuardState = false;
+    tile->LbGuardLinkMouseLeave(tile->LbGuardLink);
+    tile->DrawImage();
+    Pump(50);
+    EXPECT_FALSE(AnyPixel({W - 22 - 20, 5, W - 20, 9}, [](TColor c) { return c != clWhite; }));
+    EXPECT_FALSE(AnyPixel(percent, [](TColor c) { return c == RGB(90, 143, 9); }));
+    EXPECT_TRUE(AnyPixel({W - S - 18, 36, W - 30, 80}, red));
+    EXPECT_FALSE(AnyPixel(third, dark));
+    EXPECT_EQ(tile->LbGuardLink->Caption(), L"ON");
+    EXPECT_EQ(tile->LbGuardLink->Font()->Color(), RGB(90, 143, 9));
+    EXPECT_EQ(Right(tile->LbGuardLink), W - 41);
+    SaveScreenshot(form->Handle(), L"guard_tile_off.png");
+
+    // Half faded: the document is paler than at full strength.
+    Globalparams.GuardState = true;
+    tile->DrawImage();
+    // A rule line of the document, right of the square.
+    const TColor full = Picture()->Pixel(W - 16, 13 + 31);
+    tile->FFadeValue = 50;
+    tile->DrawImage();
+    Pump(50);
+    const TColor half = Picture()->Pixel(W - 16, 13 + 31);
+    EXPECT_GT(GetRValue(half), GetRValue(full));
+    SaveScreenshot(form->Handle(), L"guard_tile_half.png");
+}
+
+// ---- The tray menu, painted through its styler -----------------------------------------
+
+TEST_F(MainWindowTest, TrayMenuPaintedThroughItsStyler) {
+    Start();
+    Globalparams.GuardState = false;
+    frmMain->UpdateGuardControls();
+    std::vector<TMenuItem*> shown;
+    TMenuItem* root = frmMain->StyPopup1->Items();
+    for (int i = 0; i < root->Count(); ++i)
+        if (root->Items(i)->Visible()) shown.push_back(root->Items(i));
+    ASSERT_EQ(shown.size(), 8u);
+    EXPECT_EQ(shown[1], frmMain->PopupItem10);
+
+    TBitmap sheet;
+    sheet.SetPixelFormat(pf32bit);
+    int width = 0, height = 0;
+    std::vector<SIZE> sizes;
+    for (TMenuItem* item : shown) {
+        int w = 0, h = 0;
+        frmMain->StyPopup1->ExpandItemWidth(item, sheet.Canvas(), w, h);
+        sizes.push_back({w, h});
+        width = std::max(width, w);
+        height += h;
+    }
+    ASSERT_GT(width, 0);
+    ASSERT_GT(height, 0);
+    sheet.SetSize(width, height);
+    int y = 0;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        frmMain->StyPopup1->AdvancedDrawItem(shown[i], sheet.Canvas(), {0, y, width, y + sizes[i].cy},
+                                             i == 2 ? TOwnerDrawState{odSelected} : TOwnerDrawState{});
+        y += sizes[i].cy;
+    }
+    SaveBitmap(&sheet, L"tray_menu.png");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    FcCommonStartup();
+    StyMenusStartup();
+    UIMessage = RegisterWindowMessageW(L"VantrelixMainWindowTest");
+    const int result = RUN_ALL_TESTS();
+    StyMenusShutdown();
+    FcCommonShutdown();
+    return result;
+}
