@@ -11,6 +11,7 @@
 //   uFrmMainPeriodic.cpp   self-check, update and advert timers, fonts
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "toolkit/core/Timer.h"
@@ -180,6 +181,11 @@ public:
     void Timer1Timer(TObject* Sender);
     void TrafficUpdate();
     void ConnectionsUpdate();
+    // The overview's grey badges: ImgRange3 incoming, ImgRange4 outgoing.
+    void DrawConnectionBadges(int64_t in, int64_t out);
+    // Part of the first show: the statistics page into PanelPage2 and the
+    // connections page's body into PanelPage3.
+    void EmbedTrafficPages();
 
     // --- Slow timers and fonts (uFrmMainPeriodic.cpp) ---
     void TimerSelfCheckTimer(TObject* Sender);
