@@ -10,7 +10,9 @@
 #include "ui/SignalThreads.h"
 #include "ui/StartupWaits.h"
 #include "ui/UiPlatform.h"
+#include "ui/uFrmConnects.h"
 #include "ui/uFrmMain.h"
+#include "ui/uFrmStats.h"
 
 std::wstring SessionArgument;
 int SessionNumber = 0;
@@ -19,7 +21,13 @@ namespace {
 
 // The windows in the order the program creates them; the main window first,
 // the others join as they exist.
-void CreateWindows() { frmMain = TCustomForm::New<TfrmMain>(Application); }
+void CreateWindows() {
+    frmMain = TCustomForm::New<TfrmMain>(Application);
+    // The statistics page starts the main window's polling; the connections
+    // page mirrors what that polling finds.
+    frmStats = TCustomForm::New<TfrmStats>(Application);
+    FrmConnects = TCustomForm::New<TFrmConnects>(Application);
+}
 
 }  // namespace
 
