@@ -29,19 +29,40 @@ void PutDword(HKEY key, const std::wstring& name, DWORD value) {
     RegSetValueExW(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
 }
 
-// "" when missing or not text.
-std::wstring QueryString(HKEY key, const std::wstring& name) {
-    DWORD type = 0, size = 0;
-    if (RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return {};
-    if (type != REG_SZ && type != REG_EXPAND_SZ) return {};
-    std::wstring value(size / sizeof(wchar_t) + 1, L'\0');
-    DWORD bytes = static_cast<DWORD>(value.size() * sizeof(wchar_t));
-    if (RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &bytes) !=
-        ERROR_SUCCESS)
-        return {};
-    value.resize(bytes / sizeof(wchar_t));
-    while (!value.empty() && value.back() == L'\0') value.pop_back();
-    return value;
+// The values of an open key with their text (empty for values that are not
+// text), in one pass: one registry call per value matters at once a second.
+struct TNamedText {
+    std::wstring name;
+    std::wstring text;
+};
+
+std::vector<TNamedText> ReadTextValues(HKEY key) {
+    std::vector<TNamedText> values;
+    DWORD count = 0, maxName = 0, maxData = 0;
+    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, &maxName, &maxData, nullptr,
+                         nullptr) != ERROR_SUCCESS)
+        return values;
+    values.reserve(count);
+    std::vector<wchar_t> name(maxName + 2);
+    std::vector<BYTE> data(maxData + sizeof(wchar_t) * 2);
+    for (DWORD i = 0, grown = 0;;) {
+        DWORD nameLength = static_cast<DWORD>(name.size()), dataLength = static_cast<DWORD>(data.size()), type = 0;
+        const LONG rc = RegEnumValueW(key, i, name.data(), &nameLength, nullptr, &type, data.data(), &dataLength);
+        if (rc == ERROR_MORE_DATA && grown++ < 4) {  // written to since the size was asked
+            name.resize(name.size() * 2 + 256);
+            data.resize(data.size() * 2 + 1024);
+            continue;
+        }
+        if (rc != ERROR_SUCCESS) break;
+        TNamedText& v = values.emplace_back();
+        v.name.assign(name.data(), nameLength);
+        if (type == REG_SZ || type == REG_EXPAND_SZ) {
+            v.text.assign(reinterpret_cast<const wchar_t*>(data.data()), dataLength / sizeof(wchar_t));
+            while (!v.text.empty() && v.text.back() == L'\0') v.text.pop_back();
+        }
+        ++i;
+    }
+    return values;
 }
 
 // The counter's bytes, and the counter reset. The provider adds to the same
@@ -81,27 +102,35 @@ void LogSkippedConnection(const std::wstring& program, const std::wstring& data)
 }
 
 // One Connections\<key>_<pid> subkey into entry; counts what it keeps.
-void ReadProcessConnections(HKEY key, const std::wstring& path, TNetTableInfo& entry, DWORD now,
-                            TConnectionCounts& counts) {
-    for (const std::wstring& name : StoreListValues(path)) {
-        if (LowerCase(name) == L"path") continue;
-        const std::wstring data = QueryString(key, name);
+void ReadProcessConnections(HKEY key, TNetTableInfo& entry, DWORD now, TConnectionCounts& counts) {
+    const std::vector<TNamedText> values = ReadTextValues(key);
+    for (const TNamedText& v : values) {
+        if (LowerCase(v.name) != L"path") continue;
+        entry.procname = ExtractFileName(v.text);
+        entry.folder = ExtractFileDir(v.text);
+        entry.fullpath = v.text;
+    }
+    // Deleted after the walk: deleting moves the indexes the walk uses.
+    std::vector<const std::wstring*> quiet;
+    for (const TNamedText& v : values) {
+        if (LowerCase(v.name) == L"path") continue;
         TMyConInfo c;
         int64_t socket = 0;
-        if (!TryStrToInt64(name.substr(0, name.find(L'_')), socket) || !ParseConnectionText(data, c)) {
-            LogSkippedConnection(entry.procname, data);
+        if (!TryStrToInt64(v.name.substr(0, v.name.find(L'_')), socket) || !ParseConnectionText(v.text, c)) {
+            LogSkippedConnection(entry.procname, v.text);
             continue;
         }
         c.socket = static_cast<uint32_t>(socket);
-        c.debug = data;
+        c.debug = v.text;
         const DWORD age = c.tickcount > now ? 1000000000u : now - c.tickcount;
         if (c.protWithCon == 1 || (c.protWithCon == 0 && age < kQuietConnectionMs)) {
             (c.conType == 0 ? counts.out : counts.in) += 1;
             entry.cons.push_back(std::move(c));
         } else if (c.protWithCon == 0 && static_cast<DWORD>(now - c.tickcount) >= kQuietConnectionMs) {
-            RegDeleteValueW(key, name.c_str());
+            quiet.push_back(&v.name);
         }
     }
+    for (const std::wstring* name : quiet) RegDeleteValueW(key, name->c_str());
 }
 
 }  // namespace
@@ -187,12 +216,7 @@ TConnectionCounts ReadConnections(std::vector<TNetTableInfo>& table, DWORD now) 
         const std::wstring path = StorePath(kKeyConnections, sub);
         UniqueHKey key = StoreOpen(path, true);
         if (!key) continue;
-        const std::wstring exe = QueryString(key.get(), L"path");
-        TNetTableInfo& entry = table.emplace_back();
-        entry.procname = ExtractFileName(exe);
-        entry.folder = ExtractFileDir(exe);
-        entry.fullpath = exe;
-        ReadProcessConnections(key.get(), path, entry, now, counts);
+        ReadProcessConnections(key.get(), table.emplace_back(), now, counts);
     }
     return counts;
 }

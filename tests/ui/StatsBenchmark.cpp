@@ -70,17 +70,31 @@ void PollingRound() {
     StoreCreateKey(kKeyConnections);
     const DWORD now = GetTickCount();
     BuildTree(now);
-    Figures f;
+    Figures f, traffic, connections;
     TTrafficGlobals g;
     for (int round = 0; round < 30; ++round) {
         RefillCounters();
         std::vector<TNetTableInfo> table;
         const auto start = Clock::now();
         CountTraffic(g, ReadTrafficCounters(), true, now);
+        const auto middle = Clock::now();
         CountConnections(g, ReadConnections(table, now), true);
-        f.Add(Ms(Clock::now() - start));
+        const auto end = Clock::now();
+        f.Add(Ms(end - start));
+        traffic.Add(Ms(middle - start));
+        connections.Add(Ms(end - middle));
     }
     f.Print("polling round: 100 TraffData, 50 x 10 Connections", 30);
+    traffic.Print("  of which TraffData (every counter non-zero)", 30);
+    connections.Print("  of which Connections", 30);
+    // A registry call's cost on this machine, for scale.
+    Figures call;
+    for (int i = 0; i < 30; ++i) {
+        const auto start = Clock::now();
+        for (int k = 0; k < 100; ++k) StoreKeyExists(kKeyTraffData);
+        call.Add(Ms(Clock::now() - start) / 100);
+    }
+    call.Print("  one key open and close", 1);
 }
 
 void ConnectionsRefresh() {
