@@ -308,10 +308,10 @@ TEST_F(StatsPage, Screenshot) {
     TStatsTargets t = page->PollingTargets();
     page->Show();
     Pump(50);
-    const double start = Now() - 60 / 86400.0;
+    const double start = Now() - 180 / 86400.0;
     for (int i = 0; i < 180; ++i) {
         const int64_t recv = 2000 + (i * 7919) % 26000, send = 800 + (i * 104729) % 9000;
-        FeedTrafficCharts(t, {recv, send}, start + i / 180.0 * 60 / 86400.0);
+        FeedTrafficCharts(t, {recv, send}, start + i / 86400.0);
         FeedConnectionCharts(t, {1 + (i / 30) % 3, 2 + (i / 45) % 4});
         // The hint times: one second apart, as the real ticks are.
         page->FrChartTraff1->FirstHintValues.back().Dt = start + i / 86400.0;
