@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "common/Constants.h"
+#include "common/RegistryStore.h"
+#include "tests/support/Scratch.h"
 #include "tests/toolkit/WindowTestSupport.h"
 #include "tests/ui/PngWrite.h"
 #include "toolkit/core/DateTime.h"
@@ -15,6 +18,7 @@
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/windows/ExtCtrls.h"
 #include "toolkit/windows/Label.h"
+#include "ui/GlobalParams.h"
 #include "ui/TrafficPolling.h"
 #include "ui/uFrChart.h"
 #include "ui/uFrmMain.h"
@@ -170,6 +174,80 @@ TEST(StatsPageCreation, EnablesThePollingTimer) {
     page->Free();
     frmMain->Free();
     frmMain = nullptr;
+}
+
+// The main window's one-second handler from the registry to the overview's
+// badges and the page's charts.
+TEST(PollingHandler, FeedsTheBadgesAndTheChartsFromTheRegistry) {
+    ScratchRegistry store{L"statshandler"};
+    const std::wstring counters = StorePath(kKeyTraffData, L"AAAA");
+    const std::wstring process = StorePath(kKeyConnections, L"AAAA_12");
+    const std::wstring now = std::to_wstring(GetTickCount());
+    auto fill = [&] {
+        StoreWriteDword(counters, L"recvbytes", 5000);
+        StoreWriteDword(counters, L"sendbytes", 700);
+        StoreWriteString(process, L"path", L"C:\\Apps\\web.exe");
+        for (const wchar_t* record : {L"1_10.0.0.1|1", L"2_10.0.0.2|1", L"3_10.0.0.3|0"}) {
+            const std::wstring text = record, name = text.substr(0, text.find(L'|'));
+            StoreWriteString(
+                process, name,
+                text.substr(text.find(L'|') + 1) + L"_0_1_6_1_" + name.substr(2) + L"_80_" + now + L"_1700000000");
+        }
+    };
+    fill();
+    TrafficGlobals = {};
+    Globalparams.GuardState = true;
+    frmMain = new TfrmMain(nullptr);
+    auto gray = std::make_unique<TRangeNumberObj>(L"RoundGray", clWhite);
+    frmMain->RangeGray = gray.get();
+    frmMain->ImgRange3 = new TImage(frmMain);
+    frmMain->ImgRange3->SetBounds(100, 10, 18, 18);
+    frmMain->ImgRange4 = new TImage(frmMain);
+    frmStats = TCustomForm::New<TfrmStats>(nullptr);
+
+    frmMain->Timer1Timer(nullptr);
+    EXPECT_EQ(StoreReadDword(counters, L"recvbytes", 1), 0u);
+    EXPECT_EQ(TrafficGlobals.RecvTotal, 5000);
+    EXPECT_EQ(TrafficGlobals.InCount, 2);
+    EXPECT_EQ(TrafficGlobals.OutCount, 1);
+    struct Case {
+        TFrChart* frame;
+        double first, second;
+    } fed[] = {{frmStats->FrChartTraff1, 5000, 700},
+               {frmStats->FrChartTraff2, 700, 5000},
+               {frmStats->FrChartCon1, 2, 1},
+               {frmStats->FrChartCon2, 1, 2}};
+    for (const Case& c : fed) {
+        EXPECT_EQ(c.frame->srFirst->YValue(179), c.first);
+        EXPECT_EQ(c.frame->srSecond->YValue(179), c.second);
+    }
+    EXPECT_EQ(frmStats->FrChartTraff1->FirstHintValues.size(), 180u);
+    EXPECT_EQ(frmMain->ImgRange3->Width(), 18);
+
+    // Ten incoming: the badge widens to the left, its right edge stays.
+    for (int i = 10; i < 18; ++i)
+        StoreWriteString(process, std::to_wstring(i) + L"_10.1.0." + std::to_wstring(i),
+                         L"1_0_1_6_1_10.1.0." + std::to_wstring(i) + L"_80_" + now + L"_1700000000");
+    frmMain->Timer1Timer(nullptr);
+    EXPECT_EQ(TrafficGlobals.InCount, 10);
+    EXPECT_GT(frmMain->ImgRange3->Width(), 18);
+    EXPECT_EQ(frmMain->ImgRange3->Left() + frmMain->ImgRange3->Width(), 118);
+
+    // Protection off: the registry is still reset, the charts get zeros.
+    Globalparams.GuardState = false;
+    fill();
+    frmMain->Timer1Timer(nullptr);
+    EXPECT_EQ(StoreReadDword(counters, L"recvbytes", 1), 0u);
+    EXPECT_EQ(TrafficGlobals.RecvTotal, 5000);
+    EXPECT_EQ(TrafficGlobals.InCount, 0);
+    for (const Case& c : fed) EXPECT_EQ(c.frame->srFirst->YValue(179), 0.0);
+    Globalparams.GuardState = true;
+
+    frmStats->Free();
+    frmMain->RangeGray = nullptr;
+    frmMain->Free();
+    frmMain = nullptr;
+    TrafficGlobals = {};
 }
 
 TEST_F(StatsPage, ALegendClickOpensTheConnectionsPageOnlyAfterAPaint) {
