@@ -65,6 +65,23 @@ std::vector<TNamedText> ReadTextValues(HKEY key) {
     return values;
 }
 
+// Calls visit with each subkey of folder, opened for reading and writing
+// relative to the folder's one open handle (cheaper than a full path each).
+template <class F>
+void ForEachSubkey(const wchar_t* folder, F visit) {
+    UniqueHKey parent = StoreOpen(folder);
+    if (!parent) return;
+    wchar_t name[256];  // registry key names are at most 255 characters
+    for (DWORD i = 0;; ++i) {
+        DWORD length = 256;
+        if (RegEnumKeyExW(parent.get(), i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        UniqueHKey key;
+        if (RegOpenKeyExW(parent.get(), name, 0, KEY_READ | KEY_WRITE | kRegistryView, key.put()) != ERROR_SUCCESS)
+            continue;
+        visit(key.get(), std::wstring(name, length));
+    }
+}
+
 // The counter's bytes, and the counter reset. The provider adds to the same
 // value without a lock, so the value is read again right before the reset
 // and whatever arrived since the first read stays in it for the next round.
@@ -137,13 +154,11 @@ void ReadProcessConnections(HKEY key, TNetTableInfo& entry, DWORD now, TConnecti
 
 TTrafficSums ReadTrafficCounters() {
     TTrafficSums sums;
-    for (const std::wstring& sub : StoreListSubkeys(kKeyTraffData)) {
-        const std::wstring path = StorePath(kKeyTraffData, sub);
-        UniqueHKey key = StoreOpen(path, true);
-        if (!key) continue;
-        sums.send += TakeCounter(key.get(), path, L"sendbytes");
-        sums.recv += TakeCounter(key.get(), path, L"recvbytes");
-    }
+    ForEachSubkey(kKeyTraffData, [&](HKEY key, const std::wstring& name) {
+        const std::wstring path = StorePath(kKeyTraffData, name);
+        sums.send += TakeCounter(key, path, L"sendbytes");
+        sums.recv += TakeCounter(key, path, L"recvbytes");
+    });
     return sums;
 }
 
@@ -212,12 +227,9 @@ bool ParseConnectionText(const std::wstring& data, TMyConInfo& c) {
 TConnectionCounts ReadConnections(std::vector<TNetTableInfo>& table, DWORD now) {
     table.clear();
     TConnectionCounts counts;
-    for (const std::wstring& sub : StoreListSubkeys(kKeyConnections)) {
-        const std::wstring path = StorePath(kKeyConnections, sub);
-        UniqueHKey key = StoreOpen(path, true);
-        if (!key) continue;
-        ReadProcessConnections(key.get(), table.emplace_back(), now, counts);
-    }
+    ForEachSubkey(kKeyConnections, [&](HKEY key, const std::wstring&) {
+        ReadProcessConnections(key, table.emplace_back(), now, counts);
+    });
     return counts;
 }
 
