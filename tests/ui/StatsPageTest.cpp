@@ -21,6 +21,7 @@
 #include "ui/GlobalParams.h"
 #include "ui/TrafficPolling.h"
 #include "ui/uFrChart.h"
+#include "ui/uFrmConnects.h"
 #include "ui/uFrmMain.h"
 #include "ui/uFrmStats.h"
 #include "ui/uGrafUtils.h"
@@ -248,6 +249,34 @@ TEST(PollingHandler, FeedsTheBadgesAndTheChartsFromTheRegistry) {
     frmMain->Free();
     frmMain = nullptr;
     TrafficGlobals = {};
+}
+
+// The first show puts the statistics page into page 2 and the connections
+// page's body into page 3, both filling them.
+TEST(FirstShow, EmbedsBothPagesClientAligned) {
+    frmMain = new TfrmMain(nullptr);
+    frmMain->PanelPage2 = new TPanel(frmMain);
+    frmMain->PanelPage2->SetParent(frmMain);
+    frmMain->PanelPage3 = new TPanel(frmMain);
+    frmMain->PanelPage3->SetParent(frmMain);
+    frmStats = TCustomForm::New<TfrmStats>(nullptr);
+    FrmConnects = TCustomForm::New<TFrmConnects>(nullptr);
+    frmMain->EmbedTrafficPages();
+    EXPECT_EQ(frmStats->Parent(), frmMain->PanelPage2);
+    EXPECT_EQ(frmStats->Align(), alClient);
+    EXPECT_TRUE(frmStats->Visible());
+    EXPECT_EQ(FrmConnects->PanelBody->Parent(), frmMain->PanelPage3);
+    EXPECT_EQ(FrmConnects->PanelBody->Align(), alClient);
+    EXPECT_EQ(FrmConnects->VST3->Parent()->Parent(), FrmConnects->PanelBody);
+    EXPECT_TRUE(FrmConnects->TimerCon->Enabled());
+    // The program frees the main window first: the embedded page and body go
+    // with it, and the connections form, freed later, no longer has its body.
+    frmMain->Free();
+    frmMain = nullptr;
+    EXPECT_EQ(frmStats, nullptr);
+    ASSERT_NE(FrmConnects, nullptr);
+    FrmConnects->Free();
+    EXPECT_EQ(FrmConnects, nullptr);
 }
 
 TEST_F(StatsPage, ALegendClickOpensTheConnectionsPageOnlyAfterAPaint) {
