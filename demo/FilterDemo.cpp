@@ -4,9 +4,12 @@
 // the returned procedure table driven against loopback servers. Sets a few
 // block modes and rules in the registry tree and prints what the filter
 // decided and what it recorded for the user interface.
+// With "traffic" it instead keeps one connection open and moves some bytes
+// both ways every second, so a running user interface has something to show.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -62,10 +65,11 @@ sockaddr_in Address(const char* ip, uint16_t port) {
     return a;
 }
 
-// Accepts connections on a loopback address and reads what they send.
+// Accepts connections on a loopback address and reads what they send;
+// with echo it sends every block back.
 class Server {
 public:
-    explicit Server(const char* ip) : ip_(ip) {
+    explicit Server(const char* ip, bool echo = false) : ip_(ip) {
         listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
         sockaddr_in a = Address(ip, 0);
         bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
@@ -73,13 +77,13 @@ public:
         int len = sizeof a;
         getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
         port_ = ntohs(a.sin_port);
-        thread_ = std::thread([this] {
+        thread_ = std::thread([this, echo] {
             for (;;) {
                 SOCKET c = accept(listener_, nullptr, nullptr);
                 if (c == INVALID_SOCKET) return;
                 char buf[4096];
-                while (recv(c, buf, sizeof buf, 0) > 0) {
-                }
+                for (int n; (n = recv(c, buf, sizeof buf, 0)) > 0;)
+                    if (echo) send(c, buf, n, 0);
                 closesocket(c);
             }
         });
@@ -148,6 +152,20 @@ struct Host {
         std::printf("  %-44s sent %lu bytes\n", "", static_cast<unsigned long>(sent));
     }
 
+    // Reads until bytes arrived or the connection fails; what was read.
+    int Receive(SOCKET s, int bytes) {
+        std::string data(4096, '\0');
+        int total = 0;
+        while (total < bytes) {
+            WSABUF buf{static_cast<ULONG>(data.size()), data.data()};
+            DWORD got = 0, flags = 0;
+            int err = 0;
+            if (table.lpWSPRecv(s, &buf, 1, &got, &flags, nullptr, nullptr, nullptr, &err) != 0 || got == 0) break;
+            total += static_cast<int>(got);
+        }
+        return total;
+    }
+
     void Close(SOCKET s) {
         int err = 0;
         if (s != INVALID_SOCKET) table.lpWSPCloseSocket(s, &err);
@@ -172,9 +190,41 @@ void PrintTree(const wchar_t* parent) {
 
 void Section(const char* title) { std::printf("\n%s\n", title); }
 
+// One connection held open for the given seconds, a few kilobytes sent and
+// echoed back each second (the amount varies, so the charts have a shape).
+int RunTraffic(int seconds) {
+    StoreWriteString(kKeySettings, L"TrafBlockMode", L"2");
+    Server remote("127.0.0.2", true);
+    Host host;
+    if (!host.Start()) {
+        std::printf("WSPStartup failed\n");
+        return 1;
+    }
+    SOCKET s = host.Connect(remote, "one connection, held open");
+    if (s == INVALID_SOCKET) return 1;
+    std::printf("Sending and receiving once a second for %d s; the user interface shows it under\n"
+                "statistics and active connections.\n",
+                seconds);
+    for (int i = 0; i < seconds; ++i) {
+        const int bytes = 2000 + (i * 7919) % 28000;
+        std::string data(bytes, 't');
+        WSABUF buf{static_cast<ULONG>(bytes), data.data()};
+        DWORD sent = 0;
+        int err = 0;
+        host.table.lpWSPSend(s, &buf, 1, &sent, 0, nullptr, nullptr, nullptr, &err);
+        const int got = host.Receive(s, static_cast<int>(sent));
+        std::printf("\r  %3d s: sent %5lu, received %5d bytes", i + 1, static_cast<unsigned long>(sent), got);
+        std::fflush(stdout);
+        Sleep(1000);
+    }
+    std::printf("\n");
+    host.Close(s);
+    return 0;
+}
+
 }  // namespace
 
-int wmain() {
+int wmain(int argc, wchar_t** argv) {
     WSADATA wsa;
     WSAStartup(MAKEWORD(2, 2), &wsa);
     bool treeExisted = StoreKeyExists(L"");
@@ -183,6 +233,12 @@ int wmain() {
                                kKeyTraffData, kKeySettings})
         StoreCreateKey(key);
     StoreWriteString(kKeySettings, L"GuardState", L"1");
+    if (argc > 1 && std::wstring(argv[1]) == L"traffic") {
+        // The tree stays: the user interface goes on reading it.
+        const int rc = RunTraffic(argc > 2 ? std::max(1, _wtoi(argv[2])) : 120);
+        DetachProcess(false);
+        return rc;
+    }
 
     wchar_t exe[MAX_PATH];
     GetModuleFileNameW(nullptr, exe, MAX_PATH);

@@ -12,8 +12,10 @@
 #include "ui/SignalThreads.h"
 #include "ui/StartupWaits.h"
 #include "ui/UiPlatform.h"
+#include "ui/uFrmConnects.h"
 #include "ui/uFrmMain.h"
 #include "ui/uFrmMenu.h"
+#include "ui/uFrmStats.h"
 
 std::wstring SessionArgument;
 int SessionNumber = 0;
@@ -25,6 +27,10 @@ namespace {
 void CreateWindows() {
     frmMain = TCustomForm::New<TfrmMain>(Application);
     Application->SetMainForm(frmMain);
+    // The statistics page starts the main window's polling; the connections
+    // page mirrors what that polling finds.
+    frmStats = TCustomForm::New<TfrmStats>(Application);
+    FrmConnects = TCustomForm::New<TFrmConnects>(Application);
     frmMenu = TCustomForm::New<TfrmMenu>(Application);
 }
 

@@ -605,8 +605,7 @@ void TfrmMain::FirstShow() {
             frmMenu->SetParent(this);
             frmMenu->SetVisible(false);
         }
-        // The views of the other pages are embedded here as they join:
-        //   EmbedForm(frmStats, PanelPage2); ... EmbedForm(FrmRulesBlock, PanelPage6);
+        EmbedTrafficPages();
         // The settings view re-captions every window on a language change;
         // until it is there the window captions itself.
         ChangeLanguage(CurrentLanguage);

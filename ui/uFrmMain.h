@@ -13,6 +13,7 @@
 
 #include <exception>
 #include <memory>
+#include <cstdint>
 #include <string>
 
 #include "toolkit/core/Timer.h"
@@ -258,6 +259,11 @@ public:
     void Timer1Timer(TObject* Sender);
     void TrafficUpdate();
     void ConnectionsUpdate();
+    // The overview's grey badges: ImgRange3 incoming, ImgRange4 outgoing.
+    void DrawConnectionBadges(int64_t in, int64_t out);
+    // Part of the first show: the statistics page into PanelPage2 and the
+    // connections page's body into PanelPage3.
+    void EmbedTrafficPages();
 
     // --- Slow timers and fonts (uFrmMainPeriodic.cpp) ---
     void TimerSelfCheckTimer(TObject* Sender);

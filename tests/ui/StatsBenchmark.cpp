@@ -1,0 +1,157 @@
+// Times what the main window does every second for the life of the program:
+// one polling round over a busy registry tree, a refresh of the connections
+// page with 500 connections, and the chart ticks. Prints the figures; not a
+// test (run it by hand under Wine).
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "common/Constants.h"
+#include "common/RegistryStore.h"
+#include "tests/support/Scratch.h"
+#include "toolkit/core/Application.h"
+#include "ui/TrafficPolling.h"
+#include "ui/uFrChart.h"
+#include "ui/uFrmConnects.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+struct Figures {
+    std::vector<double> ms;
+    void Add(double v) { ms.push_back(v); }
+    void Print(const char* what, double target) {
+        std::sort(ms.begin(), ms.end());
+        double sum = 0;
+        for (double v : ms) sum += v;
+        std::printf("%-58s median %6.2f ms, mean %6.2f ms, max %6.2f ms (target <= %.0f ms)\n", what, ms[ms.size() / 2],
+                    sum / ms.size(), ms.back(), target);
+    }
+};
+
+void BuildTree(DWORD now) {
+    for (int i = 0; i < 100; ++i) {
+        const std::wstring key = StorePath(kKeyTraffData, L"APP" + std::to_wstring(i));
+        StoreWriteString(key, L"path", L"C:\\Apps\\app" + std::to_wstring(i) + L".exe");
+    }
+    for (int p = 0; p < 50; ++p) {
+        const std::wstring key =
+            StorePath(kKeyConnections, L"APP" + std::to_wstring(p) + L"_" + std::to_wstring(1000 + p));
+        StoreWriteString(key, L"path", L"C:\\Apps\\app" + std::to_wstring(p) + L".exe");
+        for (int c = 0; c < 10; ++c) {
+            const std::wstring ip = L"10.0." + std::to_wstring(p) + L"." + std::to_wstring(c);
+            const int protWithCon = c % 3 == 0 ? 0 : 1;
+            StoreWriteString(key, std::to_wstring(100 + c) + L"_" + ip,
+                             std::to_wstring(c % 2) + L"_0_1_" + (protWithCon ? L"6" : L"17") + L"_" +
+                                 std::to_wstring(protWithCon) + L"_" + ip + L"_443_" + std::to_wstring(now) +
+                                 L"_1700000000");
+        }
+    }
+}
+
+void RefillCounters() {
+    for (int i = 0; i < 100; ++i) {
+        const std::wstring key = StorePath(kKeyTraffData, L"APP" + std::to_wstring(i));
+        StoreWriteDword(key, L"recvbytes", 1000 + i);
+        StoreWriteDword(key, L"sendbytes", 500 + i);
+    }
+}
+
+void PollingRound() {
+    ScratchRegistry store{L"statsbench"};
+    StoreCreateKey(kKeyTraffData);
+    StoreCreateKey(kKeyConnections);
+    const DWORD now = GetTickCount();
+    BuildTree(now);
+    Figures f, traffic, connections;
+    TTrafficGlobals g;
+    for (int round = 0; round < 30; ++round) {
+        RefillCounters();
+        std::vector<TNetTableInfo> table;
+        const auto start = Clock::now();
+        CountTraffic(g, ReadTrafficCounters(), true, now);
+        const auto middle = Clock::now();
+        CountConnections(g, ReadConnections(table, now), true);
+        const auto end = Clock::now();
+        f.Add(Ms(end - start));
+        traffic.Add(Ms(middle - start));
+        connections.Add(Ms(end - middle));
+    }
+    f.Print("polling round: 100 TraffData, 50 x 10 Connections", 30);
+    traffic.Print("  of which TraffData (every counter non-zero)", 30);
+    connections.Print("  of which Connections", 30);
+    // A registry call's cost on this machine, for scale.
+    Figures call;
+    for (int i = 0; i < 30; ++i) {
+        const auto start = Clock::now();
+        for (int k = 0; k < 100; ++k) StoreKeyExists(kKeyTraffData);
+        call.Add(Ms(Clock::now() - start) / 100);
+    }
+    call.Print("  one key open and close", 1);
+}
+
+void ConnectionsRefresh() {
+    NetTableInfo.clear();
+    for (int p = 0; p < 50; ++p) {
+        TNetTableInfo e{
+            L"app" + std::to_wstring(p) + L".exe", L"C:\\Apps", L"C:\\Apps\\app" + std::to_wstring(p) + L".exe", {}};
+        for (int c = 0; c < 10; ++c) {
+            TMyConInfo con;
+            con.socket = 100 + c;
+            con.ip = L"10.0." + std::to_wstring(p) + L"." + std::to_wstring(c);
+            con.port = 443;
+            con.sokProtocol = 6;
+            con.protWithCon = 1;
+            con.dtunix = 1700000000 + c;
+            e.cons.push_back(con);
+        }
+        NetTableInfo.push_back(std::move(e));
+    }
+    TFrmConnects* page = TCustomForm::New<TFrmConnects>(nullptr);
+    page->VST3->CycleSortColumn(2);
+    page->Show();
+    page->FillNetworkGrid();
+    ProcessMessages();
+    Figures f;
+    for (int i = 0; i < 30; ++i) {
+        const auto start = Clock::now();
+        page->FillNetworkGrid();
+        f.Add(Ms(Clock::now() - start));
+        ProcessMessages();
+    }
+    f.Print("FillNetworkGrid: 500 connections, shown, sorted by address", 30);
+    page->Free();
+}
+
+void ChartTicks() {
+    TFrChart* frame = new TFrChart(nullptr);
+    frame->SetArrayValues(std::vector<double>(180, 0.0), std::vector<double>(180, 0.0));
+    const int ticks = 10000;
+    const auto start = Clock::now();
+    unsigned seed = 1;
+    for (int i = 0; i < ticks; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const double v = (seed >> 16) % 30000;
+        frame->AddArrayValues({v}, {v / 3});
+    }
+    const double each = Ms(Clock::now() - start) / ticks;
+    std::printf("%-58s %6.4f ms each; the window was scanned %d times in %d ticks\n",
+                "chart tick (180 points, random values)", each, frame->FullScanCount(), ticks);
+    frame->Free();
+}
+
+}  // namespace
+
+int wmain() {
+    PollingRound();
+    ConnectionsRefresh();
+    ChartTicks();
+    return 0;
+}
