@@ -21,7 +21,7 @@ int64_t FreeSpaceOf(const std::wstring& path) {
     ULARGE_INTEGER available{};
     if (!fn(root.empty() ? nullptr : root.c_str(), &available, nullptr, nullptr)) return -1;
     return available.QuadPart > static_cast<ULONGLONG>(INT64_MAX) ? INT64_MAX
-                                                                    : static_cast<int64_t>(available.QuadPart);
+                                                                  : static_cast<int64_t>(available.QuadPart);
 }
 
 bool SetLabel(const std::wstring& root, const std::wstring& label) {

@@ -54,8 +54,7 @@ private:
 class TZcVolumeReader : public TStream {
 public:
     using SelectFn = std::function<TStream*(int)>;
-    TZcVolumeReader(int volume, int lastVolume, SelectFn select)
-        : last_(lastVolume), select_(std::move(select)) {
+    TZcVolumeReader(int volume, int lastVolume, SelectFn select) : last_(lastVolume), select_(std::move(select)) {
         stream_ = select_(volume);
         segments_.push_back({volume, 0, StreamSize(*stream_)});
     }
@@ -217,8 +216,7 @@ void TZcBaseArchiver::SelectVolume(const TZcVolumeNumberInfo& volume) {
             if (cancel) break;
             int64_t free = ZcPlatform().FreeSpace(name);
             if (free < 0) free = INT64_MAX;  // the system cannot tell: the writes will
-            if (free > kMinimumFreeSpace &&
-                (volumeSize <= 0 || FSpanningMode != smSpanning || free >= volumeSize)) {
+            if (free > kMinimumFreeSpace && (volumeSize <= 0 || FSpanningMode != smSpanning || free >= volumeSize)) {
                 OpenVolumeFile(name);
                 take();
                 // A disk that cannot be labelled is written all the same.

@@ -131,11 +131,11 @@ private:
 
 // The user at the drive: inserts disk N (its own folder) when asked for it.
 struct DiskChanger {
-    std::wstring root;             // with a trailing "\"
+    std::wstring root;  // with a trailing "\"
     std::wstring file = L"arc.zip";
-    std::vector<int> blankAsked;   // the numbers the handler was given
+    std::vector<int> blankAsked;  // the numbers the handler was given
     std::vector<int> fullAsked;
-    int nextBlank = 1;             // the folder the next blank disk is
+    int nextBlank = 1;  // the folder the next blank disk is
 
     std::wstring Disk(int n) const { return root + L"disk" + std::to_wstring(n) + L"\\"; }
 
@@ -151,9 +151,7 @@ struct DiskChanger {
     // Reading: volume N (given as N + 1) is on the folder that received it.
     std::map<int, int> folderOfVolume;
     void OnFirst(TObject*, std::wstring& name, bool&) { name = Disk(folderOfVolume[0]) + file; }
-    void OnMiddle(TObject*, int number, std::wstring& name, bool&) {
-        name = Disk(folderOfVolume[number - 1]) + file;
-    }
+    void OnMiddle(TObject*, int number, std::wstring& name, bool&) { name = Disk(folderOfVolume[number - 1]) + file; }
     void OnLast(TObject*, std::wstring& name, bool&) { name = Disk(folderOfVolume[-1]) + file; }
 };
 
