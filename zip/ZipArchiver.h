@@ -296,6 +296,10 @@ protected:
     // Writes an item made whole in temp onto the volumes; false when the
     // copy was cancelled.
     bool CopyItemToVolumes(TStream& temp, int64_t headerLength, TDirItem& item);
+    // The file each item of a set is made in before it goes onto the
+    // volumes: one for the whole commit, emptied for every item.
+    TStream& ItemVolumeFile();
+    void ReleaseItemVolumeFile();
     // A failed commit of a new set: the volumes it started are removed and
     // the first one is open again.
     void RollBackVolumes();
@@ -378,6 +382,8 @@ private:
     // created (a failed commit removes them again).
     std::wstring FVolumeFileName;
     std::vector<std::wstring> FCreatedVolumes;
+    std::unique_ptr<TFileStream> FItemVolumeFile;
+    std::wstring FItemVolumeFileName;
 };
 
 class TZipArchiver : public TZcBaseArchiver {

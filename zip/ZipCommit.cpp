@@ -146,24 +146,6 @@ private:
     int64_t saved_ = 0;
 };
 
-// The file an item of a volume set is made in, removed when the item is done.
-class ItemFile {
-public:
-    explicit ItemFile(std::wstring name) : name_(std::move(name)) {
-        if (!name_.empty()) stream = std::make_unique<TFileStream>(name_, fmOpenReadWrite | fmShareExclusive);
-    }
-    ~ItemFile() {
-        stream.reset();
-        if (!name_.empty()) DeleteFileW(name_.c_str());
-    }
-    ItemFile(const ItemFile&) = delete;
-    ItemFile& operator=(const ItemFile&) = delete;
-    std::unique_ptr<TFileStream> stream;
-
-private:
-    std::wstring name_;
-};
-
 // Rolls the commit back unless it completed: the directory and the archive
 // bytes return to what they were before it.
 class CommitScope {
@@ -307,6 +289,7 @@ void TZcBaseArchiver::ApplyUpdate() {
     FTempTail.reset();
     DeleteFileW(FTempTailName.c_str());
     FTempTailName.clear();
+    ReleaseItemVolumeFile();
     FTruncationPoint = -1;
     scope.Done();
     TriggerOverallProgress(operation, ppEnd, 100, cancel);
@@ -322,6 +305,7 @@ void TZcBaseArchiver::RollBackUpdate() {
         CopyRange(*FTempTail, 0, static_cast<uint64_t>(StreamSize(*FTempTail)), *FCompressedStream);
     }
     FTempTail.reset();
+    ReleaseItemVolumeFile();
     if (!FTempTailName.empty()) DeleteFileW(FTempTailName.c_str());
     FTempTailName.clear();
     FTruncationPoint = -1;
@@ -341,10 +325,10 @@ bool TZcBaseArchiver::WriteItem(int index) {
         FProgressCancel = true;
         return false;
     }
-    // An item of a split or spanned set is made whole in a file of its own
-    // first; only then is it copied onto the volumes, its header kept on one.
-    ItemFile whole(IsMultiVolume() ? MakeTempFileName() : std::wstring());
-    TStream& output = whole.stream ? *whole.stream : archive;
+    // An item of a split or spanned set is made whole in a file first;
+    // only then is it copied onto the volumes, its header kept on one.
+    TStream* whole = IsMultiVolume() ? &ItemVolumeFile() : nullptr;
+    TStream& output = whole ? *whole : archive;
     bool copyingToVolumes = false;
     const int64_t headerAt = StreamPosition(output);
     SourceScope source(item);
@@ -454,7 +438,7 @@ bool TZcBaseArchiver::WriteItem(int index) {
             }
             StreamSeek(output, end);
         }
-        if (whole.stream) {
+        if (whole) {
             copyingToVolumes = true;
             if (!CopyItemToVolumes(output, static_cast<int64_t>(sizeof lh + name.size() + extra.size()), item)) {
                 FCommitAction = fxaAbort;

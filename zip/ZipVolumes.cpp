@@ -362,8 +362,27 @@ bool TZcBaseArchiver::CopyItemToVolumes(TStream& temp, int64_t headerLength, TDi
     return !cancel;
 }
 
+TStream& TZcBaseArchiver::ItemVolumeFile() {
+    if (!FItemVolumeFile) {
+        FItemVolumeFileName = MakeTempFileName();
+        FItemVolumeFile = std::make_unique<TFileStream>(FItemVolumeFileName, fmOpenReadWrite | fmShareExclusive);
+    }
+    StreamSetSize(*FItemVolumeFile, 0);
+    StreamSeek(*FItemVolumeFile, 0);
+    return *FItemVolumeFile;
+}
+
+void TZcBaseArchiver::ReleaseItemVolumeFile() {
+    FItemVolumeFile.reset();
+    if (!FItemVolumeFileName.empty()) DeleteFileW(FItemVolumeFileName.c_str());
+    FItemVolumeFileName.clear();
+}
+
 void TZcBaseArchiver::FinishVolumeSet() {
     if (FVolumeFileName.empty()) return;
+    // A set that ended on the volume named like the archive (every spanned
+    // disk, or a self-extractor that fitted on its first volume) is done.
+    if (ZcLowerCase(ZcExtractFileName(FVolumeFileName)) == ZcLowerCase(ZcExtractFileName(FFileName))) return;
     // The last volume takes the archive's name where it is: on its own disk
     // (or in the folder a handler chose), never moved onto another one.
     std::wstring finalName = FFileName;

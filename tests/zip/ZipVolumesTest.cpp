@@ -338,6 +338,94 @@ TEST_F(ZipSplitTest, ASetTakesOneUpdatePerOpeningAndNoChangeOutsideIt) {
     EXPECT_EQ(testzip::ReadFileBytes(dir_ / L"set.zip"), last);
 }
 
+// A directory larger than a volume runs over several of them; its end record
+// on the last one then lies behind fewer bytes than the directory's size.
+TEST_F(ZipSplitTest, ADirectoryLargerThanAVolumeIsReadAcrossVolumes) {
+    TZipArchiver writer;
+    writer.Dialogs = &dialogs_;
+    writer.SetFileName(dir_ / L"many.zip");
+    writer.SetSpanningMode(smSplitting);
+    writer.SpanningOptions()->SetVolumeSize(vsCustom);
+    writer.SpanningOptions()->SetCustomVolumeSize(65536);
+    writer.OpenArchive();
+    writer.BeginUpdate();
+    const int count = 900;
+    for (int i = 0; i < count; ++i)
+        writer.AddFromString(L"folder/a rather long item name number " + std::to_wstring(i) + L".txt",
+                             std::to_string(i));
+    writer.EndUpdate();
+    ASSERT_TRUE(writer.CloseArchive()) << writer.LastCloseError();
+    const std::string last = testzip::ReadFileBytes(dir_ / L"many.zip");
+    uint16_t thisDisk = 0, dirDisk = 0;
+    uint32_t dirSize = 0;
+    std::memcpy(&thisDisk, last.data() + last.size() - 22 + 4, 2);
+    std::memcpy(&dirDisk, last.data() + last.size() - 22 + 6, 2);
+    std::memcpy(&dirSize, last.data() + last.size() - 22 + 12, 4);
+    EXPECT_LT(dirDisk, thisDisk);
+    EXPECT_GT(dirSize, last.size());
+
+    TZipArchiver arc;
+    arc.Dialogs = &dialogs_;
+    arc.SetFileName(dir_ / L"many.zip");
+    arc.OpenArchive();
+    ASSERT_EQ(arc.FileCount(), count);
+    EXPECT_EQ(Extract(arc, L"folder/a rather long item name number 0.txt"), "0");
+    EXPECT_EQ(Extract(arc, L"folder/a rather long item name number 899.txt"), "899");
+    EXPECT_TRUE(dialogs_.Asked.empty());
+}
+
+// A handler that names a volume file that is not there gets native error 45,
+// not the same question for ever.
+TEST_F(ZipSplitTest, AHandlerNamingAMissingVolumeEndsTheQuestion) {
+    Write(false);
+    struct Elsewhere {
+        int asked = 0;
+        void OnMiddle(TObject*, int, std::wstring& name, bool& cancel) {
+            ++asked;
+            name += L".gone";
+            cancel = false;
+        }
+    } elsewhere;
+    TZipArchiver arc;
+    arc.Dialogs = &dialogs_;
+    arc.OnRequestMiddleVolume = TZcOnRequestMiddleVolumeEvent::Of<&Elsewhere::OnMiddle>(&elsewhere);
+    arc.SetFileName(dir_ / L"set.zip");
+    arc.OpenArchive();
+    EXPECT_EQ(NativeErrorOf([&] { Extract(arc, L"three.bin"); }), kZcOpenAborted);
+    EXPECT_EQ(elsewhere.asked, 1);
+}
+
+// A self-extracting set starts with the program and ends in the .ZIP beside
+// it; it opens through its program's name.
+TEST_F(ZipSplitTest, ASelfExtractingSetOpensThroughItsProgram) {
+    const std::string stub = "MZ" + std::string(998, 's');
+    testzip::WriteFileBytes(dir_ / L"stub.bin", stub);
+    {
+        TZipArchiver arc;
+        arc.Dialogs = &dialogs_;
+        arc.SetFileName(dir_ / L"setup.exe");
+        arc.SetSFXStub(dir_ / L"stub.bin");
+        arc.SetSpanningMode(smSplitting);
+        arc.SpanningOptions()->SetVolumeSize(vsCustom);
+        arc.SpanningOptions()->SetCustomVolumeSize(65536);
+        arc.OpenArchive();
+        AddItems(arc, items_);
+        ASSERT_TRUE(arc.CloseArchive()) << arc.LastCloseError();
+    }
+    std::vector<std::wstring> listing = testzip::Listing(dir_.path());
+    std::sort(listing.begin(), listing.end());
+    EXPECT_EQ(listing,
+              (std::vector<std::wstring>{L"setup.Z02", L"setup.Z03", L"setup.ZIP", L"setup.exe", L"stub.bin"}));
+    EXPECT_EQ(testzip::ReadFileBytes(dir_ / L"setup.exe").substr(0, stub.size()), stub);
+    TZipArchiver arc;
+    arc.Dialogs = &dialogs_;
+    arc.SetFileName(dir_ / L"setup.exe");
+    arc.OpenArchive();
+    EXPECT_EQ(arc.SpanningMode(), smSplitting);
+    for (const auto& [name, data] : items_) EXPECT_EQ(Extract(arc, name), data) << name.c_str();
+    EXPECT_TRUE(dialogs_.Asked.empty());
+}
+
 // A cancelled volume ends the commit: the volumes it started are gone and
 // the archive is the empty one that was created.
 TEST_F(ZipSplitTest, ACancelledVolumeLeavesNoPartOfTheSet) {
