@@ -11,6 +11,7 @@
 #include "toolkit/core/Threads.h"
 #include "zip/ZipCrypto.h"
 #include "zip/ZipNames.h"
+#include "zip/ZipPlatform.h"
 #include "zip/ZipStreamIO.h"
 #include "zip/ZipZlib.h"
 #include "zip/crypto/ZipAesTransform.h"
@@ -27,6 +28,22 @@ public:
     ~OperationLock() { ZcOperationSection().Leave(); }
     OperationLock(const OperationLock&) = delete;
     OperationLock& operator=(const OperationLock&) = delete;
+};
+
+// Undoes a failed open: runs unless Done was called.
+class OpenFailureScope {
+public:
+    explicit OpenFailureScope(std::function<void()> undo) : undo_(std::move(undo)) {}
+    ~OpenFailureScope() {
+        if (!done_) undo_();
+    }
+    OpenFailureScope(const OpenFailureScope&) = delete;
+    OpenFailureScope& operator=(const OpenFailureScope&) = delete;
+    void Done() { done_ = true; }
+
+private:
+    std::function<void()> undo_;
+    bool done_ = false;
 };
 
 // Sets the Recurse option for the length of one call and puts it back.
@@ -240,33 +257,39 @@ void TZcBaseArchiver::OpenFileArchive() {
     } else {
         FSpanningMode = smNone;
         FVolumeNumberInfo->Init();
-        // A single archive file; volumes of split and spanned sets come with
-        // the multi-volume support.
-        uint16_t flags =
-            FileOpenMode == kOpenReadWrite ? (fmOpenReadWrite | fmShareDenyWrite) : (fmOpenRead | fmShareDenyNone);
-        // Stream and manager become the archiver's only when the directory
+        // Stream and manager stay the archiver's only when the directory
         // loaded: a failed open lets go of the file on the way out.
-        auto file = std::make_unique<TFileStream>(FFileName, flags);
-        auto manager = std::make_unique<TZcDirManager>(file.get(), false, this);
-        manager->FIsCustomStream = false;
+        OpenFailureScope failure([this] {
+            DMHandle.reset();
+            FreeArchiveStream();
+        });
+        // The last volume is opened first: it tells whether the archive is
+        // one of a split or spanned set.
+        if (ZcLowerCase(ZcExtractFileExt(FFileName)).find(L".exe") != std::wstring::npos)
+            OpenSfxArchive();
+        else
+            OpenArchiveFile();
         // True when the end record is there, or whatever it found while
         // damaged archives may be opened.
-        if (!manager->HasCentralDirEnd()) throw EZcException(kZcArchiveDamaged, this);
-        manager->LoadDir();
-        FOwnedStream = std::move(file);
-        FCompressedStream = FOwnedStream.get();
-        DMHandle = std::move(manager);
+        if (!DMHandle->HasCentralDirEnd()) throw EZcException(kZcArchiveDamaged, this);
+        DMHandle->LoadDir();
+        failure.Done();
     }
     FActive = true;
     AfterOpen(this);
 }
 
 void TZcBaseArchiver::CreateNewArchive() {
-    if (FInMemory)
+    if (FInMemory) {
         FOwnedStream = std::make_unique<TMemoryStream>();
-    else
-        FOwnedStream = std::make_unique<TFileStream>(FFileName, fmCreate);
-    FCompressedStream = FOwnedStream.get();
+        FCompressedStream = FOwnedStream.get();
+    } else {
+        // A split or spanned set asks for its first blank volume here.
+        FCreatedVolumes.clear();
+        TZcVolumeNumberInfo first;
+        first.SetFirstVolume(true);
+        SelectVolume(first);
+    }
     DMHandle = std::make_unique<TZcDirManager>(FCompressedStream, true, this);
 }
 
@@ -292,6 +315,7 @@ void TZcBaseArchiver::OpenArchive(TStream* stream, bool create) {
 void TZcBaseArchiver::FreeArchiveStream() {
     FCompressedStream = nullptr;
     FOwnedStream.reset();
+    FVolumeFileName.clear();
 }
 
 bool TZcBaseArchiver::CloseArchive() {
@@ -323,6 +347,7 @@ bool TZcBaseArchiver::CloseArchive() {
     FreeArchiveStream();
     DMHandle.reset();
     FUpdateCount = 0;
+    FCreatedVolumes.clear();
     return ok;
 }
 
@@ -341,6 +366,9 @@ void TZcBaseArchiver::BeginUpdate() {
     if (FUpdateCount == 0) {
         SetActive(true);
         if (!IsCustomStream && !(FileOpenMode & 0xFF03)) throw EZcException(kZcReadOnly, this);
+        // A set is written once, when it is made: its volumes are closed
+        // disks or files whose directory an update would have to move.
+        if (IsMultiVolume() && FileOpenMode != kOpenCreate) throw EZcException(kZcMultiVolumeModify, this);
         for (int i = 0; i < DMHandle->CDir->Count(); ++i) DMHandle->CDir->ItemPtr(i)->Modified = false;
         DMHandle->RBCDir->Assign(*DMHandle->CDir);
         FRollbackComment = DMHandle->ArchiveComment;
@@ -452,6 +480,8 @@ void TZcBaseArchiver::TriggerProcessFileFailure(const std::wstring& fileName, TZ
 
 void TZcBaseArchiver::TriggerRequestBlankVolume(int volumeNumber, std::wstring& volumeFileName, bool& cancel) {
     cancel = false;
+    if (volumeNumber < 0) volumeNumber = 0;
+    BuildVolumeFileName(volumeFileName, volumeNumber, !OnRequestBlankVolume);
     if (OnRequestBlankVolume) {
         OnRequestBlankVolume(this, volumeNumber + 1, volumeFileName, cancel);
     } else if (FSpanningMode == smSpanning) {
@@ -463,16 +493,20 @@ void TZcBaseArchiver::TriggerRequestBlankVolume(int volumeNumber, std::wstring& 
 
 void TZcBaseArchiver::TriggerRequestFirstVolume(std::wstring& volumeFileName, bool& cancel) {
     cancel = false;
-    if (OnRequestFirstVolume)
+    BuildVolumeFileName(volumeFileName, 0, !OnRequestFirstVolume);
+    if (OnRequestFirstVolume) {
         OnRequestFirstVolume(this, volumeFileName, cancel);
-    else if (FSpanningMode == smSpanning)
+    } else if (FSpanningMode == smSpanning) {
         cancel = Dialogs->Confirm(L"Please insert the first disk", dbOK | dbCancel) != dbOK;
-    else
+        volumeFileName = FFileName;  // the disk in the drive may use the other naming
+        BuildVolumeFileName(volumeFileName, 0, true);
+    } else
         cancel = !ZcFileExists(volumeFileName) && FileOpenMode != kOpenCreate;
 }
 
 void TZcBaseArchiver::TriggerRequestLastVolume(std::wstring& volumeFileName, bool& cancel) {
     cancel = false;
+    BuildVolumeFileName(volumeFileName, -1, !OnRequestLastVolume);
     if (OnRequestLastVolume) {
         OnRequestLastVolume(this, volumeFileName, cancel);
     } else if (FSpanningMode == smSpanning) {
@@ -489,13 +523,18 @@ void TZcBaseArchiver::TriggerRequestLastVolume(std::wstring& volumeFileName, boo
 
 void TZcBaseArchiver::TriggerRequestMiddleVolume(int volumeNumber, std::wstring& volumeFileName, bool& cancel) {
     cancel = false;
-    if (OnRequestMiddleVolume)
+    BuildVolumeFileName(volumeFileName, volumeNumber, !OnRequestMiddleVolume);
+    if (OnRequestMiddleVolume) {
         OnRequestMiddleVolume(this, volumeNumber + 1, volumeFileName, cancel);
-    else if (FSpanningMode == smSpanning)
+        return;
+    }
+    if (FSpanningMode == smSpanning)
         cancel =
             Dialogs->Confirm(ZcFormat(L"Please insert disk #%d", {int64_t{volumeNumber + 1}}), dbOK | dbCancel) != dbOK;
     else
         cancel = !ZcFileExists(volumeFileName);
+    volumeFileName = FFileName;
+    BuildVolumeFileName(volumeFileName, volumeNumber, true);
 }
 
 void TZcBaseArchiver::TriggerDiskFull(int volumeNumber, const std::wstring& volumeFileName, bool& cancel) {
@@ -505,13 +544,11 @@ void TZcBaseArchiver::TriggerDiskFull(int volumeNumber, const std::wstring& volu
         return;
     }
     if (FSpanningMode != smSpanning) throw EZcException(kZcDiskFull, this);
-    ULARGE_INTEGER avail{};
-    std::wstring root = volumeFileName.size() >= 2 ? volumeFileName.substr(0, 2) + L"\\" : std::wstring();
-    GetDiskFreeSpaceExW(root.empty() ? nullptr : root.c_str(), &avail, nullptr, nullptr);
+    const int64_t free = std::max<int64_t>(0, ZcPlatform().FreeSpace(volumeFileName));
     std::wstring text = ZcFormat(
         L"Disk is full. Required free space: %d bytes, but available only: %d bytes. Clean "
         L"the disk or find another blank disk",
-        {FSpanningOptions->GetVolumeSize(*FVolumeNumberInfo), static_cast<int64_t>(avail.QuadPart)});
+        {FSpanningOptions->GetVolumeSize(*FVolumeNumberInfo), free});
     cancel = Dialogs->Confirm(text, dbOK | dbCancel) != dbOK;
 }
 
@@ -919,8 +956,12 @@ void TZcBaseArchiver::ExtractItemToStream(int index, TStream* stream, int64_t st
     if (index < 0 || index >= DMHandle->CDir->Count()) throw EZcException(kZcExtractIndex, this);
     FProgressCancel = false;  // a cancel left by an earlier call must not hide this item's damage
     TDirItem& item = *DMHandle->CDir->ItemPtr(index);
-    // Only a single archive is read: an item on another volume is refused as
-    // the volume it needs cannot be opened.
+    if (IsMultiVolume()) {
+        ExtractItemFromVolumes(item, stream, startPosition, count);
+        return;
+    }
+    // A single archive: an item on another volume is refused as the volume
+    // it needs cannot be opened.
     uint32_t disk = item.CentralDir.diskNumberStart;
     if (disk == kSaturated16) disk = DMHandle->FZip64 ? item.Zip64ExtInfo.diskNumberStart : 0;
     if (disk != 0) throw EZcException(kZcOpenAborted, this);

@@ -236,6 +236,34 @@ public:
     TZcDirManager* DirManager() const { return DMHandle.get(); }
     uint16_t OpenMode() const { return FileOpenMode; }
 
+    // ---- multi-volume archives (ZipVolumes.cpp): how volumes are named,
+    // asked for, opened and filled. The directory manager writes and reads a
+    // split or spanned directory through these.
+    // Volume -1 is the last one, which carries the archive's own name.
+    void BuildVolumeFileName(std::wstring& name, int volumeNumber, bool checkExists) const;
+    bool IsSelfExtracting() const;
+    // Split or spanned, on the archiver's own files (never a caller's stream).
+    bool IsMultiVolume() const { return FSpanningMode != smNone && !IsCustomStream; }
+    const std::wstring& VolumeFileName() const { return FVolumeFileName; }
+    void SelectVolume(const TZcVolumeNumberInfo& volume);
+    // The bytes written, going on to new volumes as they fill. With
+    // keepTogether >= 0 the data and that many bytes after it are never
+    // split: a volume with too little room is left for the next one.
+    int64_t WriteSpanned(const void* data, int64_t length, int64_t keepTogether);
+    // Bytes the open volume can still take (its size, the disk's free space).
+    int64_t VolumeRoom();
+    // Closes the open volume and asks for the next one; native error 46 when
+    // volumes of the set's size can never hold keepTogether bytes.
+    void StartNextVolume(int64_t keepTogether);
+    // Native error 46 when fewer bytes were written.
+    void WriteSpannedChecked(const void* data, int64_t length, int64_t keepTogether);
+    // count -1: the rest of source from its position.
+    void CopyStreamSpanned(TStream& source, bool showProgress, int64_t keepTogether, int64_t count, bool& cancel);
+    // count bytes from offset of the volume, going on through the next ones.
+    std::vector<uint8_t> ReadVolumeBytes(int volume, uint64_t offset, uint64_t count);
+    // The set is written: the open volume takes the archive's final name.
+    void FinishVolumeSet();
+
     // Where the default questions go; the Win32 dialogs unless replaced.
     IZcDialogs* Dialogs = &Win32ZipDialogs();
 
@@ -300,6 +328,24 @@ protected:
     // there is none) inside one update.
     void ChangeMatchingItems(const std::wstring& fileMask, int nativeError,
                              const std::function<void(TDirItem&)>& change);
+
+    // ---- volumes (ZipVolumes.cpp)
+    void SelectVolumeNumber(int number);
+    void OpenVolumeFile(const std::wstring& name);
+    void DetectSpanningMode(bool endRecordFound);
+    void OpenArchiveFile();
+    void OpenSfxArchive();
+    void ExtractItemFromVolumes(TDirItem& item, TStream* stream, int64_t startPosition, int32_t count);
+    // Writes an item made whole in temp onto the volumes; false when the
+    // copy was cancelled.
+    bool CopyItemToVolumes(TStream& temp, int64_t headerLength, TDirItem& item);
+    // The file each item of a set is made in before it goes onto the
+    // volumes: one for the whole commit, emptied for every item.
+    TStream& ItemVolumeFile();
+    void ReleaseItemVolumeFile();
+    // A failed commit of a new set: the volumes it started are removed and
+    // the first one is open again.
+    void RollBackVolumes();
 
     // ---- the commit (ZipCommit.cpp)
     bool WriteItem(int index);
@@ -416,6 +462,12 @@ private:
     std::wstring FLastCloseError;
     int FLastCloseNativeError = 0;
     std::unique_ptr<uint8_t[]> FInBuffer, FOutBuffer;
+    // The volume file that is open, and every volume file this opening
+    // created (a failed commit removes them again).
+    std::wstring FVolumeFileName;
+    std::vector<std::wstring> FCreatedVolumes;
+    std::unique_ptr<TFileStream> FItemVolumeFile;
+    std::wstring FItemVolumeFileName;
 };
 
 class TZipArchiver : public TZcBaseArchiver {

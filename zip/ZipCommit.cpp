@@ -12,6 +12,7 @@
 #include "common/Text.h"
 #include "zip/ZipArchiver.h"
 #include "zip/ZipFaultInjection.h"
+#include "zip/ZipPlatform.h"
 #include "zip/ZipStreamIO.h"
 #include "zip/ZipUnicodeName.h"
 #include "zip/ZipZlib.h"
@@ -282,13 +283,15 @@ void TZcBaseArchiver::ApplyUpdate() {
     }
     if (FCommitAction == fxaAbort || FProgressCancel) return;  // the scope rolls back
 
-    dm.SaveDir(true, &archive);
+    // The items of a set may have moved the archive on to another volume.
+    dm.SaveDir(true, FCompressedStream);
     if (FOptions->FlushBuffers) {
-        if (auto* file = dynamic_cast<THandleStream*>(&archive)) FlushFileBuffers(file->Handle());
+        if (auto* file = dynamic_cast<THandleStream*>(FCompressedStream)) ZcPlatform().FlushFile(file->Handle());
     }
     FTempTail.reset();
     DeleteFileW(FTempTailName.c_str());
     FTempTailName.clear();
+    ReleaseItemVolumeFile();
     FTruncationPoint = -1;
     scope.Done();
     RemoveMovedSources();
@@ -299,11 +302,13 @@ void TZcBaseArchiver::RollBackUpdate() {
     if (!DMHandle) return;
     DMHandle->CDir->Assign(*DMHandle->RBCDir);
     DMHandle->ArchiveComment = FRollbackComment;
+    if (IsMultiVolume() && FTruncationPoint >= 0) RollBackVolumes();
     if (FCompressedStream && FTruncationPoint >= 0 && FTempTail) {
         CutAt(*FCompressedStream, FTruncationPoint);
         CopyRange(*FTempTail, 0, static_cast<uint64_t>(StreamSize(*FTempTail)), *FCompressedStream);
     }
     FTempTail.reset();
+    ReleaseItemVolumeFile();
     if (!FTempTailName.empty()) DeleteFileW(FTempTailName.c_str());
     FTempTailName.clear();
     FTruncationPoint = -1;
@@ -323,7 +328,12 @@ bool TZcBaseArchiver::WriteItem(int index) {
         FProgressCancel = true;
         return false;
     }
-    const int64_t headerAt = StreamPosition(archive);
+    // An item of a split or spanned set is made whole in a file first;
+    // only then is it copied onto the volumes, its header kept on one.
+    TStream* whole = IsMultiVolume() ? &ItemVolumeFile() : nullptr;
+    TStream& output = whole ? *whole : archive;
+    bool copyingToVolumes = false;
+    const int64_t headerAt = StreamPosition(output);
     SourceScope source(item);
     try {
         TZcZipCentralDir& cd = item.CentralDir;
@@ -417,29 +427,37 @@ bool TZcBaseArchiver::WriteItem(int index) {
         }
         if (extra.size() > 0xFFFF) throw EZcException(kZcNameTooLong, this, {item.Name});
         lh.extraLength = static_cast<uint16_t>(extra.size());
-        StreamWriteBuffer(archive, &lh, sizeof lh);
-        StreamWriteBuffer(archive, name.data(), name.size());
-        if (!extra.empty()) StreamWriteBuffer(archive, extra.data(), extra.size());
+        StreamWriteBuffer(output, &lh, sizeof lh);
+        StreamWriteBuffer(output, name.data(), name.size());
+        if (!extra.empty()) StreamWriteBuffer(output, extra.data(), extra.size());
 
         if (src) {
-            if (!CompressItem(*src, size, archive, item)) {
+            if (!CompressItem(*src, size, output, item)) {
                 // Cancelled: nothing of the item stays.
                 source.Release();
-                CutAt(archive, headerAt);
+                CutAt(output, headerAt);
                 return false;
             }
             lh.crc32 = cd.crc32;
             lh.compMethod = cd.compMethod;
             lh.compSize = sizesMayOverflow ? kSaturated32 : cd.compSize;
-            const int64_t end = StreamPosition(archive);
-            StreamSeek(archive, headerAt);
-            StreamWriteBuffer(archive, &lh, sizeof lh);
+            const int64_t end = StreamPosition(output);
+            StreamSeek(output, headerAt);
+            StreamWriteBuffer(output, &lh, sizeof lh);
             if (sizesMayOverflow) {
-                StreamSeek(archive, headerAt + static_cast<int64_t>(sizeof lh + name.size()));
+                StreamSeek(output, headerAt + static_cast<int64_t>(sizeof lh + name.size()));
                 std::vector<uint8_t> z64 = LocalZip64(item.UncompressedSize(), item.CompressedSize());
-                StreamWriteBuffer(archive, z64.data(), z64.size());
+                StreamWriteBuffer(output, z64.data(), z64.size());
             }
-            StreamSeek(archive, end);
+            StreamSeek(output, end);
+        }
+        if (whole) {
+            copyingToVolumes = true;
+            if (!CopyItemToVolumes(output, static_cast<int64_t>(sizeof lh + name.size() + extra.size()), item)) {
+                FCommitAction = fxaAbort;
+                return false;
+            }
+            copyingToVolumes = false;
         }
         // The directory holds the name exactly as the local header does.
         item.StoredName = name;
@@ -450,10 +468,12 @@ bool TZcBaseArchiver::WriteItem(int index) {
         if (endCancel) FProgressCancel = true;
         return true;
     } catch (const EZcException& e) {
+        // Part of the item may be on the volumes already: the commit fails.
+        if (copyingToVolumes) throw;
         source.Release();
         // A failed item leaves nothing behind that a later rebuild could take
         // for an entry.
-        CutAt(archive, headerAt);
+        CutAt(output, headerAt);
         TriggerProcessFileFailure(item.Operation == poUpdate ? item.Name
                                   : item.SrcFileName.empty() ? item.Name
                                                              : item.SrcFileName,

@@ -180,7 +180,11 @@ int64_t TZcDirManager::FindCentralDirEnd(uint32_t signature) {
         TZcZipCentralDirEnd r;
         std::memcpy(&r, &buf[i - 3], 22);
         if (r.startDiskNumber > r.diskNumber || r.entriesOnDisk > r.entriesCentralDir) continue;
-        if (r.centralDirSize != kSaturated32 && r.centralDirSize >= static_cast<uint64_t>(p + 22)) continue;
+        // Only a directory on this volume has to fit in front of the record:
+        // the directory of a set may start on an earlier volume.
+        if (r.startDiskNumber == r.diskNumber && r.centralDirSize != kSaturated32 &&
+            r.centralDirSize >= static_cast<uint64_t>(p + 22))
+            continue;
         if (r.startDiskNumber == r.diskNumber && r.offsetStartDir != kSaturated32 &&
             static_cast<int64_t>(r.offsetStartDir) >= p + 22 - static_cast<int64_t>(r.centralDirSize))
             continue;
@@ -248,6 +252,10 @@ void TZcDirManager::ReadEntries(int64_t dirStart, uint64_t dirSize, uint32_t cou
     StreamSeek(s, dirStart);
     StreamReadBuffer(s, dir.data(), dir.size());
     CentralDirOffset = dirStart;
+    ParseEntries(dir, count);
+}
+
+void TZcDirManager::ParseEntries(const std::vector<uint8_t>& dir, uint32_t count) {
     CDir->SetCount(static_cast<int>(count));
     size_t pos = 0;
     const uint32_t sig = FZipEndRecord ? kCentralDirSig : kAltCentralDirSig;
@@ -338,8 +346,12 @@ void TZcDirManager::LoadDir() {
     }
     // An end record that names another disk belongs to the last volume of a
     // split or spanned set; read as a whole archive it would be half extracted.
-    if (lastVolume > 0 && (!FArc || FArc->SpanningMode() == smNone))
+    if (lastVolume > 0 && (!FArc || !FArc->IsMultiVolume() || FIsCustomStream))
         throw EZcException(FIsCustomStream ? kZcMultiVolumeCustomStream : kZcMultiVolumeDamaged, FArc);
+    if (lastVolume > 0) {
+        LoadVolumeDir(firstVolume, lastVolume);
+        return;
+    }
 
     uint64_t dirSize = FZip64 ? Zip64CentralDirEnd.centralDirSize : CentralDirEnd.centralDirSize;
     uint64_t count64 = FZip64 ? Zip64CentralDirEnd.entriesCentralDir : CentralDirEnd.entriesCentralDir;
@@ -527,7 +539,45 @@ void TZcDirManager::RebuildFromLocalHeaders() {
     CentralDirOffset = size;
 }
 
+void TZcDirManager::AppendEntryRecord(TDirItem& item, bool oem, std::vector<uint8_t>& out) {
+    auto put = [&out](const void* p, size_t n) {
+        const auto* b = static_cast<const uint8_t*>(p);
+        out.insert(out.end(), b, b + n);
+    };
+    TZcZipCentralDir& cd = item.CentralDir;
+    std::string name = item.StoredName;
+    if (name.empty()) {
+        bool utf8 = false;
+        name = EncodeStoredName(item.Name, oem && !(cd.genPurposeFlag & kFlagUtf8), utf8);
+        if (utf8) cd.genPurposeFlag |= kFlagUtf8;
+    }
+    std::vector<uint8_t> zip64 = BuildZip64Block(cd, item.Zip64ExtInfo);
+    size_t extra = zip64.size();
+    for (const auto& b : item.ExtraFields)
+        if (b.headerID != kExtraZip64) extra += 4 + b.data.size();
+    cd.nameLength = static_cast<uint16_t>(name.size());
+    cd.extraLength = static_cast<uint16_t>(extra);
+    cd.commentLength = static_cast<uint16_t>(item.Comment.size());
+    put(&cd, 46);
+    put(name.data(), name.size());
+    put(zip64.data(), zip64.size());
+    for (const auto& b : item.ExtraFields) {
+        if (b.headerID == kExtraZip64) continue;
+        uint16_t n = b.dataSize();
+        put(&b.headerID, 2);
+        put(&n, 2);
+        put(b.data.data(), b.data.size());
+    }
+    put(item.Comment.data(), item.Comment.size());
+}
+
 void TZcDirManager::SaveDir(bool recreateCDirEnd, TStream* stream) {
+    // A split or spanned set gets its directory on the volumes, wherever
+    // the last item ended.
+    if (FArc && FArc->IsMultiVolume() && !FIsCustomStream) {
+        SaveDirToVolumes();
+        return;
+    }
     if (stream) FCompressedStream = stream;
     TStream& s = *FCompressedStream;
     std::string comment = ArchiveComment;
@@ -552,38 +602,7 @@ void TZcDirManager::SaveDir(bool recreateCDirEnd, TStream* stream) {
     if (volume < 0) volume = 0;
     CentralDirOffset = start;
     std::vector<uint8_t> out;
-    auto put = [&out](const void* p, size_t n) {
-        const auto* b = static_cast<const uint8_t*>(p);
-        out.insert(out.end(), b, b + n);
-    };
-    for (int i = 0; i < CDir->Count(); ++i) {
-        TDirItem& item = *CDir->ItemPtr(i);
-        TZcZipCentralDir& cd = item.CentralDir;
-        std::string name = item.StoredName;
-        if (name.empty()) {
-            bool utf8 = false;
-            name = EncodeStoredName(item.Name, oem && !(cd.genPurposeFlag & kFlagUtf8), utf8);
-            if (utf8) cd.genPurposeFlag |= kFlagUtf8;
-        }
-        std::vector<uint8_t> zip64 = BuildZip64Block(cd, item.Zip64ExtInfo);
-        size_t extra = zip64.size();
-        for (const auto& b : item.ExtraFields)
-            if (b.headerID != kExtraZip64) extra += 4 + b.data.size();
-        cd.nameLength = static_cast<uint16_t>(name.size());
-        cd.extraLength = static_cast<uint16_t>(extra);
-        cd.commentLength = static_cast<uint16_t>(item.Comment.size());
-        put(&cd, 46);
-        put(name.data(), name.size());
-        put(zip64.data(), zip64.size());
-        for (const auto& b : item.ExtraFields) {
-            if (b.headerID == kExtraZip64) continue;
-            uint16_t n = b.dataSize();
-            put(&b.headerID, 2);
-            put(&n, 2);
-            put(b.data.data(), b.data.size());
-        }
-        put(item.Comment.data(), item.Comment.size());
-    }
+    for (int i = 0; i < CDir->Count(); ++i) AppendEntryRecord(*CDir->ItemPtr(i), oem, out);
     StreamWriteBuffer(s, out.data(), out.size());
     int64_t after = StreamPosition(s);
     uint64_t dirSize = static_cast<uint64_t>(after - start);

@@ -129,6 +129,13 @@ private:
     // its position, or -1.
     int64_t FindCentralDirEnd(uint32_t signature);
     void ReadEntries(int64_t dirStart, uint64_t dirSize, uint32_t count);
+    void ParseEntries(const std::vector<uint8_t>& dir, uint32_t count);
+    // One directory record: the 46 bytes, name, extra blocks and comment.
+    void AppendEntryRecord(TDirItem& item, bool oem, std::vector<uint8_t>& out);
+    // The directory of a split or spanned set (ZipVolumes.cpp): read from
+    // the volume where it starts, written through the archiver's volumes.
+    void LoadVolumeDir(int firstVolume, int lastVolume);
+    void SaveDirToVolumes();
     void ParseExtraFields(TDirItem& item, int index, const uint8_t* extra, size_t size);
     void DetectStub();
     void RebuildFromLocalHeaders();

@@ -8,6 +8,7 @@
 #include "common/Text.h"
 #include "toolkit/core/SysUtils.h"
 #include "zip/ZipFaultInjection.h"
+#include "zip/ZipPlatform.h"
 #include "zip/ZipRecords.h"
 
 namespace zc {
@@ -416,8 +417,7 @@ bool IsFloppyDrive(const std::wstring& path) {
 bool IsRemovableDrive(const std::wstring& path) {
     if (IsFloppyDrive(path)) return true;
     if (path.size() < 2 || path[1] != L':') return false;
-    std::wstring root = path.substr(0, 2) + L"\\";
-    return GetDriveTypeW(root.c_str()) == DRIVE_REMOVABLE;
+    return ZcPlatform().DriveType(DriveRoot(path)) == DRIVE_REMOVABLE;
 }
 
 bool RemoveFolderTree(const std::wstring& path) {

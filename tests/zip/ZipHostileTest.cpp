@@ -433,8 +433,10 @@ TEST(ZipHostile, ErrorsSayWhatWentWrong) {
     EXPECT_EQ(o.ExtractError(L"ok.txt"), 0);
 }
 
-// The last volume of a split set names another disk in its end record; taken
-// for a whole archive it would be half extracted.
+// The last volume of a set names another disk in its end record; taken for a
+// whole archive it would be half extracted. From a stream it is refused; as a
+// file without its first volume beside it, it is the last disk of a spanned
+// set, whose other disks are asked for.
 TEST(ZipHostile, LastVolumeOfASplitSetIsRefused) {
     testzip::Built b = testzip::Build({Entry{"a.txt", "alpha"}});
     std::string last = b.bytes;
@@ -445,11 +447,17 @@ TEST(ZipHostile, LastVolumeOfASplitSetIsRefused) {
         EXPECT_EQ(NativeErrorOf([&] { Opened o(last, openCorrupted); }), kZcMultiVolumeCustomStream) << openCorrupted;
         ScratchDir dir(L"lastvol");
         testzip::WriteFileBytes(dir / L"set.zip", last);
+        TZcScriptedDialogs dialogs;
         TZipArchiver arc;
+        arc.Dialogs = &dialogs;
         arc.SetOpenCorruptedArchives(openCorrupted);
         arc.SetFileName(dir / L"set.zip");
-        EXPECT_EQ(NativeErrorOf([&] { arc.OpenArchive(); }), kZcMultiVolumeDamaged) << openCorrupted;
-        EXPECT_FALSE(arc.Active());
+        arc.OpenArchive();
+        EXPECT_EQ(arc.SpanningMode(), smSpanning);
+        std::string text;
+        EXPECT_EQ(NativeErrorOf([&] { arc.ExtractToString(L"a.txt", text); }), kZcOpenAborted) << openCorrupted;
+        EXPECT_EQ(dialogs.Asked, std::vector<std::wstring>{L"Please insert the first disk"});
+        arc.CloseArchive();
         EXPECT_EQ(testzip::ReadFileBytes(dir / L"set.zip"), last);
     }
 }

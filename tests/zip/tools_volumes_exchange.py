@@ -1,0 +1,189 @@
+#!/usr/bin/env python3
+"""Split sets both ways with the real tools. Ours: split sets of 64 KiB volumes
+(numbered extensions and numbered names) must pass 7zz t, and zip -s 0 must
+join them into an archive that unzip -t passes and whose items equal the
+sources. Theirs: a zip -s 64k set must open in ours (its first volume starts
+with the split marker) and every item extract equal to its source; without its
+middle volume, exactly the items that need it fail with native error 45.
+
+Usage: tools_volumes_exchange.py WINE_RUN VOLUMES_EXE WORKDIR
+"""
+import glob
+import os
+import random
+import shutil
+import struct
+import subprocess
+import sys
+import zipfile
+
+ENV = dict(os.environ, LC_ALL="C.UTF-8", LANG="C.UTF-8", TZ="UTC")
+OPEN_ABORTED = "45"
+
+
+def winpath(p):
+    return "Z:" + os.path.abspath(p).replace("/", "\\")
+
+
+def run(args, cwd=None):
+    return subprocess.run(args, cwd=cwd, env=ENV, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+
+
+def make_sources(src):
+    rnd = random.Random(5)
+    files = {
+        "random1.bin": bytes(rnd.getrandbits(8) for _ in range(90_000)),
+        "text.txt": b"".join(b"line %06d of a text that deflates\n" % i for i in range(6000)),
+        "random2.bin": bytes(rnd.getrandbits(8) for _ in range(70_000)),
+        "small.txt": b"small\n",
+        "empty.txt": b"",
+        "random3.bin": bytes(rnd.getrandbits(8) for _ in range(40_000)),
+    }
+    os.makedirs(src)
+    for name, data in files.items():
+        with open(os.path.join(src, name), "wb") as f:
+            f.write(data)
+    return files
+
+
+def link_lower_case(folder, base, advanced):
+    """Linux tools look for base.z01, base.z02 ...: link our volume names."""
+    if advanced:
+        volumes = sorted(glob.glob(os.path.join(folder, base + "_[0-9][0-9][0-9].zip")))
+    else:
+        volumes = sorted(glob.glob(os.path.join(folder, base + ".Z[0-9][0-9]")))
+    for i, v in enumerate(volumes, 1):
+        os.symlink(os.path.basename(v), os.path.join(folder, "%s.z%02d" % (base, i)))
+    return volumes
+
+
+def main():
+    wine_run, exe, work = sys.argv[1:4]
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    src = os.path.join(work, "src")
+    files = make_sources(src)
+    problems = []
+
+    # Theirs: a set of 64 KiB volumes, and a copy without its second volume.
+    theirs = os.path.join(work, "theirs")
+    os.makedirs(theirs)
+    r = run(["zip", "-q", "-s", "64k", os.path.join(theirs, "theirs.zip")] + sorted(files), cwd=src)
+    if r.returncode:
+        print(r.stdout.decode(errors="replace"))
+        return 1
+    with open(os.path.join(theirs, "theirs.z01"), "rb") as f:
+        head = f.read(8)
+    if head[:4] != b"PK\x07\x08" or head[4:8] != b"PK\x03\x04":
+        problems.append("zip -s: the first volume does not start with the split marker and a local header")
+    missing = os.path.join(work, "missing")
+    shutil.copytree(theirs, missing)
+    os.remove(os.path.join(missing, "theirs.z02"))
+
+    ours = os.path.join(work, "ours")
+    os.makedirs(ours)
+    jobs = [
+        "split\tours.zip\tplain",
+        "split\tadv.zip\tadvanced",
+        "read\ttheirs\\theirs.zip\tout_theirs",
+        "each\tmissing\\theirs.zip\t-",
+    ]
+    jobs_file = os.path.join(work, "jobs.txt")
+    results_file = os.path.join(work, "results.txt")
+    # The split jobs take their files from src, the read jobs their sets
+    # from the work folder: two runs.
+    with open(jobs_file, "w") as f:
+        f.write("\n".join(j for j in jobs if j.startswith("split")) + "\n")
+    r = run([wine_run, exe, winpath(src), winpath(ours), winpath(jobs_file), winpath(results_file)])
+    if r.returncode:
+        print(r.stdout.decode(errors="replace"))
+        return 1
+    with open(jobs_file, "w") as f:
+        f.write("\n".join(j for j in jobs if not j.startswith("split")) + "\n")
+    reads_file = os.path.join(work, "reads.txt")
+    r = run([wine_run, exe, winpath(work), winpath(work), winpath(jobs_file), winpath(reads_file)])
+    if r.returncode:
+        print(r.stdout.decode(errors="replace"))
+        return 1
+    results = open(results_file, encoding="utf-8").read().splitlines()
+    results += open(reads_file, encoding="utf-8").read().splitlines()
+    for line in results:
+        if "\tFAIL\t" in line:
+            problems.append("ours: " + line)
+
+    # Ours, checked by the tools.
+    for base, advanced in (("ours", False), ("adv", True)):
+        volumes = link_lower_case(ours, base, advanced)
+        archive = os.path.join(ours, base + ".zip")
+        if len(volumes) < 2:
+            problems.append("%s: %d volumes before the last" % (base, len(volumes)))
+        for v in volumes + [archive]:
+            if os.path.getsize(v) > 65536:
+                problems.append("%s: %s is larger than the volume size" % (base, os.path.basename(v)))
+        r = run(["7zz", "t", "-bd", archive])
+        if r.returncode:
+            problems.append("%s: 7zz t failed:\n%s" % (base, r.stdout.decode(errors="replace")))
+        joined = os.path.join(ours, base + "_joined.zip")
+        r = run(["zip", "-q", "-s", "0", archive, "--out", joined])
+        if r.returncode:
+            problems.append("%s: zip -s 0 failed:\n%s" % (base, r.stdout.decode(errors="replace")))
+            continue
+        r = run(["unzip", "-tqq", joined])
+        if r.returncode:
+            problems.append("%s: unzip -t of the joined archive failed:\n%s" % (base, r.stdout.decode(errors="replace")))
+        with zipfile.ZipFile(joined) as z:
+            got = {i.filename: z.read(i) for i in z.infolist()}
+        if got != files:
+            problems.append("%s: the joined archive's items differ from the sources" % base)
+
+    # Theirs, read by ours.
+    out = os.path.join(work, "out_theirs")
+    for name, data in files.items():
+        path = os.path.join(out, name)
+        if not os.path.exists(path) or open(path, "rb").read() != data:
+            problems.append("theirs: %s extracted wrong" % name)
+    each = [l.split("\t") for l in results if l.startswith("missing")]
+    failed = {e[1] for e in each if len(e) == 3 and e[2] != "0"}
+    codes = {e[2] for e in each if len(e) == 3 and e[2] != "0"}
+    # Which items need the second volume, from the set's own directory.
+    need = items_on_volume(os.path.join(theirs, "theirs"), 1)
+    if not failed or codes != {OPEN_ABORTED} or failed != need:
+        problems.append("missing volume: failed %s with %s, expected %s with 45" % (sorted(failed), codes, sorted(need)))
+
+    for p in problems:
+        print("PROBLEM:", p)
+    print("volume exchange: %d problems" % len(problems))
+    return 1 if problems else 0
+
+
+def items_on_volume(base, volume):
+    """Names of the items whose bytes lie at least partly on volume (0-based)."""
+    paths = sorted(glob.glob(base + ".z[0-9][0-9]")) + [base + ".zip"]
+    sizes = [os.path.getsize(p) for p in paths]
+    starts = [sum(sizes[:i]) for i in range(len(sizes))]
+    blob = b"".join(open(p, "rb").read() for p in paths)
+    end = blob.rfind(b"PK\x05\x06")
+    disk_entries, entries_total, dir_size, dir_offset = struct.unpack("<HHII", blob[end + 8:end + 20])
+    dir_disk = struct.unpack("<H", blob[end + 6:end + 8])[0]
+    pos = starts[dir_disk] + dir_offset
+    names = set()
+    for _ in range(entries_total):
+        (csize,) = struct.unpack("<I", blob[pos + 20:pos + 24])
+        n, e, c, disk = struct.unpack("<HHHH", blob[pos + 28:pos + 36])
+        (offset,) = struct.unpack("<I", blob[pos + 42:pos + 46])
+        name = blob[pos + 46:pos + 46 + n].decode()
+        begin = starts[disk] + offset
+        lh_n, lh_e = struct.unpack("<HH", blob[begin + 26:begin + 30])
+        last = begin + 30 + lh_n + lh_e + csize - 1
+        if csize == 0:
+            last = begin + 30 + lh_n + lh_e - 1
+        first_vol = max(i for i in range(len(starts)) if starts[i] <= begin)
+        last_vol = max(i for i in range(len(starts)) if starts[i] <= last)
+        if first_vol <= volume <= last_vol:
+            names.add(name)
+        pos += 46 + n + e + c
+    return names
+
+
+if __name__ == "__main__":
+    sys.exit(main())
