@@ -84,6 +84,7 @@ TUiPlatform DefaultUiPlatform() {
     p.processIdToSessionId = &RealProcessIdToSessionId;
     p.queryUserToken = &RealQueryUserToken;
     p.exitWindowsEx = &RealExitWindowsEx;
+    p.openFileDialog = &ExecuteOpenDialog;
     p.moveFileReplace = &RealMoveFileReplace;
     p.findWindow = &RealFindWindow;
     p.findWindowEx = &RealFindWindowEx;

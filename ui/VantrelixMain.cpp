@@ -11,6 +11,7 @@
 #include "ui/StartupWaits.h"
 #include "ui/UiPlatform.h"
 #include "ui/uFrmMain.h"
+#include "ui/ufrmDialogs.h"
 
 std::wstring SessionArgument;
 int SessionNumber = 0;
@@ -19,7 +20,12 @@ namespace {
 
 // The windows in the order the program creates them; the main window first,
 // the others join as they exist.
-void CreateWindows() { frmMain = TCustomForm::New<TfrmMain>(Application); }
+void CreateWindows() {
+    frmMain = TCustomForm::New<TfrmMain>(Application);
+    frmDialogs = TCustomForm::New<TfrmDialogs>(Application);
+    // The question poll has something to show questions on from here.
+    frmMain->Pravilo->SetEnabled(true);
+}
 
 }  // namespace
 
@@ -48,6 +54,7 @@ int VantrelixMain(const std::vector<std::wstring>& args) {
     // The show thread runs until the process ends; from here on it hands
     // nothing more to the windows that are about to go.
     TThreadSynch::Stopped = true;
+    if (frmDialogs) frmDialogs->Free();
     if (frmMain) {
         frmMain->Free();
         frmMain = nullptr;
