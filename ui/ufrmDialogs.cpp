@@ -3,6 +3,8 @@
 // the shadow. Dragging by a page's top band lives here too.
 #include "ui/ufrmDialogs.h"
 
+#include <algorithm>
+
 #include "controls/FcBmpBtn.h"
 #include "controls/FcCmboBx.h"
 #include "toolkit/graphics/Bitmap.h"
@@ -22,6 +24,7 @@ constexpr TColor Rgb(int r, int g, int b) { return static_cast<TColor>(RGB(r, g,
 
 constexpr TColor kBandColor = Rgb(245, 245, 245);
 constexpr TColor kCaptionColor = Rgb(64, 64, 64);
+constexpr TColor kCloseHotColor = Rgb(220, 56, 51);
 constexpr TColor kTextColor = Rgb(32, 32, 32);
 constexpr int kBandHeight = 45;
 constexpr int kStripHeight = 21;
@@ -44,8 +47,8 @@ bool NameHas(const std::wstring& name, const wchar_t* part) {
 
 // The check box's two pictures: an empty box, and the box with its tick.
 void DrawCheckBox(TBitmap* bitmap, bool checked) {
-    bitmap->SetWidth(16);
-    bitmap->SetHeight(16);
+    bitmap->SetPixelFormat(pf24bit);
+    bitmap->SetSize(16, 16);
     TCanvas* c = bitmap->Canvas();
     c->Brush()->SetColor(clWhite);
     c->FillRect({0, 0, 16, 16});
@@ -59,15 +62,25 @@ void DrawCheckBox(TBitmap* bitmap, bool checked) {
     c->LineTo(12, 4);
 }
 
-// The close button's picture centred on a white square of the button's size.
-void CentredPicture(TBitmap* target, const wchar_t* resource, int size) {
+// The close button's picture centred on a square of the button's size.
+void CentredPicture(TBitmap* target, const wchar_t* resource, int size, TColor background) {
     TBitmap picture;
-    PngResToBitmap(resource, &picture, clWhite);
-    target->SetWidth(size);
-    target->SetHeight(size);
-    target->Canvas()->Brush()->SetColor(clWhite);
+    PngResToBitmap(resource, &picture, background);
+    target->SetPixelFormat(pf24bit);
+    target->SetSize(size, size);
+    target->Canvas()->Brush()->SetColor(background);
     target->Canvas()->FillRect({0, 0, size, size});
     target->Canvas()->Draw((size - picture.Width()) / 2, (size - picture.Height()) / 2, &picture);
+}
+
+// A picture for one of a button's slots, handed over as a copy so that the
+// button hears of the change.
+template <class Draw>
+void SetSlot(TFcBmpButton* button, void (TFcButtonBitmaps::*slot)(TBitmap*), Draw draw) {
+    TBitmap picture;
+    draw(&picture);
+    picture.FreeContext();
+    (button->Bitmaps()->*slot)(&picture);
 }
 
 }  // namespace
@@ -170,7 +183,7 @@ TLabel* TfrmDialogs::NewCaption(TPanel* page, const wchar_t* name) {
     return caption;
 }
 
-TLabel* TfrmDialogs::NewLabel(TWinControl* parent, const wchar_t* name, int left, int top, int height) {
+TLabel* TfrmDialogs::NewLabel(TWinControl* parent, const wchar_t* name, int left, int top, int height, int width) {
     auto* label = new TLabel(this);
     label->SetName(name);
     label->SetParent(parent);
@@ -178,7 +191,11 @@ TLabel* TfrmDialogs::NewLabel(TWinControl* parent, const wchar_t* name, int left
     label->Font()->SetName(kFontName);
     label->Font()->SetHeight(-14);
     label->Font()->SetColor(kTextColor);
-    label->SetBounds(left, top, 100, height);
+    // Up to the page's right margin rather than sized to the text: the texts
+    // change with the language, and a substituted font may draw wider than
+    // it measures.
+    label->SetAutoSize(false);
+    label->SetBounds(left, top, width > 0 ? width : std::max(20, parent->Width() - left - 20), height);
     return label;
 }
 
@@ -226,15 +243,15 @@ void TfrmDialogs::BuildAccessPage() {
     PanelAccess = NewPage(L"PanelAccess", kPageWidth, 353);
     LbCap1 = NewCaption(PanelAccess, L"LbCap1");
     lbMsg1 = NewLabel(PanelAccess, L"lbMsg1", 20, 78, 36);
-    LbText1_1 = NewLabel(PanelAccess, L"LbText1_1", 64, 128);
-    LbText1_2 = NewLabel(PanelAccess, L"LbText1_2", 64, 152);
-    LbText1_3 = NewLabel(PanelAccess, L"LbText1_3", 64, 176);
-    LbText1_4 = NewLabel(PanelAccess, L"LbText1_4", 64, 200);
-    lbApp1 = NewLabel(PanelAccess, L"lbApp1", 190, 128);
+    LbText1_1 = NewLabel(PanelAccess, L"LbText1_1", 64, 128, 18, 132);
+    LbText1_2 = NewLabel(PanelAccess, L"LbText1_2", 64, 152, 18, 132);
+    LbText1_3 = NewLabel(PanelAccess, L"LbText1_3", 64, 176, 18, 132);
+    LbText1_4 = NewLabel(PanelAccess, L"LbText1_4", 64, 200, 18, 132);
+    lbApp1 = NewLabel(PanelAccess, L"lbApp1", 200, 128, 18);
     lbApp1->SetShowHint(true);
-    lbIP1 = NewLabel(PanelAccess, L"lbIP1", 190, 152);
-    lbPort1 = NewLabel(PanelAccess, L"lbPort1", 190, 176);
-    LbProtocol1 = NewLabel(PanelAccess, L"LbProtocol1", 190, 200);
+    lbIP1 = NewLabel(PanelAccess, L"lbIP1", 200, 152, 18);
+    lbPort1 = NewLabel(PanelAccess, L"lbPort1", 200, 176, 18);
+    LbProtocol1 = NewLabel(PanelAccess, L"LbProtocol1", 200, 200, 18);
     for (TLabel* value : {lbApp1, lbIP1, lbPort1, LbProtocol1}) value->Font()->SetStyle({fsBold});
     ImgApp1 = NewImage(PanelAccess, L"ImgApp1", 20, 128, 32, 32);
     ImgApp1->SetCenter(true);
@@ -270,7 +287,7 @@ void TfrmDialogs::BuildOkPage() {
 void TfrmDialogs::BuildRuleAddPage() {
     PanelRuleAdd = NewPage(L"PanelRuleAdd", kPageWidth, 265);
     LbCap4 = NewCaption(PanelRuleAdd, L"LbCap4");
-    LbRule4 = NewLabel(PanelRuleAdd, L"LbRule4", 20, 82);
+    LbRule4 = NewLabel(PanelRuleAdd, L"LbRule4", 20, 82, 18, 125);
     CBRule4 = new TFcComboBox(this);
     CBRule4->SetName(L"CBRule4");
     CBRule4->SetParent(PanelRuleAdd);
@@ -287,13 +304,13 @@ void TfrmDialogs::BuildRuleAddPage() {
     TPage* appPage = Notebook4->AddPage(L"page1");
     TPage* ipPage = Notebook4->AddPage(L"page2");
     for (TPage* page : {appPage, ipPage}) page->SetColor(clWhite);
-    LbPath4 = NewLabel(appPage, L"LbPath4", 20, 6);
+    LbPath4 = NewLabel(appPage, L"LbPath4", 20, 6, 18, 340);
     FwEditApp4 = NewEdit(appPage, L"FwEditApp4", 20, 26, 340);
     FcBtnBrowse4 = NewButton(appPage, L"FcBtnBrowse4", 370, 30, 91, 26);
     FcBtnBrowse4->OnClick = TNotifyEvent::Of<&TfrmDialogs::FcBtnBrowse4Click>(this);
-    LbIP4 = NewLabel(ipPage, L"LbIP4", 20, 6);
+    LbIP4 = NewLabel(ipPage, L"LbIP4", 20, 6, 18, 210);
     FwEditIP4 = NewAddressEdit(ipPage, L"FwEditIP4", 20, 26);
-    LbPort4 = NewLabel(ipPage, L"LbPort4", 240, 6);
+    LbPort4 = NewLabel(ipPage, L"LbPort4", 240, 6, 18, 221);
     FwEditPort4 = NewEdit(ipPage, L"FwEditPort4", 240, 26, 120);
     FwEditPort4->SetOnlyDigits(true);
 
@@ -324,7 +341,7 @@ void TfrmDialogs::BuildRuleEditAppPage() {
 void TfrmDialogs::BuildRuleEditIpPage() {
     PanelRuleEditIp = NewPage(L"PanelRuleEditIp", kPageWidth, 209);
     LbCap6 = NewCaption(PanelRuleEditIp, L"LbCap6");
-    LbIP6 = NewLabel(PanelRuleEditIp, L"LbIP6", 20, 78);
+    LbIP6 = NewLabel(PanelRuleEditIp, L"LbIP6", 20, 78, 18, 210);
     FwEditIP6 = NewAddressEdit(PanelRuleEditIp, L"FwEditIP6", 20, 98);
     LbPort6 = NewLabel(PanelRuleEditIp, L"LbPort6", 240, 78);
     FwEditPort6 = NewEdit(PanelRuleEditIp, L"FwEditPort6", 240, 98, 120);
@@ -407,9 +424,9 @@ void TfrmDialogs::StyleControls() {
     }
 
     // The check box: its box pictures, ticked as the stored layout has it.
-    DrawCheckBox(FcBtnCheck1->Bitmaps()->Up(), false);
-    DrawCheckBox(FcBtnCheck1->Bitmaps()->Down(), true);
-    DrawCheckBox(FcBtnCheck1->Bitmaps()->StayDown(), true);
+    SetSlot(FcBtnCheck1, &TFcButtonBitmaps::SetUp, [](TBitmap* b) { DrawCheckBox(b, false); });
+    SetSlot(FcBtnCheck1, &TFcButtonBitmaps::SetDown, [](TBitmap* b) { DrawCheckBox(b, true); });
+    SetSlot(FcBtnCheck1, &TFcButtonBitmaps::SetStayDown, [](TBitmap* b) { DrawCheckBox(b, true); });
     FcBtnCheck1->SetSpacing(8);
     FcBtnCheck1->SetDown(true);
 
@@ -422,9 +439,12 @@ void TfrmDialogs::StyleControls() {
         SkinButton(plain, L"BtnDlgSilver");
     SkinBmpButton(FcBtnHelp, L"BtnHelp", kBandColor, false);
     buttonStyles_[FcBtnHelp] = L"BtnHelp";
-    CentredPicture(FcBtnClose->Bitmaps()->Up(), L"btnclose", 32);
-    CentredPicture(FcBtnClose->Bitmaps()->Hot(), L"btnclose_k", 32);
-    CentredPicture(FcBtnClose->Bitmaps()->Down(), L"btnclose_k", 32);
+    // The close button sits on the top band; pointed at, it turns red.
+    SetSlot(FcBtnClose, &TFcButtonBitmaps::SetUp, [](TBitmap* b) { CentredPicture(b, L"btnclose", 32, kBandColor); });
+    SetSlot(FcBtnClose, &TFcButtonBitmaps::SetHot,
+            [](TBitmap* b) { CentredPicture(b, L"btnclose_k", 32, kCloseHotColor); });
+    SetSlot(FcBtnClose, &TFcButtonBitmaps::SetDown,
+            [](TBitmap* b) { CentredPicture(b, L"btnclose_k", 32, kCloseHotColor); });
 
     for (TFwBmpEdit* edit : {FwEditApp4, FwEditPort4, FwEditApp5, FwEditPort6}) SkinBmpEdit(edit, L"Edit2", clWhite);
     for (TFwBmpEditIP* edit : {FwEditIP4, FwEditIP6}) SkinBmpEditIP(edit, L"Edit2", clWhite);

@@ -237,7 +237,7 @@ private:
     void BuildAttentionPage();
     TPanel* NewPage(const wchar_t* name, int width, int height);
     TLabel* NewCaption(TPanel* page, const wchar_t* name);
-    TLabel* NewLabel(TWinControl* parent, const wchar_t* name, int left, int top, int height = 14);
+    TLabel* NewLabel(TWinControl* parent, const wchar_t* name, int left, int top, int height = 18, int width = 0);
     TFcBmpButton* NewButton(TWinControl* parent, const wchar_t* name, int left, int top, int width, int height);
     TFwBmpEdit* NewEdit(TWinControl* parent, const wchar_t* name, int left, int top, int width);
     TFwBmpEditIP* NewAddressEdit(TWinControl* parent, const wchar_t* name, int left, int top);

@@ -212,6 +212,20 @@ TEST_F(DialogTest, EveryKindShowsItsPageSizeFocusAndPictures) {
     }
 }
 
+TEST_F(DialogTest, ColouredButtonsWriteInWhiteAndPlainOnesInBlack) {
+    ShowKind(dlgAccess);
+    EXPECT_EQ(d->FcBtnAllow1->Font()->Color(), clWhite);
+    EXPECT_EQ(d->FcBtnBlock1->Font()->Color(), clWhite);
+    EXPECT_EQ(d->FcBtnAllow1->Font()->Name(), L"Roboto Condensed");
+    EXPECT_EQ(d->FcBtnAllow1->Font()->Height(), -14);
+    d->Hide_();
+    ShowKind(dlgUpdateNo);
+    EXPECT_EQ(d->FcBtnOk3->Font()->Color(), clWhite);
+    d->Hide_();
+    ShowKind(dlgAttention);
+    EXPECT_EQ(d->FcBtnOk12->Font()->Color(), clBlack);
+}
+
 TEST_F(DialogTest, TheAddPageFocusesTheAddressWhenTheKindListSaysSo) {
     d->CBRule4->SetItemIndex(1);
     d->CBRule4Change(d->CBRule4);

@@ -17,7 +17,9 @@ TCanvas::~TCanvas() {
 }
 
 HDC TCanvas::Handle() {
-    RequiredState(csHandleValid);
+    // Whoever draws on the DC directly (DrawTextW ...) expects the canvas's
+    // font, colours and background mode in it, as the canvas's own calls do.
+    RequiredState(csHandleValid | csFontValid | csPenValid | csBrushValid);
     return dc_;
 }
 
