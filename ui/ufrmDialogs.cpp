@@ -118,6 +118,8 @@ void TfrmDialogs::AfterConstruction() {
     loading_ = false;
     frmShad = new TFrmShaddow(this, L"shadow", false, true, false);
     ChangeLanguage();
+    // Made now, so that the first question shows as fast as the later ones.
+    HandleNeeded();
 }
 
 void TfrmDialogs::BuildForm() {
@@ -243,15 +245,16 @@ void TfrmDialogs::BuildAccessPage() {
     PanelAccess = NewPage(L"PanelAccess", kPageWidth, 353);
     LbCap1 = NewCaption(PanelAccess, L"LbCap1");
     lbMsg1 = NewLabel(PanelAccess, L"lbMsg1", 20, 78, 36);
-    LbText1_1 = NewLabel(PanelAccess, L"LbText1_1", 64, 128, 18, 132);
-    LbText1_2 = NewLabel(PanelAccess, L"LbText1_2", 64, 152, 18, 132);
-    LbText1_3 = NewLabel(PanelAccess, L"LbText1_3", 64, 176, 18, 132);
-    LbText1_4 = NewLabel(PanelAccess, L"LbText1_4", 64, 200, 18, 132);
-    lbApp1 = NewLabel(PanelAccess, L"lbApp1", 200, 128, 18);
+    lbMsg1->Font()->SetHeight(-13);  // the Russian question is the longer one
+    LbText1_1 = NewLabel(PanelAccess, L"LbText1_1", 64, 128, 18, 152);
+    LbText1_2 = NewLabel(PanelAccess, L"LbText1_2", 64, 152, 18, 152);
+    LbText1_3 = NewLabel(PanelAccess, L"LbText1_3", 64, 176, 18, 152);
+    LbText1_4 = NewLabel(PanelAccess, L"LbText1_4", 64, 200, 18, 152);
+    lbApp1 = NewLabel(PanelAccess, L"lbApp1", 220, 128, 18);
     lbApp1->SetShowHint(true);
-    lbIP1 = NewLabel(PanelAccess, L"lbIP1", 200, 152, 18);
-    lbPort1 = NewLabel(PanelAccess, L"lbPort1", 200, 176, 18);
-    LbProtocol1 = NewLabel(PanelAccess, L"LbProtocol1", 200, 200, 18);
+    lbIP1 = NewLabel(PanelAccess, L"lbIP1", 220, 152, 18);
+    lbPort1 = NewLabel(PanelAccess, L"lbPort1", 220, 176, 18);
+    LbProtocol1 = NewLabel(PanelAccess, L"LbProtocol1", 220, 200, 18);
     for (TLabel* value : {lbApp1, lbIP1, lbPort1, LbProtocol1}) value->Font()->SetStyle({fsBold});
     ImgApp1 = NewImage(PanelAccess, L"ImgApp1", 20, 128, 32, 32);
     ImgApp1->SetCenter(true);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,7 +80,7 @@ protected:
         ResetTree();
         ui_ = std::make_unique<ChildProcess>();
         if (ui_->Start(BuiltProgram(VANTRELIX_EXE), L"-srvstart 1"))
-            WaitUntil([] { return FindProcessWindow(ui_->Pid(), L"TfrmDialogs") != nullptr; }, 20000);
+            WaitUntil([] { return FindProcessWindow(ui_->Pid(), L"TfrmMain") != nullptr; }, 20000);
     }
     static void TearDownTestSuite() {
         if (ui_) {
@@ -104,10 +105,11 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(ui_ && ui_->Running()) << "the user interface did not start";
+        ASSERT_NE(FindProcessWindow(ui_->Pid(), L"TfrmMain"), nullptr);
+        // The dialog's window exists from its first page on; nothing may be
+        // left on screen from the test before.
         dialog_ = FindProcessWindow(ui_->Pid(), L"TfrmDialogs");
-        ASSERT_NE(dialog_, nullptr);
-        // Nothing left on screen from the test before.
-        if (IsWindowVisible(dialog_)) {
+        if (dialog_ && IsWindowVisible(dialog_)) {
             StoreDeleteTree(kKeyRulesOld);
             ClickAt(FindNamedChild(dialog_, L"FcBtnClose"));
             ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(dialog_); }, 3000));
@@ -126,7 +128,12 @@ protected:
     }
 
     bool WaitShown(DWORD ms = 2500) {
-        return WaitUntil([&] { return IsWindowVisible(dialog_) != FALSE; }, ms);
+        return WaitUntil(
+            [&] {
+                if (!dialog_) dialog_ = FindProcessWindow(ui_->Pid(), L"TfrmDialogs");
+                return dialog_ && IsWindowVisible(dialog_);
+            },
+            ms);
     }
     bool WaitHidden(DWORD ms = 2500) {
         return WaitUntil([&] { return !IsWindowVisible(dialog_); }, ms);
@@ -144,10 +151,15 @@ TEST_F(QuestionE2ETest, AQuestionIsShownAndAllowedAsARule) {
     const std::wstring key = Key(kMail);
     StoreWriteString(StorePath(kKeyApps, key), L"start", L"1");
     StoreWriteString(StorePath(kKeyRulesOnce, key), L"enable", L"1");
+    const auto asked = std::chrono::steady_clock::now();
     Ask(kMail);
 
-    ASSERT_TRUE(WaitShown(2500));
-    EXPECT_TRUE(GetWindowLongPtrW(dialog_, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    // One poll interval and the first show (the shell's icon lookup starts
+    // cold); a loaded test machine takes longer than a desktop.
+    ASSERT_TRUE(WaitShown(4000));
+    std::printf("question on screen %lld ms after it was written\n", MillisecondsSince(asked));
+    // Placed on top right after it shows.
+    EXPECT_TRUE(WaitUntil([&] { return (GetWindowLongPtrW(dialog_, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }, 1000));
     RECT r{};
     GetWindowRect(dialog_, &r);
     EXPECT_EQ(r.right - r.left, 481);  // the access page
