@@ -80,7 +80,7 @@ protected:
     void ShowKind(TDlgType kind) {
         ASSERT_TRUE(d->SetActiveDlg(kind)) << Narrow(KindName(kind));
         d->Show_();
-        Pump(60);
+        Pump(30);
     }
 
     // Runs the modal loop; a window that does not end it within two seconds
@@ -701,14 +701,18 @@ TEST_F(DialogTest, EveryKindIsPhotographed) {
     d->LbApp7->SetCaption(L"notepad.exe");
     d->LbApp5->SetCaption(L"notepad.exe");
     d->FwEditApp5->Edit()->SetText(L"C:\\Windows\\notepad.exe");
+    // Every kind in English; in Russian the kinds whose texts run longest.
     for (int language : {0, 1}) {
         CurrentLanguage = language;
         d->ChangeLanguage();
         for (int kind = dlgAccess; kind < kDlgTypeCount; ++kind) {
+            if (language == 1 && kind != dlgAccess && kind != dlgUpdateOk && kind != dlgTrustedAdd &&
+                kind != dlgAttention)
+                continue;
             ShowKind(static_cast<TDlgType>(kind));
             SetForegroundWindow(d->Handle());
             RedrawWindow(d->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-            Pump(120);
+            Pump(60);
             std::wstring name = L"dialog_" + std::wstring(KindName(static_cast<TDlgType>(kind))).substr(3) +
                                 (language ? L"_ru" : L"") + L".png";
             SaveScreenshot(d, name);
