@@ -47,26 +47,6 @@ TEST(CanvasRealisation, ClearBrushGivesTransparentTextBackground) {
     EXPECT_GT(CountPixels(*bmp, clWhite), 0);
 }
 
-// Code that draws on the DC itself (DrawTextW, as the bitmap button does)
-// finds the canvas's font, text colour and background mode in it, also after
-// they were changed since the canvas last drew.
-TEST(CanvasRealisation, TheHandedOutDcCarriesTheCanvasObjects) {
-    auto bmp = FilledBitmap(80, 30, clRed);
-    TCanvas* canvas = bmp->Canvas();
-    canvas->FillRect({0, 0, 1, 1});
-    canvas->Font()->SetHeight(-20);
-    canvas->Font()->SetColor(clBlue);
-    canvas->Brush()->SetStyle(bsClear);
-    HDC dc = canvas->Handle();
-    EXPECT_EQ(GetCurrentObject(dc, OBJ_FONT), canvas->Font()->Handle());
-    EXPECT_EQ(GetTextColor(dc), RGB(0, 0, 255));
-    EXPECT_EQ(GetBkMode(dc), TRANSPARENT);
-    RECT r{2, 2, 78, 28};
-    DrawTextW(dc, L"WWW", -1, &r, DT_SINGLELINE | DT_LEFT | DT_TOP);
-    EXPECT_GT(CountPixels(*bmp, clBlue), 20);
-    EXPECT_EQ(CountPixels(*bmp, clWhite), 0);
-}
-
 TEST(CanvasRealisation, ChangedObjectsAreTakenOutOfTheDcBeforeDeletion) {
     auto bmp = FilledBitmap(10, 10, clWhite);
     TCanvas* canvas = bmp->Canvas();
@@ -85,6 +65,27 @@ TEST(CanvasRealisation, ChangedObjectsAreTakenOutOfTheDcBeforeDeletion) {
     HGDIOBJ pen = GetCurrentObject(dc, OBJ_PEN);
     canvas->Pen()->SetWidth(3);
     EXPECT_EQ(GetObjectType(pen), 0u);
+}
+
+TEST(CanvasRealisation, HandleCarriesTheCanvasObjectsForDrawingOnTheDc) {
+    // Captions and labels draw with DrawText on the handle right after
+    // changing the font or the brush; what they get must be the canvas's.
+    auto bmp = FilledBitmap(80, 30, clRed);
+    TCanvas* canvas = bmp->Canvas();
+    canvas->TextWidth(L"x");
+    canvas->Font()->SetHeight(-20);
+    canvas->Font()->SetColor(clBlue);
+    canvas->Brush()->SetStyle(bsClear);
+    canvas->Pen()->SetColor(clLime);
+    HDC dc = canvas->Handle();
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_FONT), canvas->Font()->Handle());
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_PEN), canvas->Pen()->Handle());
+    EXPECT_EQ(GetTextColor(dc), RGB(0, 0, 255));
+    EXPECT_EQ(GetBkMode(dc), TRANSPARENT);
+    RECT r{0, 0, 80, 30};
+    DrawTextW(dc, L"WWW", -1, &r, DT_SINGLELINE | DT_LEFT | DT_TOP);
+    EXPECT_GT(CountPixels(*bmp, clBlue), 20);
+    EXPECT_EQ(CountPixels(*bmp, clWhite), 0);
 }
 
 TEST(CanvasRealisation, SwitchingDcsRestoresTheOriginalObjects) {

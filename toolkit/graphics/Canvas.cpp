@@ -17,8 +17,8 @@ TCanvas::~TCanvas() {
 }
 
 HDC TCanvas::Handle() {
-    // Whoever draws on the DC directly (DrawTextW ...) expects the canvas's
-    // font, colours and background mode in it, as the canvas's own calls do.
+    // Code that draws on the handle itself (DrawText, ExtTextOut) gets the
+    // canvas's font, pen and brush selected, as after any canvas call.
     RequiredState(csHandleValid | csFontValid | csPenValid | csBrushValid);
     return dc_;
 }

@@ -26,7 +26,8 @@ public:
     TCanvas(const TCanvas&) = delete;
     TCanvas& operator=(const TCanvas&) = delete;
 
-    // The DC, created on first use by CreateHandle (derived canvases).
+    // The DC, created on first use by CreateHandle (derived canvases), with
+    // the canvas's font, pen and brush selected into it.
     HDC Handle();
     // Binds the canvas to another DC (or none): the objects it selected are
     // taken out of the old DC and its original objects restored.
