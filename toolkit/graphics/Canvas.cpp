@@ -16,9 +16,9 @@ TCanvas::~TCanvas() {
     DeleteCriticalSection(&lock_);
 }
 
+// Whoever draws on the handle itself (DrawTextW, ExtTextOutW ...) finds the
+// canvas's font, colours and background mode already in the context.
 HDC TCanvas::Handle() {
-    // Code that draws on the handle itself (DrawText, ExtTextOut) gets the
-    // canvas's font, pen and brush selected, as after any canvas call.
     RequiredState(csHandleValid | csFontValid | csPenValid | csBrushValid);
     return dc_;
 }
