@@ -8,6 +8,7 @@
 #include "ui/UiPlatform.h"
 
 std::vector<TNetTableInfo> NetTableInfo;
+bool (*RegistryWriteFailureHook)(const std::wstring& folder) = nullptr;
 
 namespace {
 
@@ -63,7 +64,8 @@ std::wstring RuleKey(std::wstring key, bool hash) { return hash ? GetPathHash(ke
 bool WriteRule(const std::wstring& folder, const std::wstring& key, DWORD ptype, const std::wstring& ip, DWORD port,
                const std::wstring& path, const std::wstring& text, int64_t datetime, bool enable, int& step) {
     step = 2;
-    UniqueHKey rule = StoreOpen(StorePath(folder, key), true, true);
+    const bool refused = RegistryWriteFailureHook && RegistryWriteFailureHook(folder);
+    UniqueHKey rule = refused ? UniqueHKey() : StoreOpen(StorePath(folder, key), true, true);
     if (!rule) return false;
     step = 3;
     PutString(rule.get(), L"path", path);

@@ -92,6 +92,7 @@ TUiPlatform DefaultUiPlatform() {
     p.processIdToSessionId = &RealProcessIdToSessionId;
     p.queryUserToken = &RealQueryUserToken;
     p.exitWindowsEx = &RealExitWindowsEx;
+    p.openFileDialog = &ExecuteOpenDialog;
     p.moveFileReplace = &RealMoveFileReplace;
     p.siteRoot = &RealSiteRoot;
     p.copyFile = &RealCopyFile;

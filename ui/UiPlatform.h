@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "toolkit/windows/Dialogs.h"
+
 struct TUiPlatform {
     // The local date and time as a day count (days since 1899-12-30).
     double (*now)() = nullptr;
@@ -37,6 +39,8 @@ struct TUiPlatform {
     BOOL (*queryUserToken)(ULONG sessionId, HANDLE* token) = nullptr;
 
     BOOL (*exitWindowsEx)(UINT flags, DWORD reason) = nullptr;
+    // The file-open dialog of Browse; false when nothing was chosen.
+    bool (*openFileDialog)(HWND owner, TFileDialogOptions& options) = nullptr;
     // Replaces the journal with the file beside it (MoveFileExW).
     BOOL (*moveFileReplace)(const wchar_t* from, const wchar_t* to) = nullptr;
 

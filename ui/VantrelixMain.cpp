@@ -16,6 +16,7 @@
 #include "ui/uFrmMain.h"
 #include "ui/uFrmMenu.h"
 #include "ui/uFrmStats.h"
+#include "ui/ufrmDialogs.h"
 
 std::wstring SessionArgument;
 int SessionNumber = 0;
@@ -32,10 +33,18 @@ void CreateWindows() {
     frmStats = TCustomForm::New<TfrmStats>(Application);
     FrmConnects = TCustomForm::New<TFrmConnects>(Application);
     frmMenu = TCustomForm::New<TfrmMenu>(Application);
+    frmDialogs = TCustomForm::New<TfrmDialogs>(Application);
+    InstallDialogSeams();
+    // The question poll has something to show questions on from here.
+    frmMain->Pravilo->SetEnabled(true);
 }
 
 // The mode menu lives on the main window once it was shown: it goes first.
 void FreeWindows() {
+    if (frmDialogs) {
+        frmDialogs->Free();
+        frmDialogs = nullptr;
+    }
     if (frmMenu) {
         frmMenu->Free();
         frmMenu = nullptr;

@@ -1,0 +1,297 @@
+// The product's main road, out of process on the test display with the fake
+// shell: a question the provider queued is shown, answered by a click on the
+// dialog's buttons (found by their names), and the answer becomes a rule.
+// One running user interface serves the whole suite; every test starts from
+// a fresh product tree.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/Constants.h"
+#include "common/Md5.h"
+#include "common/RegistryStore.h"
+#include "tests/toolkit/WindowTestSupport.h"
+#include "tests/ui/PngWrite.h"
+#include "tests/ui/ProcessSupport.h"
+#include "tests/ui/UiTestSupport.h"
+#include "toolkit/windows/WinControl.h"
+
+namespace {
+
+const wchar_t kWineAppDefaults[] = L"Software\\Wine\\AppDefaults\\Vantrelix.exe";
+const wchar_t kMail[] = L"C:\\Program Files\\Mail\\mail.exe";
+const wchar_t kFtp[] = L"D:\\Tools\\ftp.exe";
+
+long long MillisecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A window of the other process by the name its control carries.
+HWND FindNamedChild(HWND top, const std::wstring& name) {
+    struct Search {
+        const std::wstring* name;
+        HWND found;
+    } search{&name, nullptr};
+    EnumChildWindows(
+        top,
+        [](HWND w, LPARAM lp) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lp);
+            auto atom = static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(GetPropW(w, kControlNameProp)));
+            wchar_t text[128] = {};
+            if (atom && GlobalGetAtomNameW(atom, text, 128) && *s->name == text) {
+                s->found = w;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+void ClickAt(HWND w, int x = 10, int y = 10) {
+    PostMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    PostMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+}
+
+void Shoot(HWND w, const wchar_t* file) {
+    RECT place{};
+    GetWindowRect(w, &place);
+    const int width = place.right - place.left + 24, height = place.bottom - place.top + 24;
+    TestDib dib(width, height, RGB(255, 255, 255));
+    HDC screen = GetDC(nullptr);
+    BitBlt(dib.dc, 0, 0, width, height, screen, place.left - 12, place.top - 12, SRCCOPY);
+    ReleaseDC(nullptr, screen);
+    pngwrite::Write(file, dib.bits, width, height);
+}
+
+class QuestionE2ETest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        RegSetKeyValueW(HKEY_CURRENT_USER, (std::wstring(kWineAppDefaults) + L"\\X11 Driver").c_str(), L"Managed",
+                        REG_SZ, L"N", 4);
+        std::wstring stop = L"vx-fakeshell-stop-" + std::to_wstring(GetCurrentProcessId());
+        shell_ = std::make_unique<ChildProcess>(BuiltProgram(UI_FAKE_SHELL_EXE), stop, stop);
+        WaitUntil([] { return FindWindowW(L"Progman", nullptr) != nullptr; }, 15000);
+        ResetTree();
+        ui_ = std::make_unique<ChildProcess>();
+        if (ui_->Start(BuiltProgram(VANTRELIX_EXE), L"-srvstart 1"))
+            WaitUntil([] { return FindProcessWindow(ui_->Pid(), L"TfrmMain") != nullptr; }, 20000);
+    }
+    static void TearDownTestSuite() {
+        if (ui_) {
+            // The kill request, as the tool's -killui sends it.
+            UniqueHandle kill(CreateMutexW(nullptr, TRUE, kKillRequestMutexName));
+            ui_->WaitForExit(5000);
+            ui_.reset();
+        }
+        shell_.reset();
+        StoreDeleteTree(L"");
+        RegDeleteTreeW(HKEY_CURRENT_USER, kWineAppDefaults);
+    }
+
+    // The tree as the tool's -ikeys leaves it, with the settings.
+    static void ResetTree() {
+        StoreDeleteTree(L"");
+        for (const wchar_t* key : {kKeyRulesOld, kKeyApps, kKeyTraffData, kKeyConnections, kKeyEvents, kKeySettings})
+            StoreCreateKey(key);
+        StoreWriteString(kKeySettings, L"TrafBlockMode", L"1");
+        StoreWriteString(kKeySettings, L"GuardState", L"1");
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(ui_ && ui_->Running()) << "the user interface did not start";
+        ASSERT_NE(FindProcessWindow(ui_->Pid(), L"TfrmMain"), nullptr);
+        // The dialog's window exists from its first page on; nothing may be
+        // left on screen from the test before.
+        dialog_ = FindProcessWindow(ui_->Pid(), L"TfrmDialogs");
+        if (dialog_ && IsWindowVisible(dialog_)) {
+            StoreDeleteTree(kKeyRulesOld);
+            ClickAt(FindNamedChild(dialog_, L"FcBtnClose"));
+            ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(dialog_); }, 3000));
+        }
+        ResetTree();
+    }
+
+    static std::wstring Key(const std::wstring& path) { return GetPathHash(path); }
+
+    static void Ask(const std::wstring& path, DWORD port = 443) {
+        const std::wstring q = StorePath(kKeyRulesOld, Key(path));
+        StoreWriteString(q, L"path", path);
+        StoreWriteString(q, L"ip", L"93.184.216.34");
+        StoreWriteDword(q, L"port", port);
+        StoreWriteDword(q, L"protocol", 6);
+    }
+
+    bool WaitShown(DWORD ms = 2500) {
+        return WaitUntil(
+            [&] {
+                if (!dialog_) dialog_ = FindProcessWindow(ui_->Pid(), L"TfrmDialogs");
+                return dialog_ && IsWindowVisible(dialog_);
+            },
+            ms);
+    }
+    bool WaitHidden(DWORD ms = 2500) {
+        return WaitUntil([&] { return !IsWindowVisible(dialog_); }, ms);
+    }
+
+    HWND Child(const wchar_t* name) { return FindNamedChild(dialog_, name); }
+
+    static inline std::unique_ptr<ChildProcess> shell_;
+    static inline std::unique_ptr<ChildProcess> ui_;
+    HWND dialog_ = nullptr;
+};
+
+// S1: a question, then Allow with "remember" ticked.
+TEST_F(QuestionE2ETest, AQuestionIsShownAndAllowedAsARule) {
+    const std::wstring key = Key(kMail);
+    StoreWriteString(StorePath(kKeyApps, key), L"start", L"1");
+    StoreWriteString(StorePath(kKeyRulesOnce, key), L"enable", L"1");
+    const auto asked = std::chrono::steady_clock::now();
+    Ask(kMail);
+
+    // One poll interval and the first show (the shell's icon lookup starts
+    // cold); a loaded test machine takes longer than a desktop.
+    ASSERT_TRUE(WaitShown(4000));
+    std::printf("question on screen %lld ms after it was written\n", MillisecondsSince(asked));
+    // Placed on top right after it shows.
+    EXPECT_TRUE(WaitUntil([&] { return (GetWindowLongPtrW(dialog_, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }, 1000));
+    RECT r{};
+    GetWindowRect(dialog_, &r);
+    EXPECT_EQ(r.right - r.left, 481);  // the access page
+    EXPECT_EQ(r.bottom - r.top, 353);
+    HWND allow = Child(L"FcBtnAllow1");
+    ASSERT_NE(allow, nullptr);
+    EXPECT_TRUE(IsWindowVisible(allow));
+    Sleep(300);
+    Shoot(dialog_, L"question_e2e_shown.png");
+
+    const long long before = static_cast<long long>(time(nullptr));
+    ClickAt(allow);
+    ASSERT_TRUE(WaitHidden());
+    Sleep(300);
+    Shoot(dialog_, L"question_e2e_answered.png");
+
+    const std::wstring rule = StorePath(kKeyRules, key);
+    EXPECT_EQ(StoreReadString(rule, L"path"), kMail);
+    EXPECT_EQ(StoreReadString(rule, L"text"), L"");
+    EXPECT_EQ(StoreReadString(rule, L"ip"), L"93.184.216.34");
+    EXPECT_EQ(StoreReadDword(rule, L"port", 0), 443u);
+    EXPECT_EQ(StoreValueType(rule, L"ptype"), static_cast<DWORD>(REG_DWORD));
+    EXPECT_EQ(StoreReadDword(rule, L"ptype", 9), 0u);
+    EXPECT_EQ(StoreReadString(rule, L"enable"), L"1");
+    // Local seconds: within a day of UTC whatever the zone.
+    const long long stamp = _wtoi64(StoreReadString(rule, L"datetime").c_str());
+    EXPECT_LT(std::llabs(stamp - before), 15 * 3600);
+    EXPECT_FALSE(StoreValueExists(StorePath(kKeyApps, key), L"start"));
+    EXPECT_FALSE(StoreKeyExists(StorePath(kKeyRulesOnce, key)));
+    EXPECT_FALSE(StoreKeyExists(StorePath(kKeyRulesOld, key)));
+
+    std::vector<std::wstring> records = StoreListSubkeys(kKeyEvents);
+    std::sort(records.begin(), records.end());
+    ASSERT_EQ(records.size(), 2u);
+    const std::wstring s = records[0].substr(0, records[0].find(L'_'));
+    EXPECT_EQ(records[0], s + L"_q");
+    EXPECT_EQ(records[1], std::to_wstring(_wtoi64(s.c_str()) + 1) + L"_a");
+    for (auto [record, kind] : {std::pair{records[0], L"quest"}, std::pair{records[1], L"allow"}}) {
+        const std::wstring data = StoreReadString(StorePath(kKeyEvents, record), kind);
+        EXPECT_EQ(data.rfind(L"0_0_0_6_1_93.184.216.34_443_", 0), 0u) << std::string(data.begin(), data.end());
+        EXPECT_EQ(data.substr(data.rfind(L'_') + 1), s);
+        EXPECT_EQ(StoreReadString(StorePath(kKeyEvents, record), L"path"), kMail);
+    }
+}
+
+// S2: "remember" unticked, then Block: a one-time answer, and the
+// permanent rule the program already has stays as it is.
+TEST_F(QuestionE2ETest, AOneTimeBlockLeavesThePermanentRuleAlone) {
+    const std::wstring key = Key(kMail);
+    const std::wstring rule = StorePath(kKeyRules, key);
+    StoreWriteString(rule, L"path", kMail);
+    StoreWriteString(rule, L"enable", L"1");
+    StoreWriteString(rule, L"datetime", L"77");
+    Ask(kMail);
+    ASSERT_TRUE(WaitShown());
+    HWND check = Child(L"FcBtnCheck1");
+    ASSERT_NE(check, nullptr);
+    ClickAt(check);
+    Sleep(200);
+    ClickAt(Child(L"FcBtnBlock1"));
+    ASSERT_TRUE(WaitHidden());
+
+    EXPECT_EQ(StoreReadString(StorePath(kKeyRulesOnce, key), L"enable"), L"2");
+    EXPECT_EQ(StoreReadString(rule, L"enable"), L"1");
+    EXPECT_EQ(StoreReadString(rule, L"datetime"), L"77");
+    std::vector<std::wstring> records = StoreListSubkeys(kKeyEvents);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].substr(records[0].size() - 2), L"_q");
+    EXPECT_FALSE(StoreKeyExists(StorePath(kKeyRulesOld, key)));
+
+    // The box stays unticked for the next question; tick it again for the
+    // tests after this one.
+    Ask(kFtp);
+    ASSERT_TRUE(WaitShown());
+    ClickAt(Child(L"FcBtnCheck1"));
+    Sleep(200);
+    ClickAt(Child(L"FcBtnAllow1"));
+    ASSERT_TRUE(WaitHidden());
+    EXPECT_EQ(StoreReadString(StorePath(kKeyRulesOnce, Key(kFtp)), L"enable"), L"");
+    EXPECT_EQ(StoreReadString(StorePath(kKeyRules, Key(kFtp)), L"enable"), L"1");
+}
+
+// S3: Esc and the close button only hide; the question comes back with the
+// next tick. Two questions: the second follows the first's answer.
+TEST_F(QuestionE2ETest, ClosingOnlyHidesAndQuestionsComeOneAfterAnother) {
+    Ask(kMail);
+    ASSERT_TRUE(WaitShown());
+    HWND block = Child(L"FcBtnBlock1");
+    ASSERT_NE(block, nullptr);
+    PostMessageW(block, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+    PostMessageW(block, WM_KEYUP, VK_ESCAPE, 0xC0010001);
+    ASSERT_TRUE(WaitHidden());
+    auto hidden = std::chrono::steady_clock::now();
+    EXPECT_TRUE(StoreKeyExists(StorePath(kKeyRulesOld, Key(kMail))));
+    ASSERT_TRUE(WaitShown(2500));
+    EXPECT_LT(MillisecondsSince(hidden), 2000);
+
+    ClickAt(Child(L"FcBtnClose"));
+    ASSERT_TRUE(WaitHidden());
+    EXPECT_TRUE(StoreKeyExists(StorePath(kKeyRulesOld, Key(kMail))));
+    EXPECT_TRUE(StoreListSubkeys(kKeyRules).empty());
+    ASSERT_TRUE(WaitShown(2500));
+
+    Ask(kFtp);
+    ClickAt(Child(L"FcBtnAllow1"));
+    ASSERT_TRUE(WaitHidden());
+    auto answered = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitShown(2500));
+    const long long gap = MillisecondsSince(answered);
+    EXPECT_LT(gap, 2000);
+    ClickAt(Child(L"FcBtnAllow1"));
+    ASSERT_TRUE(WaitHidden());
+    EXPECT_TRUE(StoreListSubkeys(kKeyRulesOld).empty());
+    EXPECT_EQ(StoreListSubkeys(kKeyRules).size(), 2u);
+}
+
+// S15, the question's part: its help button opens the general help page.
+TEST_F(QuestionE2ETest, TheQuestionsHelpOpensTheHelpPage) {
+    HttpHandlerScope handler;
+    const std::wstring browser = BuiltProgram(UI_FAKE_BROWSER_EXE);
+    handler.Set(L"\"" + browser + L"\" -osint -url \"%1\"");
+    const std::wstring log = BrowserLogPath(browser);
+    DeleteFileW(log.c_str());
+    Ask(kMail);
+    ASSERT_TRUE(WaitShown());
+    ClickAt(Child(L"FcBtnHelp"), 5, 5);
+    ASSERT_TRUE(WaitUntil([&] { return !ReadFileBytes(log).empty(); }, 10000));
+    const std::wstring expected = L"\"" + browser + L"\" \"https://www.vantrelix.example/help.html\"\r\n";
+    EXPECT_EQ(ReadFileBytes(log), std::string(expected.begin(), expected.end()));
+    DeleteFileW(log.c_str());
+    // The question is still there to answer.
+    EXPECT_TRUE(IsWindowVisible(dialog_));
+}
+
+}  // namespace
