@@ -1,6 +1,7 @@
 // The dialog window answers for the windows and timers that ask the user
 // something through it: the main window's protection questions, the update
 // road's pages and the self-check's warning.
+#include "toolkit/windows/Label.h"
 #include "ui/DialogPages.h"
 #include "ui/uFrmMain.h"
 #include "ui/ufrmDialogs.h"
