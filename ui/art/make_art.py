@@ -349,7 +349,7 @@ def pictures():
     help_hot.disc(9.5, 13.5, 1.2, WHITE)
     help_hot.stroke([(7, 7), (9.5, 5), (12, 7), (9.5, 10)], 1.6, WHITE)
     add_png("BtnHelpInv", help_hot)
-    add_png("BtnBack_k", band(7, 19, (236, 236, 236), (220, 220, 220)))
+    add_png("BtnBack_k", band(7, 19, (112, 166, 30), (84, 134, 8)))
     add_png("Edit", frame_picture(149, 21, (190, 190, 190), WHITE))
     add_png("CB_bevel", frame_picture(149, 21, (190, 190, 190), WHITE))
     add_png("Edit2", frame_picture(287, 34, (190, 190, 190), WHITE, 4))
