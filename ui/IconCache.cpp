@@ -1,7 +1,7 @@
 #include "ui/IconCache.h"
 
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include "toolkit/core/SysUtils.h"
 #include "toolkit/graphics/GdiScopes.h"

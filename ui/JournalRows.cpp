@@ -49,8 +49,8 @@ int SignOf(double a, double b) { return a < b ? -1 : (a > b ? 1 : 0); }
 
 std::wstring EventLineText(const std::wstring& eventType, const std::wstring& eventData, const std::wstring& path,
                            const std::wstring& debug) {
-    return L"eventtype=\"" + eventType + L"\" eventdata=\"" + eventData + L"\" path=\"" + path + L"\" debug=\"" + debug +
-           L"\"";
+    return L"eventtype=\"" + eventType + L"\" eventdata=\"" + eventData + L"\" path=\"" + path + L"\" debug=\"" +
+           debug + L"\"";
 }
 
 bool ParseJournalLine(const std::wstring& line, TJournalLine& out) {

@@ -24,6 +24,8 @@ struct TRuleDialogs {
     bool (*confirmDelete)(bool trusted, int ptype, const std::wstring& shown, const std::wstring& iconPath) = nullptr;
     // "Do you really want to clear the event log?"; true on Yes.
     bool (*confirmClearEvents)() = nullptr;
+    // The dialog window takes the current language.
+    void (*changeLanguage)() = nullptr;
 };
 
 // The dialog window's answers.

@@ -15,6 +15,7 @@ bool NoEditApp(bool, const std::wstring&, std::wstring&) { return false; }
 bool NoEditIp(bool, std::array<std::wstring, 4>&, std::wstring&) { return false; }
 bool NoDelete(bool, int, const std::wstring&, const std::wstring&) { return false; }
 bool NoClear() { return false; }
+void NoLanguage() {}
 
 TRuleDialogs g_dialogs = DefaultRuleDialogs();
 
@@ -28,6 +29,7 @@ TRuleDialogs DefaultRuleDialogs() {
     d.editIp = &NoEditIp;
     d.confirmDelete = &NoDelete;
     d.confirmClearEvents = &NoClear;
+    d.changeLanguage = &NoLanguage;
     return d;
 }
 

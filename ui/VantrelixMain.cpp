@@ -10,7 +10,11 @@
 #include "ui/SignalThreads.h"
 #include "ui/StartupWaits.h"
 #include "ui/UiPlatform.h"
+#include "ui/uFrmEvents.h"
 #include "ui/uFrmMain.h"
+#include "ui/uFrmRulesBlock.h"
+#include "ui/uFrmRulesTrust.h"
+#include "ui/uFrmSettings.h"
 
 std::wstring SessionArgument;
 int SessionNumber = 0;
@@ -19,7 +23,13 @@ namespace {
 
 // The windows in the order the program creates them; the main window first,
 // the others join as they exist.
-void CreateWindows() { frmMain = TCustomForm::New<TfrmMain>(Application); }
+void CreateWindows() {
+    frmMain = TCustomForm::New<TfrmMain>(Application);
+    frmSettings = TCustomForm::New<TfrmSettings>(Application);
+    frmRulesTrust = TCustomForm::New<TFrmRulesTrust>(Application);
+    frmRulesBlock = TCustomForm::New<TFrmRulesBlock>(Application);
+    frmEvents = TCustomForm::New<TfrmEvents>(Application);
+}
 
 }  // namespace
 

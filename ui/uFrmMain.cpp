@@ -49,10 +49,10 @@ void TfrmMain::Dispatch(TMessage& msg) {
     TForm::Dispatch(msg);
 }
 
-void TfrmMain::InitData() {}
+void TfrmMain::InitData() { CreateEventList(); }
 void TfrmMain::Init() {}
 void TfrmMain::InitFonts() {}
-void TfrmMain::SetActiveTab(int, int) {}
+void TfrmMain::SetActiveTab(int ATab, int ABackTab) { PrepareSettingsTab(ATab, ABackTab); }
 void TfrmMain::ChangeLanguage(int) {}
 void TfrmMain::ChangeMenuLanguage() {}
 void TfrmMain::SetMain1Line(const std::wstring&) {}

@@ -190,7 +190,9 @@ TEST_F(JournalLoad, LinesOutOfTheFormatAreSkippedOthersRead) {
         tree.Clear();
         WriteJournal({c.line});
         EXPECT_EQ(Load(), c.shown ? 1 : 0) << std::string(c.line.begin(), c.line.end());
-        if (c.shown && tree.GetFirst()) EXPECT_EQ(EventCellText(*tree.GetNodeData(tree.GetFirst()), 2), c.action);
+        if (c.shown && tree.GetFirst()) {
+            EXPECT_EQ(EventCellText(*tree.GetNodeData(tree.GetFirst()), 2), c.action);
+        }
     }
 }
 
@@ -221,8 +223,7 @@ TEST_F(JournalLoad, PendingRecordsComeAboveTheFileLastListedFirstAndOnlyWithAFil
 
     WriteJournal({EventLineText(L"block", Data(6, L"10.0.0.1", 80, kSeconds), L"C:\\file.exe", L"")});
     ASSERT_EQ(Load(), 4);
-    EXPECT_EQ(Column(1),
-              (std::vector<std::wstring>{L"c:\\two.exe", L"c:\\two.exe", L"c:\\one.exe", L"c:\\file.exe"}));
+    EXPECT_EQ(Column(1), (std::vector<std::wstring>{L"c:\\two.exe", L"c:\\two.exe", L"c:\\one.exe", L"c:\\file.exe"}));
     EXPECT_EQ(Column(2), (std::vector<std::wstring>{L"allowed", L"asked", L"blocked", L"blocked"}));
 }
 
@@ -449,7 +450,7 @@ TEST_F(Drain, AJournalAboveTheLimitIsCutBeforeTheNewLines) {
     EXPECT_LT(bytes.size(), static_cast<size_t>(kEventsLogKeep));
     EXPECT_NE(bytes.find("eventtype=\"block\""), std::string::npos);
     EXPECT_EQ(bytes.substr(0, 3), "xxx");
-    EXPECT_EQ(bytes.substr(bytes.size() - 12), "debug=\"\"\r\n");
+    EXPECT_EQ(bytes.substr(bytes.size() - 10), "debug=\"\"\r\n");
 }
 
 }  // namespace

@@ -55,7 +55,8 @@ protected:
     }
     PVirtualNode Fill(const wchar_t* allowType, const std::wstring& focus = L"") {
         tree.Clear();
-        PVirtualNode f = LoadRuleRows(tree, allowType, focus, [](const std::wstring&) { return 3; }, counters);
+        PVirtualNode f = LoadRuleRows(
+            tree, allowType, focus, [](const std::wstring&) { return 3; }, counters);
         ReindexRuleRows(tree);
         tree.SortTree(tree.SortColumn(), tree.SortDirection());
         return f;
@@ -81,9 +82,9 @@ TEST_F(RuleLists, EachListShowsItsRulesWithTheirObjectsAndTimes) {
 
     PVirtualNode focus = Fill(L"1", L"K3");
     EXPECT_EQ(Column(1), (std::vector<std::wstring>{L"C:\\Apps\\Mail.exe", L"10.0.0.1", L"10.0.0.2:8080", L"note",
-                                                     L"C:\\Undated.exe"}));
+                                                    L"C:\\Undated.exe"}));
     EXPECT_EQ(Column(2), (std::vector<std::wstring>{L"14.11.2023 22:13", L"14.11.2023 22:14", L"14.11.2023 22:15",
-                                                     L"14.11.2023 22:16", L""}));
+                                                    L"14.11.2023 22:16", L""}));
     EXPECT_EQ(Column(3), (std::vector<std::wstring>(5, L"разрешено")));
     ASSERT_NE(focus, nullptr);
     EXPECT_EQ(tree.GetNodeData(focus)->keyname, L"K3");
