@@ -1,7 +1,8 @@
 #include "ui/IconCache.h"
 
-#include <shellapi.h>
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include "toolkit/core/SysUtils.h"
 #include "toolkit/graphics/GdiScopes.h"

@@ -59,6 +59,7 @@ void TFrmRulesPage::CreateControls() {
     LbTitle->SetLeft(20);
     LbTitle->SetTop(21);
     LbTitle->SetTransparent(true);
+    LbTitle->SetAutoSize(true);
     LbTitle->Font()->SetName(L"Roboto Condensed");
     LbTitle->Font()->SetHeight(-17);
     LbTitle->Font()->SetColor(static_cast<TColor>(RGB(74, 74, 74)));

@@ -106,6 +106,7 @@ void TfrmEvents::CreateControls() {
     LbEventsCap = new TLabel(this);
     LbEventsCap->SetBounds(22, 13, 200, 24);
     LbEventsCap->SetTransparent(true);
+    LbEventsCap->SetAutoSize(true);
     LbEventsCap->Font()->SetName(L"Roboto Condensed");
     LbEventsCap->Font()->SetHeight(-17);
     LbEventsCap->SetParent(this);
@@ -134,6 +135,7 @@ void TfrmEvents::CreateControls() {
     StFind->SetBounds(2, 4, 740, 16);
     StFind->SetAnchors({akLeft, akTop, akRight});
     StFind->Font()->SetName(L"Tahoma");
+    StFind->Font()->SetHeight(-12);
     StFind->Font()->SetColor(static_cast<TColor>(RGB(154, 154, 154)));
     StFind->SetParent(PanelFind);
     StFind->OnMouseDown = TMouseEvent::Of<&TfrmEvents::PanelFindMouseDown>(this);

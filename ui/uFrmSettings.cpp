@@ -105,6 +105,7 @@ TLabel* TfrmSettings::MakeLabel(TWinControl* parent, int left, int top, int heig
     label->SetLeft(left);
     label->SetTop(top);
     label->SetTransparent(true);
+    label->SetAutoSize(true);
     label->Font()->SetName(GrafFontName);
     label->Font()->SetHeight(-height);
     label->Font()->SetColor(color);

@@ -16,8 +16,10 @@ TCanvas::~TCanvas() {
     DeleteCriticalSection(&lock_);
 }
 
+// Whoever draws on the handle itself (DrawTextW, ExtTextOutW ...) finds the
+// canvas's font, colours and background mode already in the context.
 HDC TCanvas::Handle() {
-    RequiredState(csHandleValid);
+    RequiredState(csHandleValid | csFontValid | csPenValid | csBrushValid);
     return dc_;
 }
 
