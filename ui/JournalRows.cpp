@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cmath>
+#include <cwchar>
 
 #include "common/Constants.h"
 #include "common/RegistryStore.h"
@@ -11,6 +12,7 @@
 #include "toolkit/core/Lists.h"
 #include "toolkit/core/SysUtils.h"
 #include "ui/EventList.h"
+#include "ui/StoreValues.h"
 #include "ui/UiErrorLog.h"
 #include "ui/UiPlatform.h"
 #include "ui/uLang.h"
@@ -76,16 +78,17 @@ TEventRecord ReadEventRecord(const std::wstring& name) {
     TEventRecord record;
     record.name = name;
     const std::wstring sub = StorePath(kKeyEvents, name);
-    record.opened = StoreKeyExists(sub);
+    const UniqueHKey key = StoreOpen(sub);
+    record.opened = static_cast<bool>(key);
     if (!record.opened) return record;
-    record.path = StoreReadString(sub, L"path");
-    record.debug = StoreReadString(sub, L"debug");
+    record.path = ReadKeyString(key.get(), L"path");
+    record.debug = ReadKeyString(key.get(), L"debug");
     for (const std::wstring& value : StoreListValues(sub)) {
         const std::wstring lower = LowerCase(value);
         if (lower == L"path" || lower == L"debug") continue;
         std::wstring data;
         try {
-            data = StoreReadString(sub, value);
+            data = ReadKeyString(key.get(), value.c_str());
             const std::wstring kind = EventKindOfValue(value);
             if (!kind.empty()) record.events.push_back({kind, data});
         } catch (const std::exception&) {
@@ -171,12 +174,15 @@ int LoadJournalRows(TBaseVirtualTree& tree, const std::vector<std::wstring>& lin
     return rows;
 }
 
-std::wstring EventActionText(const std::wstring& eventType) {
+// The action word without a copy: the sort compares it for every pair.
+const wchar_t* EventActionName(const std::wstring& eventType) {
     if (eventType == L"block") return EventKinds[0][CurrentLanguage];
     if (eventType == L"allow") return EventKinds[1][CurrentLanguage];
     if (eventType == L"quest") return EventKinds[2][CurrentLanguage];
-    return {};
+    return L"";
 }
+
+std::wstring EventActionText(const std::wstring& eventType) { return EventActionName(eventType); }
 
 std::wstring EventCellText(const TNodeDataEv& row, int column) {
     switch (column) {
@@ -194,10 +200,11 @@ std::wstring EventCellText(const TNodeDataEv& row, int column) {
 int CompareEventRows(const TNodeDataEv& r1, const TNodeDataEv& r2, int column) {
     switch (column) {
         case NoColumn: return r1.SortIndex > r2.SortIndex ? 1 : -1;
-        case 1:
-        case 2:
-        case 3:
-        case 7: return CompareStr(EventCellText(r1, column), EventCellText(r2, column));
+        // Ordinal comparisons of the cell texts, without copying them.
+        case 1: return Sign(r1.apppath.compare(r2.apppath));
+        case 2: return Sign(std::wcscmp(EventActionName(r1.eventtype), EventActionName(r2.eventtype)));
+        case 3: return Sign(r1.sokProtokol.compare(r2.sokProtokol));
+        case 7: return Sign(r1.debug.compare(r2.debug));
         case 4: {
             const int a[4] = {r1.ipint1, r1.ipint2, r1.ipint3, r1.ipint4};
             const int b[4] = {r2.ipint1, r2.ipint2, r2.ipint3, r2.ipint4};

@@ -7,14 +7,17 @@
 #include "toolkit/core/SysUtils.h"
 #include "ui/FirewallUnit.h"
 #include "ui/JournalRows.h"
+#include "ui/StoreValues.h"
 #include "ui/UiErrorLog.h"
 
 namespace {
 
 // A missing or mistyped value is a failure, as the rule's reader raises.
-DWORD ReadDwordValue(const std::wstring& sub, const std::wstring& name) {
-    if (StoreValueType(sub, name) != REG_DWORD) throw ERegistryException(L"Invalid data type for '" + name + L"'");
-    return StoreReadDword(sub, name);
+DWORD ReadDwordValue(HKEY key, const wchar_t* name) {
+    DWORD value = 0;
+    if (!ReadKeyDword(key, name, value))
+        throw ERegistryException(L"Invalid data type for '" + std::wstring(name) + L"'");
+    return value;
 }
 
 std::wstring ExceptionText(const std::exception& e) {
@@ -52,25 +55,26 @@ PVirtualNode LoadRuleRows(TBaseVirtualTree& tree, const std::wstring& allowType,
     if (!StoreKeyExists(kKeyRules)) return focus;
     int rowCounter = 0;
     for (const std::wstring& name : StoreListSubkeys(kKeyRules)) {
-        const std::wstring sub = StorePath(kKeyRules, name);
-        if (!StoreKeyExists(sub)) continue;
+        const UniqueHKey key = StoreOpen(StorePath(kKeyRules, name));
+        if (!key) continue;
+        const HKEY rule = key.get();
         try {
-            const std::wstring enable = StoreReadString(sub, L"enable");
+            const std::wstring enable = ReadKeyString(rule, L"enable");
             if (enable != allowType) continue;
-            const int ptype = static_cast<int>(ReadDwordValue(sub, L"ptype"));
+            const int ptype = static_cast<int>(ReadDwordValue(rule, L"ptype"));
             const PVirtualNode node = tree.AddChild(nullptr);
             TNodeData1& row = *tree.GetNodeData<TNodeData1>(node);
             row.SortIndex = ++rowCounter;
             row.num = rowCounter;
             row.enable = enable;
             row.keyname = name;
-            row.app = StoreReadString(sub, L"path");
-            row.ip = StoreReadString(sub, L"ip");
-            row.port = static_cast<int>(ReadDwordValue(sub, L"port"));
-            row.text = StoreReadString(sub, L"text");
+            row.app = ReadKeyString(rule, L"path");
+            row.ip = ReadKeyString(rule, L"ip");
+            row.port = static_cast<int>(ReadDwordValue(rule, L"port"));
+            row.text = ReadKeyString(rule, L"text");
             row.dtunix = LocalUnixSeconds();
             int64_t seconds = 0;
-            if (TryStrToInt64(StoreReadString(sub, L"datetime"), seconds)) {
+            if (TryStrToInt64(ReadKeyString(rule, L"datetime"), seconds)) {
                 row.dtunix = seconds;
                 row.date = static_cast<double>(seconds) / 86400.0 + 25569.0;
                 try {

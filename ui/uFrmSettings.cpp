@@ -1,10 +1,12 @@
 #include "ui/uFrmSettings.h"
 
 #include <algorithm>
+#include <map>
 
 #include "common/Constants.h"
 #include "controls/FcBmpBtn.h"
 #include "controls/FcCmboBx.h"
+#include "toolkit/core/FileUtils.h"
 #include "toolkit/core/SysUtils.h"
 #include "toolkit/core/UpdateScope.h"
 #include "toolkit/graphics/ImageList.h"
@@ -480,9 +482,18 @@ void TfrmSettings::FillRuleGrid(TVirtualStringTree* VST, const std::wstring& All
             VST->SortTree(NoColumn, sdAscending);
             TMyRuleInfo other;
             TMyRuleInfo& counters = AllowType == L"1" ? FTrustedInfo : AllowType == L"2" ? FBlockedInfo : other;
-            focus = LoadRuleRows(
-                *VST, AllowType, AFocusKey,
-                [AImgListApp](const std::wstring& path) { return AddShellSmallIcon(path, AImgListApp); }, counters);
+            // Asked without reading the file, the shell's icon depends on the
+            // path's type alone: one icon per type serves the whole list.
+            std::map<std::wstring, int> iconOfType;
+            const auto iconIndex = [AImgListApp, &iconOfType](const std::wstring& path) {
+                const std::wstring type = AnsiLowerCase(ExtractFileExt(path));
+                const auto found = iconOfType.find(type);
+                if (found != iconOfType.end()) return found->second;
+                const int index = AddShellSmallIcon(path, AImgListApp);
+                if (index >= 0) iconOfType.emplace(type, index);
+                return index;
+            };
+            focus = LoadRuleRows(*VST, AllowType, AFocusKey, iconIndex, counters);
         } catch (const std::exception& e) {
             LogUiError(L"Ruv err (en: finall) - [FillRuleGrid allowtype=" + AllowType + L"] [Message=" +
                        std::wstring(e.what(), e.what() + std::char_traits<char>::length(e.what())) + L"]");

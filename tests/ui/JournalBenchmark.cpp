@@ -43,9 +43,11 @@ void WriteJournal(const std::wstring& file, int lines) {
     std::string bytes;
     const char* kinds[] = {"block", "quest", "allow"};
     for (int i = 0; i < lines; ++i)
-        bytes += Ansi(EventLineText(std::wstring(kinds[i % 3], kinds[i % 3] + 5), EventData(i), ProgramPath(i),
-                                    L"socket " + std::to_wstring(i % 4000) + L" of the connection")) +
-                 "\r\n";
+        bytes +=
+            Ansi(EventLineText(std::wstring(kinds[i % 3], kinds[i % 3] + 5), EventData(i), ProgramPath(i),
+                               L"socket " + std::to_wstring(i % 4000) +
+                                   L" of the connection, traced by the provider's watcher thread for this process")) +
+            "\r\n";
     WriteFileBytes(file, bytes);
 }
 
@@ -88,7 +90,7 @@ int main() {
 
     for (int i = 0; i < 2000; ++i) {
         const std::wstring sub = StorePath(kKeyRules, L"RULE" + std::to_wstring(i));
-        StoreWriteString(sub, L"path", i % 2 ? ProgramPath(i * 7) + std::to_wstring(i) : L"");
+        StoreWriteString(sub, L"path", i % 2 ? L"C:\\Apps\\Tool " + std::to_wstring(i) + L"\\tool.exe" : L"");
         StoreWriteString(sub, L"ip", L"10.1." + std::to_wstring(i % 250) + L".1");
         StoreWriteDword(sub, L"port", static_cast<DWORD>(i % 3 ? 0 : 8000 + i));
         StoreWriteDword(sub, L"ptype", static_cast<DWORD>(i % 2 ? 0 : 1));
