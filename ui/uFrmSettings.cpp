@@ -27,6 +27,9 @@
 #include "ui/uFrmMain.h"
 #include "ui/uFrmRulesBlock.h"
 #include "ui/uFrmRulesTrust.h"
+#if __has_include("ui/uFrmMenu.h")
+#include "ui/uFrmMenu.h"
+#endif
 #include "ui/uGrafUtils.h"
 #include "ui/uLang.h"
 
@@ -527,6 +530,23 @@ void TfrmSettings::UpdateStatLabels() {
     badge(FRangeNumRed.get(), ImgRBl3, L"+");
 }
 
-// The block-mode menu is the main window's; until it is part of the program
-// the button opens nothing.
-void ToggleSettingsModeMenu(TFcBmpButton*) {}
+// The block-mode menu lives in the main window: placed with its right edge
+// at the button's and its top at the button's bottom, in the main window's
+// client coordinates. It joins the program with the main window's menu
+// unit; without it the button opens nothing.
+void ToggleSettingsModeMenu(TFcBmpButton* button) {
+#if __has_include("ui/uFrmMenu.h")
+    if (!frmMenu || !frmMain || !button) return;
+    if (frmMenu->Parent() != frmMain) frmMenu->SetParent(frmMain);
+    if (frmMenu->Visible()) {
+        frmMenu->Hide();
+        return;
+    }
+    const POINT corner = frmMain->ScreenToClient(button->ClientToScreen({button->Width(), button->Height()}));
+    frmMenu->SetBounds(corner.x - frmMenu->Width(), corner.y, frmMenu->Width(), frmMenu->Height());
+    frmMenu->Show();
+    frmMenu->BringToFront();
+#else
+    (void)button;
+#endif
+}
