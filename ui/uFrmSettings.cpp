@@ -253,14 +253,22 @@ void TfrmSettings::Init() {
         sign->SetAutoSize(true);
         sign->SetLeft(sign->Parent()->Width() - sign->Width() - 12);
     }
-    FRangeNumRed = std::make_unique<TRangeNumberObj>(L"RoundRed", clWhite);
-    FRangeNumGreen = std::make_unique<TRangeNumberObj>(L"RoundGreen3", clWhite);
+    try {
+        FRangeNumRed = std::make_unique<TRangeNumberObj>(L"RoundRed", clWhite);
+        FRangeNumGreen = std::make_unique<TRangeNumberObj>(L"RoundGreen3", clWhite);
+    } catch (const std::exception&) {
+        // The counters stay undrawn; the lists work without them.
+    }
 
     CBLang->Items()->Clear();
     for (int i = 0; i < kLanguageCount; ++i) CBLang->Items()->Add(LanguageTitles[i]);
     CBLang->SetItemIndex(CurrentLanguage);
     CBLang->OnChange = TNotifyEvent::Of<&TfrmSettings::CBLangChange>(this);
-    SkinComboBox(CBLang, L"");
+    try {
+        SkinComboBox(CBLang, L"");
+    } catch (const std::exception&) {
+        // A plain combo box then.
+    }
 
     for (TFcBmpButton* b : {FcBtnBlockMode, FcBtnUpdate, FcBtnHelpSet1}) {
         b->SetButtonSize(bszSmartScale);
