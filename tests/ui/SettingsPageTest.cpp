@@ -104,6 +104,10 @@ TEST_F(SettingsPage, RussianReTextsEveryWindowStoresTheChoiceAndWidensTheUpdateB
     EXPECT_EQ(CurrentLanguage, 1);
     EXPECT_EQ(frmSettings->LbSetTitle->Caption(), L"НАСТРОЙКИ");
     EXPECT_EQ(frmSettings->FcBtnUpdate->Caption(), L"ОБНОВИТЬ");
+    // A windowed button's window text follows its caption.
+    wchar_t text[64] = {};
+    GetWindowTextW(frmSettings->FcBtnUpdate->Handle(), text, 64);
+    EXPECT_STREQ(text, L"ОБНОВИТЬ");
     EXPECT_EQ(frmSettings->LbSetUpdate2->Caption(), L"Доступные обновления: обновлений нет");
     EXPECT_EQ(frmRulesTrust->LbTitle->Caption(), L"РАЗРЕШЕННЫЕ ПРИЛОЖЕНИЯ И IP АДРЕСА");
     EXPECT_EQ(frmRulesBlock->LbTitle->Caption(), L"ЗАПРЕЩЕННЫЕ ПРИЛОЖЕНИЯ И IP АДРЕСА");
