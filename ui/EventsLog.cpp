@@ -73,17 +73,17 @@ std::wstring GetEventsLogFile() {
     return g_eventsLogFile;
 }
 
-void AppendLogLine(const std::wstring& text, const std::wstring& file) {
-    if (file.empty()) return;
+bool AppendLogLine(const std::wstring& text, const std::wstring& file) {
+    if (file.empty()) return false;
     try {
         std::wstring folder = ExtractFilePath(file);
         if (!folder.empty() && !DirectoryExistsW(folder)) ForceDirectoriesW(folder);
         UniqueFile out(CreateFileW(file.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                                    FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!out) return;
-        WriteAll(out.get(), WideToCodePage(text + L"\r\n", CP_ACP));
+        if (!out) return false;
+        return WriteAll(out.get(), WideToCodePage(text + L"\r\n", CP_ACP));
     } catch (...) {
-        // The journal line is lost; the caller goes on.
+        return false;
     }
 }
 

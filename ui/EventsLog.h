@@ -15,8 +15,9 @@ inline constexpr int kEventsLogDropLines = 300;
 std::wstring GetEventsLogFile();
 
 // Appends text and CR LF in the ANSI code page, creating the folder and the
-// file when missing. Failures drop the line.
-void AppendLogLine(const std::wstring& text, const std::wstring& file);
+// file when missing, in one write. False when the text did not reach the
+// file (the caller keeps what it would lose).
+bool AppendLogLine(const std::wstring& text, const std::wstring& file);
 
 // Size in bytes, 0 when the file cannot be opened.
 int64_t GetFileSizeBytes(const std::wstring& file);

@@ -13,8 +13,12 @@
 #include "ui/StartupWaits.h"
 #include "ui/UiPlatform.h"
 #include "ui/uFrmConnects.h"
+#include "ui/uFrmEvents.h"
 #include "ui/uFrmMain.h"
 #include "ui/uFrmMenu.h"
+#include "ui/uFrmRulesBlock.h"
+#include "ui/uFrmRulesTrust.h"
+#include "ui/uFrmSettings.h"
 #include "ui/uFrmStats.h"
 #include "ui/ufrmDialogs.h"
 
@@ -23,36 +27,45 @@ int SessionNumber = 0;
 
 namespace {
 
-// The windows in the order the program creates them; the main window first,
-// the others join as they exist.
+// The windows in the order the program creates them; the main window first.
 void CreateWindows() {
     frmMain = TCustomForm::New<TfrmMain>(Application);
     Application->SetMainForm(frmMain);
+    frmMenu = TCustomForm::New<TfrmMenu>(Application);
+    frmSettings = TCustomForm::New<TfrmSettings>(Application);
+    frmRulesTrust = TCustomForm::New<TFrmRulesTrust>(Application);
+    frmRulesBlock = TCustomForm::New<TFrmRulesBlock>(Application);
     // The statistics page starts the main window's polling; the connections
     // page mirrors what that polling finds.
     frmStats = TCustomForm::New<TfrmStats>(Application);
     FrmConnects = TCustomForm::New<TFrmConnects>(Application);
-    frmMenu = TCustomForm::New<TfrmMenu>(Application);
     frmDialogs = TCustomForm::New<TfrmDialogs>(Application);
     InstallDialogSeams();
     // The question poll has something to show questions on from here.
     frmMain->Pravilo->SetEnabled(true);
+    frmEvents = TCustomForm::New<TfrmEvents>(Application);
 }
 
-// The mode menu lives on the main window once it was shown: it goes first.
+// Frees one window and clears its global.
+template <class T>
+void FreeWindow(T*& form) {
+    if (!form) return;
+    form->Free();
+    form = nullptr;
+}
+
+// In reverse creation order: the views that live on the main window's pages
+// go before it.
 void FreeWindows() {
-    if (frmDialogs) {
-        frmDialogs->Free();
-        frmDialogs = nullptr;
-    }
-    if (frmMenu) {
-        frmMenu->Free();
-        frmMenu = nullptr;
-    }
-    if (frmMain) {
-        frmMain->Free();
-        frmMain = nullptr;
-    }
+    FreeWindow(frmEvents);
+    FreeWindow(frmDialogs);
+    FreeWindow(FrmConnects);
+    FreeWindow(frmStats);
+    FreeWindow(frmRulesBlock);
+    FreeWindow(frmRulesTrust);
+    FreeWindow(frmSettings);
+    FreeWindow(frmMenu);
+    FreeWindow(frmMain);
 }
 
 }  // namespace

@@ -22,12 +22,14 @@
 #include "toolkit/windows/Menus.h"
 #include "toolkit/windows/Notebook.h"
 #include "toolkit/windows/TrayIcon.h"
+#include "ui/DialogPages.h"
 #include "ui/FirewallUnit.h"
 #include "ui/MakerSite.h"
 #include "ui/SignalThreads.h"
 #include "ui/uCommon.h"
 #include "ui/uFrGuardBlock.h"
 #include "ui/uFrmMenu.h"
+#include "ui/uFrmSettings.h"
 #include "ui/uFrmShaddow.h"
 #include "ui/uGrafUtils.h"
 #include "ui/uLang.h"
@@ -485,8 +487,18 @@ void TfrmMain::InitData() {
         }
         SetActiveBlockMode2(mode);
 
+        CreateEventList();
         updater_ = std::make_unique<TMyUpdater>();
         MyUpdater = updater_.get();
+        // The settings page's update box reads and starts through the updater.
+        SettingsUpdater().availableVersion = [] { return MyUpdater ? MyUpdater->AvalableVer : std::wstring(); };
+        SettingsUpdater().lastUpdateTime = [] { return MyUpdater ? MyUpdater->LastUpdateTime : 0.0; };
+        SettingsUpdater().startCheck = [] {
+            if (MyUpdater) MyUpdater->StartCheck(false);
+        };
+        DialogPages.updateLabels = [] {
+            if (frmSettings) frmSettings->UpdateUpdateLabels();
+        };
         MyUpdater->LastUpdateTime = UiPlatform().now();
         int64_t seconds = 0;
         if (TryStrToInt64(GetRegistryRoot(L"timeupdate", kKeyUpdate), seconds))
@@ -606,9 +618,9 @@ void TfrmMain::FirstShow() {
             frmMenu->SetVisible(false);
         }
         EmbedTrafficPages();
-        // The settings view re-captions every window on a language change;
-        // until it is there the window captions itself.
-        ChangeLanguage(CurrentLanguage);
+        // The settings page's language switch re-captions every window.
+        EmbedSettingsViews();
+        if (!frmSettings) ChangeLanguage(CurrentLanguage);
         SetActiveTab(1, -1);
         FInitFlag = false;
     } catch (...) {
@@ -646,9 +658,7 @@ void TfrmMain::SetActiveTab(int ATab, int ABackTab) {
             Notebook1->SetActivePage(L"page" + std::to_wstring(ATab));
             LbTab2->SetTag(ATab);
             SetUnderline(LbTab2, true);
-            // The settings view and the rule lists take the back tag and
-            // refill here once they are embedded.
-            (void)ABackTab;
+            PrepareSettingsTab(ATab, ABackTab);
             break;
         default: break;
     }
@@ -683,9 +693,9 @@ void TfrmMain::LbLinkMouseLeave(TObject* Sender) {
 
 // The journal window joins with its view: its link, the tray item and the
 // two counters open it there.
-void TfrmMain::LbMain1_vClick(TObject*) {}
-void TfrmMain::LbMain7Click(TObject*) {}
-void TfrmMain::LbMain8Click(TObject*) {}
+void TfrmMain::LbMain1_vClick(TObject*) { ShowJournal(L""); }
+void TfrmMain::LbMain7Click(TObject*) { ShowJournal(EventKinds[0][CurrentLanguage]); }
+void TfrmMain::LbMain8Click(TObject*) { ShowJournal(EventKinds[1][CurrentLanguage]); }
 void TfrmMain::LbMain2_vClick(TObject*) { SetActiveTab(6, 1); }
 void TfrmMain::LbMain2_v3Click(TObject*) { SetActiveTab(5, 1); }
 void TfrmMain::LbMain3Click(TObject*) { SetActiveTab(3, -1); }
@@ -833,6 +843,7 @@ void TfrmMain::GuardLinkMouseLeave(TObject* Sender) {
 
 TControl* TfrmMain::ModeMenuButton() const {
     // The settings view's own mode button takes over while its page shows.
+    if (frmSettings && Notebook1->ActivePage() == L"page4") return frmSettings->FcBtnBlockMode;
     return FcBtnBlockMode;
 }
 

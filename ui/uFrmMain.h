@@ -25,6 +25,7 @@ namespace zc {
 class TZipArchiver;
 }
 class TAnimatedImage;
+class TEventList;
 class TApplicationEvents;
 class TFcBmpButton;
 class TFrGuardBlock;
@@ -254,6 +255,20 @@ public:
     // --- The event drain (uFrmMainEvents.cpp) ---
     void TimerEventsTimer(TObject* Sender);
     void UpdateEventsControls();
+    // The blocked programs seen since start; InitData creates it.
+    void CreateEventList();
+    std::shared_ptr<TEventList> FEventList;
+
+    // --- Settings, rule lists and journal (uFrmMainViews.cpp) ---
+    // The first show: the settings page and both rule lists into pages 4 to
+    // 6, and the stored language applied to every window.
+    void EmbedSettingsViews();
+    // SetActiveTab's part for tabs 4 to 6: the back tag and, for the lists,
+    // a fresh load.
+    void PrepareSettingsTab(int ATab, int ABackTab);
+    // Loads the journal and shows it, with a ready filter when one is given
+    // (the blocked and allowed counters).
+    void ShowJournal(const std::wstring& AFilter);
 
     // --- Traffic and connection polling (uFrmMainTraffic.cpp) ---
     void Timer1Timer(TObject* Sender);

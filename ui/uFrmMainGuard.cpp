@@ -16,6 +16,7 @@
 #include "ui/GlobalParams.h"
 #include "ui/uFrGuardBlock.h"
 #include "ui/uFrmMain.h"
+#include "ui/uFrmSettings.h"
 #include "ui/uGrafUtils.h"
 #include "ui/uLang.h"
 
@@ -63,7 +64,6 @@ void TfrmMain::SetGuardState(bool AState, bool AShowDialog) {
     if (!SetSetingsRegistry(L"GuardState", AState ? L"1" : L"0")) return;
     Globalparams.GuardState = AState;
     UpdateGuardControls();
-    // The settings view shows the state too once it is there.
     if (AState && AShowDialog && DialogSeam.GuardDialog) DialogSeam.GuardDialog(false);
 }
 
@@ -82,6 +82,7 @@ void TfrmMain::UpdateGuardControls() {
         TrayIcon1->LoadIconFromResource(GetModuleHandleW(nullptr), on ? L"trayicon1" : L"trayicon2");
         TrayIcon1->SetAnimateInterval(kTrayFrameMs);
         TrayIcon1->SetAnimate(true);
+        if (frmSettings) frmSettings->UpdateGuardControls();
     } catch (...) {
         // A picture that cannot be loaded leaves the display as it was.
     }
@@ -109,5 +110,5 @@ void TfrmMain::SetActiveBlockMode2(const std::wstring& AMode) {
     ImgBtnTools->Invalidate();
     Globalparams.BlockMode = code;
     items[index - 1]->SetChecked(true);
-    // The settings view's mode button follows once the view is there.
+    if (frmSettings && frmSettings->FCreated) frmSettings->BlockModeChanged(code);
 }

@@ -1,0 +1,218 @@
+// The rule lists without windows: loading one list from the Rules subkeys,
+// the counters, the cell texts and orders, and the registry side of adding
+// and editing a rule (trimmed paths, the new key written before the old one
+// goes).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "common/Constants.h"
+#include "common/Md5.h"
+#include "common/RegistryStore.h"
+#include "tests/support/Scratch.h"
+#include "tests/ui/UiTestSupport.h"
+#include "ui/FirewallUnit.h"
+#include "ui/RuleGrid.h"
+#include "ui/UiErrorLog.h"
+
+namespace {
+
+// 2023-11-14 22:13:20 on the local clock, as a day count.
+constexpr int64_t kSeconds = 1700000000;
+double FixedNow() { return 25569.0 + 1800000000.0 / 86400.0; }
+
+class RuleLists : public ::testing::Test {
+protected:
+    ScratchRegistry store{L"rulelists"};
+    ScratchDir dir{L"uirules"};
+    PlatformScope platform;
+    TVirtualTreeModel<TNodeData1> tree;
+    TMyRuleInfo counters;
+
+    void SetUp() override {
+        platform->now = &FixedNow;
+        static std::wstring folder;
+        folder = dir.path();
+        platform->dataFolder = [] { return folder; };
+        StoreCreateKey(kKeyRules);
+        tree.OnCompareNodes = TVTCompareEvent::Fn<&CompareRuleNodes>();
+    }
+    void TearDown() override {
+        SetUiLoggingForTests(false);
+        ResetRuleStore();
+    }
+
+    void Rule(const std::wstring& key, const wchar_t* enable, int ptype, const std::wstring& app, const wchar_t* ip,
+              int port, const std::wstring& datetime) {
+        const std::wstring sub = StorePath(kKeyRules, key);
+        StoreWriteString(sub, L"path", app);
+        StoreWriteString(sub, L"text", ptype == 2 ? app : L"");
+        StoreWriteString(sub, L"ip", ip);
+        StoreWriteDword(sub, L"port", static_cast<DWORD>(port));
+        if (ptype >= 0) StoreWriteDword(sub, L"ptype", static_cast<DWORD>(ptype));
+        StoreWriteString(sub, L"datetime", datetime);
+        StoreWriteString(sub, L"enable", enable);
+    }
+    PVirtualNode Fill(const wchar_t* allowType, const std::wstring& focus = L"") {
+        tree.Clear();
+        PVirtualNode f = LoadRuleRows(
+            tree, allowType, focus, [](const std::wstring&) { return 3; }, counters);
+        ReindexRuleRows(tree);
+        tree.SortTree(tree.SortColumn(), tree.SortDirection());
+        return f;
+    }
+    std::vector<std::wstring> Column(int column) {
+        std::vector<std::wstring> out;
+        for (PVirtualNode n = tree.GetFirst(); n; n = tree.GetNext(n))
+            out.push_back(RuleCellText(*tree.GetNodeData(n), column, RuleShownPosition(n)));
+        return out;
+    }
+};
+
+TEST_F(RuleLists, EachListShowsItsRulesWithTheirObjectsAndTimes) {
+    Rule(L"K1", L"1", 0, L"C:\\Apps\\Mail.exe", L"", 0, std::to_wstring(kSeconds));
+    Rule(L"K2", L"1", 1, L"", L"10.0.0.1", 0, std::to_wstring(kSeconds + 60));
+    Rule(L"K3", L"1", 1, L"", L"10.0.0.2", 8080, std::to_wstring(kSeconds + 120));
+    Rule(L"K4", L"1", 2, L"note", L"", 0, std::to_wstring(kSeconds + 180));
+    Rule(L"K5", L"2", 0, L"C:\\Bad.exe", L"", 0, std::to_wstring(kSeconds));
+    Rule(L"K6", L"3", 0, L"C:\\Neither.exe", L"", 0, std::to_wstring(kSeconds));
+    Rule(L"K7", L"1", -1, L"C:\\NoType.exe", L"", 0, std::to_wstring(kSeconds));
+    Rule(L"K8", L"1", 0, L"C:\\Undated.exe", L"", 0, L"yesterday");
+    SetUiLoggingForTests(true);
+
+    PVirtualNode focus = Fill(L"1", L"K3");
+    EXPECT_EQ(Column(1), (std::vector<std::wstring>{L"C:\\Apps\\Mail.exe", L"10.0.0.1", L"10.0.0.2:8080", L"note",
+                                                    L"C:\\Undated.exe"}));
+    EXPECT_EQ(Column(2), (std::vector<std::wstring>{L"14.11.2023 22:13", L"14.11.2023 22:14", L"14.11.2023 22:15",
+                                                    L"14.11.2023 22:16", L""}));
+    EXPECT_EQ(Column(3), (std::vector<std::wstring>(5, L"разрешено")));
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(tree.GetNodeData(focus)->keyname, L"K3");
+    // The undated rule sorts as if made at load time: last.
+    EXPECT_EQ(tree.GetNodeData(tree.GetLast())->dtunix, 1800000000);
+    EXPECT_EQ(tree.GetNodeData(tree.GetFirst())->ImgAppIndex, 3);
+    EXPECT_EQ(tree.GetNodeData(tree.GetNext(tree.GetFirst()))->ImgAppIndex, -1);
+    EXPECT_EQ(counters.AppNum, 2);
+    EXPECT_EQ(counters.IPNum, 2);
+    EXPECT_EQ(counters.ReqNum, 1);
+    // The rule without a ptype wrote its line and the load went on.
+    EXPECT_NE(ReadFileBytes(GetUiErrorLogFile()).find("[FillRuleGrid allowtype=1] [] [Message="), std::string::npos);
+
+    Fill(L"2");
+    EXPECT_EQ(Column(1), (std::vector<std::wstring>{L"C:\\Bad.exe"}));
+    EXPECT_EQ(Column(3), (std::vector<std::wstring>{L"запрещено"}));
+    EXPECT_EQ(counters.AppNum, 1);
+    EXPECT_EQ(counters.IPNum, 0);
+}
+
+TEST_F(RuleLists, ColumnZeroNumbersTheRowsAsShownInEveryOrder) {
+    Rule(L"A", L"1", 0, L"C:\\b.exe", L"", 0, std::to_wstring(kSeconds + 10));
+    Rule(L"B", L"1", 0, L"C:\\a.exe", L"", 0, std::to_wstring(kSeconds));
+    Rule(L"C", L"1", 0, L"C:\\c.exe", L"", 0, std::to_wstring(kSeconds + 20));
+    Fill(L"1");
+    EXPECT_EQ(Column(1), (std::vector<std::wstring>{L"C:\\a.exe", L"C:\\b.exe", L"C:\\c.exe"}));
+    EXPECT_EQ(Column(0), (std::vector<std::wstring>{L"1", L"2", L"3"}));
+    tree.CycleSortColumn(2);
+    tree.CycleSortColumn(2);  // time, descending
+    EXPECT_EQ(Column(1), (std::vector<std::wstring>{L"C:\\c.exe", L"C:\\b.exe", L"C:\\a.exe"}));
+    EXPECT_EQ(Column(0), (std::vector<std::wstring>{L"1", L"2", L"3"}));
+    // num keeps the creation order for column 0's own sort.
+    EXPECT_EQ(tree.GetNodeData(tree.GetFirst())->num, 3);
+    // A reload keeps the header's order.
+    Fill(L"1");
+    EXPECT_EQ(Column(1), (std::vector<std::wstring>{L"C:\\c.exe", L"C:\\b.exe", L"C:\\a.exe"}));
+    tree.CycleSortColumn(2);
+    EXPECT_EQ(Column(1), (std::vector<std::wstring>{L"C:\\a.exe", L"C:\\b.exe", L"C:\\c.exe"}));
+}
+
+TEST(RuleCounters, IncrementAndDecrementByPtypeNeverBelowZero) {
+    TMyRuleInfo info;
+    UpdateRuleInfo(info, 0, 0);
+    UpdateRuleInfo(info, 0, 0);
+    UpdateRuleInfo(info, 1, 0);
+    UpdateRuleInfo(info, 2, 0);
+    UpdateRuleInfo(info, 3, 0);
+    UpdateRuleInfo(info, 1, 1);
+    UpdateRuleInfo(info, 1, 1);
+    UpdateRuleInfo(info, 0, 5);
+    EXPECT_EQ(info.AppNum, 1);
+    EXPECT_EQ(info.IPNum, 0);
+    EXPECT_EQ(info.ReqNum, 1);
+}
+
+TEST_F(RuleLists, AddingStoresTrimmedPathsAndAddressesUnderTheirDigests) {
+    int ptype = -1;
+    TRuleAddInput empty;
+    empty.path = L"   ";
+    EXPECT_FALSE(AddRuleFromInput(empty, true, ptype));
+    EXPECT_EQ(ptype, 0);
+    EXPECT_TRUE(StoreListSubkeys(kKeyRules).empty());
+
+    TRuleAddInput app;
+    app.path = L"  C:\\Apps\\Mail.exe \t";
+    ASSERT_TRUE(AddRuleFromInput(app, true, ptype));
+    const std::wstring appKey = StorePath(kKeyRules, GetPathHash(L"C:\\Apps\\Mail.exe"));
+    EXPECT_EQ(StoreReadString(appKey, L"path"), L"C:\\Apps\\Mail.exe");
+    EXPECT_EQ(StoreReadString(appKey, L"enable"), L"1");
+    EXPECT_EQ(StoreReadString(appKey, L"datetime"), L"1800000000");
+
+    TRuleAddInput ip;
+    ip.kind = 1;
+    ip.octets = {L"192", L"168", L"0", L"7"};
+    ip.port = L"x";
+    ASSERT_TRUE(AddRuleFromInput(ip, false, ptype));
+    EXPECT_EQ(ptype, 1);
+    const std::wstring ipKey = StorePath(kKeyRules, GetPathHash(L"192.168.0.7:0"));
+    EXPECT_EQ(StoreReadString(ipKey, L"ip"), L"192.168.0.7");
+    EXPECT_EQ(StoreReadDword(ipKey, L"ptype"), 1u);
+    EXPECT_EQ(StoreReadString(ipKey, L"enable"), L"2");
+
+    TRuleAddInput other;
+    other.kind = 2;
+    EXPECT_FALSE(AddRuleFromInput(other, true, ptype));
+}
+
+bool FailingSet(std::wstring, bool, DWORD, const std::wstring&, DWORD, const std::wstring&, const std::wstring&,
+                int64_t, bool) {
+    return false;
+}
+
+TEST_F(RuleLists, EditingWritesTheNewKeyFirstAndDropsTheOldOnlyWhenItIsAnother) {
+    const std::wstring oldIp = GetPathHash(L"10.0.0.1:80");
+    ASSERT_TRUE(SetRegistryRules(oldIp, false, 1, L"10.0.0.1", 80, L"", L"", kSeconds, true));
+    TStoredRule rule;
+    ASSERT_TRUE(ReadStoredRule(oldIp, rule));
+
+    // A failed write keeps the old rule.
+    RuleStore().set = &FailingSet;
+    std::wstring newKey;
+    EXPECT_FALSE(EditStoredRule(rule, L"", {L"10", L"0", L"0", L"1"}, L"8080", newKey));
+    EXPECT_TRUE(StoreKeyExists(StorePath(kKeyRules, oldIp)));
+    ResetRuleStore();
+
+    ASSERT_TRUE(EditStoredRule(rule, L"", {L"10", L"0", L"0", L"1"}, L"8080", newKey));
+    EXPECT_EQ(newKey, GetPathHash(L"10.0.0.1:8080"));
+    EXPECT_FALSE(StoreKeyExists(StorePath(kKeyRules, oldIp)));
+    EXPECT_EQ(StoreReadDword(StorePath(kKeyRules, newKey), L"port"), 8080u);
+    EXPECT_EQ(StoreReadString(StorePath(kKeyRules, newKey), L"datetime"), std::to_wstring(kSeconds));
+
+    // A path that differs in letter case only is the same key: rewritten, kept.
+    const std::wstring appKey = GetPathHash(L"C:\\Apps\\Mail.exe");
+    ASSERT_TRUE(SetRegistryRules(appKey, false, 0, L"", 0, L"C:\\Apps\\Mail.exe", L"", kSeconds, false));
+    ASSERT_TRUE(ReadStoredRule(appKey, rule));
+    ASSERT_TRUE(EditStoredRule(rule, L" c:\\apps\\MAIL.exe ", {}, L"", newKey));
+    EXPECT_EQ(newKey, appKey);
+    EXPECT_EQ(StoreReadString(StorePath(kKeyRules, appKey), L"path"), L"c:\\apps\\MAIL.exe");
+    EXPECT_EQ(StoreReadString(StorePath(kKeyRules, appKey), L"enable"), L"2");
+
+    // Another program: the rule moves.
+    ASSERT_TRUE(ReadStoredRule(appKey, rule));
+    ASSERT_TRUE(EditStoredRule(rule, L"C:\\Apps\\Other.exe", {}, L"", newKey));
+    EXPECT_FALSE(StoreKeyExists(StorePath(kKeyRules, appKey)));
+    EXPECT_TRUE(StoreKeyExists(StorePath(kKeyRules, GetPathHash(L"C:\\Apps\\Other.exe"))));
+    // An empty path is refused.
+    ASSERT_TRUE(ReadStoredRule(newKey, rule));
+    EXPECT_FALSE(EditStoredRule(rule, L"  ", {}, L"", newKey));
+}
+
+}  // namespace

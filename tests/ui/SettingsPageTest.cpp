@@ -1,0 +1,364 @@
+// The settings page and the two rule list pages on the test display: the
+// language switch across the windows, the update box, the protection words
+// and link colours, the mode button, and adding, editing and deleting rules
+// through the dialog answers with the counters following.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "common/Constants.h"
+#include "common/Md5.h"
+#include "common/RegistryStore.h"
+#include "controls/FcBmpBtn.h"
+#include "controls/FcCmboBx.h"
+#include "tests/support/Scratch.h"
+#include "tests/toolkit/WindowTestSupport.h"
+#include "tests/ui/UiTestSupport.h"
+#include "tests/ui/WindowShot.h"
+#include "toolkit/windows/ExtCtrls.h"
+#include "toolkit/windows/Label.h"
+#include "toolkit/windows/VirtualTrees.h"
+#include "ui/FirewallUnit.h"
+#include "ui/GlobalParams.h"
+#include "ui/RuleDialogs.h"
+#include "ui/uFrmEvents.h"
+#include "ui/uFrmRulesBlock.h"
+#include "ui/uFrmRulesTrust.h"
+#include "ui/uFrmSettings.h"
+#include "ui/uLang.h"
+
+namespace {
+
+constexpr int64_t kSeconds = 1700000000;
+// A clock a second further at each look, so rules made one after the other
+// keep their order.
+int g_ticks = 0;
+double SteppingNow() { return 25569.0 + (kSeconds + 3600 + g_ticks++) / 86400.0; }
+
+TColor Rgb(int r, int g, int b) { return static_cast<TColor>(RGB(r, g, b)); }
+
+class SettingsPage : public ::testing::Test {
+protected:
+    ScratchRegistry store{L"settingspage"};
+    ScratchDir dir{L"uisettings"};
+    PlatformScope platform;
+
+    void SetUp() override {
+        CurrentLanguage = 0;
+        Globalparams = TGlobalparams();
+        static std::wstring folder;
+        folder = dir.path();
+        platform->dataFolder = [] { return folder; };
+        g_ticks = 0;
+        platform->now = &SteppingNow;
+        StoreCreateKey(kKeyRules);
+        StoreCreateKey(kKeyEvents);
+        StoreCreateKey(kKeySettings);
+    }
+    void TearDown() override {
+        for (TCustomForm* form : {static_cast<TCustomForm*>(frmEvents), static_cast<TCustomForm*>(frmRulesBlock),
+                                  static_cast<TCustomForm*>(frmRulesTrust), static_cast<TCustomForm*>(frmSettings)})
+            if (form) form->Free();
+        frmEvents = nullptr;
+        frmRulesBlock = nullptr;
+        frmRulesTrust = nullptr;
+        frmSettings = nullptr;
+        ResetRuleDialogs();
+        ResetSettingsUpdater();
+        CurrentLanguage = 1;
+    }
+    // The windows in the program's order.
+    void Make() {
+        frmSettings = TCustomForm::New<TfrmSettings>(nullptr);
+        frmRulesTrust = TCustomForm::New<TFrmRulesTrust>(nullptr);
+        frmRulesBlock = TCustomForm::New<TFrmRulesBlock>(nullptr);
+        frmEvents = TCustomForm::New<TfrmEvents>(nullptr);
+    }
+    void ShowOnly(TCustomForm* form) {
+        form->SetBounds(40, 40, form->Width(), form->Height());
+        form->Show();
+        Pump(80);
+    }
+    void SelectLanguage(int index) {
+        frmSettings->CBLang->SetItemIndex(index);
+        frmSettings->CBLangChange(frmSettings->CBLang);
+        Pump(30);
+    }
+    static std::vector<std::wstring> Rows(TFrmRulesPage* page, int column) {
+        std::vector<std::wstring> out;
+        TVirtualStringTree* tree = page->VSTRules1;
+        for (PVirtualNode n = tree->GetFirst(); n; n = tree->GetNext(n)) out.push_back(tree->Text(n, column));
+        return out;
+    }
+};
+
+TEST_F(SettingsPage, RussianReTextsEveryWindowStoresTheChoiceAndWidensTheUpdateButtonWhenNeeded) {
+    Make();
+    ShowOnly(frmSettings);
+    SaveWindowShot(frmSettings->Handle(), L"settings_en.png");
+    EXPECT_EQ(frmSettings->LbSetUpdate2->Caption(), L"Available updates: no updates");
+    EXPECT_EQ(frmSettings->FcBtnUpdate->Caption(), L"UPDATE");
+
+    SelectLanguage(1);
+    EXPECT_EQ(GetSetingsRegistry(L"lang"), L"russian");
+    EXPECT_EQ(CurrentLanguage, 1);
+    EXPECT_EQ(frmSettings->LbSetTitle->Caption(), L"НАСТРОЙКИ");
+    EXPECT_EQ(frmSettings->FcBtnUpdate->Caption(), L"ОБНОВИТЬ");
+    // A windowed button's window text follows its caption.
+    wchar_t text[64] = {};
+    GetWindowTextW(frmSettings->FcBtnUpdate->Handle(), text, 64);
+    EXPECT_STREQ(text, L"ОБНОВИТЬ");
+    EXPECT_EQ(frmSettings->LbSetUpdate2->Caption(), L"Доступные обновления: обновлений нет");
+    EXPECT_EQ(frmRulesTrust->LbTitle->Caption(), L"РАЗРЕШЕННЫЕ ПРИЛОЖЕНИЯ И IP АДРЕСА");
+    EXPECT_EQ(frmRulesBlock->LbTitle->Caption(), L"ЗАПРЕЩЕННЫЕ ПРИЛОЖЕНИЯ И IP АДРЕСА");
+    EXPECT_EQ(frmRulesBlock->FcBtnRuleDelete1->Caption(), L"Удалить");
+    EXPECT_EQ(frmEvents->LbEventsCap->Caption(), L"ЖУРНАЛ СОБЫТИЙ");
+    EXPECT_EQ(frmEvents->VSTEvents->Header()->Columns()->Items(1)->Text(), L"Приложение");
+    SaveWindowShot(frmSettings->Handle(), L"settings_ru.png");
+
+    // The button keeps 106 pixels while its caption fits and widens past it
+    // when it does not, taking the update lines along.
+    for (int fontHeight : {-14, -26}) {
+        frmSettings->FcBtnUpdate->Font()->SetHeight(fontHeight);
+        frmSettings->ChangeLanguage(1);
+        const int needed = frmSettings->FcBtnUpdate->CalcAutoSizeWidth(L"ОБНОВИТЬ");
+        TFcBmpButton* button = frmSettings->FcBtnUpdate;
+        if (needed > 106) {
+            EXPECT_EQ(button->Width(), needed);
+            EXPECT_EQ(frmSettings->LbSetUpdate1->Left(), button->Left() + button->Width() + 17);
+        } else {
+            EXPECT_EQ(button->Width(), 106);
+            EXPECT_EQ(frmSettings->LbSetUpdate1->Left(), 389);
+        }
+        EXPECT_EQ(frmSettings->LbSetUpdate3->Left(), frmSettings->LbSetUpdate1->Left());
+    }
+    EXPECT_GT(frmSettings->FcBtnUpdate->Width(), 106);
+
+    SelectLanguage(0);
+    EXPECT_EQ(GetSetingsRegistry(L"lang"), L"english");
+    EXPECT_EQ(frmEvents->LbEventsCap->Caption(), L"EVENTS LOG");
+}
+
+TEST_F(SettingsPage, TheModeButtonFitsTheWidestModeNameAndShowsEachMode) {
+    Make();
+    for (int lang : {0, 1}) {
+        CurrentLanguage = lang;
+        frmSettings->ChangeLanguage(lang);
+        int widest = 131;
+        for (const TLangText& caption : ModeButtonTexts)
+            widest = std::max(widest, frmSettings->FcBtnBlockMode->CalcAutoSizeWidth(caption[lang]));
+        EXPECT_EQ(frmSettings->FcBtnBlockMode->Width(), widest) << lang;
+        EXPECT_EQ(frmSettings->FcBtnHelpSet1->Left(),
+                  frmSettings->FcBtnBlockMode->Left() + frmSettings->FcBtnBlockMode->Width() + 10);
+    }
+    CurrentLanguage = 0;
+    struct Case {
+        const wchar_t* code;
+        int tag;
+        TColor grave;
+        const wchar_t* caption;
+    };
+    const Case cases[] = {
+        {L"2", 2, Rgb(84, 152, 77), L"ALLOW"},
+        {L"0", 3, Rgb(172, 88, 88), L"BLOCK"},
+        {L"10", 4, Rgb(126, 126, 126), L"ALLOW ALLOWED"},
+        {L"20", 4, Rgb(126, 126, 126), L"BLOCK BLOCKED"},
+        {L"1", 1, Rgb(82, 124, 192), L"TRAINING"},
+        {L"", 1, Rgb(82, 124, 192), L"TRAINING"},
+        {L"7", 1, Rgb(82, 124, 192), L"TRAINING"},  // unknown: unchanged
+    };
+    for (const Case& c : cases) {
+        frmSettings->BlockModeChanged(c.code);
+        EXPECT_EQ(frmSettings->FcBtnBlockMode->Tag(), c.tag) << c.code;
+        EXPECT_EQ(frmSettings->FcBtnBlockMode->GraveTextColor(), c.grave) << c.code;
+        EXPECT_EQ(frmSettings->FcBtnBlockMode->Caption(), c.caption) << c.code;
+    }
+}
+
+std::wstring NewerVersion() { return L"1.3.0.0"; }
+
+TEST_F(SettingsPage, TheUpdateLinesShowTheVersionsAndTheLastUpdate) {
+    StoreWriteString(kKeyUpdate, L"timeupdate", std::to_wstring(kSeconds));
+    Make();
+    EXPECT_EQ(frmSettings->LbSetUpdate1->Caption(), L"Current version: 1.2.10.0");
+    EXPECT_EQ(frmSettings->LbSetUpdate2->Caption(), L"Available updates: no updates");
+    EXPECT_EQ(frmSettings->LbSetUpdate3->Caption(), L"Last update was performed: 14.11.2023 22:13:20");
+    SettingsUpdater().availableVersion = &NewerVersion;
+    frmSettings->UpdateUpdateLabels();
+    EXPECT_EQ(frmSettings->LbSetUpdate2->Caption(), L"Available updates: available version 1.3.0.0");
+}
+
+TEST_F(SettingsPage, ProtectionWordsAndLinkColoursFollowTheStateAndTheMouse) {
+    Make();
+    TLabel* word = frmSettings->LbSetGuard1;
+    TLabel* link = frmSettings->LbSetGuard2;
+    EXPECT_EQ(word->Caption(), L"ON");
+    EXPECT_EQ(word->Font()->Color(), Rgb(90, 143, 9));
+    EXPECT_EQ(link->Caption(), L"OFF PROTECTION");
+    EXPECT_EQ(link->Font()->Color(), Rgb(154, 154, 154));
+    link->OnMouseEnter(link);
+    EXPECT_EQ(link->Font()->Color(), Rgb(196, 74, 71));
+    link->OnMouseLeave(link);
+    EXPECT_EQ(link->Font()->Color(), Rgb(154, 154, 154));
+
+    Globalparams.GuardState = false;
+    frmSettings->UpdateGuardControls();
+    EXPECT_EQ(word->Caption(), L"OFF");
+    EXPECT_EQ(word->Font()->Color(), Rgb(196, 74, 71));
+    EXPECT_EQ(link->Caption(), L"ON PROTECTION");
+    EXPECT_EQ(link->Font()->Color(), Rgb(90, 143, 9));
+    EXPECT_EQ(link->Left(), word->Left() + word->Width() + 3);
+    link->OnMouseEnter(link);
+    EXPECT_EQ(link->Font()->Color(), Rgb(154, 154, 154));
+    link->OnMouseLeave(link);
+    EXPECT_EQ(link->Font()->Color(), Rgb(90, 143, 9));
+}
+
+// ---- rules through the dialog answers ----
+
+struct FakeDialogs {
+    static inline TRuleAddInput addInput;
+    static inline std::wstring editPath;
+    static inline std::array<std::wstring, 4> editOctets;
+    static inline std::wstring editPort;
+    static inline bool answer = true;
+    static inline std::vector<std::wstring> asked;
+
+    static bool Add(bool trusted, TRuleAddInput& input) {
+        asked.push_back(trusted ? L"add trusted" : L"add blocked");
+        input = addInput;
+        return answer;
+    }
+    static bool EditApp(bool, const std::wstring& path, std::wstring& newPath) {
+        asked.push_back(L"edit " + path);
+        newPath = editPath;
+        return answer;
+    }
+    static bool EditIp(bool, std::array<std::wstring, 4>& octets, std::wstring& port) {
+        asked.push_back(L"edit " + octets[0] + L"." + octets[1] + L"." + octets[2] + L"." + octets[3] + L":" + port);
+        octets = editOctets;
+        port = editPort;
+        return answer;
+    }
+    static bool Delete(bool, int ptype, const std::wstring& shown, const std::wstring&) {
+        asked.push_back(L"delete " + std::to_wstring(ptype) + L" " + shown);
+        return answer;
+    }
+    static void Install() {
+        asked.clear();
+        answer = true;
+        RuleDialogs().add = &Add;
+        RuleDialogs().editApp = &EditApp;
+        RuleDialogs().editIp = &EditIp;
+        RuleDialogs().confirmDelete = &Delete;
+    }
+};
+
+TEST_F(SettingsPage, RulesAreAddedEditedAndDeletedThroughTheDialogsWithTheCountersFollowing) {
+    Make();
+    FakeDialogs::Install();
+    TFrmRulesTrust* trust = frmRulesTrust;
+    EXPECT_FALSE(trust->FcBtnRuleEdit1->Enabled());
+    EXPECT_FALSE(trust->FcBtnRuleDelete1->Enabled());
+
+    FakeDialogs::addInput = {};
+    FakeDialogs::addInput.path = L"  C:\\Program Files\\Mail\\mail.exe ";
+    trust->FcBtnRuleAdd1Click(nullptr);
+    FakeDialogs::addInput = {};
+    FakeDialogs::addInput.kind = 1;
+    FakeDialogs::addInput.octets = {L"10", L"0", L"0", L"7"};
+    FakeDialogs::addInput.port = L"8080";
+    trust->FcBtnRuleAdd1Click(nullptr);
+    EXPECT_EQ(Rows(trust, 1), (std::vector<std::wstring>{L"C:\\Program Files\\Mail\\mail.exe", L"10.0.0.7:8080"}));
+    EXPECT_EQ(frmSettings->FTrustedInfo.AppNum, 1);
+    EXPECT_EQ(frmSettings->FTrustedInfo.IPNum, 1);
+    EXPECT_GE(trust->VSTRules1->GetNodeData<TNodeData1>(trust->VSTRules1->GetFirst())->ImgAppIndex, 0);
+
+    // An empty path writes nothing.
+    FakeDialogs::addInput = {};
+    FakeDialogs::addInput.path = L"   ";
+    trust->FcBtnRuleAdd1Click(nullptr);
+    EXPECT_EQ(Rows(trust, 1).size(), 2u);
+
+    // Edit the address's port: the rule moves to the digest of the new pair.
+    PVirtualNode ipRow = trust->VSTRules1->GetLast();
+    trust->VSTRules1->SetSelected(ipRow, true);
+    trust->VSTRules1->SetFocusedNode(ipRow);
+    EXPECT_TRUE(trust->FcBtnRuleEdit1->Enabled());
+    EXPECT_TRUE(trust->FcBtnRuleDelete1->Enabled());
+    FakeDialogs::editOctets = {L"10", L"0", L"0", L"7"};
+    FakeDialogs::editPort = L"9090";
+    trust->FcBtnRuleEdit1Click(nullptr);
+    EXPECT_EQ(FakeDialogs::asked.back(), L"edit 10.0.0.7:8080");
+    EXPECT_FALSE(StoreKeyExists(StorePath(kKeyRules, GetPathHash(L"10.0.0.7:8080"))));
+    EXPECT_TRUE(StoreKeyExists(StorePath(kKeyRules, GetPathHash(L"10.0.0.7:9090"))));
+    EXPECT_EQ(Rows(trust, 1), (std::vector<std::wstring>{L"C:\\Program Files\\Mail\\mail.exe", L"10.0.0.7:9090"}));
+    ASSERT_NE(trust->VSTRules1->FocusedNode(), nullptr);
+    EXPECT_EQ(trust->VSTRules1->GetNodeData<TNodeData1>(trust->VSTRules1->FocusedNode())->keyname,
+              GetPathHash(L"10.0.0.7:9090"));
+
+    // A blocked address alongside, for the list's picture and the counters.
+    FakeDialogs::addInput = {};
+    FakeDialogs::addInput.kind = 1;
+    FakeDialogs::addInput.octets = {L"203", L"0", L"113", L"9"};
+    frmRulesBlock->FcBtnRuleAdd1Click(nullptr);
+    FakeDialogs::addInput = {};
+    FakeDialogs::addInput.path = L"C:\\Windows\\System32\\telnet.exe";
+    frmRulesBlock->FcBtnRuleAdd1Click(nullptr);
+    EXPECT_EQ(Rows(frmRulesBlock, 1),
+              (std::vector<std::wstring>{L"203.0.113.9", L"C:\\Windows\\System32\\telnet.exe"}));
+    EXPECT_EQ(frmSettings->FBlockedInfo.AppNum, 1);
+    EXPECT_EQ(frmSettings->FBlockedInfo.IPNum, 1);
+    ShowOnly(trust);
+    SaveWindowShot(trust->Handle(), L"rules_trusted.png");
+    trust->Hide();
+    ShowOnly(frmRulesBlock);
+    SaveWindowShot(frmRulesBlock->Handle(), L"rules_blocked.png");
+    frmRulesBlock->Hide();
+
+    // Delete asks; a refusal keeps the rule.
+    ipRow = trust->VSTRules1->GetLast();
+    trust->VSTRules1->SetFocusedNode(ipRow);
+    FakeDialogs::answer = false;
+    trust->FcBtnRuleDelete1Click(nullptr);
+    EXPECT_EQ(FakeDialogs::asked.back(), L"delete 1 10.0.0.7:9090");
+    EXPECT_EQ(Rows(trust, 1).size(), 2u);
+    FakeDialogs::answer = true;
+    trust->VSTRules1->SetFocusedNode(trust->VSTRules1->GetLast());
+    trust->FcBtnRuleDelete1Click(nullptr);
+    EXPECT_FALSE(StoreKeyExists(StorePath(kKeyRules, GetPathHash(L"10.0.0.7:9090"))));
+    EXPECT_EQ(Rows(trust, 1), (std::vector<std::wstring>{L"C:\\Program Files\\Mail\\mail.exe"}));
+    EXPECT_EQ(frmSettings->FTrustedInfo.AppNum, 1);
+    EXPECT_EQ(frmSettings->FTrustedInfo.IPNum, 0);
+    EXPECT_EQ(trust->VSTRules1->FocusedNode(), nullptr);
+    EXPECT_FALSE(trust->FcBtnRuleEdit1->Enabled());
+
+    // A text entry is listed and asks before it goes.
+    StoreWriteString(StorePath(kKeyRules, L"TEXT1"), L"text", L"note for later");
+    StoreWriteDword(StorePath(kKeyRules, L"TEXT1"), L"ptype", 2);
+    StoreWriteDword(StorePath(kKeyRules, L"TEXT1"), L"port", 0);
+    StoreWriteString(StorePath(kKeyRules, L"TEXT1"), L"enable", L"1");
+    StoreWriteString(StorePath(kKeyRules, L"TEXT1"), L"datetime", std::to_wstring(kSeconds));
+    trust->FillRules();
+    trust->VSTRules1->SetFocusedNode(trust->VSTRules1->GetFirst());
+    trust->FcBtnRuleDelete1Click(nullptr);
+    EXPECT_EQ(FakeDialogs::asked.back(), L"delete 2 note for later");
+    EXPECT_FALSE(StoreKeyExists(StorePath(kKeyRules, L"TEXT1")));
+}
+
+TEST_F(SettingsPage, EditingAnApplicationRuleKeepsItWhenThePathOnlyChangesCase) {
+    const std::wstring key = GetPathHash(L"C:\\Apps\\Tool.exe");
+    ASSERT_TRUE(SetRegistryRules(key, false, 0, L"", 0, L"C:\\Apps\\Tool.exe", L"", kSeconds, true));
+    Make();
+    FakeDialogs::Install();
+    TFrmRulesTrust* trust = frmRulesTrust;
+    trust->VSTRules1->SetFocusedNode(trust->VSTRules1->GetFirst());
+    FakeDialogs::editPath = L"c:\\apps\\TOOL.exe";
+    trust->FcBtnRuleEdit1Click(nullptr);
+    EXPECT_EQ(FakeDialogs::asked.back(), L"edit C:\\Apps\\Tool.exe");
+    EXPECT_TRUE(StoreKeyExists(StorePath(kKeyRules, key)));
+    EXPECT_EQ(Rows(trust, 1), (std::vector<std::wstring>{L"c:\\apps\\TOOL.exe"}));
+    EXPECT_EQ(Rows(trust, 2), (std::vector<std::wstring>{L"14.11.2023 22:13"}));
+}
+
+}  // namespace
