@@ -336,7 +336,7 @@ protected:
         panel->SetParent(form);
         panel->SetBounds(0, 0, 300, 150);
         edit = new TEdit(form);
-        edit->SetName(L"FwEditApp4");
+        edit->SetName(L"ProbeEditOldZq");
         edit->SetParent(panel);
         edit->SetBounds(10, 10, 100, 22);
         label = new TLabel(form);
@@ -357,19 +357,21 @@ protected:
 TEST_F(ControlNameTest, EveryControlWindowCarriesItsName) {
     EXPECT_EQ(NameOfWindow(form->Handle()), L"frmProbe");
     EXPECT_EQ(FindByName(form->Handle(), L"PanelAccess"), panel->Handle());
-    EXPECT_EQ(FindByName(form->Handle(), L"FwEditApp4"), edit->Handle());
+    EXPECT_EQ(FindByName(form->Handle(), L"ProbeEditOldZq"), edit->Handle());
     EXPECT_EQ(FindByName(form->Handle(), L"lbApp1"), nullptr);  // a label has no window
 }
 
 TEST_F(ControlNameTest, RenamingAndRecreatingKeepTheNameRight) {
-    edit->SetName(L"FwEditIP4");
-    EXPECT_EQ(FindByName(form->Handle(), L"FwEditApp4"), nullptr);
-    EXPECT_EQ(FindByName(form->Handle(), L"FwEditIP4"), edit->Handle());
-    EXPECT_EQ(GlobalFindAtomW(L"FwEditApp4"), 0);  // the old name's atom went
+    edit->SetName(L"ProbeEditNewZq");
+    EXPECT_EQ(FindByName(form->Handle(), L"ProbeEditOldZq"), nullptr);
+    EXPECT_EQ(FindByName(form->Handle(), L"ProbeEditNewZq"), edit->Handle());
+    // The old name's atom went (a name no other program uses: the atom table
+    // is shared with the tests that run beside this one).
+    EXPECT_EQ(GlobalFindAtomW(L"ProbeEditOldZq"), 0);
 
     edit->RecreateWnd();
     Pump(20);
-    EXPECT_EQ(FindByName(form->Handle(), L"FwEditIP4"), edit->Handle());
+    EXPECT_EQ(FindByName(form->Handle(), L"ProbeEditNewZq"), edit->Handle());
 
     edit->SetName(L"");
     EXPECT_EQ(GetPropW(edit->Handle(), kControlNameProp), nullptr);
