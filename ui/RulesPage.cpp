@@ -21,11 +21,11 @@
 
 namespace {
 
-struct TColumnSpec {
+struct TColumnDef {
     int width;
     bool visible;
 };
-const TColumnSpec kColumns[kRuleColumnCount] = {{30, true}, {400, true}, {100, true}, {120, false}};
+const TColumnDef kColumns[kRuleColumnCount] = {{30, true}, {400, true}, {100, true}, {120, false}};
 
 }  // namespace
 
@@ -89,10 +89,10 @@ void TFrmRulesPage::CreateControls() {
     VSTRules1->Font()->SetHeight(-13);
     VSTRules1->Header()->Font()->SetName(L"Roboto Condensed");
     VSTRules1->Header()->Font()->SetHeight(-13);
-    for (const TColumnSpec& spec : kColumns) {
+    for (const TColumnDef& def : kColumns) {
         TVirtualTreeColumn* column = VSTRules1->Header()->Columns()->Add();
-        column->SetWidth(spec.width);
-        column->SetVisible(spec.visible);
+        column->SetWidth(def.width);
+        column->SetVisible(def.visible);
     }
     VSTRules1->Header()->Columns()->Items(3)->SetText(L"Состояние");
     VSTRules1->SetImages(ImgListApp);

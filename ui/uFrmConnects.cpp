@@ -31,12 +31,12 @@ constexpr UINT kRefreshMs = 5000;
 // One day after the date-time origin: earlier than any connection's time.
 constexpr TDateTime kNoTime = 1.0;
 
-struct TColumnSpec {
+struct TColumnDef {
     int width;
     bool visible;
     const wchar_t* caption;  // the stored caption; the language sets 0 to 3
 };
-constexpr TColumnSpec kColumns[] = {
+constexpr TColumnDef kColumns[] = {
     {200, true, L"Protocol"}, {100, true, L"Time"}, {140, true, L"IP"}, {80, true, L"Port"}, {400, false, L"Debug"},
 };
 
@@ -137,11 +137,11 @@ void TFrmConnects::BuildLayout() {
     VST3->Header()->SetHeight(24);
     VST3->Header()->Font()->SetName(L"Roboto Condensed");
     VST3->Header()->Font()->SetHeight(-13);
-    for (const TColumnSpec& spec : kColumns) {
+    for (const TColumnDef& def : kColumns) {
         TVirtualTreeColumn* column = VST3->Header()->Columns()->Add();
-        column->SetWidth(spec.width);
-        column->SetText(spec.caption);
-        column->SetVisible(spec.visible);
+        column->SetWidth(def.width);
+        column->SetText(def.caption);
+        column->SetVisible(def.visible);
     }
     VST3->OnGetText = TVSTGetTextEvent::Of<&TFrmConnects::VST3GetText>(this);
     VST3->OnGetImageIndex = TVTGetImageEvent::Of<&TFrmConnects::VST3GetImageIndex>(this);

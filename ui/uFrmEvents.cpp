@@ -28,11 +28,11 @@ constexpr int kEdge = 3;
 constexpr int kCorner = 10;
 const wchar_t kHelpPath[] = L"/help-stat/15-zhurnal-raboty-setevogo-ekrana.html";
 
-struct TColumnSpec {
+struct TColumnDef {
     int width;
     bool visible;
 };
-const TColumnSpec kColumns[kEventColumnCount] = {{20, false}, {300, true}, {120, true}, {80, true},
+const TColumnDef kColumns[kEventColumnCount] = {{20, false}, {300, true}, {120, true}, {80, true},
                                                  {100, true}, {60, true},  {120, true}, {500, false}};
 
 int CursorId(const wchar_t* id) { return static_cast<int>(reinterpret_cast<ULONG_PTR>(id)); }
@@ -156,10 +156,10 @@ void TfrmEvents::CreateControls() {
     VSTEvents->Font()->SetHeight(-12);
     VSTEvents->Header()->Font()->SetName(L"Roboto Condensed");
     VSTEvents->Header()->Font()->SetHeight(-13);
-    for (const TColumnSpec& spec : kColumns) {
+    for (const TColumnDef& def : kColumns) {
         TVirtualTreeColumn* column = VSTEvents->Header()->Columns()->Add();
-        column->SetWidth(spec.width);
-        column->SetVisible(spec.visible);
+        column->SetWidth(def.width);
+        column->SetVisible(def.visible);
     }
     VSTEvents->Header()->Columns()->Items(7)->SetText(L"DebugData");
     VSTEvents->SetImages(ImgListApp);

@@ -8,30 +8,12 @@
 
 #include "toolkit/core/SysUtils.h"
 #include "zip/ZipArchiver.h"
+#include "zip/ZipUpdateScope.h"
 #include "zip/ZipStreamIO.h"
 
 namespace zc {
 
 namespace {
-
-// Ends the update on the normal path; cancels it when an exception leaves.
-class DiskUpdateScope {
-public:
-    explicit DiskUpdateScope(TZcBaseArchiver& arc) : arc_(arc) { arc.BeginUpdate(); }
-    ~DiskUpdateScope() {
-        if (!ended_) arc_.CancelUpdate();
-    }
-    DiskUpdateScope(const DiskUpdateScope&) = delete;
-    DiskUpdateScope& operator=(const DiskUpdateScope&) = delete;
-    void End() {
-        ended_ = true;
-        arc_.EndUpdate();
-    }
-
-private:
-    TZcBaseArchiver& arc_;
-    bool ended_ = false;
-};
 
 // Puts the scan's folder back whatever way the call leaves.
 class CurrentDirScope {
@@ -384,7 +366,7 @@ void TZcBaseArchiver::AddFiles() {
     CheckActive();
     CheckModifiable();
     const std::vector<std::wstring> exclusions = WithOwnFile(Lines(*FExclusionMasks), FFileName);
-    DiskUpdateScope update(*this);
+    TZcUpdateScope update(*this);
     ScanAndAddFiles(Lines(*FFileMasks), FOptions->SearchAttr, FOptions->Recurse, false, exclusions);
     update.End();
 }
@@ -394,7 +376,7 @@ void TZcBaseArchiver::AddFiles(const std::wstring& fileMask, int32_t searchAttr,
     CheckModifiable();
     const std::vector<std::wstring> exclusions = WithOwnFile(
         exclusionMask.empty() ? std::vector<std::wstring>{} : std::vector<std::wstring>{exclusionMask}, FFileName);
-    DiskUpdateScope update(*this);
+    TZcUpdateScope update(*this);
     ScanAndAddFiles({fileMask}, searchAttr, FOptions->Recurse, false, exclusions);
     update.End();
 }
@@ -403,7 +385,7 @@ void TZcBaseArchiver::MoveFiles() {
     CheckActive();
     CheckModifiable();
     const std::vector<std::wstring> exclusions = WithOwnFile(Lines(*FExclusionMasks), FFileName);
-    DiskUpdateScope update(*this);
+    TZcUpdateScope update(*this);
     ScanAndAddFiles(Lines(*FFileMasks), FOptions->SearchAttr, FOptions->Recurse, true, exclusions);
     update.End();
 }
@@ -412,7 +394,7 @@ void TZcBaseArchiver::MoveFiles(const std::wstring& fileMask, int32_t searchAttr
     CheckActive();
     const std::vector<std::wstring> exclusions = WithOwnFile(
         exclusionMask.empty() ? std::vector<std::wstring>{} : std::vector<std::wstring>{exclusionMask}, FFileName);
-    DiskUpdateScope update(*this);
+    TZcUpdateScope update(*this);
     ScanAndAddFiles({fileMask}, searchAttr, FOptions->Recurse, true, exclusions);
     update.End();
 }
@@ -423,7 +405,7 @@ void TZcBaseArchiver::UpdateFiles() {
     CheckActive();
     CheckModifiable();
     TagAllItems();
-    DiskUpdateScope update(*this);
+    TZcUpdateScope update(*this);
     ProcessTaggedItems(poUpdate, -1);
     if (InUpdate()) update.End();
 }
@@ -432,7 +414,7 @@ void TZcBaseArchiver::UpdateFiles(const std::wstring& fileMask, int32_t searchAt
     CheckActive();
     CheckModifiable();
     TagMatchingItems(fileMask, searchAttr, exclusionMask);
-    DiskUpdateScope update(*this);
+    TZcUpdateScope update(*this);
     ProcessTaggedItems(poUpdate, -1);
     if (InUpdate()) update.End();
 }

@@ -6,6 +6,7 @@
 
 #include "toolkit/core/UpdateScope.h"
 #include "zip/ZipArchiver.h"
+#include "zip/ZipUpdateScope.h"
 #include "zip/ZipStreamIO.h"
 
 namespace zc {
@@ -16,25 +17,6 @@ uint32_t DosStamp(TDateTime dateTime) {
     if (dateTime == 0) return DosDateTimeNow();
     return static_cast<uint32_t>(DateTimeToFileDate(dateTime));
 }
-
-// Ends the update on the normal path; cancels it when an exception leaves.
-class AddUpdateScope {
-public:
-    explicit AddUpdateScope(TZcBaseArchiver& arc) : arc_(arc) { arc.BeginUpdate(); }
-    ~AddUpdateScope() {
-        if (!ended_) arc_.CancelUpdate();
-    }
-    AddUpdateScope(const AddUpdateScope&) = delete;
-    AddUpdateScope& operator=(const AddUpdateScope&) = delete;
-    void End() {
-        ended_ = true;
-        arc_.EndUpdate();
-    }
-
-private:
-    TZcBaseArchiver& arc_;
-    bool ended_ = false;
-};
 
 }  // namespace
 
@@ -105,7 +87,7 @@ void TZcBaseArchiver::AddFromStream(const std::wstring& fileName, TStream* strea
     CheckModifiable();
     if (!stream) throw EZcException(kZcNilPointer, this);
     FProgressEnabled = false;
-    AddUpdateScope update(*this);
+    TZcUpdateScope update(*this);
     int index = AddStreamItem(fileName, dateTime, attr);
     if (index >= 0) {
         TDirItem& item = *DMHandle->CDir->ItemPtr(index);

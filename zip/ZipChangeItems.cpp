@@ -4,31 +4,13 @@
 #include <set>
 
 #include "zip/ZipArchiver.h"
+#include "zip/ZipUpdateScope.h"
 #include "zip/ZipNullStream.h"
 #include "zip/ZipUnicodeName.h"
 
 namespace zc {
 
 namespace {
-
-// Ends the update on the normal path; cancels it when an exception leaves.
-class ChangeScope {
-public:
-    explicit ChangeScope(TZcBaseArchiver& arc) : arc_(arc) { arc.BeginUpdate(); }
-    ~ChangeScope() {
-        if (!ended_) arc_.CancelUpdate();
-    }
-    ChangeScope(const ChangeScope&) = delete;
-    ChangeScope& operator=(const ChangeScope&) = delete;
-    void End() {
-        ended_ = true;
-        arc_.EndUpdate();
-    }
-
-private:
-    TZcBaseArchiver& arc_;
-    bool ended_ = false;
-};
 
 std::wstring ForwardSlashes(std::wstring s) {
     std::replace(s.begin(), s.end(), L'\\', L'/');
@@ -77,7 +59,7 @@ void TZcBaseArchiver::DeleteFiles() {
     CheckActive();
     CheckModifiable();
     TagAllItems();
-    ChangeScope update(*this);
+    TZcUpdateScope update(*this);
     ProcessTaggedItems(poDelete, -1);
     if (InUpdate()) update.End();
 }
@@ -86,7 +68,7 @@ void TZcBaseArchiver::DeleteFiles(const std::wstring& fileMask, int32_t searchAt
     CheckActive();
     CheckModifiable();
     TagMatchingItems(fileMask, searchAttr, exclusionMask);
-    ChangeScope update(*this);
+    TZcUpdateScope update(*this);
     ProcessTaggedItems(poDelete, -1);
     if (InUpdate()) update.End();
 }
@@ -138,7 +120,7 @@ void TZcBaseArchiver::RenameFile(const std::wstring& oldName, const std::wstring
         if ((dir.FileExists(r.second, other) && !moving.count(other)) || !taken.insert(key).second)
             throw EZcException(kZcDuplicateName, this);
     }
-    ChangeScope update(*this);
+    TZcUpdateScope update(*this);
     // Names are set in two passes so that swapping names inside the set never
     // meets a name that is still in use.
     for (const auto& r : renames) {
@@ -201,7 +183,7 @@ void TZcBaseArchiver::ChangeMatchingItems(const std::wstring& fileMask, int nati
     CheckActive();
     TZcArchiveItem f;
     if (!FindFirst(fileMask, f, kDefaultSearchAttr, L"")) throw EZcException(nativeError, this, {fileMask});
-    ChangeScope update(*this);
+    TZcUpdateScope update(*this);
     do {
         change(*DMHandle->CDir->ItemPtr(f.Handle.ItemNo));
     } while (FindNext(f));
