@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <string>
 
 #include "common/Handles.h"
@@ -181,6 +182,29 @@ private:
     bool hadMachine_ = false, hadUser_ = false;
     std::wstring machine_, user_;
     DWORD machineType_ = REG_SZ, userType_ = REG_SZ;
+};
+
+// The stand-in Windows shell for an out-of-process suite, with the program's
+// windows left unmanaged by Wine's window manager; both undone at the end.
+class FakeShellSession {
+public:
+    explicit FakeShellSession(const std::wstring& shell) {
+        RegSetKeyValueW(HKEY_CURRENT_USER, (std::wstring(kAppDefaults) + L"\\X11 Driver").c_str(), L"Managed", REG_SZ,
+                        L"N", 4);
+        std::wstring stop = L"vx-fakeshell-stop-" + std::to_wstring(GetCurrentProcessId());
+        shell_ = std::make_unique<ChildProcess>(shell, stop, stop);
+        WaitUntil([] { return FindWindowW(L"Progman", nullptr) != nullptr; }, 15000);
+    }
+    ~FakeShellSession() {
+        shell_.reset();
+        RegDeleteTreeW(HKEY_CURRENT_USER, kAppDefaults);
+    }
+    FakeShellSession(const FakeShellSession&) = delete;
+    FakeShellSession& operator=(const FakeShellSession&) = delete;
+
+private:
+    static constexpr wchar_t kAppDefaults[] = L"Software\\Wine\\AppDefaults\\Vantrelix.exe";
+    std::unique_ptr<ChildProcess> shell_;
 };
 
 // The fake browser's log: every command line it was started with.

@@ -23,7 +23,6 @@
 
 namespace {
 
-const wchar_t kWineAppDefaults[] = L"Software\\Wine\\AppDefaults\\Vantrelix.exe";
 const wchar_t kMail[] = L"C:\\Program Files\\Mail\\mail.exe";
 const wchar_t kFtp[] = L"D:\\Tools\\ftp.exe";
 
@@ -72,11 +71,7 @@ void Shoot(HWND w, const wchar_t* file) {
 class QuestionE2ETest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        RegSetKeyValueW(HKEY_CURRENT_USER, (std::wstring(kWineAppDefaults) + L"\\X11 Driver").c_str(), L"Managed",
-                        REG_SZ, L"N", 4);
-        std::wstring stop = L"vx-fakeshell-stop-" + std::to_wstring(GetCurrentProcessId());
-        shell_ = std::make_unique<ChildProcess>(BuiltProgram(UI_FAKE_SHELL_EXE), stop, stop);
-        WaitUntil([] { return FindWindowW(L"Progman", nullptr) != nullptr; }, 15000);
+        shell_ = std::make_unique<FakeShellSession>(BuiltProgram(UI_FAKE_SHELL_EXE));
         ResetTree();
         ui_ = std::make_unique<ChildProcess>();
         if (ui_->Start(BuiltProgram(VANTRELIX_EXE), L"-srvstart 1"))
@@ -91,7 +86,6 @@ protected:
         }
         shell_.reset();
         StoreDeleteTree(L"");
-        RegDeleteTreeW(HKEY_CURRENT_USER, kWineAppDefaults);
     }
 
     // The tree as the tool's -ikeys leaves it, with the settings.
@@ -141,7 +135,7 @@ protected:
 
     HWND Child(const wchar_t* name) { return FindNamedChild(dialog_, name); }
 
-    static inline std::unique_ptr<ChildProcess> shell_;
+    static inline std::unique_ptr<FakeShellSession> shell_;
     static inline std::unique_ptr<ChildProcess> ui_;
     HWND dialog_ = nullptr;
 };

@@ -23,20 +23,14 @@ long long MillisecondsSince(std::chrono::steady_clock::time_point start) {
 
 // Without a window manager Wine waits for every managed window that is hidden
 // or destroyed; the program's windows are made unmanaged for the test.
-const wchar_t kWineAppDefaults[] = L"Software\\Wine\\AppDefaults\\Vantrelix.exe";
 
 class StartupE2ETest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        RegSetKeyValueW(HKEY_CURRENT_USER, (std::wstring(kWineAppDefaults) + L"\\X11 Driver").c_str(), L"Managed",
-                        REG_SZ, L"N", 4);
-        std::wstring stop = L"vx-fakeshell-stop-" + std::to_wstring(GetCurrentProcessId());
-        shell_ = std::make_unique<ChildProcess>(BuiltProgram(UI_FAKE_SHELL_EXE), stop, stop);
-        WaitUntil([] { return FindWindowW(L"Progman", nullptr) != nullptr; }, 15000);
+        shell_ = std::make_unique<FakeShellSession>(BuiltProgram(UI_FAKE_SHELL_EXE));
     }
     static void TearDownTestSuite() {
         shell_.reset();
-        RegDeleteTreeW(HKEY_CURRENT_USER, kWineAppDefaults);
     }
 
     void SetUp() override {
@@ -57,7 +51,7 @@ protected:
         return window;
     }
 
-    static inline std::unique_ptr<ChildProcess> shell_;
+    static inline std::unique_ptr<FakeShellSession> shell_;
 };
 
 // The first shown top-level window in Z order.

@@ -13,22 +13,16 @@
 
 namespace {
 
-const wchar_t kWineAppDefaults[] = L"Software\\Wine\\AppDefaults\\Vantrelix.exe";
 const std::wstring kCounters = StorePath(kKeyTraffData, L"0123456789ABCDEF0123456789ABCDEF");
 const std::wstring kProcess = StorePath(kKeyConnections, L"0123456789ABCDEF0123456789ABCDEF_4242");
 
 class TrafficE2ETest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        RegSetKeyValueW(HKEY_CURRENT_USER, (std::wstring(kWineAppDefaults) + L"\\X11 Driver").c_str(), L"Managed",
-                        REG_SZ, L"N", 4);
-        std::wstring stop = L"vx-fakeshell-stop-" + std::to_wstring(GetCurrentProcessId());
-        shell_ = std::make_unique<ChildProcess>(BuiltProgram(UI_FAKE_SHELL_EXE), stop, stop);
-        WaitUntil([] { return FindWindowW(L"Progman", nullptr) != nullptr; }, 15000);
+        shell_ = std::make_unique<FakeShellSession>(BuiltProgram(UI_FAKE_SHELL_EXE));
     }
     static void TearDownTestSuite() {
         shell_.reset();
-        RegDeleteTreeW(HKEY_CURRENT_USER, kWineAppDefaults);
     }
 
     void SetUp() override {
@@ -60,7 +54,7 @@ protected:
     }
 
     std::unique_ptr<ChildProcess> ui_;
-    static inline std::unique_ptr<ChildProcess> shell_;
+    static inline std::unique_ptr<FakeShellSession> shell_;
 };
 
 TEST_F(TrafficE2ETest, CountersAreTakenAndQuietRecordsDeleted) {
