@@ -168,6 +168,10 @@ void TZcBaseArchiver::InitNewItem(TDirItem& item, const std::wstring& name, TDat
     item.Modified = true;
     item.Password = FPassword;
     item.SrcFileName = fromDisk ? name : std::wstring();
+    FillNewEntry(item, folder, stamp, attr);
+}
+
+void TZcBaseArchiver::FillNewEntry(TDirItem& item, bool folder, uint32_t stamp, int32_t attr) {
     item.CompressionMode = folder ? 0 : FCompressionMode;
     UpdateCompressionMethod();
     TZcZipCentralDir& cd = item.CentralDir;

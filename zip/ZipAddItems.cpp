@@ -60,19 +60,8 @@ int TZcBaseArchiver::AddStreamItem(const std::wstring& fileName, TDateTime dateT
     item.Operation = operation;
     item.Password = FPassword;
     const bool folder = (fileAttr & kAttrDirectory) != 0;
-    item.CompressionMode = folder ? 0 : FCompressionMode;
-    UpdateCompressionMethod();
+    FillNewEntry(item, folder, stamp, fileAttr);
     TZcZipCentralDir& cd = item.CentralDir;
-    cd.signature = isZIPFormat ? kCentralDirSig : kAltCentralDirSig;
-    cd.extractVersion = cd.versionMadeBy =
-        isZIPFormat ? (FOptions->OEMFileNames ? kVersionOem : kVersionAnsi) : kAltVersion;
-    cd.compMethod = folder ? kMethodStored : FCompressionMethod;
-    item.CompressionMethod = cd.compMethod;
-    cd.genPurposeFlag = folder ? 2 : (FPassword.empty() ? 0 : kFlagEncrypted);
-    cd.lastModTime = static_cast<uint16_t>(stamp & 0xFFFF);
-    cd.lastModDate = static_cast<uint16_t>(stamp >> 16);
-    cd.crc32 = folder ? 0 : 0xFFFFFFFF;
-    cd.externalAttr = static_cast<uint32_t>(fileAttr);
     cd.commentLength = static_cast<uint16_t>(std::min<size_t>(comment.size(), 0xFFFF));
     item.Comment = comment.substr(0, cd.commentLength);
     if (folder && (stored.empty() || stored.back() != L'/')) stored += L'/';

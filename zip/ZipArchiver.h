@@ -385,6 +385,9 @@ protected:
     // Adding from disk (ZipAddFiles.cpp).
     int AddItem(const std::wstring& name, const std::wstring& base, TDateTime dateTime, int32_t attr, bool fromDisk);
     void InitNewItem(TDirItem& item, const std::wstring& name, TDateTime dateTime, int32_t attr, bool fromDisk);
+    // The entry fields every new item starts with: method, flags, stamp,
+    // CRC placeholder and attributes.
+    void FillNewEntry(TDirItem& item, bool folder, uint32_t stamp, int32_t attr);
     void ScanAndAddFiles(const std::vector<std::wstring>& masks, int32_t searchAttr, bool recurse, bool move,
                          const std::vector<std::wstring>& exclusions);
     void UpdateItem(int index, const std::wstring& fileName, const std::wstring& destDir);
