@@ -21,10 +21,10 @@ class TPanel;
 class TRangeNumberObj;
 class TVirtualStringTree;
 
-// What the update box shows and its button starts; the update check fills
-// these in once it is part of the program (until then: no newer version,
-// the last update time stored under Update, and a button that does
-// nothing).
+// What the update box shows and its button starts. The main window points
+// these at the updater when it makes it; before that (and in tests that
+// build the page alone) they show no newer version, the last update time
+// stored under Update, and a button that does nothing.
 struct TSettingsUpdater {
     std::wstring (*availableVersion)() = nullptr;
     double (*lastUpdateTime)() = nullptr;
