@@ -16,10 +16,14 @@ vx_session_stop() {
 # leaves a background process holding CTest's pipes. That first program makes
 # Wine's desktop process unmanaged: without a window manager it would wait
 # two seconds for each notification-area icon window it shows or hides.
+# A crashing program prints its backtrace and ends instead of showing Wine's
+# crash dialog, which would hold it (and every window that waits on it).
 vx_start_wineserver() {
   "$VX_WINESERVER" -p >"$VX_BUILD/wineserver.log" 2>&1 </dev/null
   "$VX_WINE" reg add 'HKCU\Software\Wine\AppDefaults\explorer.exe\X11 Driver' /v Managed /d N /f \
     >"$VX_BUILD/wine-services.log" 2>&1 </dev/null
+  "$VX_WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+    >>"$VX_BUILD/wine-services.log" 2>&1 </dev/null
 }
 
 # Xvfb on the first free display; exports DISPLAY.

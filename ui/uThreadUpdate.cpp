@@ -91,6 +91,17 @@ TMyUpdater::TMyUpdater() {
     XMLUrl = UiPlatform().siteRoot() + L"/version.xml";
 }
 
+TMyUpdater::~TMyUpdater() {
+    if (threadsRunning_ == 0) return;
+    closing_ = true;
+    CancelFlag = true;
+    // Only the main thread clears RunningDownload, and the thread is freed
+    // after its end handler has run there, so the pointer is still good.
+    if (TUpdateThread* running = RunningDownload.load()) running->AbortRequest();
+    // A check has its own connect and read time-outs.
+    for (DWORD start = GetTickCount(); threadsRunning_ > 0 && GetTickCount() - start < 75000;) CheckSynchronize(10);
+}
+
 void TMyUpdater::PrepareUpdate(TObject*) {
     UpdateFlag = true;
     CancelFlag = false;
@@ -237,6 +248,7 @@ bool TMyUpdater::FinalUpdates() {
 
 TUpdateThread::TUpdateThread(TMyUpdater& updater) : TThread(true), updater_(updater) {
     FreeOnTerminate = true;
+    ++updater_.threadsRunning_;
     IdHTTP1 = std::make_unique<THttpClient>();
     IdHTTP1->SetConnectTimeout(10000);
     IdHTTP1->SetReadTimeout(60000);
@@ -247,6 +259,7 @@ TUpdateThread::TUpdateThread(TMyUpdater& updater) : TThread(true), updater_(upda
 TUpdateThread::~TUpdateThread() {
     TUpdateThread* self = this;
     RunningDownload.compare_exchange_strong(self, nullptr);
+    --updater_.threadsRunning_;  // the last touch of the updater
 }
 
 void TUpdateThread::AbortRequest() {
@@ -311,10 +324,14 @@ void TUpdateThread::Download() {
 
 void TUpdateThread::OnEnd(TObject*) {
     IdHTTP1.reset();
-    if (mode == L"checkversion")
+    if (updater_.closing_) {
+        TUpdateThread* self = this;
+        RunningDownload.compare_exchange_strong(self, nullptr);
+    } else if (mode == L"checkversion") {
         CheckResult();
-    else if (mode == L"download")
+    } else if (mode == L"download") {
         DownloadResult();
+    }
 }
 
 void TUpdateThread::CheckResult() {
@@ -336,7 +353,7 @@ void TUpdateThread::CheckResult() {
                 while (!u.DownloadDoneFlag) {
                     Application->ProcessMessages();
                     if (Application->Terminated()) {
-                        if (TUpdateThread* running = RunningDownload.exchange(nullptr)) running->AbortRequest();
+                        if (TUpdateThread* running = RunningDownload.load()) running->AbortRequest();
                         u.CancelFlag = true;
                         break;
                     }

@@ -20,6 +20,12 @@
 class TMyUpdater : public TObject {
 public:
     TMyUpdater();
+    // Aborts a running download and waits, on the main thread, until the
+    // threads working for this updater have ended, so that no end handler
+    // reaches a freed updater.
+    ~TMyUpdater() override;
+    TMyUpdater(const TMyUpdater&) = delete;
+    TMyUpdater& operator=(const TMyUpdater&) = delete;
 
     TDateTime LastUpdateTime = 0;
     std::wstring XMLUrl;
@@ -63,6 +69,13 @@ public:
 
     // Starts a check unless one runs; false when one was running.
     bool StartCheck(bool silent);
+
+private:
+    friend class TUpdateThread;
+    // Threads made for this updater and not yet freed, and whether the
+    // updater is going away (their end handlers then do nothing).
+    std::atomic<int> threadsRunning_ = 0;
+    bool closing_ = false;  // main thread only
 };
 
 extern TMyUpdater* MyUpdater;

@@ -442,6 +442,26 @@ TEST_F(UpdateNetworkTest, AClosingProgramLeavesATricklingDownloadAtOnce) {
     PumpUntil([] { return RunningDownload.load() == nullptr; });
 }
 
+// The updater going away while its download trickles aborts the download and
+// waits for the thread, whose end handler then leaves the freed updater alone.
+TEST_F(UpdateNetworkTest, AnUpdaterFreedDuringItsDownloadWaitsForTheThread) {
+    platform->sleep = [](DWORD) {};
+    updater->Url = L"https://localhost:" + Env(L"VX_HTTPS_PORT") + L"/trickle/100000/200";
+    updater->HasSha256 = true;
+    updater->Sha256.fill(0xAA);
+    auto* download = TThread::New<TUpdateThread>(*updater);
+    download->mode = L"download";
+    RunningDownload = download;
+    download->Start();
+    Sleep(300);  // the request is under way
+    DWORD start = GetTickCount();
+    updater.reset();
+    EXPECT_LT(GetTickCount() - start, 5000u);
+    EXPECT_EQ(RunningDownload.load(), nullptr);
+    // Nothing is left to reach the freed updater later.
+    for (int i = 0; i < 20; ++i) CheckSynchronize(10);
+}
+
 // The advert thread with its end made visible: set once its end handler ran.
 class WatchedAdvert : public TThreadAdvert {
 public:
