@@ -203,6 +203,10 @@ protected:
         platform->siteRoot = &TestSiteRoot;
         ProgramFolder = program.path();
         platform->programFolder = &TestProgramFolder;
+        // A fault ends within the test's time rather than the product's
+        // ten minutes; the fake updater ends at once anyway.
+        platform->downloadTimeLimitMs = 60000;
+        platform->updaterWaitLimitMs = 60000;
         Reboots::calls = 0;
         platform->exitWindowsEx = &Reboots::Record;
         ShellNotifyIconHook = &NoTray;
