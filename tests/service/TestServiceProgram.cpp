@@ -3,6 +3,8 @@
 //   -stopsteps N   reports N stop-pending steps, 200 ms apart, then stops
 //   -stuck         reports one stop-pending step and makes no progress for
 //                  8 s before it stops
+// Built with TEST_SERVICE_MARKER, it writes that text to "<its program>.marker"
+// before it reports running, so a test can tell which build of it runs.
 #include <windows.h>
 
 #include <cwchar>
@@ -33,11 +35,27 @@ DWORD WINAPI Handler(DWORD control, DWORD, void*, void*) {
     return NO_ERROR;
 }
 
+void WriteMarker() {
+#ifdef TEST_SERVICE_MARKER
+    wchar_t path[MAX_PATH + 8] = {};
+    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return;
+    wcscat(path, L".marker");
+    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    const char marker[] = TEST_SERVICE_MARKER;
+    DWORD written = 0;
+    WriteFile(file, marker, sizeof marker - 1, &written, nullptr);
+    CloseHandle(file);
+#endif
+}
+
 void WINAPI ServiceMain(DWORD, wchar_t**) {
     g_handle = RegisterServiceCtrlHandlerExW(L"", Handler, nullptr);
     if (!g_handle) return;
     Report(SERVICE_START_PENDING, 1, 3000);
     Sleep(300);
+    WriteMarker();
     Report(SERVICE_RUNNING, 0, 0);
 
     WaitForSingleObject(g_stopRequested, 60000);

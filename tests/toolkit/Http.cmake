@@ -8,4 +8,6 @@ target_link_libraries(toolkit_http_tests PRIVATE vx_toolkit crypt32 ws2_32 GTest
 add_test(NAME toolkit_http_tests
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/http_test_server.py ${CMAKE_CURRENT_BINARY_DIR}/http_certs
           ${CMAKE_SOURCE_DIR}/scripts/wine-run $<TARGET_FILE:toolkit_http_tests>)
-set_tests_properties(toolkit_http_tests PROPERTIES TIMEOUT 300)
+# The test CA is added to and taken from the machine's roots by subject, so
+# the programs that trust it take turns.
+set_tests_properties(toolkit_http_tests PROPERTIES TIMEOUT 300 RESOURCE_LOCK vx_test_ca)

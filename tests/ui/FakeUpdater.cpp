@@ -1,6 +1,7 @@
 // Stands in for the downloaded updater: appends its command line to
 // "updater.log" beside it, leaves a new service program in the folder given
-// by /updatepath= when VX_FAKE_UPDATER_SERVICE names its contents, sleeps
+// by /updatepath= when VX_FAKE_UPDATER_SERVICE names its contents (or
+// VX_FAKE_UPDATER_SERVICE_FILE a program to copy there), sleeps
 // VX_FAKE_UPDATER_SLEEP ms and ends with VX_FAKE_UPDATER_EXIT.
 #include <windows.h>
 
@@ -40,11 +41,13 @@ int wmain(int, wchar_t**) {
     AppendUtf8(folder + L"updater.log", commandLine + L"\n", true);
 
     std::wstring service = Env(L"VX_FAKE_UPDATER_SERVICE");
+    std::wstring serviceFile = Env(L"VX_FAKE_UPDATER_SERVICE_FILE");
     size_t at = commandLine.find(L"/updatepath=\"");
-    if (!service.empty() && at != std::wstring::npos) {
+    if (at != std::wstring::npos) {
         std::wstring target = commandLine.substr(at + 13);
-        target = target.substr(0, target.find(L'"'));
-        AppendUtf8(target + L"\\VantrelixFWSvc.exe", service, false);
+        target = target.substr(0, target.find(L'"')) + L"\\VantrelixFWSvc.exe";
+        if (!service.empty()) AppendUtf8(target, service, false);
+        if (!serviceFile.empty()) CopyFileW(serviceFile.c_str(), target.c_str(), FALSE);
     }
     if (!Env(L"VX_FAKE_UPDATER_SLEEP").empty()) Sleep(static_cast<DWORD>(_wtoi(Env(L"VX_FAKE_UPDATER_SLEEP").c_str())));
     return _wtoi(Env(L"VX_FAKE_UPDATER_EXIT").c_str());

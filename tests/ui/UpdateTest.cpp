@@ -18,6 +18,7 @@
 #include "tests/support/Scratch.h"
 #include "tests/support/TestCa.h"
 #include "tests/ui/UiTestSupport.h"
+#include "tests/ui/UpdateTestSupport.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/core/Streams.h"
 #include "toolkit/core/Threads.h"
@@ -36,35 +37,6 @@ namespace {
 using testca::Env;
 
 const auto* const kTrust = ::testing::AddGlobalTestEnvironment(new TrustTestCa);
-
-std::wstring SecureRoot() { return L"https://localhost:" + Env(L"VX_HTTPS_PORT") + L"/files"; }
-std::wstring PlainRoot() { return L"http://127.0.0.1:" + Env(L"VX_HTTP_PORT") + L"/files"; }
-// The server's files folder as this program sees it, with a backslash.
-std::wstring ServedFolder() { return Env(L"VX_HTTP_FILES") + L"\\"; }
-
-std::wstring SiteRoot;
-std::wstring TestSiteRoot() { return SiteRoot; }
-
-std::string HexOf(const TSha256Digest& d) {
-    std::wstring w = Sha256Text(d);
-    return std::string(w.begin(), w.end());
-}
-
-std::string VersionFile(const std::string& version, const std::string& url, const std::string& sha) {
-    return "<xml><version>" + version + "</version><url>" + url + "</url><sha256>" + sha + "</sha256></xml>";
-}
-
-std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
-
-// Runs the main thread's side of the threads until done() holds or 20 s pass.
-template <class F>
-bool PumpUntil(F done) {
-    for (DWORD start = GetTickCount(); GetTickCount() - start < 20000;) {
-        if (done()) return true;
-        CheckSynchronize(10);
-    }
-    return done();
-}
 
 // --- Versions and the version file ---
 
@@ -271,11 +243,7 @@ protected:
         CopyFileW(std::wstring(FAKE_UPDATER_EXE).c_str(), (ServedFolder() + L"updater.bin").c_str(), FALSE);
         WriteFileBytes(ServedFolder() + L"version.xml", VersionFile("1.2.11.0", url, sha));
     }
-    std::string FakeUpdaterDigest() {
-        TSha256Digest d = {};
-        Sha256OfFile(FAKE_UPDATER_EXE, d);
-        return HexOf(d);
-    }
+    std::string FakeUpdaterDigest() { return FileDigestHex(FAKE_UPDATER_EXE); }
     std::string Requests() { return ReadFileBytes(ServedFolder() + L"requests.log"); }
 
     // One check as the timer starts it, then the download as the offer's OK
