@@ -45,12 +45,16 @@ bool WaitFor(F ready, DWORD ms) {
 
 const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
 
+// The commit charge: Windows gives it as PrivateUsage and, the same figure,
+// as PagefileUsage; Wine 8 leaves the first at 0 and gives the second as the
+// process's anonymous memory.
 double PrivateMegabytes(HANDLE process) {
     PROCESS_MEMORY_COUNTERS_EX counters = {};
     counters.cb = sizeof counters;
     if (!GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters))
         return -1;
-    return counters.PrivateUsage / (1024.0 * 1024.0);
+    const SIZE_T bytes = counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage;
+    return bytes / (1024.0 * 1024.0);
 }
 
 void Ask(const std::wstring& path) {
