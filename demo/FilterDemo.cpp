@@ -6,6 +6,9 @@
 // decided and what it recorded for the user interface.
 // With "traffic" it instead keeps one connection open and moves some bytes
 // both ways every second, so a running user interface has something to show.
+// With "ask" it connects once as a named program without a rule in block
+// mode "1", with the product's timings, so that a running user interface
+// shows the question and its answer decides the connection.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
@@ -102,23 +105,32 @@ private:
     std::thread thread_;
 };
 
-FilterPlatform DemoPlatform() {
+// The program the filter believes it runs in when it asks the user; empty
+// for this program itself.
+std::wstring g_namedProgram;
+
+std::wstring NamedProgramPath() { return g_namedProgram; }
+
+// A question waits 40 s in the product; the demonstration gives up after 1 s
+// unless a user interface is there to answer.
+FilterPlatform DemoPlatform(bool productTimings) {
     FilterPlatform p = DefaultFilterPlatform();
     p.enumProtocols = DemoEnumProtocols;
     p.getProviderPath = DemoProviderPath;
-    // A question waits 40 s in the product; the demonstration gives up after 1 s.
-    p.pollLimit = 10;
+    if (!g_namedProgram.empty()) p.hostExePath = NamedProgramPath;
+    if (!productTimings) p.pollLimit = 10;
     return p;
 }
 
 struct Host {
     WSAPROTOCOL_INFOW info = Catalog()[0];
     WSPPROC_TABLE table = {};
+    bool productTimings = false;
 
     // A program start: the filter is loaded and the chain started.
     bool Start() {
         DetachProcess(false);
-        AttachProcess(DemoPlatform());
+        AttachProcess(DemoPlatform(productTimings));
         // Outside the loader the watcher starts freely; let it, as it has in
         // any program that got as far as a socket.
         ProcessState* st = CurrentState();
@@ -222,6 +234,40 @@ int RunTraffic(int seconds) {
     return 0;
 }
 
+// One connection as the named program, which is made to have no rule first,
+// so that the filter writes a question and waits for the user's answer.
+int RunAsk(const std::wstring& program) {
+    g_namedProgram = program;
+    const std::wstring appKey = GetPathHash(program);
+    for (const wchar_t* parent : {kKeyRules, kKeyRulesOnce, kKeyRulesOld}) StoreDeleteTree(StorePath(parent, appKey));
+    StoreWriteString(kKeySettings, L"TrafBlockMode", L"1");
+    Server remote("127.0.0.2");
+    Host host;
+    host.productTimings = true;
+    if (!host.Start()) {
+        std::printf("WSPStartup failed\n");
+        return 1;
+    }
+    std::wprintf(L"Connecting as %ls, which has no rule (key %ls).\n"
+                 L"The filter asks the user interface and waits up to 40 s for the answer...\n",
+                 program.c_str(), appKey.c_str());
+    std::fflush(stdout);
+    const DWORD start = GetTickCount();
+    SOCKET s = host.Connect(remote, "no rule, the user is asked");
+    std::printf("  answered after %.1f s; the filter %s the connection\n", (GetTickCount() - start) / 1000.0,
+                s == INVALID_SOCKET ? "blocked" : "allowed");
+    const std::wstring rule = StorePath(kKeyRules, appKey), once = StorePath(kKeyRulesOnce, appKey);
+    if (StoreKeyExists(rule)) {
+        std::printf("  the answer is kept as a rule:\n");
+        PrintKey(rule);
+    } else if (StoreKeyExists(once)) {
+        std::printf("  the answer holds for this run only:\n");
+        PrintKey(once);
+    }
+    host.Close(s);
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -236,6 +282,11 @@ int wmain(int argc, wchar_t** argv) {
     if (argc > 1 && std::wstring(argv[1]) == L"traffic") {
         // The tree stays: the user interface goes on reading it.
         const int rc = RunTraffic(argc > 2 ? std::max(1, _wtoi(argv[2])) : 120);
+        DetachProcess(false);
+        return rc;
+    }
+    if (argc > 1 && std::wstring(argv[1]) == L"ask") {
+        const int rc = RunAsk(argc > 2 ? argv[2] : L"C:\\Program Files\\Mail Reader\\mailreader.exe");
         DetachProcess(false);
         return rc;
     }

@@ -18,8 +18,16 @@ vx_session_stop() {
 # two seconds for each notification-area icon window it shows or hides.
 # A crashing program prints its backtrace and ends instead of showing Wine's
 # crash dialog, which would hold it (and every window that waits on it).
+# One that already runs for the prefix is used as it is (exit code 2 of -p);
+# VX_WINESERVER_STARTED tells whether this call started it.
 vx_start_wineserver() {
-  "$VX_WINESERVER" -p >"$VX_BUILD/wineserver.log" 2>&1 </dev/null
+  local rc=0
+  "$VX_WINESERVER" -p >"$VX_BUILD/wineserver.log" 2>&1 </dev/null || rc=$?
+  case $rc in
+    0) VX_WINESERVER_STARTED=1 ;;
+    2) ;;
+    *) return "$rc" ;;
+  esac
   "$VX_WINE" reg add 'HKCU\Software\Wine\AppDefaults\explorer.exe\X11 Driver' /v Managed /d N /f \
     >"$VX_BUILD/wine-services.log" 2>&1 </dev/null
   "$VX_WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \

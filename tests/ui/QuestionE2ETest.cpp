@@ -18,6 +18,8 @@
 #include "tests/toolkit/WindowTestSupport.h"
 #include "tests/ui/PngWrite.h"
 #include "tests/ui/ProcessSupport.h"
+#include "tests/ui/ProductRun.h"
+#include "tests/ui/RemoteControls.h"
 #include "tests/ui/UiTestSupport.h"
 #include "toolkit/windows/WinControl.h"
 
@@ -28,33 +30,6 @@ const wchar_t kFtp[] = L"D:\\Tools\\ftp.exe";
 
 long long MillisecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-}
-
-// A window of the other process by the name its control carries.
-HWND FindNamedChild(HWND top, const std::wstring& name) {
-    struct Search {
-        const std::wstring* name;
-        HWND found;
-    } search{&name, nullptr};
-    EnumChildWindows(
-        top,
-        [](HWND w, LPARAM lp) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(lp);
-            auto atom = static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(GetPropW(w, kControlNameProp)));
-            wchar_t text[128] = {};
-            if (atom && GlobalGetAtomNameW(atom, text, 128) && *s->name == text) {
-                s->found = w;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-void ClickAt(HWND w, int x = 10, int y = 10) {
-    PostMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-    PostMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
 }
 
 void Shoot(HWND w, const wchar_t* file) {
@@ -72,29 +47,18 @@ class QuestionE2ETest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         shell_ = std::make_unique<FakeShellSession>(BuiltProgram(UI_FAKE_SHELL_EXE));
-        ResetTree();
+        ResetProductTree();
         ui_ = std::make_unique<ChildProcess>();
         if (ui_->Start(BuiltProgram(VANTRELIX_EXE), L"-srvstart 1"))
             WaitUntil([] { return FindProcessWindow(ui_->Pid(), L"TfrmMain") != nullptr; }, 20000);
     }
     static void TearDownTestSuite() {
         if (ui_) {
-            // The kill request, as the tool's -killui sends it.
-            UniqueHandle kill(CreateMutexW(nullptr, TRUE, kKillRequestMutexName));
-            ui_->WaitForExit(5000);
+            EndUserInterface(*ui_);
             ui_.reset();
         }
         shell_.reset();
         StoreDeleteTree(L"");
-    }
-
-    // The tree as the tool's -ikeys leaves it, with the settings.
-    static void ResetTree() {
-        StoreDeleteTree(L"");
-        for (const wchar_t* key : {kKeyRulesOld, kKeyApps, kKeyTraffData, kKeyConnections, kKeyEvents, kKeySettings})
-            StoreCreateKey(key);
-        StoreWriteString(kKeySettings, L"TrafBlockMode", L"1");
-        StoreWriteString(kKeySettings, L"GuardState", L"1");
     }
 
     void SetUp() override {
@@ -108,7 +72,7 @@ protected:
             ClickAt(FindNamedChild(dialog_, L"FcBtnClose"));
             ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(dialog_); }, 3000));
         }
-        ResetTree();
+        ResetProductTree();
     }
 
     static std::wstring Key(const std::wstring& path) { return GetPathHash(path); }

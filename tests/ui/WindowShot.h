@@ -7,14 +7,19 @@
 #include "tests/toolkit/WindowTestSupport.h"
 #include "tests/ui/PngWrite.h"
 
-inline void SaveWindowShot(HWND wnd, const wchar_t* name) {
-    RECT place{};
-    GetWindowRect(wnd, &place);
+// What the display shows in that rectangle of the screen.
+inline bool SaveScreenShot(const RECT& place, const wchar_t* name) {
     const int width = place.right - place.left, height = place.bottom - place.top;
-    if (width <= 0 || height <= 0) return;
+    if (width <= 0 || height <= 0) return false;
     TestDib dib(width, height, RGB(1, 2, 3));
     HDC screen = GetDC(nullptr);
     BitBlt(dib.dc, 0, 0, width, height, screen, place.left, place.top, SRCCOPY);
     ReleaseDC(nullptr, screen);
-    pngwrite::Write(name, dib.bits, width, height);
+    return pngwrite::Write(name, dib.bits, width, height);
+}
+
+inline void SaveWindowShot(HWND wnd, const wchar_t* name) {
+    RECT place{};
+    GetWindowRect(wnd, &place);
+    SaveScreenShot(place, name);
 }

@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# The product's main road on a built tree, under Wine: the user interface
+# started as the service starts it, a program without a rule connecting
+# through the connection filter, the question on the screen and the answer
+# that decides the connection.
+# With DISPLAY set a person answers on that display. Without one the road
+# runs on a private Xvfb display, saves screenshots of the question and of the
+# result, and answers Allow itself by clicking the button by its name.
+# Stops only what it started: the user interface (through Morvex -killui),
+# the stand-in shell, the Xvfb display and the wineserver.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
+source "$VX_ROOT/scripts/session.sh"
+
+bin=${VX_BIN:-$VX_BUILD/x86_64}
+out=${VX_ROAD_OUT:-$VX_BUILD/road}
+mkdir -p "$out"
+log="$out/road.log"
+: >"$log"
+
+own_wineserver=0 ui_pid='' shell_pid='' host_pid='' unmanaged=0
+shell_stop="vx-road-shell-stop-$$"
+app_defaults='HKCU\Software\Wine\AppDefaults\Vantrelix.exe'
+
+wine_quiet() { "$VX_WINE" "$@" >>"$log" 2>&1 </dev/null; }
+steps() { wine_quiet "$bin/tests/ui/vx_ui_road.exe" "$@"; }
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+
+# Waits up to the seconds for a background program; ends it if it is still there.
+end_within() {
+  local pid=$1 seconds=$2
+  [ -n "$pid" ] || return 0
+  for _ in $(seq 1 $((seconds * 10))); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+
+road_end() {
+  local rc=$?
+  trap - EXIT
+  if [ -n "$ui_pid" ]; then
+    wine_quiet "$bin/installer/Morvex.exe" -killui || true
+    end_within "$ui_pid" 15
+  fi
+  end_within "$host_pid" 1
+  if [ -n "$shell_pid" ]; then
+    steps set-event "$shell_stop" || true
+    end_within "$shell_pid" 5
+  fi
+  [ "$unmanaged" = 1 ] && { wine_quiet reg delete "$app_defaults" /f || true; }
+  [ "$own_wineserver" = 1 ] && { "$VX_WINESERVER" -k >/dev/null 2>&1 || true; }
+  if [ -n "${VX_XVFB_PID:-}" ]; then
+    kill "$VX_XVFB_PID" 2>/dev/null || true
+    wait "$VX_XVFB_PID" 2>/dev/null || true
+  fi
+  exit "$rc"
+}
+trap road_end EXIT
+
+say() { printf '\n%s\n' "$*"; }
+
+if [ -n "${DISPLAY:-}" ]; then
+  attended=1
+  say "Using your display $DISPLAY: answer the question when it appears."
+else
+  attended=0
+  vx_start_xvfb
+  say "No display: a private Xvfb display $DISPLAY; the road takes screenshots and answers Allow itself."
+fi
+
+# A wineserver that already runs for the prefix (a test session's) is left
+# running; one started here goes at the end. Started after the display, so
+# that Wine's desktop process opens on it.
+vx_start_wineserver
+own_wineserver=${VX_WINESERVER_STARTED:-0}
+
+if [ "$attended" = 0 ]; then
+  # Nobody manages windows on it: the program's windows stay unmanaged, as in
+  # the tests, so that showing one waits for no window manager.
+  if ! wine_quiet reg query "$app_defaults"; then
+    wine_quiet reg add "$app_defaults\\X11 Driver" /v Managed /d N /f
+    unmanaged=1
+  fi
+fi
+
+say "1. The product's registry keys (Morvex -ikeys), block mode \"1\" (ask) and protection on."
+wine_quiet "$bin/installer/Morvex.exe" -ikeys
+for value in TrafBlockMode GuardState; do
+  wine_quiet reg add 'HKLM\SOFTWARE\VantrelixFirewall\Settings' /v "$value" /d 1 /f /reg:32
+done
+
+say "2. The stand-in Windows shell, then the user interface as the service starts it (Vantrelix -srvstart 1)."
+"$VX_WINE" "$bin/tests/ui/vx_fake_shell.exe" "$shell_stop" >>"$log" 2>&1 </dev/null &
+shell_pid=$!
+"$VX_WINE" "$bin/ui/Vantrelix.exe" -srvstart 1 >>"$log" 2>&1 </dev/null &
+ui_pid=$!
+steps wait-window TfrmMain 60000 || { echo "road: the main window did not appear (see $log)" >&2; exit 1; }
+# A start without arguments asks the running one to show itself.
+wine_quiet "$bin/ui/Vantrelix.exe"
+echo "   The main window is open on the overview."
+
+say "3. A program without a rule connects through the filter, which asks the user and waits."
+"$VX_WINE" "$bin/demo/FilterDemo.exe" ask >"$out/host.log" 2>&1 </dev/null &
+host_pid=$!
+if [ "$attended" = 1 ]; then
+  echo "   Answer the question on the screen (the filter waits up to 40 s)."
+else
+  steps wait-visible TfrmDialogs 60000 || { echo "road: the question did not appear (see $log)" >&2; exit 1; }
+  sleep 0.5 # its first paint
+  steps shot "$(windows_path "$out/road_question.png")"
+  echo "   The question is on the screen: $out/road_question.png"
+  steps click TfrmDialogs FcBtnAllow1 20000 || { echo "road: the answer was not taken (see $log)" >&2; exit 1; }
+  echo "   Answered Allow by clicking FcBtnAllow1."
+fi
+wait "$host_pid" || true
+host_pid=''
+say "4. What the filter decided:"
+tr -d '\r' <"$out/host.log"
+if [ "$attended" = 0 ]; then
+  grep -q 'the filter allowed' "$out/host.log" || { echo "road: the filter did not allow the connection" >&2; exit 1; }
+  sleep 0.5
+  steps shot "$(windows_path "$out/road_answered.png")"
+  echo "   After the answer: $out/road_answered.png"
+fi
+
+if [ -t 0 ]; then
+  read -r -p $'\nPress Enter to end the user interface. ' _
+else
+  sleep 3
+fi
+say "Ending the user interface (Morvex -killui)."
