@@ -354,11 +354,11 @@ std::vector<std::wstring> Lines(const TStrings& list) {
     return out;
 }
 
-// The exclusions of a scan: the caller's, and the archive's own file, which
-// a mask in its folder would otherwise find. (The volume being written of a
-// multi-volume set belongs here too.)
-std::vector<std::wstring> WithOwnFile(std::vector<std::wstring> exclusions, const std::wstring& archive) {
-    if (!archive.empty()) exclusions.push_back(ZcExpandFileName(archive));
+// The exclusions of a scan: the caller's, and the archive's own files (its
+// name, and each volume of a split or spanned set), which a mask in their
+// folder would otherwise find and the commit would read while writing them.
+std::vector<std::wstring> WithOwnFiles(std::vector<std::wstring> exclusions, const std::vector<std::wstring>& own) {
+    exclusions.insert(exclusions.end(), own.begin(), own.end());
     return exclusions;
 }
 
@@ -369,7 +369,7 @@ std::vector<std::wstring> WithOwnFile(std::vector<std::wstring> exclusions, cons
 void TZcBaseArchiver::AddFiles() {
     CheckActive();
     CheckModifiable();
-    const std::vector<std::wstring> exclusions = WithOwnFile(Lines(*FExclusionMasks), FFileName);
+    const std::vector<std::wstring> exclusions = WithOwnFiles(Lines(*FExclusionMasks), OwnArchiveFiles());
     TZcUpdateScope update(*this);
     ScanAndAddFiles(Lines(*FFileMasks), FOptions->SearchAttr, FOptions->Recurse, false, exclusions);
     update.End();
@@ -378,8 +378,8 @@ void TZcBaseArchiver::AddFiles() {
 void TZcBaseArchiver::AddFiles(const std::wstring& fileMask, int32_t searchAttr, const std::wstring& exclusionMask) {
     CheckActive();
     CheckModifiable();
-    const std::vector<std::wstring> exclusions = WithOwnFile(
-        exclusionMask.empty() ? std::vector<std::wstring>{} : std::vector<std::wstring>{exclusionMask}, FFileName);
+    const std::vector<std::wstring> exclusions = WithOwnFiles(
+        exclusionMask.empty() ? std::vector<std::wstring>{} : std::vector<std::wstring>{exclusionMask}, OwnArchiveFiles());
     TZcUpdateScope update(*this);
     ScanAndAddFiles({fileMask}, searchAttr, FOptions->Recurse, false, exclusions);
     update.End();
@@ -388,7 +388,7 @@ void TZcBaseArchiver::AddFiles(const std::wstring& fileMask, int32_t searchAttr,
 void TZcBaseArchiver::MoveFiles() {
     CheckActive();
     CheckModifiable();
-    const std::vector<std::wstring> exclusions = WithOwnFile(Lines(*FExclusionMasks), FFileName);
+    const std::vector<std::wstring> exclusions = WithOwnFiles(Lines(*FExclusionMasks), OwnArchiveFiles());
     TZcUpdateScope update(*this);
     ScanAndAddFiles(Lines(*FFileMasks), FOptions->SearchAttr, FOptions->Recurse, true, exclusions);
     update.End();
@@ -396,8 +396,8 @@ void TZcBaseArchiver::MoveFiles() {
 
 void TZcBaseArchiver::MoveFiles(const std::wstring& fileMask, int32_t searchAttr, const std::wstring& exclusionMask) {
     CheckActive();
-    const std::vector<std::wstring> exclusions = WithOwnFile(
-        exclusionMask.empty() ? std::vector<std::wstring>{} : std::vector<std::wstring>{exclusionMask}, FFileName);
+    const std::vector<std::wstring> exclusions = WithOwnFiles(
+        exclusionMask.empty() ? std::vector<std::wstring>{} : std::vector<std::wstring>{exclusionMask}, OwnArchiveFiles());
     TZcUpdateScope update(*this);
     ScanAndAddFiles({fileMask}, searchAttr, FOptions->Recurse, true, exclusions);
     update.End();

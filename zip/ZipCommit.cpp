@@ -191,7 +191,6 @@ void TZcBaseArchiver::ApplyUpdate() {
     TZcDirManager& dm = *DMHandle;
     TZcDirArray& cdir = *dm.CDir;
     TZcDirArray& rb = *dm.RBCDir;
-    TStream& archive = *FCompressedStream;
 
     FProcessedFileNo = 0;
     FProcessedFileCount = 0;
@@ -236,22 +235,31 @@ void TZcBaseArchiver::ApplyUpdate() {
         dm.Zip64CentralDirEndLocator = locator;
         dm.FZip64 = zip64;
     });
-    // The cut: the first rewritten item's header, or where the old directory
-    // starts as the directory manager found it (the end record's own offset
-    // does not count a prefix that was put in front of the archive later).
-    const int64_t cut = start < rb.Count() ? static_cast<int64_t>(rb.ItemPtr(start)->LocalHeaderOffset())
-                        : rb.Count() == 0  ? std::min(dm.StubSize, StreamSize(archive))
-                                           : dm.CentralDirOffset;
-    if (cut > StreamSize(archive)) throw EZcException(kZcArchiveDamaged, this);
-    // Everything from the cut on, the old directory included, is kept until
-    // the commit is over, so a rollback can put the archive back byte for
-    // byte. The cut counts for a rollback only once that copy is whole.
-    FTempTailName = MakeTempFileName();
-    FTempTail = std::make_unique<TFileStream>(FTempTailName, fmOpenReadWrite | fmShareExclusive);
-    CopyRange(archive, cut, static_cast<uint64_t>(StreamSize(archive) - cut), *FTempTail);
-    FTruncationPoint = cut;
-    CutAt(archive, FTruncationPoint);
-    FVolumeNumberInfo->SetFirstVolume(true);
+    if (IsMultiVolume() && FileOpenMode != kOpenCreate) {
+        // A set that was opened is written again whole, from its first volume.
+        start = 0;
+        BeginSetRewrite();
+    } else {
+        TStream& archive = *FCompressedStream;
+        // The cut: the first rewritten item's header, or where the old
+        // directory starts as the directory manager found it (the end
+        // record's own offset does not count a prefix that was put in front
+        // of the archive later).
+        const int64_t cut = start < rb.Count() ? static_cast<int64_t>(rb.ItemPtr(start)->LocalHeaderOffset())
+                            : rb.Count() == 0  ? std::min(dm.StubSize, StreamSize(archive))
+                                               : dm.CentralDirOffset;
+        if (cut > StreamSize(archive)) throw EZcException(kZcArchiveDamaged, this);
+        // Everything from the cut on, the old directory included, is kept
+        // until the commit is over, so a rollback can put the archive back
+        // byte for byte. The cut counts for a rollback only once that copy
+        // is whole.
+        FTempTailName = MakeTempFileName();
+        FTempTail = std::make_unique<TFileStream>(FTempTailName, fmOpenReadWrite | fmShareExclusive);
+        CopyRange(archive, cut, static_cast<uint64_t>(StreamSize(archive) - cut), *FTempTail);
+        FTruncationPoint = cut;
+        CutAt(archive, FTruncationPoint);
+        FVolumeNumberInfo->SetFirstVolume(true);
+    }
 
     for (int i = start; i < cdir.Count() && !FProgressCancel;) {
         bool written = true;
@@ -293,6 +301,7 @@ void TZcBaseArchiver::ApplyUpdate() {
     FTempTailName.clear();
     ReleaseItemVolumeFile();
     FTruncationPoint = -1;
+    if (RewritingSet()) FinishSetRewrite();
     scope.Done();
     RemoveMovedSources();
     TriggerOverallProgress(operation, ppEnd, 100, cancel);
@@ -302,10 +311,15 @@ void TZcBaseArchiver::RollBackUpdate() {
     if (!DMHandle) return;
     DMHandle->CDir->Assign(*DMHandle->RBCDir);
     DMHandle->ArchiveComment = FRollbackComment;
-    if (IsMultiVolume() && FTruncationPoint >= 0) RollBackVolumes();
-    if (FCompressedStream && FTruncationPoint >= 0 && FTempTail) {
-        CutAt(*FCompressedStream, FTruncationPoint);
-        CopyRange(*FTempTail, 0, static_cast<uint64_t>(StreamSize(*FTempTail)), *FCompressedStream);
+    if (RewritingSet()) {
+        // The old volumes are put back; the temporary file only gathered them.
+        RollBackSetRewrite();
+    } else {
+        if (IsMultiVolume() && FTruncationPoint >= 0) RollBackVolumes();
+        if (FCompressedStream && FTruncationPoint >= 0 && FTempTail) {
+            CutAt(*FCompressedStream, FTruncationPoint);
+            CopyRange(*FTempTail, 0, static_cast<uint64_t>(StreamSize(*FTempTail)), *FCompressedStream);
+        }
     }
     FTempTail.reset();
     ReleaseItemVolumeFile();
@@ -661,7 +675,10 @@ void TZcBaseArchiver::CopyItem(int index, TStream& tail, int64_t truncationPoint
     if (!rb.FileExists(renamed ? item.OldName : item.Name, old)) throw EZcException(kZcNoOldEntry, this);
     const TDirItem oldItem = rb.GetItem(old);
 
-    const int64_t at = static_cast<int64_t>(oldItem.LocalHeaderOffset()) - truncationPoint;
+    // Where the old item waits: behind the cut, or, for a set written
+    // again, where the gathering put it.
+    const int64_t at = FTailPositions.empty() ? static_cast<int64_t>(oldItem.LocalHeaderOffset()) - truncationPoint
+                                              : FTailPositions[static_cast<size_t>(old)];
     if (at < 0) throw EZcException(kZcArchiveDamaged, this);
     TZcZipLocalHeader lh;
     StreamSeek(tail, at);
@@ -674,8 +691,11 @@ void TZcBaseArchiver::CopyItem(int index, TStream& tail, int64_t truncationPoint
         dataLength += DataDescriptorLength(tail, dataAt + static_cast<int64_t>(dataLength), oldItem);
     if (dataAt + static_cast<int64_t>(dataLength) > StreamSize(tail)) throw EZcException(kZcArchiveDamaged, this);
 
-    TStream& archive = *FCompressedStream;
-    const uint64_t offset = static_cast<uint64_t>(StreamPosition(archive));
+    // An item of a split or spanned set is made whole in a file first, as
+    // a written one is, and goes onto the volumes with its header kept on one.
+    TStream* whole = IsMultiVolume() ? &ItemVolumeFile() : nullptr;
+    TStream& output = whole ? *whole : *FCompressedStream;
+    const uint64_t offset = static_cast<uint64_t>(StreamPosition(output));
     if (offset >= kSaturated32 || item.CentralDir.relOffsetLH == kSaturated32) {
         item.bHugeFile = true;
         item.CentralDir.relOffsetLH = kSaturated32;
@@ -684,27 +704,28 @@ void TZcBaseArchiver::CopyItem(int index, TStream& tail, int64_t truncationPoint
         item.CentralDir.relOffsetLH = static_cast<uint32_t>(offset);
     }
 
+    int64_t headerLength = 30 + lh.nameLength + lh.extraLength;
     if (!renamed) {
-        CopyRange(tail, at, static_cast<uint64_t>(30 + lh.nameLength + lh.extraLength) + dataLength, archive);
-        return;
+        CopyRange(tail, at, static_cast<uint64_t>(headerLength) + dataLength, output);
+    } else {
+        const std::string name = EncodeWrittenName(item.Name, FOptions->OEMFileNames, item.CentralDir.genPurposeFlag);
+        const bool zip64 = lh.unCompSize == kSaturated32 || lh.compSize == kSaturated32;
+        std::vector<uint8_t> extra;
+        if (zip64) extra = LocalZip64(oldItem.UncompressedSize(), oldItem.CompressedSize());
+        for (const auto& b : item.ExtraFields)
+            if (b.headerID != kExtraZip64) PutBlock(extra, b.headerID, b.data);
+        if (extra.size() > 0xFFFF) throw EZcException(kZcNameTooLong, this, {item.Name});
+        lh.genPurposeFlag = item.CentralDir.genPurposeFlag;
+        lh.nameLength = static_cast<uint16_t>(name.size());
+        lh.extraLength = static_cast<uint16_t>(extra.size());
+        StreamWriteBuffer(output, &lh, sizeof lh);
+        StreamWriteBuffer(output, name.data(), name.size());
+        if (!extra.empty()) StreamWriteBuffer(output, extra.data(), extra.size());
+        CopyRange(tail, dataAt, dataLength, output);
+        item.StoredName = name;
+        headerLength = static_cast<int64_t>(sizeof lh + name.size() + extra.size());
     }
-    const std::string name = EncodeWrittenName(item.Name, FOptions->OEMFileNames, item.CentralDir.genPurposeFlag);
-    const bool zip64 = lh.unCompSize == kSaturated32 || lh.compSize == kSaturated32;
-    std::vector<uint8_t> extra;
-    if (zip64) {
-        extra = LocalZip64(oldItem.UncompressedSize(), oldItem.CompressedSize());
-    }
-    for (const auto& b : item.ExtraFields)
-        if (b.headerID != kExtraZip64) PutBlock(extra, b.headerID, b.data);
-    if (extra.size() > 0xFFFF) throw EZcException(kZcNameTooLong, this, {item.Name});
-    lh.genPurposeFlag = item.CentralDir.genPurposeFlag;
-    lh.nameLength = static_cast<uint16_t>(name.size());
-    lh.extraLength = static_cast<uint16_t>(extra.size());
-    StreamWriteBuffer(archive, &lh, sizeof lh);
-    StreamWriteBuffer(archive, name.data(), name.size());
-    if (!extra.empty()) StreamWriteBuffer(archive, extra.data(), extra.size());
-    CopyRange(tail, dataAt, dataLength, archive);
-    item.StoredName = name;
+    if (whole && !CopyItemToVolumes(*whole, headerLength, item)) FCommitAction = fxaAbort;
 }
 
 }  // namespace zc

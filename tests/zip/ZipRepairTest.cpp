@@ -190,6 +190,37 @@ TEST_F(ZipRepairTest, RepairKeepsWhatCameOutWhole) {
     }
 }
 
+// A stored archive that holds zip archives (made by zip -0), without its
+// directory: the rebuilt directory lists the outer items only, the inner
+// archives' headers being data of their items, whether another item or the
+// end of the file follows them; the empty file stays a file.
+TEST_F(ZipRepairTest, AStoredArchiveInsideAddsNoEntries) {
+    const std::wstring fixtures = testzip::FixturesDirFrom(L"VX_ZIP_CRYPTO_FIXTURES");
+    if (fixtures.empty()) GTEST_SKIP() << "VX_ZIP_CRYPTO_FIXTURES not set";
+    const std::string cut = testzip::ReadFileBytes(fixtures + L"stored_inner_cut.zip");
+    ASSERT_FALSE(cut.empty());
+    std::vector<Item> want;
+    for (const wchar_t* name : {L"inner.zip", L"empty.txt", L"tiny.txt", L"last.jar"})
+        want.push_back({name, testzip::ReadFileBytes(fixtures + L"inner\\" + name), 0x20, 0});
+    auto withoutStamps = [](std::vector<Item> items) {
+        for (Item& i : items) i.stamp = 0;
+        return items;
+    };
+    const std::wstring source = Put(L"stored.zip", cut);
+    arc_.SetFileName(source);
+    EXPECT_TRUE(arc_.IsValidArchiveFile());
+    {
+        TZipArchiver reader;
+        reader.Dialogs = &dialogs_;
+        reader.SetFileName(source);
+        reader.OpenArchive(kOpenReadOnly);
+        EXPECT_TRUE(reader.DirectoryRebuilt());
+    }
+    EXPECT_EQ(withoutStamps(Items(source)), want);
+    arc_.RepairArchive(L"");
+    EXPECT_EQ(withoutStamps(Items(source)), want);
+}
+
 // Encrypted items come out with the password and go back encrypted with it;
 // an item whose password nobody gives is left out, not stored empty.
 TEST_F(ZipRepairTest, EncryptedItemsStayEncrypted) {

@@ -8,10 +8,12 @@
 
 #include <map>
 #include <random>
+#include <set>
 
 #include "TestZip.h"
 #include "tests/support/Scratch.h"
 #include "zip/ZipArchiver.h"
+#include "zip/ZipFaultInjection.h"
 #include "zip/ZipNames.h"
 #include "zip/ZipPlatform.h"
 #include "zip/ZipStreamIO.h"
@@ -328,14 +330,198 @@ TEST_F(ZipSplitTest, ASetTakesOneUpdatePerOpeningAndNoChangeOutsideIt) {
     const std::string last = testzip::ReadFileBytes(dir_ / L"set.zip");
     EXPECT_EQ(last.substr(last.size() - 22, 4), std::string("PK\x05\x06", 4));
 
-    // A set that was read is not written again.
+    // A set that was read takes one update too, and a second is refused.
     arc.SetSpanningMode(smNone);
     arc.OpenArchive();
     ASSERT_EQ(arc.SpanningMode(), smSplitting);
-    EXPECT_EQ(NativeErrorOf([&] { arc.BeginUpdate(); }), kZcMultiVolumeModify);
     EXPECT_EQ(NativeErrorOf([&] { arc.DeleteFiles(L"one.bin"); }), kZcMultiVolumeModify);
+    arc.BeginUpdate();
+    arc.DeleteFiles(L"one.bin");
+    arc.EndUpdate();
+    EXPECT_EQ(NativeErrorOf([&] { arc.BeginUpdate(); }), kZcMultipleTransactions);
     ASSERT_TRUE(arc.CloseArchive());
-    EXPECT_EQ(testzip::ReadFileBytes(dir_ / L"set.zip"), last);
+}
+
+// A set written into the folder that holds its sources: a mask there finds
+// the volumes being written (and those of an earlier, longer set of the same
+// name) but never adds them; a file whose name only starts like the set's is
+// an ordinary source.
+TEST_F(ZipSplitTest, AddingTheSetsOwnFolderLeavesItsVolumesOut) {
+    testzip::WriteFileBytes(dir_ / L"a.txt", "alpha");
+    testzip::WriteFileBytes(dir_ / L"big.bin", RandomBytes(150000, 7));
+    testzip::WriteFileBytes(dir_ / L"setlist.txt", "not a volume");
+    testzip::WriteFileBytes(dir_ / L"set.Z07", "left over from a longer set");
+    TZipArchiver arc;
+    arc.Dialogs = &dialogs_;
+    arc.SetFileName(dir_ / L"set.zip");
+    arc.SetBaseDir(dir_.path());
+    arc.SetSpanningMode(smSplitting);
+    arc.SpanningOptions()->SetVolumeSize(vsCustom);
+    arc.SpanningOptions()->SetCustomVolumeSize(65536);
+    arc.OpenArchive();
+    arc.AddFiles(L"*.*");
+    ASSERT_TRUE(arc.CloseArchive()) << arc.LastCloseError();
+    arc.SetSpanningMode(smNone);
+    arc.OpenArchive();
+    ASSERT_EQ(arc.SpanningMode(), smSplitting);
+    std::set<std::wstring> names;
+    for (int i = 0; i < arc.DirManager()->CDir->Count(); ++i) names.insert(arc.DirManager()->CDir->ItemPtr(i)->Name);
+    EXPECT_EQ(names, (std::set<std::wstring>{L"a.txt", L"big.bin", L"setlist.txt"}));
+    EXPECT_EQ(Extract(arc, L"big.bin"), testzip::ReadFileBytes(dir_ / L"big.bin"));
+
+    // The set opened: its volumes are found by their names, whichever there are.
+    testzip::WriteFileBytes(dir_ / L"c.txt", "charlie");
+    arc.BeginUpdate();
+    arc.AddFiles(L"*.*");
+    arc.EndUpdate();
+    ASSERT_TRUE(arc.CloseArchive()) << arc.LastCloseError();
+    arc.OpenArchive();
+    names.clear();
+    for (int i = 0; i < arc.DirManager()->CDir->Count(); ++i) names.insert(arc.DirManager()->CDir->ItemPtr(i)->Name);
+    EXPECT_EQ(names, (std::set<std::wstring>{L"a.txt", L"big.bin", L"setlist.txt", L"c.txt"}));
+    EXPECT_EQ(Extract(arc, L"c.txt"), "charlie");
+    EXPECT_EQ(Extract(arc, L"big.bin"), testzip::ReadFileBytes(dir_ / L"big.bin"));
+}
+
+std::map<std::wstring, std::string> FolderFiles(const std::wstring& folder) {
+    std::map<std::wstring, std::string> files;
+    for (const auto& name : testzip::Listing(folder)) files[name] = testzip::ReadFileBytes(folder + name);
+    return files;
+}
+
+int TempFilesIn(const std::wstring& folder) {
+    int n = 0;
+    for (const auto& name : testzip::Listing(folder))
+        if (name.rfind(L"FC", 0) == 0) ++n;
+    return n;
+}
+
+// An update of a set that was opened: the set is written again from its
+// first volume with the change, its volume names kept, a shorter set
+// leaving no old volume behind.
+TEST_F(ZipSplitTest, AnOpenedSetIsWrittenAgainInItsOneUpdate) {
+    for (bool advanced : {false, true}) {
+        SCOPED_TRACE(advanced ? "advanced naming" : "numbered extensions");
+        testzip::EmptyFolder(dir_.path());
+        Write(advanced);
+        TZipArchiver arc;
+        arc.Dialogs = &dialogs_;
+        arc.SetTempDir(dir_.path());
+        arc.SetFileName(dir_ / L"set.zip");
+        arc.OpenArchive();
+        ASSERT_EQ(arc.SpanningMode(), smSplitting);
+        arc.BeginUpdate();
+        arc.DeleteFiles(L"three.bin");
+        arc.DeleteFiles(L"two.bin");
+        arc.RenameFile(L"notes/text.txt", L"notes/renamed.txt");
+        arc.AddFromString(L"late.txt", "added to a set that was opened");
+        arc.EndUpdate();
+        EXPECT_EQ(NativeErrorOf([&] { arc.BeginUpdate(); }), kZcMultipleTransactions);
+        // Read back through the archiver that wrote it.
+        EXPECT_EQ(Extract(arc, L"one.bin"), items_[L"one.bin"]);
+        ASSERT_TRUE(arc.CloseArchive()) << arc.LastCloseError();
+
+        std::map<std::wstring, std::string> want = items_;
+        want.erase(L"two.bin");
+        want.erase(L"three.bin");
+        want[L"notes/renamed.txt"] = want[L"notes/text.txt"];
+        want.erase(L"notes/text.txt");
+        want[L"late.txt"] = "added to a set that was opened";
+        std::vector<std::wstring> listing = testzip::Listing(dir_.path());
+        std::sort(listing.begin(), listing.end());
+        // Two volumes now, where there were four.
+        const std::vector<std::wstring> volumes = advanced ? std::vector<std::wstring>{L"set.zip", L"set_001.zip"}
+                                                           : std::vector<std::wstring>{L"set.Z01", L"set.zip"};
+        EXPECT_EQ(listing, volumes);
+        for (const auto& v : listing) EXPECT_LE(testzip::ReadFileBytes(dir_ / v).size(), 65536u) << v;
+
+        TZipArchiver reader;
+        reader.Dialogs = &dialogs_;
+        reader.SetFileName(dir_ / L"set.zip");
+        reader.OpenArchive(kOpenReadOnly);  // the volumes stay readable beside it
+        EXPECT_EQ(reader.SpanningMode(), smSplitting);
+        EXPECT_EQ(reader.FileCount(), static_cast<int>(want.size()));
+        for (const auto& [name, data] : want) EXPECT_EQ(Extract(reader, name), data) << name.c_str();
+        ExpectHeadersWhole(reader, [&](int n) {
+            std::wstring name = dir_ / L"set.zip";
+            if (n < reader.VolumeNumberInfo()->LastVolumeNumber()) reader.BuildVolumeFileName(name, n, false);
+            return name;
+        });
+        EXPECT_TRUE(dialogs_.Asked.empty());
+    }
+}
+
+// A failing update of an opened set, at any write, read, on a full disk,
+// without a temporary file or when a volume cannot be put aside: the
+// volumes are what they were (or the update is whole), and no temporary
+// file stays.
+TEST_F(ZipSplitTest, AFailedUpdateOfAnOpenedSetLeavesItsVolumes) {
+    Write(false);
+    const std::map<std::wstring, std::string> before = FolderFiles(dir_.path());
+    std::vector<std::pair<std::string, TZcFaultPlan>> plans;
+    for (int64_t n : {1, 2, 4, 9, 17, 40, 90}) {
+        TZcFaultPlan p;
+        p.FailWriteAt = n;
+        plans.emplace_back("write " + std::to_string(n), p);
+        p = TZcFaultPlan{};
+        p.FailReadAt = n;
+        plans.emplace_back("read " + std::to_string(n), p);
+    }
+    for (int64_t n : {0, 40000, 150000}) {
+        TZcFaultPlan p;
+        p.DiskFullAfter = n;
+        plans.emplace_back("disk full after " + std::to_string(n), p);
+    }
+    TZcFaultPlan temp;
+    temp.FailTempFile = true;
+    plans.emplace_back("no temporary file", temp);
+    TZcFaultPlan rename;
+    rename.FailRename = true;
+    plans.emplace_back("no rename", rename);
+    int failed = 0;
+    for (auto& [what, plan] : plans) {
+        SCOPED_TRACE(what);
+        {
+            TZipArchiver arc;
+            arc.Dialogs = &dialogs_;
+            arc.SetTempDir(dir_.path());
+            arc.SetFileName(dir_ / L"set.zip");
+            arc.OpenArchive();
+            SetZcFaultPlan(&plan);
+            bool ok = true;
+            try {
+                arc.BeginUpdate();
+                arc.DeleteFiles(L"two.bin");
+                arc.AddFromString(L"late.txt", "late");
+                arc.EndUpdate();
+            } catch (const Exception&) {
+                ok = false;
+            }
+            ok = arc.CloseArchive() && ok;
+            SetZcFaultPlan(nullptr);
+            EXPECT_EQ(TempFilesIn(dir_.path()), 0);
+            if (!ok) {
+                ++failed;
+                EXPECT_TRUE(FolderFiles(dir_.path()) == before);
+            } else {
+                // The whole change, or the new item given up alone.
+                TZipArchiver reader;
+                reader.Dialogs = &dialogs_;
+                reader.SetFileName(dir_ / L"set.zip");
+                reader.OpenArchive();
+                int index = -1;
+                EXPECT_FALSE(reader.FindItemByName(L"two.bin", index));
+                for (const auto& [name, data] : items_) {
+                    if (name == L"two.bin") continue;
+                    EXPECT_EQ(Extract(reader, name), data) << name.c_str();
+                }
+            }
+        }
+        SetZcFaultPlan(nullptr);
+        testzip::EmptyFolder(dir_.path());
+        for (const auto& [name, bytes] : before) testzip::WriteFileBytes(dir_ / name, bytes);
+    }
+    EXPECT_GT(failed, 0);
 }
 
 // A directory larger than a volume runs over several of them; its end record
