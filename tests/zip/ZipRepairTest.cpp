@@ -192,15 +192,14 @@ TEST_F(ZipRepairTest, RepairKeepsWhatCameOutWhole) {
 
 // A stored archive that holds zip archives (made by zip -0), without its
 // directory: the rebuilt directory lists the outer items only, the inner
-// archives' headers being data of their items, whether another item or the
-// end of the file follows them; the empty file stays a file.
+// archives' headers being data of their items; the empty file stays a file.
 TEST_F(ZipRepairTest, AStoredArchiveInsideAddsNoEntries) {
     const std::wstring fixtures = testzip::FixturesDirFrom(L"VX_ZIP_CRYPTO_FIXTURES");
     if (fixtures.empty()) GTEST_SKIP() << "VX_ZIP_CRYPTO_FIXTURES not set";
     const std::string cut = testzip::ReadFileBytes(fixtures + L"stored_inner_cut.zip");
     ASSERT_FALSE(cut.empty());
     std::vector<Item> want;
-    for (const wchar_t* name : {L"inner.zip", L"empty.txt", L"tiny.txt", L"last.jar"})
+    for (const wchar_t* name : {L"inner.zip", L"empty.txt", L"inner.jar", L"text.txt", L"tiny.txt"})
         want.push_back({name, testzip::ReadFileBytes(fixtures + L"inner\\" + name), 0x20, 0});
     auto withoutStamps = [](std::vector<Item> items) {
         for (Item& i : items) i.stamp = 0;

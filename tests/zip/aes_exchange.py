@@ -100,11 +100,12 @@ def check_repaired_inner(work, fixtures):
             problems.append("repaired_inner.zip: %s: %s" % (cmd[0], r.stdout.decode(errors="replace")[-300:]))
     with zipfile.ZipFile(path) as z:
         names = [i.filename for i in z.infolist()]
-        if names != ["inner.zip", "empty.txt", "tiny.txt", "last.jar"]:
+        want = ["inner.zip", "empty.txt", "inner.jar", "text.txt", "tiny.txt"]
+        if names != want:
             problems.append("repaired_inner.zip holds %s" % names)
-        for name in names:
+        for name in want:
             with open(os.path.join(fixtures, "inner", name), "rb") as f:
-                if z.read(name) != f.read():
+                if name in names and z.read(name) != f.read():
                     problems.append("repaired_inner.zip/%s: other bytes" % name)
     return problems
 

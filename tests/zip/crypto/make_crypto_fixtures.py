@@ -59,17 +59,19 @@ def main():
             run(["bsdtar", "--format", "zip", "--options", "zip:encryption=aes%d" % bits, "--passphrase", pw, "-cf",
                  os.path.join(OUT, "bsd_aes%d.zip" % bits)] + names, SRC)
             lines.append("bsd_aes%d.zip|%s|bsdtar" % (bits, pw))
-    # A stored archive holding zip archives (one in the middle, one last, as
-    # a jar), and the same with its directory cut off: a rebuilt directory
-    # must list the outer items only.
+    # A stored archive holding zip archives (one first, one as a jar), and
+    # the same with its directory cut off: a rebuilt directory must list the
+    # outer items only. (A zip item within 64 KiB of the cut end would leave
+    # the file ending in that item's own end record, a whole archive behind
+    # a prefix: 100 KB of text come after the jar.)
     inner = os.path.join(OUT, "inner")
     os.makedirs(inner)
     run(["zip", "-q", "-X", os.path.join(inner, "inner.zip")] + names, SRC)
-    shutil.copy(os.path.join(inner, "inner.zip"), os.path.join(inner, "last.jar"))
-    for name in ("empty.txt", "tiny.txt"):
+    shutil.copy(os.path.join(inner, "inner.zip"), os.path.join(inner, "inner.jar"))
+    for name in ("empty.txt", "text.txt", "tiny.txt"):
         shutil.copy(os.path.join(SRC, name), os.path.join(inner, name))
     outer = os.path.join(OUT, "stored_inner.zip")
-    run(["zip", "-q", "-0", "-X", outer, "inner.zip", "empty.txt", "tiny.txt", "last.jar"], inner)
+    run(["zip", "-q", "-0", "-X", outer, "inner.zip", "empty.txt", "inner.jar", "text.txt", "tiny.txt"], inner)
     with open(outer, "rb") as f:
         data = f.read()
     dir_at, = struct.unpack("<I", data[-22 + 16:-22 + 20])
