@@ -223,6 +223,12 @@ void TZcBaseArchiver::ApplyUpdate() {
         RollBackUpdate();
         return;
     }
+    const bool rewriteSet = IsMultiVolume() && FileOpenMode != kOpenCreate;
+    if (rewriteSet && start == cdir.Count() && cdir.Count() == rb.Count() && dm.ArchiveComment == FRollbackComment) {
+        // Nothing changed: a set is not written again for nothing.
+        TriggerOverallProgress(operation, ppEnd, 100, cancel);
+        return;
+    }
 
     // A failed directory write changes the manager's end records; a rollback
     // puts back the ones that describe the restored bytes.
@@ -235,7 +241,7 @@ void TZcBaseArchiver::ApplyUpdate() {
         dm.Zip64CentralDirEndLocator = locator;
         dm.FZip64 = zip64;
     });
-    if (IsMultiVolume() && FileOpenMode != kOpenCreate) {
+    if (rewriteSet) {
         // A set that was opened is written again whole, from its first volume.
         start = 0;
         BeginSetRewrite();

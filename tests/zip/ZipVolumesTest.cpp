@@ -737,6 +737,78 @@ TEST(ZipVolumes, SpanningAsksForDisksLabelsThemAndReadsThemBack) {
     EXPECT_TRUE(dialogs.Asked.empty());
 }
 
+// A spanned set opened from its last disk takes its one update onto blank
+// disks: the old disks are asked for and only read, the new set is labelled
+// from pkback# 001 again and reads back with the change.
+TEST(ZipVolumes, AnOpenedSpannedSetGoesOntoBlankDisks) {
+    ScratchDir dir(L"zvspanupd");
+    RemovableDisks platform;
+    DiskChanger changer;
+    changer.root = dir.path();
+    for (int n = 1; n <= 12; ++n) {
+        ForceDirs(changer.Disk(n));
+        platform.disks.capacity[ZcLowerCase(changer.Disk(n))] = 100000;
+    }
+    const auto items = SetItems();
+    TZcScriptedDialogs dialogs;
+    {
+        TZipArchiver arc;
+        arc.Dialogs = &dialogs;
+        arc.OnRequestBlankVolume = TZcOnRequestBlankVolumeEvent::Of<&DiskChanger::OnBlank>(&changer);
+        arc.SetFileName(changer.Disk(1) + L"arc.zip");
+        arc.SetSpanningMode(smSpanning);
+        arc.OpenArchive();
+        AddItems(arc, items);
+        ASSERT_TRUE(arc.CloseArchive()) << arc.LastCloseError();
+    }
+    const int volumes = changer.nextBlank - 1;
+    ASSERT_GE(volumes, 3);
+    std::map<int, std::string> oldDisks;
+    for (int n = 1; n <= volumes; ++n) oldDisks[n] = testzip::ReadFileBytes(changer.Disk(n) + L"arc.zip");
+    changer.folderOfVolume = {{0, 1}, {-1, volumes}};
+    for (int v = 1; v < volumes - 1; ++v) changer.folderOfVolume[v] = v + 1;
+    platform.disks.labels.clear();
+    {
+        TZipArchiver arc;
+        arc.Dialogs = &dialogs;
+        arc.OnRequestFirstVolume = TZcOnRequestFirstVolumeEvent::Of<&DiskChanger::OnFirst>(&changer);
+        arc.OnRequestMiddleVolume = TZcOnRequestMiddleVolumeEvent::Of<&DiskChanger::OnMiddle>(&changer);
+        arc.OnRequestLastVolume = TZcOnRequestLastVolumeEvent::Of<&DiskChanger::OnLast>(&changer);
+        arc.OnRequestBlankVolume = TZcOnRequestBlankVolumeEvent::Of<&DiskChanger::OnBlank>(&changer);
+        arc.SetFileName(changer.Disk(volumes) + L"arc.zip");
+        arc.OpenArchive();
+        ASSERT_EQ(arc.SpanningMode(), smSpanning);
+        arc.BeginUpdate();
+        arc.DeleteFiles(L"two.bin");
+        arc.AddFromString(L"late.txt", "late");
+        arc.EndUpdate();
+        ASSERT_TRUE(arc.CloseArchive()) << arc.LastCloseError();
+    }
+    for (int n = 1; n <= volumes; ++n)
+        EXPECT_EQ(testzip::ReadFileBytes(changer.Disk(n) + L"arc.zip"), oldDisks[n]) << n;
+    const int newVolumes = changer.nextBlank - 1 - volumes;
+    ASSERT_GE(newVolumes, 2);
+    ASSERT_EQ(static_cast<int>(platform.disks.labels.size()), newVolumes);
+    EXPECT_EQ(platform.disks.labels[0].second, L"pkback# 001");
+
+    changer.folderOfVolume = {{0, volumes + 1}, {-1, volumes + newVolumes}};
+    for (int v = 1; v < newVolumes - 1; ++v) changer.folderOfVolume[v] = volumes + 1 + v;
+    TZipArchiver reader;
+    reader.Dialogs = &dialogs;
+    reader.OnRequestFirstVolume = TZcOnRequestFirstVolumeEvent::Of<&DiskChanger::OnFirst>(&changer);
+    reader.OnRequestMiddleVolume = TZcOnRequestMiddleVolumeEvent::Of<&DiskChanger::OnMiddle>(&changer);
+    reader.OnRequestLastVolume = TZcOnRequestLastVolumeEvent::Of<&DiskChanger::OnLast>(&changer);
+    reader.SetFileName(changer.Disk(volumes + newVolumes) + L"arc.zip");
+    reader.OpenArchive();
+    EXPECT_EQ(reader.SpanningMode(), smSpanning);
+    auto want = items;
+    want.erase(L"two.bin");
+    want[L"late.txt"] = "late";
+    EXPECT_EQ(reader.FileCount(), static_cast<int>(want.size()));
+    for (const auto& [name, data] : want) EXPECT_EQ(Extract(reader, name), data) << name.c_str();
+    EXPECT_TRUE(dialogs.Asked.empty());
+}
+
 // Without handlers the disks are asked for by the dialogs; a cancel gives up
 // the volume with native error 45.
 TEST(ZipVolumes, SpannedDiskQuestionsGoThroughTheDialogs) {
