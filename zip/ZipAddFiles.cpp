@@ -396,6 +396,7 @@ void TZcBaseArchiver::MoveFiles() {
 
 void TZcBaseArchiver::MoveFiles(const std::wstring& fileMask, int32_t searchAttr, const std::wstring& exclusionMask) {
     CheckActive();
+    CheckModifiable();
     const std::vector<std::wstring> exclusions = WithOwnFiles(
         exclusionMask.empty() ? std::vector<std::wstring>{} : std::vector<std::wstring>{exclusionMask}, OwnArchiveFiles());
     TZcUpdateScope update(*this);

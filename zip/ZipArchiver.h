@@ -26,6 +26,7 @@
 namespace zc {
 
 class TAESCryptoTransform;
+class DeflateStream;
 
 // File open modes of the archive file.
 constexpr uint16_t kOpenCreate = 0xFF00;
@@ -497,6 +498,8 @@ private:
         std::vector<std::pair<std::wstring, std::wstring>> backups;
     } FSetRewrite;
     std::vector<int64_t> FTailPositions;
+    // The deflate stream of every item written, made on first use.
+    std::unique_ptr<DeflateStream> FDeflater;
 };
 
 class TZipArchiver : public TZcBaseArchiver {

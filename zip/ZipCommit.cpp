@@ -563,23 +563,14 @@ bool TZcBaseArchiver::CompressItemData(TStream& source, uint64_t sourceSize, TSt
         static_cast<size_t>(std::min<uint64_t>(sourceSize, CompressionModeBufferSize(item.CompressionMode)));
     std::vector<uint8_t> in(std::max<size_t>(block, 1));
     std::vector<uint8_t> out(deflating ? (block + block / 10 + 12 + 255) / 256 * 256 + 64 : 0);
-    z_stream z{};
-    z.zalloc = ZlibAllocBlock;
-    z.zfree = ZlibFreeBlock;
-    bool started = false;
-    struct DeflateEnd {
-        z_stream& z;
-        bool& started;
-        ~DeflateEnd() {
-            if (started) deflateEnd(&z);
-        }
-    } ender{z, started};
+    // A raw stream: the zip item holds deflate data without zlib's header
+    // and trailer. One stream serves every item of the archiver.
     if (deflating) {
-        // A raw stream: the zip item holds deflate data without zlib's
-        // header and trailer.
-        CheckCompressResult(deflateInit2(&z, item.CompressionMode, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY));
-        started = true;
+        if (!FDeflater) FDeflater = std::make_unique<DeflateStream>();
+        FDeflater->Begin(item.CompressionMode);
     }
+    z_stream dummy{};
+    z_stream& z = deflating ? FDeflater->z() : dummy;
     uint32_t running = 0xFFFFFFFF;
     compSize = 0;
     read = 0;

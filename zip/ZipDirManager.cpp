@@ -566,6 +566,7 @@ void TZcDirManager::AppendEntryRecord(TDirItem& item, bool oem, std::vector<uint
         name = EncodeStoredName(item.Name, oem && !(cd.genPurposeFlag & kFlagUtf8), utf8);
         if (utf8) cd.genPurposeFlag |= kFlagUtf8;
     }
+    if (name.size() > 0xFFFF) throw EZcException(kZcNameTooLong, FArc, {item.Name});
     std::vector<uint8_t> zip64 = BuildZip64Block(cd, item.Zip64ExtInfo);
     size_t extra = zip64.size();
     for (const auto& b : item.ExtraFields)
