@@ -188,7 +188,7 @@ void TZcBaseArchiver::FillNewEntry(TDirItem& item, bool folder, uint32_t stamp, 
 }
 
 int TZcBaseArchiver::AddItem(const std::wstring& name, const std::wstring& /*base*/, TDateTime dateTime, int32_t attr,
-                             bool fromDisk) {
+                             bool fromDisk, const WIN32_FIND_DATAW* found) {
     std::wstring stored;
     int fileAttr = attr;
     uint32_t newStamp = DosStampOf(dateTime);
@@ -196,11 +196,15 @@ int TZcBaseArchiver::AddItem(const std::wstring& name, const std::wstring& /*bas
         // Stored names count from the folder the scan started in (base is
         // the subfolder the file was found in).
         stored = MakeStoredName(name, FCurrentDir, FOptions->StorePath, FCurrentDir);
-        const bool folder = ZcDirectoryExists(name);
+        const bool folder = found ? (found->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 : ZcDirectoryExists(name);
         if (folder && (stored.empty() || stored.back() != L'/')) stored += L'/';
-        const int32_t a = ZcFileGetAttr(name);
+        const int32_t a = found ? static_cast<int32_t>(found->dwFileAttributes) : ZcFileGetAttr(name);
         fileAttr = a >= 0 ? a : static_cast<int32_t>(kAttrArchive);
-        const int32_t age = ZcFileAge(name);
+        const int32_t age =
+            found ? static_cast<int32_t>(FileTimeToDosDateTime(
+                        (static_cast<uint64_t>(found->ftLastWriteTime.dwHighDateTime) << 32) |
+                        found->ftLastWriteTime.dwLowDateTime))
+                  : ZcFileAge(name);
         if (age != -1) newStamp = static_cast<uint32_t>(age);
     } else {
         stored = name;
@@ -258,7 +262,7 @@ bool TZcBaseArchiver::AddFoundEntry(const TScanContext& scan, const TSearchRec& 
     bool confirm = true;
     TriggerConfirmProcessFile(path, scan.Move ? poMove : poAdd, confirm);
     if (!confirm) return false;
-    const int index = AddItem(isFolder ? RemoveTrailingSlash(path) : path, base, 0, 0, true);
+    const int index = AddItem(isFolder ? RemoveTrailingSlash(path) : path, base, 0, 0, true, &found.FindData);
     if (index < 0) return false;
     TDirItem& item = *DMHandle->CDir->ItemPtr(index);
     if (scan.Move) item.Operation = poMove;

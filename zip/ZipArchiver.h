@@ -398,7 +398,10 @@ protected:
     int AddStreamItem(const std::wstring& fileName, TDateTime dateTime, int32_t attr);
 
     // Adding from disk (ZipAddFiles.cpp).
-    int AddItem(const std::wstring& name, const std::wstring& base, TDateTime dateTime, int32_t attr, bool fromDisk);
+    // found: what the folder scan already knows of the file (its attributes
+    // and time), so the file is not asked again.
+    int AddItem(const std::wstring& name, const std::wstring& base, TDateTime dateTime, int32_t attr, bool fromDisk,
+                const WIN32_FIND_DATAW* found = nullptr);
     void InitNewItem(TDirItem& item, const std::wstring& name, TDateTime dateTime, int32_t attr, bool fromDisk);
     // The entry fields every new item starts with: method, flags, stamp,
     // CRC placeholder and attributes.

@@ -328,6 +328,7 @@ void TZcBaseArchiver::RollBackUpdate() {
         }
     }
     FTempTail.reset();
+    FTailPositions.clear();
     ReleaseItemVolumeFile();
     if (!FTempTailName.empty()) DeleteFileW(FTempTailName.c_str());
     FTempTailName.clear();
