@@ -155,6 +155,12 @@ struct DiskChanger {
     void OnFirst(TObject*, std::wstring& name, bool&) { name = Disk(folderOfVolume[0]) + file; }
     void OnMiddle(TObject*, int number, std::wstring& name, bool&) { name = Disk(folderOfVolume[number - 1]) + file; }
     void OnLast(TObject*, std::wstring& name, bool&) { name = Disk(folderOfVolume[-1]) + file; }
+    // The archiver asks this user for the disks of a set it reads.
+    void ServeReading(TZipArchiver& arc) {
+        arc.OnRequestFirstVolume = TZcOnRequestFirstVolumeEvent::Of<&DiskChanger::OnFirst>(this);
+        arc.OnRequestMiddleVolume = TZcOnRequestMiddleVolumeEvent::Of<&DiskChanger::OnMiddle>(this);
+        arc.OnRequestLastVolume = TZcOnRequestLastVolumeEvent::Of<&DiskChanger::OnLast>(this);
+    }
 };
 
 // ---- naming ------------------------------------------------------------------------
@@ -726,9 +732,7 @@ TEST(ZipVolumes, SpanningAsksForDisksLabelsThemAndReadsThemBack) {
     for (int v = 1; v < volumes; ++v) changer.folderOfVolume[v] = v + 2;  // disk 2 took nothing
     TZipArchiver arc;
     arc.Dialogs = &dialogs;
-    arc.OnRequestFirstVolume = TZcOnRequestFirstVolumeEvent::Of<&DiskChanger::OnFirst>(&changer);
-    arc.OnRequestMiddleVolume = TZcOnRequestMiddleVolumeEvent::Of<&DiskChanger::OnMiddle>(&changer);
-    arc.OnRequestLastVolume = TZcOnRequestLastVolumeEvent::Of<&DiskChanger::OnLast>(&changer);
+    changer.ServeReading(arc);
     arc.SetFileName(changer.Disk(volumes + 1) + L"arc.zip");
     arc.OpenArchive();
     EXPECT_EQ(arc.SpanningMode(), smSpanning);
@@ -771,9 +775,7 @@ TEST(ZipVolumes, AnOpenedSpannedSetGoesOntoBlankDisks) {
     {
         TZipArchiver arc;
         arc.Dialogs = &dialogs;
-        arc.OnRequestFirstVolume = TZcOnRequestFirstVolumeEvent::Of<&DiskChanger::OnFirst>(&changer);
-        arc.OnRequestMiddleVolume = TZcOnRequestMiddleVolumeEvent::Of<&DiskChanger::OnMiddle>(&changer);
-        arc.OnRequestLastVolume = TZcOnRequestLastVolumeEvent::Of<&DiskChanger::OnLast>(&changer);
+        changer.ServeReading(arc);
         arc.OnRequestBlankVolume = TZcOnRequestBlankVolumeEvent::Of<&DiskChanger::OnBlank>(&changer);
         arc.SetFileName(changer.Disk(volumes) + L"arc.zip");
         arc.OpenArchive();
@@ -795,9 +797,7 @@ TEST(ZipVolumes, AnOpenedSpannedSetGoesOntoBlankDisks) {
     for (int v = 1; v < newVolumes - 1; ++v) changer.folderOfVolume[v] = volumes + 1 + v;
     TZipArchiver reader;
     reader.Dialogs = &dialogs;
-    reader.OnRequestFirstVolume = TZcOnRequestFirstVolumeEvent::Of<&DiskChanger::OnFirst>(&changer);
-    reader.OnRequestMiddleVolume = TZcOnRequestMiddleVolumeEvent::Of<&DiskChanger::OnMiddle>(&changer);
-    reader.OnRequestLastVolume = TZcOnRequestLastVolumeEvent::Of<&DiskChanger::OnLast>(&changer);
+    changer.ServeReading(reader);
     reader.SetFileName(changer.Disk(volumes + newVolumes) + L"arc.zip");
     reader.OpenArchive();
     EXPECT_EQ(reader.SpanningMode(), smSpanning);

@@ -122,28 +122,7 @@ def main():
 
     # Ours, checked by the tools.
     for base, advanced in (("ours", False), ("adv", True)):
-        volumes = link_lower_case(ours, base, advanced)
-        archive = os.path.join(ours, base + ".zip")
-        if len(volumes) < 2:
-            problems.append("%s: %d volumes before the last" % (base, len(volumes)))
-        for v in volumes + [archive]:
-            if os.path.getsize(v) > 65536:
-                problems.append("%s: %s is larger than the volume size" % (base, os.path.basename(v)))
-        r = run(["7zz", "t", "-bd", archive])
-        if r.returncode:
-            problems.append("%s: 7zz t failed:\n%s" % (base, r.stdout.decode(errors="replace")))
-        joined = os.path.join(ours, base + "_joined.zip")
-        r = run(["zip", "-q", "-s", "0", archive, "--out", joined])
-        if r.returncode:
-            problems.append("%s: zip -s 0 failed:\n%s" % (base, r.stdout.decode(errors="replace")))
-            continue
-        r = run(["unzip", "-tqq", joined])
-        if r.returncode:
-            problems.append("%s: unzip -t of the joined archive failed:\n%s" % (base, r.stdout.decode(errors="replace")))
-        with zipfile.ZipFile(joined) as z:
-            got = {i.filename: z.read(i) for i in z.infolist()}
-        if got != files:
-            problems.append("%s: the joined archive's items differ from the sources" % base)
+        problems += check_set(ours, base, files, advanced, min_volumes=2)
 
     # Both sets changed by ours, checked by the tools.
     changed = dict(files)
@@ -173,15 +152,17 @@ def main():
     return 1 if problems else 0
 
 
-def check_set(folder, base, want):
-    """A set of ours (numbered extensions) passes 7zz t, and zip -s 0 joins it
-    into an archive that unzip -t passes and that holds want."""
+def check_set(folder, base, want, advanced=False, min_volumes=0):
+    """A set of ours passes 7zz t, and zip -s 0 joins it into an archive that
+    unzip -t passes and that holds want."""
     problems = []
     # Ours names its volumes .Z01 ...: a lower-case one is an old volume left.
     for name in os.listdir(folder):
         if name.upper().startswith("FC") or re.fullmatch(re.escape(base) + r"\.z[0-9][0-9]", name):
             problems.append("%s: %s left in the set's folder" % (folder, name))
-    volumes = link_lower_case(folder, base, False)
+    volumes = link_lower_case(folder, base, advanced)
+    if len(volumes) < min_volumes:
+        problems.append("%s: %d volumes before the last" % (base, len(volumes)))
     archive = os.path.join(folder, base + ".zip")
     for v in volumes + [archive]:
         if os.path.getsize(v) > 65536:
