@@ -26,13 +26,6 @@ std::wstring Scratch() {
     return d;
 }
 
-int TempFilesIn(const std::wstring& folder) {
-    int n = 0;
-    for (const auto& name : testzip::Listing(folder))
-        if (name.rfind(L"FC", 0) == 0) ++n;
-    return n;
-}
-
 template <class F>
 int NativeErrorOf(F&& call, std::wstring* message = nullptr) {
     try {
@@ -186,7 +179,7 @@ TEST_F(ZipRepairTest, RepairKeepsWhatCameOutWhole) {
         std::wstring otherSpelling = dir_ + L".\\DAMAGED.ZIP";
         arc_.RepairArchive(otherSpelling);
         EXPECT_EQ(Items(source), want);
-        EXPECT_EQ(TempFilesIn(dir_), 0);
+        EXPECT_EQ(testzip::FilesStartingWith(dir_, L"FC"), 0);
     }
 }
 
@@ -311,7 +304,7 @@ TEST_F(ZipRepairTest, ErrorCodesAndTexts) {
     // The archive itself held by another, its repair in place is refused too.
     UniqueFile held(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     EXPECT_EQ(NativeErrorOf([&] { closed.RepairArchive(L""); }), kZcOutputLocked);
-    EXPECT_EQ(TempFilesIn(dir_), 0);
+    EXPECT_EQ(testzip::FilesStartingWith(dir_, L"FC"), 0);
 }
 
 }  // namespace

@@ -395,13 +395,6 @@ std::map<std::wstring, std::string> FolderFiles(const std::wstring& folder) {
     return files;
 }
 
-int TempFilesIn(const std::wstring& folder) {
-    int n = 0;
-    for (const auto& name : testzip::Listing(folder))
-        if (name.rfind(L"FC", 0) == 0) ++n;
-    return n;
-}
-
 // An update of a set that was opened: the set is written again from its
 // first volume with the change, its volume names kept, a shorter set
 // leaving no old volume behind.
@@ -505,7 +498,7 @@ TEST_F(ZipSplitTest, AFailedUpdateOfAnOpenedSetLeavesItsVolumes) {
             }
             ok = arc.CloseArchive() && ok;
             SetZcFaultPlan(nullptr);
-            EXPECT_EQ(TempFilesIn(dir_.path()), 0);
+            EXPECT_EQ(testzip::FilesStartingWith(dir_.path(), L"FC"), 0);
             if (!ok) {
                 ++failed;
                 EXPECT_TRUE(FolderFiles(dir_.path()) == before);
