@@ -155,6 +155,28 @@ struct DiskChanger {
     void OnFirst(TObject*, std::wstring& name, bool&) { name = Disk(folderOfVolume[0]) + file; }
     void OnMiddle(TObject*, int number, std::wstring& name, bool&) { name = Disk(folderOfVolume[number - 1]) + file; }
     void OnLast(TObject*, std::wstring& name, bool&) { name = Disk(folderOfVolume[-1]) + file; }
+    // Disks 1 to count, each a folder of the root with capacity bytes (the
+    // capacityOf disk n when given).
+    void MakeDisks(RemovableDisks& platform, int count, int64_t capacity,
+                   const std::function<int64_t(int)>& capacityOf = nullptr) {
+        for (int n = 1; n <= count; ++n) {
+            ForceDirs(Disk(n));
+            platform.disks.capacity[ZcLowerCase(Disk(n))] = capacityOf ? capacityOf(n) : capacity;
+        }
+    }
+    // Writes items as a spanned set onto the blank disks this user inserts,
+    // starting on disk 1.
+    void WriteSet(const std::map<std::wstring, std::string>& items, IZcDialogs& dialogs) {
+        TZipArchiver arc;
+        arc.Dialogs = &dialogs;
+        arc.OnRequestBlankVolume = TZcOnRequestBlankVolumeEvent::Of<&DiskChanger::OnBlank>(this);
+        arc.OnDiskFull = TZcOnDiskFullEvent::Of<&DiskChanger::OnFull>(this);
+        arc.SetFileName(Disk(1) + file);
+        arc.SetSpanningMode(smSpanning);
+        arc.OpenArchive();
+        AddItems(arc, items);
+        ASSERT_TRUE(arc.CloseArchive()) << arc.LastCloseError();
+    }
     // The archiver asks this user for the disks of a set it reads.
     void ServeReading(TZipArchiver& arc) {
         arc.OnRequestFirstVolume = TZcOnRequestFirstVolumeEvent::Of<&DiskChanger::OnFirst>(this);
@@ -243,6 +265,14 @@ protected:
         arc.OpenArchive();
         AddItems(arc, items_);
         ASSERT_TRUE(arc.CloseArchive()) << arc.LastCloseError();
+    }
+    // Opens set.zip as a reader that knows nothing of the set does, with
+    // its temporary files beside the set.
+    void OpenSet(TZipArchiver& arc) {
+        arc.Dialogs = &dialogs_;
+        arc.SetTempDir(dir_.path());
+        arc.SetFileName(dir_ / L"set.zip");
+        arc.OpenArchive();
     }
     ScratchDir dir_{L"zvsplit"};
     TZcScriptedDialogs dialogs_;
@@ -404,10 +434,7 @@ TEST_F(ZipSplitTest, AnOpenedSetIsWrittenAgainInItsOneUpdate) {
         testzip::EmptyFolder(dir_.path());
         Write(advanced);
         TZipArchiver arc;
-        arc.Dialogs = &dialogs_;
-        arc.SetTempDir(dir_.path());
-        arc.SetFileName(dir_ / L"set.zip");
-        arc.OpenArchive();
+        OpenSet(arc);
         ASSERT_EQ(arc.SpanningMode(), smSplitting);
         arc.BeginUpdate();
         arc.DeleteFiles(L"three.bin");
@@ -482,10 +509,7 @@ TEST_F(ZipSplitTest, AFailedUpdateOfAnOpenedSetLeavesItsVolumes) {
         SCOPED_TRACE(what);
         {
             TZipArchiver arc;
-            arc.Dialogs = &dialogs_;
-            arc.SetTempDir(dir_.path());
-            arc.SetFileName(dir_ / L"set.zip");
-            arc.OpenArchive();
+            OpenSet(arc);
             SetZcFaultPlan(&plan);
             bool ok = true;
             try {
@@ -685,25 +709,13 @@ TEST(ZipVolumes, SpanningAsksForDisksLabelsThemAndReadsThemBack) {
     RemovableDisks platform;
     DiskChanger changer;
     changer.root = dir.path();
-    for (int n = 1; n <= 6; ++n) {
-        ForceDirs(changer.Disk(n));
-        // The second disk is too small to take anything: the writer asks for
-        // another after the disk-full question.
-        platform.disks.capacity[ZcLowerCase(changer.Disk(n))] = n == 2 ? 0x8000 : 100000;
-    }
+    // The second disk is too small to take anything: the writer asks for
+    // another after the disk-full question.
+    changer.MakeDisks(platform, 6, 100000, [](int n) -> int64_t { return n == 2 ? 0x8000 : 100000; });
     const auto items = SetItems();
     TZcScriptedDialogs dialogs;
-    {
-        TZipArchiver arc;
-        arc.Dialogs = &dialogs;
-        arc.OnRequestBlankVolume = TZcOnRequestBlankVolumeEvent::Of<&DiskChanger::OnBlank>(&changer);
-        arc.OnDiskFull = TZcOnDiskFullEvent::Of<&DiskChanger::OnFull>(&changer);
-        arc.SetFileName(changer.Disk(1) + L"arc.zip");
-        arc.SetSpanningMode(smSpanning);
-        arc.OpenArchive();
-        AddItems(arc, items);
-        ASSERT_TRUE(arc.CloseArchive()) << arc.LastCloseError();
-    }
+    changer.WriteSet(items, dialogs);
+    if (HasFatalFailure()) return;
     // Disk 2 was refused; the volumes went to disks 1, 3, 4 and so on.
     EXPECT_EQ(changer.fullAsked, std::vector<int>{1});
     ASSERT_GE(changer.blankAsked.size(), 4u);
@@ -742,22 +754,11 @@ TEST(ZipVolumes, AnOpenedSpannedSetGoesOntoBlankDisks) {
     RemovableDisks platform;
     DiskChanger changer;
     changer.root = dir.path();
-    for (int n = 1; n <= 12; ++n) {
-        ForceDirs(changer.Disk(n));
-        platform.disks.capacity[ZcLowerCase(changer.Disk(n))] = 100000;
-    }
+    changer.MakeDisks(platform, 12, 100000);
     const auto items = SetItems();
     TZcScriptedDialogs dialogs;
-    {
-        TZipArchiver arc;
-        arc.Dialogs = &dialogs;
-        arc.OnRequestBlankVolume = TZcOnRequestBlankVolumeEvent::Of<&DiskChanger::OnBlank>(&changer);
-        arc.SetFileName(changer.Disk(1) + L"arc.zip");
-        arc.SetSpanningMode(smSpanning);
-        arc.OpenArchive();
-        AddItems(arc, items);
-        ASSERT_TRUE(arc.CloseArchive()) << arc.LastCloseError();
-    }
+    changer.WriteSet(items, dialogs);
+    if (HasFatalFailure()) return;
     const int volumes = changer.nextBlank - 1;
     ASSERT_GE(volumes, 3);
     std::map<int, std::string> oldDisks;
