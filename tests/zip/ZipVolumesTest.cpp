@@ -633,6 +633,23 @@ TEST_F(ZipSplitTest, ASelfExtractingSetOpensThroughItsProgram) {
     EXPECT_EQ(arc.SpanningMode(), smSplitting);
     for (const auto& [name, data] : items_) EXPECT_EQ(Extract(arc, name), data) << name.c_str();
     EXPECT_TRUE(dialogs_.Asked.empty());
+
+    // Its one update writes it again behind the same program.
+    arc.BeginUpdate();
+    arc.DeleteFiles(L"two.bin");
+    arc.AddFromString(L"late.txt", "late");
+    arc.EndUpdate();
+    ASSERT_TRUE(arc.CloseArchive()) << arc.LastCloseError();
+    EXPECT_EQ(testzip::ReadFileBytes(dir_ / L"setup.exe").substr(0, stub.size()), stub);
+    EXPECT_EQ(testzip::FilesStartingWith(dir_.path(), L"FC"), 0);
+    arc.OpenArchive();
+    EXPECT_EQ(arc.SpanningMode(), smSplitting);
+    EXPECT_EQ(arc.FileCount(), static_cast<int>(items_.size()));
+    EXPECT_EQ(Extract(arc, L"late.txt"), "late");
+    for (const auto& [name, data] : items_) {
+        if (name == L"two.bin") continue;
+        EXPECT_EQ(Extract(arc, name), data) << name.c_str();
+    }
 }
 
 // A cancelled volume ends the commit: the volumes it started are gone and
