@@ -188,7 +188,7 @@ void TZcBaseArchiver::FillNewEntry(TDirItem& item, bool folder, uint32_t stamp, 
 }
 
 int TZcBaseArchiver::AddItem(const std::wstring& name, const std::wstring& /*base*/, TDateTime dateTime, int32_t attr,
-                             bool fromDisk) {
+                             bool fromDisk, const WIN32_FIND_DATAW* found) {
     std::wstring stored;
     int fileAttr = attr;
     uint32_t newStamp = DosStampOf(dateTime);
@@ -196,11 +196,15 @@ int TZcBaseArchiver::AddItem(const std::wstring& name, const std::wstring& /*bas
         // Stored names count from the folder the scan started in (base is
         // the subfolder the file was found in).
         stored = MakeStoredName(name, FCurrentDir, FOptions->StorePath, FCurrentDir);
-        const bool folder = ZcDirectoryExists(name);
+        const bool folder = found ? (found->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 : ZcDirectoryExists(name);
         if (folder && (stored.empty() || stored.back() != L'/')) stored += L'/';
-        const int32_t a = ZcFileGetAttr(name);
+        const int32_t a = found ? static_cast<int32_t>(found->dwFileAttributes) : ZcFileGetAttr(name);
         fileAttr = a >= 0 ? a : static_cast<int32_t>(kAttrArchive);
-        const int32_t age = ZcFileAge(name);
+        const int32_t age =
+            found ? static_cast<int32_t>(FileTimeToDosDateTime(
+                        (static_cast<uint64_t>(found->ftLastWriteTime.dwHighDateTime) << 32) |
+                        found->ftLastWriteTime.dwLowDateTime))
+                  : ZcFileAge(name);
         if (age != -1) newStamp = static_cast<uint32_t>(age);
     } else {
         stored = name;
@@ -258,7 +262,7 @@ bool TZcBaseArchiver::AddFoundEntry(const TScanContext& scan, const TSearchRec& 
     bool confirm = true;
     TriggerConfirmProcessFile(path, scan.Move ? poMove : poAdd, confirm);
     if (!confirm) return false;
-    const int index = AddItem(isFolder ? RemoveTrailingSlash(path) : path, base, 0, 0, true);
+    const int index = AddItem(isFolder ? RemoveTrailingSlash(path) : path, base, 0, 0, true, &found.FindData);
     if (index < 0) return false;
     TDirItem& item = *DMHandle->CDir->ItemPtr(index);
     if (scan.Move) item.Operation = poMove;
@@ -354,11 +358,11 @@ std::vector<std::wstring> Lines(const TStrings& list) {
     return out;
 }
 
-// The exclusions of a scan: the caller's, and the archive's own file, which
-// a mask in its folder would otherwise find. (The volume being written of a
-// multi-volume set belongs here too.)
-std::vector<std::wstring> WithOwnFile(std::vector<std::wstring> exclusions, const std::wstring& archive) {
-    if (!archive.empty()) exclusions.push_back(ZcExpandFileName(archive));
+// The exclusions of a scan: the caller's, and the archive's own files (its
+// name, and each volume of a split or spanned set), which a mask in their
+// folder would otherwise find and the commit would read while writing them.
+std::vector<std::wstring> WithOwnFiles(std::vector<std::wstring> exclusions, const std::vector<std::wstring>& own) {
+    exclusions.insert(exclusions.end(), own.begin(), own.end());
     return exclusions;
 }
 
@@ -369,7 +373,7 @@ std::vector<std::wstring> WithOwnFile(std::vector<std::wstring> exclusions, cons
 void TZcBaseArchiver::AddFiles() {
     CheckActive();
     CheckModifiable();
-    const std::vector<std::wstring> exclusions = WithOwnFile(Lines(*FExclusionMasks), FFileName);
+    const std::vector<std::wstring> exclusions = WithOwnFiles(Lines(*FExclusionMasks), OwnArchiveFiles());
     TZcUpdateScope update(*this);
     ScanAndAddFiles(Lines(*FFileMasks), FOptions->SearchAttr, FOptions->Recurse, false, exclusions);
     update.End();
@@ -378,8 +382,8 @@ void TZcBaseArchiver::AddFiles() {
 void TZcBaseArchiver::AddFiles(const std::wstring& fileMask, int32_t searchAttr, const std::wstring& exclusionMask) {
     CheckActive();
     CheckModifiable();
-    const std::vector<std::wstring> exclusions = WithOwnFile(
-        exclusionMask.empty() ? std::vector<std::wstring>{} : std::vector<std::wstring>{exclusionMask}, FFileName);
+    const std::vector<std::wstring> exclusions = WithOwnFiles(
+        exclusionMask.empty() ? std::vector<std::wstring>{} : std::vector<std::wstring>{exclusionMask}, OwnArchiveFiles());
     TZcUpdateScope update(*this);
     ScanAndAddFiles({fileMask}, searchAttr, FOptions->Recurse, false, exclusions);
     update.End();
@@ -388,7 +392,7 @@ void TZcBaseArchiver::AddFiles(const std::wstring& fileMask, int32_t searchAttr,
 void TZcBaseArchiver::MoveFiles() {
     CheckActive();
     CheckModifiable();
-    const std::vector<std::wstring> exclusions = WithOwnFile(Lines(*FExclusionMasks), FFileName);
+    const std::vector<std::wstring> exclusions = WithOwnFiles(Lines(*FExclusionMasks), OwnArchiveFiles());
     TZcUpdateScope update(*this);
     ScanAndAddFiles(Lines(*FFileMasks), FOptions->SearchAttr, FOptions->Recurse, true, exclusions);
     update.End();
@@ -396,8 +400,9 @@ void TZcBaseArchiver::MoveFiles() {
 
 void TZcBaseArchiver::MoveFiles(const std::wstring& fileMask, int32_t searchAttr, const std::wstring& exclusionMask) {
     CheckActive();
-    const std::vector<std::wstring> exclusions = WithOwnFile(
-        exclusionMask.empty() ? std::vector<std::wstring>{} : std::vector<std::wstring>{exclusionMask}, FFileName);
+    CheckModifiable();
+    const std::vector<std::wstring> exclusions = WithOwnFiles(
+        exclusionMask.empty() ? std::vector<std::wstring>{} : std::vector<std::wstring>{exclusionMask}, OwnArchiveFiles());
     TZcUpdateScope update(*this);
     ScanAndAddFiles({fileMask}, searchAttr, FOptions->Recurse, true, exclusions);
     update.End();

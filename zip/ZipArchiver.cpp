@@ -366,9 +366,6 @@ void TZcBaseArchiver::BeginUpdate() {
     if (FUpdateCount == 0) {
         SetActive(true);
         if (!IsCustomStream && !(FileOpenMode & 0xFF03)) throw EZcException(kZcReadOnly, this);
-        // A set is written once, when it is made: its volumes are closed
-        // disks or files whose directory an update would have to move.
-        if (IsMultiVolume() && FileOpenMode != kOpenCreate) throw EZcException(kZcMultiVolumeModify, this);
         for (int i = 0; i < DMHandle->CDir->Count(); ++i) DMHandle->CDir->ItemPtr(i)->Modified = false;
         DMHandle->RBCDir->Assign(*DMHandle->CDir);
         FRollbackComment = DMHandle->ArchiveComment;

@@ -26,6 +26,7 @@
 namespace zc {
 
 class TAESCryptoTransform;
+class DeflateStream;
 
 // File open modes of the archive file.
 constexpr uint16_t kOpenCreate = 0xFF00;
@@ -263,6 +264,9 @@ public:
     std::vector<uint8_t> ReadVolumeBytes(int volume, uint64_t offset, uint64_t count);
     // The set is written: the open volume takes the archive's final name.
     void FinishVolumeSet();
+    // Every file of this archive: its own name, and for a split or spanned
+    // set each volume it has or is writing, as full paths.
+    std::vector<std::wstring> OwnArchiveFiles() const;
 
     // Where the default questions go; the Win32 dialogs unless replaced.
     IZcDialogs* Dialogs = &Win32ZipDialogs();
@@ -346,6 +350,17 @@ protected:
     // A failed commit of a new set: the volumes it started are removed and
     // the first one is open again.
     void RollBackVolumes();
+    // Copies count bytes from offset of the volume on through the next ones
+    // into to; the bytes copied (fewer only at the end of the last volume).
+    uint64_t CopyVolumeBytes(int volume, uint64_t offset, uint64_t count, TStream& to);
+    // An update of a set that was opened, not made, by this opening
+    // (ZipVolumeRewrite.cpp): every old item is gathered into the commit's
+    // temporary file and the whole set written again from its first volume.
+    void BeginSetRewrite();
+    void FinishSetRewrite();
+    void RollBackSetRewrite();
+    void RestoreVolumeSize();
+    bool RewritingSet() const { return FSetRewrite.active; }
 
     // ---- the commit (ZipCommit.cpp)
     bool WriteItem(int index);
@@ -383,7 +398,10 @@ protected:
     int AddStreamItem(const std::wstring& fileName, TDateTime dateTime, int32_t attr);
 
     // Adding from disk (ZipAddFiles.cpp).
-    int AddItem(const std::wstring& name, const std::wstring& base, TDateTime dateTime, int32_t attr, bool fromDisk);
+    // found: what the folder scan already knows of the file (its attributes
+    // and time), so the file is not asked again.
+    int AddItem(const std::wstring& name, const std::wstring& base, TDateTime dateTime, int32_t attr, bool fromDisk,
+                const WIN32_FIND_DATAW* found = nullptr);
     void InitNewItem(TDirItem& item, const std::wstring& name, TDateTime dateTime, int32_t attr, bool fromDisk);
     // The entry fields every new item starts with: method, flags, stamp,
     // CRC placeholder and attributes.
@@ -471,6 +489,20 @@ private:
     std::vector<std::wstring> FCreatedVolumes;
     std::unique_ptr<TFileStream> FItemVolumeFile;
     std::wstring FItemVolumeFileName;
+    // The rewrite of an opened set in progress: the open mode to go back to,
+    // the old volumes of a split set under their temporary names (old name,
+    // temporary name), and where each old item lies in the temporary file.
+    struct TSetRewrite {
+        bool active = false;
+        uint16_t openMode = 0;
+        int lastVolume = -1;
+        TZcVolumeSize volumeSize = vsAutoDetect;
+        int64_t customVolumeSize = 0;
+        std::vector<std::pair<std::wstring, std::wstring>> backups;
+    } FSetRewrite;
+    std::vector<int64_t> FTailPositions;
+    // The deflate stream of every item written, made on first use.
+    std::unique_ptr<DeflateStream> FDeflater;
 };
 
 class TZipArchiver : public TZcBaseArchiver {

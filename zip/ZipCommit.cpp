@@ -191,7 +191,6 @@ void TZcBaseArchiver::ApplyUpdate() {
     TZcDirManager& dm = *DMHandle;
     TZcDirArray& cdir = *dm.CDir;
     TZcDirArray& rb = *dm.RBCDir;
-    TStream& archive = *FCompressedStream;
 
     FProcessedFileNo = 0;
     FProcessedFileCount = 0;
@@ -224,6 +223,12 @@ void TZcBaseArchiver::ApplyUpdate() {
         RollBackUpdate();
         return;
     }
+    const bool rewriteSet = IsMultiVolume() && FileOpenMode != kOpenCreate;
+    if (rewriteSet && start == cdir.Count() && cdir.Count() == rb.Count() && dm.ArchiveComment == FRollbackComment) {
+        // Nothing changed: a set is not written again for nothing.
+        TriggerOverallProgress(operation, ppEnd, 100, cancel);
+        return;
+    }
 
     // A failed directory write changes the manager's end records; a rollback
     // puts back the ones that describe the restored bytes.
@@ -236,22 +241,31 @@ void TZcBaseArchiver::ApplyUpdate() {
         dm.Zip64CentralDirEndLocator = locator;
         dm.FZip64 = zip64;
     });
-    // The cut: the first rewritten item's header, or where the old directory
-    // starts as the directory manager found it (the end record's own offset
-    // does not count a prefix that was put in front of the archive later).
-    const int64_t cut = start < rb.Count() ? static_cast<int64_t>(rb.ItemPtr(start)->LocalHeaderOffset())
-                        : rb.Count() == 0  ? std::min(dm.StubSize, StreamSize(archive))
-                                           : dm.CentralDirOffset;
-    if (cut > StreamSize(archive)) throw EZcException(kZcArchiveDamaged, this);
-    // Everything from the cut on, the old directory included, is kept until
-    // the commit is over, so a rollback can put the archive back byte for
-    // byte. The cut counts for a rollback only once that copy is whole.
-    FTempTailName = MakeTempFileName();
-    FTempTail = std::make_unique<TFileStream>(FTempTailName, fmOpenReadWrite | fmShareExclusive);
-    CopyRange(archive, cut, static_cast<uint64_t>(StreamSize(archive) - cut), *FTempTail);
-    FTruncationPoint = cut;
-    CutAt(archive, FTruncationPoint);
-    FVolumeNumberInfo->SetFirstVolume(true);
+    if (rewriteSet) {
+        // A set that was opened is written again whole, from its first volume.
+        start = 0;
+        BeginSetRewrite();
+    } else {
+        TStream& archive = *FCompressedStream;
+        // The cut: the first rewritten item's header, or where the old
+        // directory starts as the directory manager found it (the end
+        // record's own offset does not count a prefix that was put in front
+        // of the archive later).
+        const int64_t cut = start < rb.Count() ? static_cast<int64_t>(rb.ItemPtr(start)->LocalHeaderOffset())
+                            : rb.Count() == 0  ? std::min(dm.StubSize, StreamSize(archive))
+                                               : dm.CentralDirOffset;
+        if (cut > StreamSize(archive)) throw EZcException(kZcArchiveDamaged, this);
+        // Everything from the cut on, the old directory included, is kept
+        // until the commit is over, so a rollback can put the archive back
+        // byte for byte. The cut counts for a rollback only once that copy
+        // is whole.
+        FTempTailName = MakeTempFileName();
+        FTempTail = std::make_unique<TFileStream>(FTempTailName, fmOpenReadWrite | fmShareExclusive);
+        CopyRange(archive, cut, static_cast<uint64_t>(StreamSize(archive) - cut), *FTempTail);
+        FTruncationPoint = cut;
+        CutAt(archive, FTruncationPoint);
+        FVolumeNumberInfo->SetFirstVolume(true);
+    }
 
     for (int i = start; i < cdir.Count() && !FProgressCancel;) {
         bool written = true;
@@ -293,6 +307,7 @@ void TZcBaseArchiver::ApplyUpdate() {
     FTempTailName.clear();
     ReleaseItemVolumeFile();
     FTruncationPoint = -1;
+    if (RewritingSet()) FinishSetRewrite();
     scope.Done();
     RemoveMovedSources();
     TriggerOverallProgress(operation, ppEnd, 100, cancel);
@@ -302,12 +317,18 @@ void TZcBaseArchiver::RollBackUpdate() {
     if (!DMHandle) return;
     DMHandle->CDir->Assign(*DMHandle->RBCDir);
     DMHandle->ArchiveComment = FRollbackComment;
-    if (IsMultiVolume() && FTruncationPoint >= 0) RollBackVolumes();
-    if (FCompressedStream && FTruncationPoint >= 0 && FTempTail) {
-        CutAt(*FCompressedStream, FTruncationPoint);
-        CopyRange(*FTempTail, 0, static_cast<uint64_t>(StreamSize(*FTempTail)), *FCompressedStream);
+    if (RewritingSet()) {
+        // The old volumes are put back; the temporary file only gathered them.
+        RollBackSetRewrite();
+    } else {
+        if (IsMultiVolume() && FTruncationPoint >= 0) RollBackVolumes();
+        if (FCompressedStream && FTruncationPoint >= 0 && FTempTail) {
+            CutAt(*FCompressedStream, FTruncationPoint);
+            CopyRange(*FTempTail, 0, static_cast<uint64_t>(StreamSize(*FTempTail)), *FCompressedStream);
+        }
     }
     FTempTail.reset();
+    FTailPositions.clear();
     ReleaseItemVolumeFile();
     if (!FTempTailName.empty()) DeleteFileW(FTempTailName.c_str());
     FTempTailName.clear();
@@ -543,23 +564,14 @@ bool TZcBaseArchiver::CompressItemData(TStream& source, uint64_t sourceSize, TSt
         static_cast<size_t>(std::min<uint64_t>(sourceSize, CompressionModeBufferSize(item.CompressionMode)));
     std::vector<uint8_t> in(std::max<size_t>(block, 1));
     std::vector<uint8_t> out(deflating ? (block + block / 10 + 12 + 255) / 256 * 256 + 64 : 0);
-    z_stream z{};
-    z.zalloc = ZlibAllocBlock;
-    z.zfree = ZlibFreeBlock;
-    bool started = false;
-    struct DeflateEnd {
-        z_stream& z;
-        bool& started;
-        ~DeflateEnd() {
-            if (started) deflateEnd(&z);
-        }
-    } ender{z, started};
+    // A raw stream: the zip item holds deflate data without zlib's header
+    // and trailer. One stream serves every item of the archiver.
     if (deflating) {
-        // A raw stream: the zip item holds deflate data without zlib's
-        // header and trailer.
-        CheckCompressResult(deflateInit2(&z, item.CompressionMode, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY));
-        started = true;
+        if (!FDeflater) FDeflater = std::make_unique<DeflateStream>();
+        FDeflater->Begin(item.CompressionMode);
     }
+    z_stream dummy{};
+    z_stream& z = deflating ? FDeflater->z() : dummy;
     uint32_t running = 0xFFFFFFFF;
     compSize = 0;
     read = 0;
@@ -661,7 +673,10 @@ void TZcBaseArchiver::CopyItem(int index, TStream& tail, int64_t truncationPoint
     if (!rb.FileExists(renamed ? item.OldName : item.Name, old)) throw EZcException(kZcNoOldEntry, this);
     const TDirItem oldItem = rb.GetItem(old);
 
-    const int64_t at = static_cast<int64_t>(oldItem.LocalHeaderOffset()) - truncationPoint;
+    // Where the old item waits: behind the cut, or, for a set written
+    // again, where the gathering put it.
+    const int64_t at = FTailPositions.empty() ? static_cast<int64_t>(oldItem.LocalHeaderOffset()) - truncationPoint
+                                              : FTailPositions[static_cast<size_t>(old)];
     if (at < 0) throw EZcException(kZcArchiveDamaged, this);
     TZcZipLocalHeader lh;
     StreamSeek(tail, at);
@@ -674,8 +689,11 @@ void TZcBaseArchiver::CopyItem(int index, TStream& tail, int64_t truncationPoint
         dataLength += DataDescriptorLength(tail, dataAt + static_cast<int64_t>(dataLength), oldItem);
     if (dataAt + static_cast<int64_t>(dataLength) > StreamSize(tail)) throw EZcException(kZcArchiveDamaged, this);
 
-    TStream& archive = *FCompressedStream;
-    const uint64_t offset = static_cast<uint64_t>(StreamPosition(archive));
+    // An item of a split or spanned set is made whole in a file first, as
+    // a written one is, and goes onto the volumes with its header kept on one.
+    TStream* whole = IsMultiVolume() ? &ItemVolumeFile() : nullptr;
+    TStream& output = whole ? *whole : *FCompressedStream;
+    const uint64_t offset = static_cast<uint64_t>(StreamPosition(output));
     if (offset >= kSaturated32 || item.CentralDir.relOffsetLH == kSaturated32) {
         item.bHugeFile = true;
         item.CentralDir.relOffsetLH = kSaturated32;
@@ -684,27 +702,28 @@ void TZcBaseArchiver::CopyItem(int index, TStream& tail, int64_t truncationPoint
         item.CentralDir.relOffsetLH = static_cast<uint32_t>(offset);
     }
 
+    int64_t headerLength = 30 + lh.nameLength + lh.extraLength;
     if (!renamed) {
-        CopyRange(tail, at, static_cast<uint64_t>(30 + lh.nameLength + lh.extraLength) + dataLength, archive);
-        return;
+        CopyRange(tail, at, static_cast<uint64_t>(headerLength) + dataLength, output);
+    } else {
+        const std::string name = EncodeWrittenName(item.Name, FOptions->OEMFileNames, item.CentralDir.genPurposeFlag);
+        const bool zip64 = lh.unCompSize == kSaturated32 || lh.compSize == kSaturated32;
+        std::vector<uint8_t> extra;
+        if (zip64) extra = LocalZip64(oldItem.UncompressedSize(), oldItem.CompressedSize());
+        for (const auto& b : item.ExtraFields)
+            if (b.headerID != kExtraZip64) PutBlock(extra, b.headerID, b.data);
+        if (extra.size() > 0xFFFF) throw EZcException(kZcNameTooLong, this, {item.Name});
+        lh.genPurposeFlag = item.CentralDir.genPurposeFlag;
+        lh.nameLength = static_cast<uint16_t>(name.size());
+        lh.extraLength = static_cast<uint16_t>(extra.size());
+        StreamWriteBuffer(output, &lh, sizeof lh);
+        StreamWriteBuffer(output, name.data(), name.size());
+        if (!extra.empty()) StreamWriteBuffer(output, extra.data(), extra.size());
+        CopyRange(tail, dataAt, dataLength, output);
+        item.StoredName = name;
+        headerLength = static_cast<int64_t>(sizeof lh + name.size() + extra.size());
     }
-    const std::string name = EncodeWrittenName(item.Name, FOptions->OEMFileNames, item.CentralDir.genPurposeFlag);
-    const bool zip64 = lh.unCompSize == kSaturated32 || lh.compSize == kSaturated32;
-    std::vector<uint8_t> extra;
-    if (zip64) {
-        extra = LocalZip64(oldItem.UncompressedSize(), oldItem.CompressedSize());
-    }
-    for (const auto& b : item.ExtraFields)
-        if (b.headerID != kExtraZip64) PutBlock(extra, b.headerID, b.data);
-    if (extra.size() > 0xFFFF) throw EZcException(kZcNameTooLong, this, {item.Name});
-    lh.genPurposeFlag = item.CentralDir.genPurposeFlag;
-    lh.nameLength = static_cast<uint16_t>(name.size());
-    lh.extraLength = static_cast<uint16_t>(extra.size());
-    StreamWriteBuffer(archive, &lh, sizeof lh);
-    StreamWriteBuffer(archive, name.data(), name.size());
-    if (!extra.empty()) StreamWriteBuffer(archive, extra.data(), extra.size());
-    CopyRange(tail, dataAt, dataLength, archive);
-    item.StoredName = name;
+    if (whole && !CopyItemToVolumes(*whole, headerLength, item)) FCommitAction = fxaAbort;
 }
 
 }  // namespace zc

@@ -490,7 +490,6 @@ void TZcDirManager::RebuildFromLocalHeaders() {
                 item.CentralDir.crc32 = d.crc32;
                 item.CentralDir.compSize = d.compSize;
                 item.CentralDir.unCompSize = d.unCompSize;
-                if (d.unCompSize != 0) item.CentralDir.externalAttr = kAttrArchive;
             }
             waiting.clear();
             continue;
@@ -514,13 +513,14 @@ void TZcDirManager::RebuildFromLocalHeaders() {
         cd.unCompSize = lh.unCompSize;
         cd.nameLength = lh.nameLength;
         cd.extraLength = lh.extraLength;
-        cd.externalAttr =
-            (lh.unCompSize != 0 || (lh.genPurposeFlag & kFlagDataDescriptor)) ? kAttrArchive : kAttrDirectory;
         cd.relOffsetLH = static_cast<uint32_t>(hit);
         if (cd.genPurposeFlag & kFlagEncrypted) item.ZcEncryptionAlgorithm = caPkzipClassic;
         item.CompressionMethod = cd.compMethod;
         std::string nameBytes(lh.nameLength, '\0');
         if (!scan.Read(hit + 30, nameBytes.data(), nameBytes.size())) nameBytes.clear();
+        // Only the name tells a folder: an empty file has size 0 as well.
+        const bool folder = !nameBytes.empty() && (nameBytes.back() == '/' || nameBytes.back() == '\\');
+        cd.externalAttr = folder ? kAttrDirectory : kAttrArchive;
         CDir->SetItemName(index, DecodeStoredName(nameBytes, false));
         CDir->ItemPtr(index)->StoredName = nameBytes;
         std::vector<uint8_t> extra(lh.extraLength);
@@ -533,7 +533,22 @@ void TZcDirManager::RebuildFromLocalHeaders() {
             huge.Zip64ExtInfo.relOffsetLH = static_cast<uint64_t>(hit);
             huge.bHugeFile = true;
         }
-        if (lh.genPurposeFlag & kFlagDataDescriptor) waiting.push_back(index);
+        if (lh.genPurposeFlag & kFlagDataDescriptor) {
+            waiting.push_back(index);
+            continue;
+        }
+        // With its sizes known, the item's data is skipped when another
+        // record (or the end) follows it where its size says: a stored
+        // archive inside (a jar, a document) then adds no entries of its own.
+        const int64_t dataEnd = hit + 30 + lh.nameLength + lh.extraLength;
+        const uint64_t compSize = CDir->ItemPtr(index)->CompressedSize();
+        if (compSize > static_cast<uint64_t>(size - std::min(dataEnd, size))) continue;
+        const int64_t end = dataEnd + static_cast<int64_t>(compSize);
+        uint32_t following = 0;
+        if (end == size || (scan.Read(end, &following, 4) &&
+                            (following == kLocalHeaderSig || following == kCentralDirSig ||
+                             following == kCentralDirEndSig || following == kZip64CentralDirEndSig)))
+            scan.SkipTo(end);
     }
     if (!anyHeader) throw EZcException(kZcInvalidArchive, FArc);
     CentralDirOffset = size;
@@ -551,6 +566,7 @@ void TZcDirManager::AppendEntryRecord(TDirItem& item, bool oem, std::vector<uint
         name = EncodeStoredName(item.Name, oem && !(cd.genPurposeFlag & kFlagUtf8), utf8);
         if (utf8) cd.genPurposeFlag |= kFlagUtf8;
     }
+    if (name.size() > 0xFFFF) throw EZcException(kZcNameTooLong, FArc, {item.Name});
     std::vector<uint8_t> zip64 = BuildZip64Block(cd, item.Zip64ExtInfo);
     size_t extra = zip64.size();
     for (const auto& b : item.ExtraFields)

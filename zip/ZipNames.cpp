@@ -176,15 +176,9 @@ std::string EncodeStoredName(const std::wstring& name, bool toOem, bool& utf8) {
     unsigned cp = toOem ? CP_OEMCP : CP_ACP;
     std::string bytes = WideToCodePage(name, cp);
     utf8 = CodePageToWide(bytes, cp) != name;
-    if (utf8) {
-        bytes = WideToCodePage(name, CP_UTF8);
-        if (bytes.size() > 254) {
-            // Cut at a character boundary.
-            size_t n = 254;
-            while (n > 0 && (static_cast<unsigned char>(bytes[n]) & 0xC0) == 0x80) --n;
-            bytes.resize(n);
-        }
-    }
+    // Never cut: a shortened name would differ between the headers and
+    // could end inside a character. Writers refuse what 16 bits cannot hold.
+    if (utf8) bytes = WideToCodePage(name, CP_UTF8);
     return bytes;
 }
 

@@ -33,7 +33,9 @@ bool IsUtf8WithHighBytes(const std::string& bytes);
 std::wstring DecodeStoredName(const std::string& bytes, bool fromOem, bool* usedUtf8 = nullptr);
 
 // The name in memory to stored bytes: the ANSI (or OEM) code page when the
-// name survives the round trip, else UTF-8 (at most 254 bytes) with utf8 set.
+// name survives the round trip (OEM names are checked against the OEM code
+// page itself, so ANSI characters it lacks are not lost), else UTF-8 with
+// utf8 set. The whole name, however long.
 std::string EncodeStoredName(const std::wstring& name, bool toOem, bool& utf8);
 
 // An item name as a relative path below an extraction folder: "/" becomes

@@ -3,6 +3,7 @@
 // reads the file about once, whatever the number of hits.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -26,6 +27,10 @@ public:
     // has its record's bytes inside the stream; -1 at the end. found gets the
     // signature's value.
     int64_t Next(uint32_t& found);
+
+    // The search goes on at position (never backwards): bytes known to be
+    // an item's data are not searched.
+    void SkipTo(int64_t position) { next_ = std::max(next_, std::min(position, size_)); }
 
     // Copies count bytes at position into out, from the buffer when it holds
     // them, else from the stream. False when the stream has fewer bytes.

@@ -163,6 +163,52 @@ void TZcBaseArchiver::BuildVolumeFileName(std::wstring& name, int volumeNumber, 
     }
 }
 
+std::vector<std::wstring> TZcBaseArchiver::OwnArchiveFiles() const {
+    std::vector<std::wstring> own;
+    auto keep = [&own](const std::wstring& name) {
+        if (name.empty()) return;
+        const std::wstring full = ZcExpandFileName(name);
+        if (std::find(own.begin(), own.end(), full) == own.end()) own.push_back(full);
+    };
+    keep(FFileName);
+    keep(FVolumeFileName);
+    for (const auto& name : FCreatedVolumes) keep(name);
+    if (FSpanningMode == smNone || IsCustomStream || FFileName.empty()) return own;
+    std::wstring last = FFileName;
+    BuildVolumeFileName(last, -1, false);
+    keep(last);
+    std::wstring first = FFileName;
+    BuildVolumeFileName(first, 0, false);
+    keep(first);
+    // Every file beside the archive that is named as one of its volumes,
+    // those of an earlier, longer set of the same name included (writing
+    // would reuse them): a number in the name gives the only volume it can be.
+    const std::wstring folder = ZcExtractFilePath(ZcExpandFileName(FFileName));
+    const std::wstring file = ZcExtractFileName(FFileName);
+    const std::wstring base = file.substr(0, file.size() - ZcExtractFileExt(file).size());
+    TSearchRec rec;
+    for (int rc = ZcFindFirst(folder + base + L"*", faHidden | faSysFile | faReadOnly | faArchive, rec); rc == 0;
+         rc = ZcFindNext(rec)) {
+        const std::wstring& name = rec.Name;
+        for (size_t i = 0; i < name.size();) {
+            if (!iswdigit(name[i])) {
+                ++i;
+                continue;
+            }
+            size_t end = i;
+            while (end < name.size() && iswdigit(name[end])) ++end;
+            if (end - i <= 6) {
+                std::wstring volume = FFileName;
+                BuildVolumeFileName(volume, std::stoi(name.substr(i, end - i)) - 1, false);
+                if (ZcLowerCase(ZcExtractFileName(volume)) == ZcLowerCase(name)) keep(folder + name);
+            }
+            i = end;
+        }
+    }
+    ZcFindClose(rec);
+    return own;
+}
+
 // ---- selecting volumes ---------------------------------------------------------------
 
 void TZcBaseArchiver::OpenVolumeFile(const std::wstring& name) {
@@ -433,6 +479,24 @@ std::vector<uint8_t> TZcBaseArchiver::ReadVolumeBytes(int volume, uint64_t offse
         out.insert(out.end(), block.begin(), block.begin() + static_cast<ptrdiff_t>(got));
     }
     return out;
+}
+
+uint64_t TZcBaseArchiver::CopyVolumeBytes(int volume, uint64_t offset, uint64_t count, TStream& to) {
+    TZcVolumeReader reader(volume, FVolumeNumberInfo->LastVolumeNumber(), [this](int number) {
+        SelectVolumeNumber(number);
+        return FCompressedStream;
+    });
+    StreamSeek(reader, static_cast<int64_t>(offset));
+    std::vector<uint8_t> block(static_cast<size_t>(std::max<uint64_t>(1, std::min<uint64_t>(count, kCopyBlock))));
+    uint64_t copied = 0;
+    while (copied < count) {
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(count - copied, block.size()));
+        const size_t got = StreamRead(reader, block.data(), want);
+        if (got == 0) break;
+        StreamWriteBuffer(to, block.data(), got);
+        copied += got;
+    }
+    return copied;
 }
 
 void TZcBaseArchiver::ExtractItemFromVolumes(TDirItem& item, TStream* stream, int64_t startPosition, int32_t count) {

@@ -40,4 +40,27 @@ bool InflateStream::Init() {
     return started_;
 }
 
+DeflateStream::DeflateStream() {
+    z_.zalloc = ZlibAllocBlock;
+    z_.zfree = ZlibFreeBlock;
+}
+
+DeflateStream::~DeflateStream() {
+    if (started_) deflateEnd(&z_);
+}
+
+void DeflateStream::Begin(int level) {
+    if (started_ && level == level_) {
+        CheckCompressResult(deflateReset(&z_));
+        return;
+    }
+    if (started_) {
+        deflateEnd(&z_);
+        started_ = false;
+    }
+    CheckCompressResult(deflateInit2(&z_, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY));
+    started_ = true;
+    level_ = level;
+}
+
 }  // namespace zc

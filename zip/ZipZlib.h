@@ -38,4 +38,26 @@ private:
     bool started_ = false;
 };
 
+// A raw deflate stream (no zlib wrapper) that lives for several items:
+// zlib's window and tables (a quarter of a megabyte) are made once and reset
+// for every item, which for many small items costs far less than making them
+// again. Ended when it goes out of scope.
+class DeflateStream {
+public:
+    DeflateStream();
+    ~DeflateStream();
+    DeflateStream(const DeflateStream&) = delete;
+    DeflateStream& operator=(const DeflateStream&) = delete;
+
+    // Ready for a new item at level (raises ECompressionError when zlib
+    // cannot start).
+    void Begin(int level);
+    z_stream& z() { return z_; }
+
+private:
+    z_stream z_{};
+    bool started_ = false;
+    int level_ = -1;
+};
+
 }  // namespace zc

@@ -169,6 +169,15 @@ inline std::vector<std::wstring> Listing(const std::wstring& folder) {
     return names;
 }
 
+// Files in folder whose names start with prefix ("FC": the archiver's
+// temporary files).
+inline int FilesStartingWith(const std::wstring& folder, const std::wstring& prefix) {
+    int n = 0;
+    for (const auto& name : Listing(folder))
+        if (name.rfind(prefix, 0) == 0) ++n;
+    return n;
+}
+
 // Removes everything below folder (not folder itself). The shell's removal
 // gives up on paths longer than the short path limit, which deep item names
 // make; left behind, they would slow every later listing.

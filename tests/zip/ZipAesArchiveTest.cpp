@@ -531,6 +531,9 @@ TEST(AesToolsOut, WriteArchivesForTheTools) {
     arc.RepairArchive(out + L"repaired.zip");
     arc.SetFileName(out + L"repaired_inplace.zip");
     arc.RepairArchive(L"");
+    // A stored archive of zip archives without its directory.
+    arc.SetFileName(src + L"stored_inner_cut.zip");
+    arc.RepairArchive(out + L"repaired_inner.zip");
 }
 
 }  // namespace

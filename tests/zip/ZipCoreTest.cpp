@@ -144,8 +144,14 @@ TEST(ZipNames, StoredNameEncodings) {
               "ber.txt");
     EXPECT_EQ(EncodeStoredName(L"\u65E5.txt", true, utf8), "\xE6\x97\xA5.txt");
     EXPECT_TRUE(utf8);
-    EXPECT_EQ(EncodeStoredName(std::wstring(200, L'\u65E5'), false, utf8).size(),
-              252u);  // whole characters, at most 254
+    // Not cut: 200 characters of 3 bytes each.
+    EXPECT_EQ(EncodeStoredName(std::wstring(200, L'\u65E5'), false, utf8).size(), 600u);
+    // ANSI characters the OEM code page lacks ("\u20AC", "\u0152", "\u0160") are
+    // not lost through it: the name is stored in UTF-8.
+    EXPECT_EQ(EncodeStoredName(L"\u20AC \u0152 \u0160.txt", true, utf8), "\xE2\x82\xAC \xC5\x92 \xC5\xA0.txt");
+    EXPECT_TRUE(utf8);
+    EXPECT_EQ(EncodeStoredName(L"\u20AC.txt", false, utf8), "\x80.txt");
+    EXPECT_FALSE(utf8);
 }
 
 TEST(ZipNames, HostileNamesBecomeRelativeOrAreRefused) {

@@ -111,13 +111,6 @@ inline std::string ExtractText(zc::TZcBaseArchiver& arc, const std::wstring& nam
     return text;
 }
 
-inline int FilesStartingWith(const std::wstring& folder, const std::wstring& prefix) {
-    int n = 0;
-    for (const auto& name : Listing(folder))
-        if (name.rfind(prefix, 0) == 0) ++n;
-    return n;
-}
-
 struct FailureLog {
     std::vector<int> codes;
     std::vector<std::wstring> names;

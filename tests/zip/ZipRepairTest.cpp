@@ -26,13 +26,6 @@ std::wstring Scratch() {
     return d;
 }
 
-int TempFilesIn(const std::wstring& folder) {
-    int n = 0;
-    for (const auto& name : testzip::Listing(folder))
-        if (name.rfind(L"FC", 0) == 0) ++n;
-    return n;
-}
-
 template <class F>
 int NativeErrorOf(F&& call, std::wstring* message = nullptr) {
     try {
@@ -186,8 +179,38 @@ TEST_F(ZipRepairTest, RepairKeepsWhatCameOutWhole) {
         std::wstring otherSpelling = dir_ + L".\\DAMAGED.ZIP";
         arc_.RepairArchive(otherSpelling);
         EXPECT_EQ(Items(source), want);
-        EXPECT_EQ(TempFilesIn(dir_), 0);
+        EXPECT_EQ(testzip::FilesStartingWith(dir_, L"FC"), 0);
     }
+}
+
+// A stored archive that holds zip archives (made by zip -0), without its
+// directory: the rebuilt directory lists the outer items only, the inner
+// archives' headers being data of their items; the empty file stays a file.
+TEST_F(ZipRepairTest, AStoredArchiveInsideAddsNoEntries) {
+    const std::wstring fixtures = testzip::FixturesDirFrom(L"VX_ZIP_CRYPTO_FIXTURES");
+    if (fixtures.empty()) GTEST_SKIP() << "VX_ZIP_CRYPTO_FIXTURES not set";
+    const std::string cut = testzip::ReadFileBytes(fixtures + L"stored_inner_cut.zip");
+    ASSERT_FALSE(cut.empty());
+    std::vector<Item> want;
+    for (const wchar_t* name : {L"inner.zip", L"empty.txt", L"inner.jar", L"text.txt", L"tiny.txt"})
+        want.push_back({name, testzip::ReadFileBytes(fixtures + L"inner\\" + name), 0x20, 0});
+    auto withoutStamps = [](std::vector<Item> items) {
+        for (Item& i : items) i.stamp = 0;
+        return items;
+    };
+    const std::wstring source = Put(L"stored.zip", cut);
+    arc_.SetFileName(source);
+    EXPECT_TRUE(arc_.IsValidArchiveFile());
+    {
+        TZipArchiver reader;
+        reader.Dialogs = &dialogs_;
+        reader.SetFileName(source);
+        reader.OpenArchive(kOpenReadOnly);
+        EXPECT_TRUE(reader.DirectoryRebuilt());
+    }
+    EXPECT_EQ(withoutStamps(Items(source)), want);
+    arc_.RepairArchive(L"");
+    EXPECT_EQ(withoutStamps(Items(source)), want);
 }
 
 // Encrypted items come out with the password and go back encrypted with it;
@@ -281,7 +304,7 @@ TEST_F(ZipRepairTest, ErrorCodesAndTexts) {
     // The archive itself held by another, its repair in place is refused too.
     UniqueFile held(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     EXPECT_EQ(NativeErrorOf([&] { closed.RepairArchive(L""); }), kZcOutputLocked);
-    EXPECT_EQ(TempFilesIn(dir_), 0);
+    EXPECT_EQ(testzip::FilesStartingWith(dir_, L"FC"), 0);
 }
 
 }  // namespace

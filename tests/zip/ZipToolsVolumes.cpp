@@ -9,6 +9,9 @@
 //   read    ARCHIVE  FOLDER    every item of SOURCES\ARCHIVE extracted into
 //                             ARCHIVES\FOLDER
 //   each    ARCHIVE  -         each item of SOURCES\ARCHIVE extracted alone
+//   update  ARCHIVE  -         the set SOURCES\ARCHIVE opened and changed in
+//                             one update: random2.bin deleted, small.txt
+//                             renamed to renamed.txt, added.txt added
 // Result lines: "ARCHIVE<TAB>OK[<TAB>details]" or "ARCHIVE<TAB>FAIL<TAB>message";
 // "each" gives one "ARCHIVE<TAB>ITEM<TAB>native error" line per item.
 #include <windows.h>
@@ -71,6 +74,25 @@ std::string Read(const std::wstring& sources, const std::wstring& archives, cons
     return mode + " " + std::to_string(count);
 }
 
+std::string Update(const std::wstring& sources, const std::vector<std::string>& job) {
+    TZipArchiver arc;
+    TZcScriptedDialogs dialogs;
+    arc.Dialogs = &dialogs;
+    arc.SetFileName(sources + Wide(job[0]));
+    arc.OpenArchive();
+    if (arc.SpanningMode() != smSplitting) throw Exception(L"not opened as a split set");
+    arc.SetCompressionMode(6);
+    arc.BeginUpdate();
+    arc.DeleteFiles(L"random2.bin");
+    arc.RenameFile(L"small.txt", L"renamed.txt");
+    arc.AddFromString(L"added.txt", "added to an opened set\n");
+    arc.EndUpdate();
+    const int count = arc.FileCount();
+    if (!arc.CloseArchive()) throw Exception(arc.LastCloseError());
+    if (!dialogs.Asked.empty()) throw Exception(L"asked: " + dialogs.Asked.front());
+    return std::to_string(count);
+}
+
 void Each(const std::wstring& sources, const std::vector<std::string>& job, std::string& results) {
     TZipArchiver arc;
     TZcScriptedDialogs dialogs;
@@ -106,6 +128,8 @@ int main() {
                                          results += rest[0] + "\tOK\n";
                                      } else if (kind[0] == "read") {
                                          results += rest[0] + "\tOK\t" + Read(sources, archives, rest) + "\n";
+                                     } else if (kind[0] == "update") {
+                                         results += rest[0] + "\tOK\t" + Update(sources, rest) + "\n";
                                      } else if (kind[0] == "each") {
                                          Each(sources, rest, results);
                                      }

@@ -8,10 +8,12 @@
 
 #include <map>
 #include <random>
+#include <set>
 
 #include "TestZip.h"
 #include "tests/support/Scratch.h"
 #include "zip/ZipArchiver.h"
+#include "zip/ZipFaultInjection.h"
 #include "zip/ZipNames.h"
 #include "zip/ZipPlatform.h"
 #include "zip/ZipStreamIO.h"
@@ -153,6 +155,34 @@ struct DiskChanger {
     void OnFirst(TObject*, std::wstring& name, bool&) { name = Disk(folderOfVolume[0]) + file; }
     void OnMiddle(TObject*, int number, std::wstring& name, bool&) { name = Disk(folderOfVolume[number - 1]) + file; }
     void OnLast(TObject*, std::wstring& name, bool&) { name = Disk(folderOfVolume[-1]) + file; }
+    // Disks 1 to count, each a folder of the root with capacity bytes (the
+    // capacityOf disk n when given).
+    void MakeDisks(RemovableDisks& platform, int count, int64_t capacity,
+                   const std::function<int64_t(int)>& capacityOf = nullptr) {
+        for (int n = 1; n <= count; ++n) {
+            ForceDirs(Disk(n));
+            platform.disks.capacity[ZcLowerCase(Disk(n))] = capacityOf ? capacityOf(n) : capacity;
+        }
+    }
+    // Writes items as a spanned set onto the blank disks this user inserts,
+    // starting on disk 1.
+    void WriteSet(const std::map<std::wstring, std::string>& items, IZcDialogs& dialogs) {
+        TZipArchiver arc;
+        arc.Dialogs = &dialogs;
+        arc.OnRequestBlankVolume = TZcOnRequestBlankVolumeEvent::Of<&DiskChanger::OnBlank>(this);
+        arc.OnDiskFull = TZcOnDiskFullEvent::Of<&DiskChanger::OnFull>(this);
+        arc.SetFileName(Disk(1) + file);
+        arc.SetSpanningMode(smSpanning);
+        arc.OpenArchive();
+        AddItems(arc, items);
+        ASSERT_TRUE(arc.CloseArchive()) << arc.LastCloseError();
+    }
+    // The archiver asks this user for the disks of a set it reads.
+    void ServeReading(TZipArchiver& arc) {
+        arc.OnRequestFirstVolume = TZcOnRequestFirstVolumeEvent::Of<&DiskChanger::OnFirst>(this);
+        arc.OnRequestMiddleVolume = TZcOnRequestMiddleVolumeEvent::Of<&DiskChanger::OnMiddle>(this);
+        arc.OnRequestLastVolume = TZcOnRequestLastVolumeEvent::Of<&DiskChanger::OnLast>(this);
+    }
 };
 
 // ---- naming ------------------------------------------------------------------------
@@ -235,6 +265,14 @@ protected:
         arc.OpenArchive();
         AddItems(arc, items_);
         ASSERT_TRUE(arc.CloseArchive()) << arc.LastCloseError();
+    }
+    // Opens set.zip as a reader that knows nothing of the set does, with
+    // its temporary files beside the set.
+    void OpenSet(TZipArchiver& arc) {
+        arc.Dialogs = &dialogs_;
+        arc.SetTempDir(dir_.path());
+        arc.SetFileName(dir_ / L"set.zip");
+        arc.OpenArchive();
     }
     ScratchDir dir_{L"zvsplit"};
     TZcScriptedDialogs dialogs_;
@@ -328,14 +366,185 @@ TEST_F(ZipSplitTest, ASetTakesOneUpdatePerOpeningAndNoChangeOutsideIt) {
     const std::string last = testzip::ReadFileBytes(dir_ / L"set.zip");
     EXPECT_EQ(last.substr(last.size() - 22, 4), std::string("PK\x05\x06", 4));
 
-    // A set that was read is not written again.
+    // A set that was read takes one update too, and a second is refused.
     arc.SetSpanningMode(smNone);
     arc.OpenArchive();
     ASSERT_EQ(arc.SpanningMode(), smSplitting);
-    EXPECT_EQ(NativeErrorOf([&] { arc.BeginUpdate(); }), kZcMultiVolumeModify);
     EXPECT_EQ(NativeErrorOf([&] { arc.DeleteFiles(L"one.bin"); }), kZcMultiVolumeModify);
+    arc.BeginUpdate();
+    arc.DeleteFiles(L"one.bin");
+    arc.EndUpdate();
+    EXPECT_EQ(NativeErrorOf([&] { arc.BeginUpdate(); }), kZcMultipleTransactions);
     ASSERT_TRUE(arc.CloseArchive());
-    EXPECT_EQ(testzip::ReadFileBytes(dir_ / L"set.zip"), last);
+}
+
+// A set written into the folder that holds its sources: a mask there finds
+// the volumes being written (and those of an earlier, longer set of the same
+// name) but never adds them; a file whose name only starts like the set's is
+// an ordinary source.
+TEST_F(ZipSplitTest, AddingTheSetsOwnFolderLeavesItsVolumesOut) {
+    testzip::WriteFileBytes(dir_ / L"a.txt", "alpha");
+    testzip::WriteFileBytes(dir_ / L"big.bin", RandomBytes(150000, 7));
+    testzip::WriteFileBytes(dir_ / L"setlist.txt", "not a volume");
+    testzip::WriteFileBytes(dir_ / L"set.Z07", "left over from a longer set");
+    TZipArchiver arc;
+    arc.Dialogs = &dialogs_;
+    arc.SetFileName(dir_ / L"set.zip");
+    arc.SetBaseDir(dir_.path());
+    arc.SetSpanningMode(smSplitting);
+    arc.SpanningOptions()->SetVolumeSize(vsCustom);
+    arc.SpanningOptions()->SetCustomVolumeSize(65536);
+    arc.OpenArchive();
+    arc.AddFiles(L"*.*");
+    ASSERT_TRUE(arc.CloseArchive()) << arc.LastCloseError();
+    arc.SetSpanningMode(smNone);
+    arc.OpenArchive();
+    ASSERT_EQ(arc.SpanningMode(), smSplitting);
+    std::set<std::wstring> names;
+    for (int i = 0; i < arc.DirManager()->CDir->Count(); ++i) names.insert(arc.DirManager()->CDir->ItemPtr(i)->Name);
+    EXPECT_EQ(names, (std::set<std::wstring>{L"a.txt", L"big.bin", L"setlist.txt"}));
+    EXPECT_EQ(Extract(arc, L"big.bin"), testzip::ReadFileBytes(dir_ / L"big.bin"));
+
+    // The set opened: its volumes are found by their names, whichever there are.
+    testzip::WriteFileBytes(dir_ / L"c.txt", "charlie");
+    arc.BeginUpdate();
+    arc.AddFiles(L"*.*");
+    arc.EndUpdate();
+    ASSERT_TRUE(arc.CloseArchive()) << arc.LastCloseError();
+    arc.OpenArchive();
+    names.clear();
+    for (int i = 0; i < arc.DirManager()->CDir->Count(); ++i) names.insert(arc.DirManager()->CDir->ItemPtr(i)->Name);
+    EXPECT_EQ(names, (std::set<std::wstring>{L"a.txt", L"big.bin", L"setlist.txt", L"c.txt"}));
+    EXPECT_EQ(Extract(arc, L"c.txt"), "charlie");
+    EXPECT_EQ(Extract(arc, L"big.bin"), testzip::ReadFileBytes(dir_ / L"big.bin"));
+}
+
+std::map<std::wstring, std::string> FolderFiles(const std::wstring& folder) {
+    std::map<std::wstring, std::string> files;
+    for (const auto& name : testzip::Listing(folder)) files[name] = testzip::ReadFileBytes(folder + name);
+    return files;
+}
+
+// An update of a set that was opened: the set is written again from its
+// first volume with the change, its volume names kept, a shorter set
+// leaving no old volume behind.
+TEST_F(ZipSplitTest, AnOpenedSetIsWrittenAgainInItsOneUpdate) {
+    for (bool advanced : {false, true}) {
+        SCOPED_TRACE(advanced ? "advanced naming" : "numbered extensions");
+        testzip::EmptyFolder(dir_.path());
+        Write(advanced);
+        TZipArchiver arc;
+        OpenSet(arc);
+        ASSERT_EQ(arc.SpanningMode(), smSplitting);
+        arc.BeginUpdate();
+        arc.DeleteFiles(L"three.bin");
+        arc.DeleteFiles(L"two.bin");
+        arc.RenameFile(L"notes/text.txt", L"notes/renamed.txt");
+        arc.AddFromString(L"late.txt", "added to a set that was opened");
+        arc.EndUpdate();
+        EXPECT_EQ(NativeErrorOf([&] { arc.BeginUpdate(); }), kZcMultipleTransactions);
+        // Read back through the archiver that wrote it.
+        EXPECT_EQ(Extract(arc, L"one.bin"), items_[L"one.bin"]);
+        ASSERT_TRUE(arc.CloseArchive()) << arc.LastCloseError();
+
+        std::map<std::wstring, std::string> want = items_;
+        want.erase(L"two.bin");
+        want.erase(L"three.bin");
+        want[L"notes/renamed.txt"] = want[L"notes/text.txt"];
+        want.erase(L"notes/text.txt");
+        want[L"late.txt"] = "added to a set that was opened";
+        std::vector<std::wstring> listing = testzip::Listing(dir_.path());
+        std::sort(listing.begin(), listing.end());
+        // Two volumes now, where there were four.
+        const std::vector<std::wstring> volumes = advanced ? std::vector<std::wstring>{L"set.zip", L"set_001.zip"}
+                                                           : std::vector<std::wstring>{L"set.Z01", L"set.zip"};
+        EXPECT_EQ(listing, volumes);
+        for (const auto& v : listing) EXPECT_LE(testzip::ReadFileBytes(dir_ / v).size(), 65536u) << v;
+
+        TZipArchiver reader;
+        reader.Dialogs = &dialogs_;
+        reader.SetFileName(dir_ / L"set.zip");
+        reader.OpenArchive(kOpenReadOnly);  // the volumes stay readable beside it
+        EXPECT_EQ(reader.SpanningMode(), smSplitting);
+        EXPECT_EQ(reader.FileCount(), static_cast<int>(want.size()));
+        for (const auto& [name, data] : want) EXPECT_EQ(Extract(reader, name), data) << name.c_str();
+        ExpectHeadersWhole(reader, [&](int n) {
+            std::wstring name = dir_ / L"set.zip";
+            if (n < reader.VolumeNumberInfo()->LastVolumeNumber()) reader.BuildVolumeFileName(name, n, false);
+            return name;
+        });
+        EXPECT_TRUE(dialogs_.Asked.empty());
+    }
+}
+
+// A failing update of an opened set, at any write, read, on a full disk,
+// without a temporary file or when a volume cannot be put aside: the
+// volumes are what they were (or the update is whole), and no temporary
+// file stays.
+TEST_F(ZipSplitTest, AFailedUpdateOfAnOpenedSetLeavesItsVolumes) {
+    Write(false);
+    const std::map<std::wstring, std::string> before = FolderFiles(dir_.path());
+    std::vector<std::pair<std::string, TZcFaultPlan>> plans;
+    for (int64_t n : {1, 2, 4, 9, 17, 40, 90}) {
+        TZcFaultPlan p;
+        p.FailWriteAt = n;
+        plans.emplace_back("write " + std::to_string(n), p);
+        p = TZcFaultPlan{};
+        p.FailReadAt = n;
+        plans.emplace_back("read " + std::to_string(n), p);
+    }
+    for (int64_t n : {0, 40000, 150000}) {
+        TZcFaultPlan p;
+        p.DiskFullAfter = n;
+        plans.emplace_back("disk full after " + std::to_string(n), p);
+    }
+    TZcFaultPlan temp;
+    temp.FailTempFile = true;
+    plans.emplace_back("no temporary file", temp);
+    TZcFaultPlan rename;
+    rename.FailRename = true;
+    plans.emplace_back("no rename", rename);
+    int failed = 0;
+    for (auto& [what, plan] : plans) {
+        SCOPED_TRACE(what);
+        {
+            TZipArchiver arc;
+            OpenSet(arc);
+            SetZcFaultPlan(&plan);
+            bool ok = true;
+            try {
+                arc.BeginUpdate();
+                arc.DeleteFiles(L"two.bin");
+                arc.AddFromString(L"late.txt", "late");
+                arc.EndUpdate();
+            } catch (const Exception&) {
+                ok = false;
+            }
+            ok = arc.CloseArchive() && ok;
+            SetZcFaultPlan(nullptr);
+            EXPECT_EQ(testzip::FilesStartingWith(dir_.path(), L"FC"), 0);
+            if (!ok) {
+                ++failed;
+                EXPECT_TRUE(FolderFiles(dir_.path()) == before);
+            } else {
+                // The whole change, or the new item given up alone.
+                TZipArchiver reader;
+                reader.Dialogs = &dialogs_;
+                reader.SetFileName(dir_ / L"set.zip");
+                reader.OpenArchive();
+                int index = -1;
+                EXPECT_FALSE(reader.FindItemByName(L"two.bin", index));
+                for (const auto& [name, data] : items_) {
+                    if (name == L"two.bin") continue;
+                    EXPECT_EQ(Extract(reader, name), data) << name.c_str();
+                }
+            }
+        }
+        SetZcFaultPlan(nullptr);
+        testzip::EmptyFolder(dir_.path());
+        for (const auto& [name, bytes] : before) testzip::WriteFileBytes(dir_ / name, bytes);
+    }
+    EXPECT_GT(failed, 0);
 }
 
 // A directory larger than a volume runs over several of them; its end record
@@ -424,6 +633,23 @@ TEST_F(ZipSplitTest, ASelfExtractingSetOpensThroughItsProgram) {
     EXPECT_EQ(arc.SpanningMode(), smSplitting);
     for (const auto& [name, data] : items_) EXPECT_EQ(Extract(arc, name), data) << name.c_str();
     EXPECT_TRUE(dialogs_.Asked.empty());
+
+    // Its one update writes it again behind the same program.
+    arc.BeginUpdate();
+    arc.DeleteFiles(L"two.bin");
+    arc.AddFromString(L"late.txt", "late");
+    arc.EndUpdate();
+    ASSERT_TRUE(arc.CloseArchive()) << arc.LastCloseError();
+    EXPECT_EQ(testzip::ReadFileBytes(dir_ / L"setup.exe").substr(0, stub.size()), stub);
+    EXPECT_EQ(testzip::FilesStartingWith(dir_.path(), L"FC"), 0);
+    arc.OpenArchive();
+    EXPECT_EQ(arc.SpanningMode(), smSplitting);
+    EXPECT_EQ(arc.FileCount(), static_cast<int>(items_.size()));
+    EXPECT_EQ(Extract(arc, L"late.txt"), "late");
+    for (const auto& [name, data] : items_) {
+        if (name == L"two.bin") continue;
+        EXPECT_EQ(Extract(arc, name), data) << name.c_str();
+    }
 }
 
 // A cancelled volume ends the commit: the volumes it started are gone and
@@ -500,25 +726,13 @@ TEST(ZipVolumes, SpanningAsksForDisksLabelsThemAndReadsThemBack) {
     RemovableDisks platform;
     DiskChanger changer;
     changer.root = dir.path();
-    for (int n = 1; n <= 6; ++n) {
-        ForceDirs(changer.Disk(n));
-        // The second disk is too small to take anything: the writer asks for
-        // another after the disk-full question.
-        platform.disks.capacity[ZcLowerCase(changer.Disk(n))] = n == 2 ? 0x8000 : 100000;
-    }
+    // The second disk is too small to take anything: the writer asks for
+    // another after the disk-full question.
+    changer.MakeDisks(platform, 6, 100000, [](int n) -> int64_t { return n == 2 ? 0x8000 : 100000; });
     const auto items = SetItems();
     TZcScriptedDialogs dialogs;
-    {
-        TZipArchiver arc;
-        arc.Dialogs = &dialogs;
-        arc.OnRequestBlankVolume = TZcOnRequestBlankVolumeEvent::Of<&DiskChanger::OnBlank>(&changer);
-        arc.OnDiskFull = TZcOnDiskFullEvent::Of<&DiskChanger::OnFull>(&changer);
-        arc.SetFileName(changer.Disk(1) + L"arc.zip");
-        arc.SetSpanningMode(smSpanning);
-        arc.OpenArchive();
-        AddItems(arc, items);
-        ASSERT_TRUE(arc.CloseArchive()) << arc.LastCloseError();
-    }
+    changer.WriteSet(items, dialogs);
+    if (HasFatalFailure()) return;
     // Disk 2 was refused; the volumes went to disks 1, 3, 4 and so on.
     EXPECT_EQ(changer.fullAsked, std::vector<int>{1});
     ASSERT_GE(changer.blankAsked.size(), 4u);
@@ -540,14 +754,69 @@ TEST(ZipVolumes, SpanningAsksForDisksLabelsThemAndReadsThemBack) {
     for (int v = 1; v < volumes; ++v) changer.folderOfVolume[v] = v + 2;  // disk 2 took nothing
     TZipArchiver arc;
     arc.Dialogs = &dialogs;
-    arc.OnRequestFirstVolume = TZcOnRequestFirstVolumeEvent::Of<&DiskChanger::OnFirst>(&changer);
-    arc.OnRequestMiddleVolume = TZcOnRequestMiddleVolumeEvent::Of<&DiskChanger::OnMiddle>(&changer);
-    arc.OnRequestLastVolume = TZcOnRequestLastVolumeEvent::Of<&DiskChanger::OnLast>(&changer);
+    changer.ServeReading(arc);
     arc.SetFileName(changer.Disk(volumes + 1) + L"arc.zip");
     arc.OpenArchive();
     EXPECT_EQ(arc.SpanningMode(), smSpanning);
     for (const auto& [name, data] : items) EXPECT_EQ(Extract(arc, name), data) << name.c_str();
     ExpectHeadersWhole(arc, [&](int n) { return changer.Disk(changer.folderOfVolume[n]) + L"arc.zip"; });
+    EXPECT_TRUE(dialogs.Asked.empty());
+}
+
+// A spanned set opened from its last disk takes its one update onto blank
+// disks: the old disks are asked for and only read, the new set is labelled
+// from pkback# 001 again and reads back with the change.
+TEST(ZipVolumes, AnOpenedSpannedSetGoesOntoBlankDisks) {
+    ScratchDir dir(L"zvspanupd");
+    RemovableDisks platform;
+    DiskChanger changer;
+    changer.root = dir.path();
+    changer.MakeDisks(platform, 12, 100000);
+    const auto items = SetItems();
+    TZcScriptedDialogs dialogs;
+    changer.WriteSet(items, dialogs);
+    if (HasFatalFailure()) return;
+    const int volumes = changer.nextBlank - 1;
+    ASSERT_GE(volumes, 3);
+    std::map<int, std::string> oldDisks;
+    for (int n = 1; n <= volumes; ++n) oldDisks[n] = testzip::ReadFileBytes(changer.Disk(n) + L"arc.zip");
+    changer.folderOfVolume = {{0, 1}, {-1, volumes}};
+    for (int v = 1; v < volumes - 1; ++v) changer.folderOfVolume[v] = v + 1;
+    platform.disks.labels.clear();
+    {
+        TZipArchiver arc;
+        arc.Dialogs = &dialogs;
+        changer.ServeReading(arc);
+        arc.OnRequestBlankVolume = TZcOnRequestBlankVolumeEvent::Of<&DiskChanger::OnBlank>(&changer);
+        arc.SetFileName(changer.Disk(volumes) + L"arc.zip");
+        arc.OpenArchive();
+        ASSERT_EQ(arc.SpanningMode(), smSpanning);
+        arc.BeginUpdate();
+        arc.DeleteFiles(L"two.bin");
+        arc.AddFromString(L"late.txt", "late");
+        arc.EndUpdate();
+        ASSERT_TRUE(arc.CloseArchive()) << arc.LastCloseError();
+    }
+    for (int n = 1; n <= volumes; ++n)
+        EXPECT_EQ(testzip::ReadFileBytes(changer.Disk(n) + L"arc.zip"), oldDisks[n]) << n;
+    const int newVolumes = changer.nextBlank - 1 - volumes;
+    ASSERT_GE(newVolumes, 2);
+    ASSERT_EQ(static_cast<int>(platform.disks.labels.size()), newVolumes);
+    EXPECT_EQ(platform.disks.labels[0].second, L"pkback# 001");
+
+    changer.folderOfVolume = {{0, volumes + 1}, {-1, volumes + newVolumes}};
+    for (int v = 1; v < newVolumes - 1; ++v) changer.folderOfVolume[v] = volumes + 1 + v;
+    TZipArchiver reader;
+    reader.Dialogs = &dialogs;
+    changer.ServeReading(reader);
+    reader.SetFileName(changer.Disk(volumes + newVolumes) + L"arc.zip");
+    reader.OpenArchive();
+    EXPECT_EQ(reader.SpanningMode(), smSpanning);
+    auto want = items;
+    want.erase(L"two.bin");
+    want[L"late.txt"] = "late";
+    EXPECT_EQ(reader.FileCount(), static_cast<int>(want.size()));
+    for (const auto& [name, data] : want) EXPECT_EQ(Extract(reader, name), data) << name.c_str();
     EXPECT_TRUE(dialogs.Asked.empty());
 }
 

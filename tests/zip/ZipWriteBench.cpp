@@ -1,6 +1,6 @@
-// Writing benchmark: adds every file of a folder (not its subfolders) to a new
-// archive with the zip archiver, or one file to an existing archive, and
-// prints the seconds it took and the bytes the archive grew by.
+// Writing benchmark: adds every file below a folder to a new archive with the
+// zip archiver's AddFiles, or one file to an existing archive, and prints the
+// seconds it took and the bytes the archive grew by.
 //
 //   zip_write_bench create FOLDER ARCHIVE MODE [PASSWORD]   (a password: AES-256)
 //   zip_write_bench append FILE ARCHIVE
@@ -64,14 +64,11 @@ int main() {
             arc.SetEncryptionMethod(caAES_256);
             arc.SetPassword(WideToCodePage(argv[5], CP_ACP));
         }
-        // One update: the whole set is one commit.
-        arc.BeginUpdate();
-        const std::wstring folder = AppendSlash(argv[2]);
-        for (const std::wstring& name : testzip::Listing(folder)) {
-            if (GetFileAttributesW((folder + name).c_str()) & FILE_ATTRIBUTE_DIRECTORY) continue;
-            AddFile(arc, folder + name, name);
-        }
-        arc.EndUpdate();
+        // Every file below the folder, found by the archiver's own scan, in
+        // one commit.
+        arc.SetBaseDir(argv[2]);
+        arc.Options()->Recurse = true;
+        arc.AddFiles(L"*.*");
     } else {
         arc.OpenArchive(kOpenReadWrite);
         AddFile(arc, argv[2], ZcExtractFileName(argv[2]));

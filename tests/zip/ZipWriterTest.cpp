@@ -44,13 +44,6 @@ std::wstring TempFolder() {
     return d;
 }
 
-int TempFilesLeft(const std::wstring& folder) {
-    int n = 0;
-    for (const auto& name : testzip::Listing(folder))
-        if (name.rfind(L"FC", 0) == 0) ++n;
-    return n;
-}
-
 // An archive stream whose writes fail once the total written passes a limit,
 // once: by a short write (the disk is full) or by an exception.
 class FailingStream : public TMemoryStream {
@@ -275,7 +268,7 @@ TEST_F(ZipWriterTest, AFailedCommitPutsTheArchiveBack) {
                 EXPECT_EQ(Bytes(ms), old.bytes);
                 EXPECT_EQ(arc_.DirManager()->CDir->Count(), 3);
                 EXPECT_EQ(arc_.Comment(), "archive comment");
-                EXPECT_EQ(TempFilesLeft(folder_), 0);
+                EXPECT_EQ(testzip::FilesStartingWith(folder_, L"FC"), 0);
                 arc_.CloseArchive();
             }
         }

@@ -9,7 +9,8 @@ right password (and fail with a wrong one), and 7zz and bsdtar extract every
 item, compared with the sources byte for byte. Every item's headers carry
 method 99 and a 0x9901 block, in the local header as in the directory.
 Two archives repaired by ours (one damaged item, the directory cut off) must
-pass unzip, 7zz, Python and bsdtar and hold the other items.
+pass unzip, 7zz, Python and bsdtar and hold the other items; a stored archive
+of zip archives repaired without its directory holds its own items only.
 
 Usage: aes_exchange.py WINE_RUN TEST_EXE CRYPTO_FIXTURES WORKDIR
 """
@@ -88,6 +89,27 @@ def check_repaired(work, fixtures):
     return problems
 
 
+def check_repaired_inner(work, fixtures):
+    """A stored archive of zip archives, repaired from its local headers,
+    holds the outer items only and passes the tools."""
+    path = os.path.join(work, "repaired_inner.zip")
+    problems = []
+    for cmd in (["unzip", "-tqq", path], ["7zz", "t", "-bd", path]):
+        r = run(cmd)
+        if r.returncode != 0 or (cmd[0] == "unzip" and r.stdout.strip()):
+            problems.append("repaired_inner.zip: %s: %s" % (cmd[0], r.stdout.decode(errors="replace")[-300:]))
+    with zipfile.ZipFile(path) as z:
+        names = [i.filename for i in z.infolist()]
+        want = ["inner.zip", "empty.txt", "inner.jar", "text.txt", "tiny.txt"]
+        if names != want:
+            problems.append("repaired_inner.zip holds %s" % names)
+        for name in want:
+            with open(os.path.join(fixtures, "inner", name), "rb") as f:
+                if name in names and z.read(name) != f.read():
+                    problems.append("repaired_inner.zip/%s: other bytes" % name)
+    return problems
+
+
 def main():
     wine_run, exe, fixtures, work = sys.argv[1:5]
     shutil.rmtree(work, ignore_errors=True)
@@ -131,6 +153,7 @@ def main():
                     problems.append("%s/%s: bsdtar extracted other bytes (rc %d): %s" %
                                     (name, item, got.returncode, got.stderr.decode(errors="replace")[-200:]))
     problems += check_repaired(work, fixtures)
+    problems += check_repaired_inner(work, fixtures)
     for p in problems:
         print(p)
     print("%d archives checked by %s, %d problems" % (len(written), "7zz and bsdtar" if bsdtar else "7zz",

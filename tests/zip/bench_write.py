@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Writing benchmark: the large files of the extraction benchmark (about
-80 MB of log text) compressed into a new archive by zip natively and by our
-archiver under Wine (zip_write_bench.exe) at modes 1, 6 and 9; the same with
-AES-256 against 7zz; and one file of 1 KiB added to the 80 MB archive, with
-the bytes the archive grew by (only the item and a new directory should be
-written). Prints the times and ratios; every archive is tested by 7zz.
+"""Writing benchmark: the corpus of the extraction benchmark (about 100 MB:
+four large log files and 2000 small files in a folder) compressed into a new
+archive by zip -r natively and by our archiver's AddFiles under Wine
+(zip_write_bench.exe) at modes 1, 6 and 9, with the time and size ratios
+(targets: time 1.3x, size 1.01x); the same with AES-256 against 7zz; and one
+file of 1 KiB added to the finished archive, with the bytes the archive grew
+by (only the item and a new directory should be written). Every archive is
+tested by 7zz.
 
 Usage: bench_write.py [BUILD_DIR]   (default: build/x86_64 of this tree)
 """
@@ -50,9 +52,8 @@ def main():
         data = os.path.join(work, "data")
         os.makedirs(data)
         make_data(data)
-        shutil.rmtree(os.path.join(data, "small"))
-        files = sorted(os.listdir(data))
-        total = sum(os.path.getsize(os.path.join(data, f)) for f in files)
+        files = [os.path.join(root, f) for root, _, names in os.walk(data) for f in names]
+        total = sum(os.path.getsize(f) for f in files)
         print("data %.1f MB in %d files" % (total / 1e6, len(files)))
         for mode in (1, 6, 9):
             theirs = os.path.join(work, "zip%d.zip" % mode)
@@ -61,7 +62,7 @@ def main():
             def run_zip():
                 if os.path.exists(theirs):
                     os.remove(theirs)
-                return timed(["zip", "-q", "-%d" % mode, theirs] + files, cwd=data)[0]
+                return timed(["zip", "-q", "-r", "-X", "-%d" % mode, theirs, "."], cwd=data)[0]
 
             results = []
 
@@ -74,16 +75,18 @@ def main():
 
             t_zip, t_ours = best(run_zip), best(run_ours)
             inner = min(r[1] for r in results)
-            print("mode %d: zip %.2f s (%.1f MB); ours %.2f s wall, %.2f s inside (%.1f MB); ratio %.2f%s" % (
-                mode, t_zip, os.path.getsize(theirs) / 1e6, t_ours, inner, os.path.getsize(mine) / 1e6,
-                inner / t_zip, "" if tested(mine) else "  7zz t FAILED"))
+            print("mode %d: zip -r %.2f s (%.2f MB); ours %.2f s wall, %.2f s inside (%.2f MB); "
+                  "time ratio %.2f (wall %.2f), size ratio %.4f%s" % (
+                      mode, t_zip, os.path.getsize(theirs) / 1e6, t_ours, inner, os.path.getsize(mine) / 1e6,
+                      inner / t_zip, t_ours / t_zip, os.path.getsize(mine) / os.path.getsize(theirs),
+                      "" if tested(mine) else "  7zz t FAILED"))
 
         theirs, mine = os.path.join(work, "7z_aes.zip"), os.path.join(work, "ours_aes.zip")
 
         def run_7z():
             if os.path.exists(theirs):
                 os.remove(theirs)
-            return timed(["7zz", "a", "-tzip", "-bd", "-mx=5", "-mmt=1", "-mem=AES256", "-pbench", theirs] + files,
+            return timed(["7zz", "a", "-tzip", "-bd", "-r", "-mx=5", "-mmt=1", "-mem=AES256", "-pbench", theirs, "."],
                          cwd=data)[0]
 
         results = []

@@ -5,12 +5,16 @@ join them into an archive that unzip -t passes and whose items equal the
 sources. Theirs: a zip -s 64k set must open in ours (its first volume starts
 with the split marker) and every item extract equal to its source; without its
 middle volume, exactly the items that need it fail with native error 45.
+Both sets, opened by ours and changed in one update (an item deleted, one
+renamed, one added), are written again as sets that pass 7zz t and zip -s 0
+with unzip -t and hold the changed items.
 
 Usage: tools_volumes_exchange.py WINE_RUN VOLUMES_EXE WORKDIR
 """
 import glob
 import os
 import random
+import re
 import shutil
 import struct
 import subprocess
@@ -87,6 +91,8 @@ def main():
         "split\tadv.zip\tadvanced",
         "read\ttheirs\\theirs.zip\tout_theirs",
         "each\tmissing\\theirs.zip\t-",
+        "update\tupd_ours\\ours.zip\t-",
+        "update\tupd_theirs\\theirs.zip\t-",
     ]
     jobs_file = os.path.join(work, "jobs.txt")
     results_file = os.path.join(work, "results.txt")
@@ -98,6 +104,9 @@ def main():
     if r.returncode:
         print(r.stdout.decode(errors="replace"))
         return 1
+    # Copies of both sets for the update jobs, taken before any link is made.
+    shutil.copytree(ours, os.path.join(work, "upd_ours"))
+    shutil.copytree(theirs, os.path.join(work, "upd_theirs"))
     with open(jobs_file, "w") as f:
         f.write("\n".join(j for j in jobs if not j.startswith("split")) + "\n")
     reads_file = os.path.join(work, "reads.txt")
@@ -113,28 +122,15 @@ def main():
 
     # Ours, checked by the tools.
     for base, advanced in (("ours", False), ("adv", True)):
-        volumes = link_lower_case(ours, base, advanced)
-        archive = os.path.join(ours, base + ".zip")
-        if len(volumes) < 2:
-            problems.append("%s: %d volumes before the last" % (base, len(volumes)))
-        for v in volumes + [archive]:
-            if os.path.getsize(v) > 65536:
-                problems.append("%s: %s is larger than the volume size" % (base, os.path.basename(v)))
-        r = run(["7zz", "t", "-bd", archive])
-        if r.returncode:
-            problems.append("%s: 7zz t failed:\n%s" % (base, r.stdout.decode(errors="replace")))
-        joined = os.path.join(ours, base + "_joined.zip")
-        r = run(["zip", "-q", "-s", "0", archive, "--out", joined])
-        if r.returncode:
-            problems.append("%s: zip -s 0 failed:\n%s" % (base, r.stdout.decode(errors="replace")))
-            continue
-        r = run(["unzip", "-tqq", joined])
-        if r.returncode:
-            problems.append("%s: unzip -t of the joined archive failed:\n%s" % (base, r.stdout.decode(errors="replace")))
-        with zipfile.ZipFile(joined) as z:
-            got = {i.filename: z.read(i) for i in z.infolist()}
-        if got != files:
-            problems.append("%s: the joined archive's items differ from the sources" % base)
+        problems += check_set(ours, base, files, advanced, min_volumes=2)
+
+    # Both sets changed by ours, checked by the tools.
+    changed = dict(files)
+    del changed["random2.bin"]
+    changed["renamed.txt"] = changed.pop("small.txt")
+    changed["added.txt"] = b"added to an opened set\n"
+    for folder, base in (("upd_ours", "ours"), ("upd_theirs", "theirs")):
+        problems += check_set(os.path.join(work, folder), base, changed)
 
     # Theirs, read by ours.
     out = os.path.join(work, "out_theirs")
@@ -154,6 +150,38 @@ def main():
         print("PROBLEM:", p)
     print("volume exchange: %d problems" % len(problems))
     return 1 if problems else 0
+
+
+def check_set(folder, base, want, advanced=False, min_volumes=0):
+    """A set of ours passes 7zz t, and zip -s 0 joins it into an archive that
+    unzip -t passes and that holds want."""
+    problems = []
+    # Ours names its volumes .Z01 ...: a lower-case one is an old volume left.
+    for name in os.listdir(folder):
+        if name.upper().startswith("FC") or re.fullmatch(re.escape(base) + r"\.z[0-9][0-9]", name):
+            problems.append("%s: %s left in the set's folder" % (folder, name))
+    volumes = link_lower_case(folder, base, advanced)
+    if len(volumes) < min_volumes:
+        problems.append("%s: %d volumes before the last" % (base, len(volumes)))
+    archive = os.path.join(folder, base + ".zip")
+    for v in volumes + [archive]:
+        if os.path.getsize(v) > 65536:
+            problems.append("%s: %s is larger than the volume size" % (folder, os.path.basename(v)))
+    r = run(["7zz", "t", "-bd", archive])
+    if r.returncode:
+        problems.append("%s: 7zz t failed:\n%s" % (folder, r.stdout.decode(errors="replace")))
+    joined = os.path.join(folder, base + "_joined.zip")
+    r = run(["zip", "-q", "-s", "0", archive, "--out", joined])
+    if r.returncode:
+        return problems + ["%s: zip -s 0 failed:\n%s" % (folder, r.stdout.decode(errors="replace"))]
+    r = run(["unzip", "-tqq", joined])
+    if r.returncode:
+        problems.append("%s: unzip -t of the joined archive failed:\n%s" % (folder, r.stdout.decode(errors="replace")))
+    with zipfile.ZipFile(joined) as z:
+        got = {i.filename: z.read(i) for i in z.infolist()}
+    if got != want:
+        problems.append("%s: holds %s" % (folder, sorted(got)))
+    return problems
 
 
 def items_on_volume(base, volume):

@@ -6,6 +6,8 @@ Usage: make_crypto_fixtures.py OUTDIR
 OUTDIR/src/*          the plain files
 OUTDIR/*.zip          AES archives made by 7-Zip (and by bsdtar when installed)
 OUTDIR/archives.txt   one line per archive: file|password|tool
+OUTDIR/stored_inner.zip, stored_inner_cut.zip  a stored zip holding zip archives,
+                      whole and without its directory (inner/ holds its items)
 OUTDIR/kdf.txt        PBKDF2-HMAC-SHA1 and HMAC-SHA1 values from hashlib, one
                       line each: kind|password hex|salt hex|iterations|length|result hex
 """
@@ -14,6 +16,7 @@ import hmac
 import os
 import random
 import shutil
+import struct
 import subprocess
 import sys
 
@@ -56,6 +59,24 @@ def main():
             run(["bsdtar", "--format", "zip", "--options", "zip:encryption=aes%d" % bits, "--passphrase", pw, "-cf",
                  os.path.join(OUT, "bsd_aes%d.zip" % bits)] + names, SRC)
             lines.append("bsd_aes%d.zip|%s|bsdtar" % (bits, pw))
+    # A stored archive holding zip archives (one first, one as a jar), and
+    # the same with its directory cut off: a rebuilt directory must list the
+    # outer items only. (A zip item within 64 KiB of the cut end would leave
+    # the file ending in that item's own end record, a whole archive behind
+    # a prefix: 100 KB of text come after the jar.)
+    inner = os.path.join(OUT, "inner")
+    os.makedirs(inner)
+    run(["zip", "-q", "-X", os.path.join(inner, "inner.zip")] + names, SRC)
+    shutil.copy(os.path.join(inner, "inner.zip"), os.path.join(inner, "inner.jar"))
+    for name in ("empty.txt", "text.txt", "tiny.txt"):
+        shutil.copy(os.path.join(SRC, name), os.path.join(inner, name))
+    outer = os.path.join(OUT, "stored_inner.zip")
+    run(["zip", "-q", "-0", "-X", outer, "inner.zip", "empty.txt", "inner.jar", "text.txt", "tiny.txt"], inner)
+    with open(outer, "rb") as f:
+        data = f.read()
+    dir_at, = struct.unpack("<I", data[-22 + 16:-22 + 20])
+    with open(os.path.join(OUT, "stored_inner_cut.zip"), "wb") as f:
+        f.write(data[:dir_at])
     with open(os.path.join(OUT, "archives.txt"), "w", encoding="utf-8") as f:
         f.write("\n".join(lines) + "\n")
 
