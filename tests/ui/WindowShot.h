@@ -7,11 +7,13 @@
 #include "tests/toolkit/WindowTestSupport.h"
 #include "tests/ui/PngWrite.h"
 
-inline void SaveWindowShot(HWND wnd, const wchar_t* name) {
+// margin pixels of the screen around the window come along (its shadow).
+inline void SaveWindowShot(HWND wnd, const wchar_t* name, int margin = 0) {
     RECT place{};
     GetWindowRect(wnd, &place);
+    InflateRect(&place, margin, margin);
     const int width = place.right - place.left, height = place.bottom - place.top;
-    if (width <= 0 || height <= 0) return;
+    if (width <= 2 * margin || height <= 2 * margin) return;
     TestDib dib(width, height, RGB(1, 2, 3));
     HDC screen = GetDC(nullptr);
     BitBlt(dib.dc, 0, 0, width, height, screen, place.left, place.top, SRCCOPY);
