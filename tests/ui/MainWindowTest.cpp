@@ -32,6 +32,7 @@
 #include "ui/GlobalParams.h"
 #include "ui/MakerSite.h"
 #include "ui/SignalThreads.h"
+#include "ui/VantrelixMain.h"
 #include "ui/uFrGuardBlock.h"
 #include "ui/uFrmConnects.h"
 #include "ui/uFrmEvents.h"
@@ -718,29 +719,11 @@ INSTANTIATE_TEST_SUITE_P(Languages, MainLayoutTest, ::testing::Values(0, 1));
 class AllWindowsTest : public MainWindowTest {
 protected:
     void TearDown() override {
-        FreeForm(frmEvents);
-        FreeForm(frmDialogs);
-        FreeForm(FrmConnects);
-        FreeForm(frmStats);
-        FreeForm(frmRulesBlock);
-        FreeForm(frmRulesTrust);
-        FreeForm(frmSettings);
+        FreeProgramWindows();
         MainWindowTest::TearDown();
     }
-    template <class T>
-    static void FreeForm(T*& form) {
-        if (form) form->Free();
-        form = nullptr;
-    }
     void StartAll() {
-        Start();
-        frmSettings = TCustomForm::New<TfrmSettings>(Application);
-        frmRulesTrust = TCustomForm::New<TFrmRulesTrust>(Application);
-        frmRulesBlock = TCustomForm::New<TFrmRulesBlock>(Application);
-        frmStats = TCustomForm::New<TfrmStats>(Application);
-        FrmConnects = TCustomForm::New<TFrmConnects>(Application);
-        frmDialogs = TCustomForm::New<TfrmDialogs>(Application);
-        frmEvents = TCustomForm::New<TfrmEvents>(Application);
+        CreateProgramWindows();
         frmMain->ShowMainWindow();
         Pump(80);
     }
