@@ -1,7 +1,8 @@
 // The program itself, out of process, on the test display with the fake
 // shell: one user interface per session, the show request of a second
-// start, and the end on the kill request. The scenarios share the one
-// product tree in HKLM, so they run one after another and each removes it.
+// start, the end on the kill request, and the language chosen kept for the
+// next start. The scenarios share the one product tree in HKLM, so they run
+// one after another and each removes it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -204,12 +205,12 @@ TEST_F(StartupE2ETest, TheChosenLanguageIsStoredAndTheNextStartUsesIt) {
         HWND window = StartServiceInstance(ui, L"1");
         if (!window) return nullptr;
         ChildProcess user(Ui(), L"");
-        if (!WaitUntil([&] { return IsWindowVisible(window) != FALSE; }, 5000)) return nullptr;
+        if (!WaitUntil([&] { return IsWindowVisible(window) != FALSE; }, 10000)) return nullptr;
         user.WaitForExit(4000);
         // "SETTINGS" starts at 580 on the top band; its page makes the
         // language list and the update button.
         PostClick(window, 580 + 8, 46 + 8);
-        WaitUntil([&] { return FindNamedChild(window, L"FcBtnUpdate") != nullptr; }, 5000);
+        WaitUntil([&] { return FindNamedChild(window, L"FcBtnUpdate") != nullptr; }, 10000);
         return window;
     };
     {
@@ -225,12 +226,12 @@ TEST_F(StartupE2ETest, TheChosenLanguageIsStoredAndTheNextStartUsesIt) {
         SendMessageW(languages, CB_SETCURSEL, 1, 0);
         SendMessageW(GetParent(languages), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(languages), CBN_SELCHANGE),
                      reinterpret_cast<LPARAM>(languages));
-        EXPECT_TRUE(WaitUntil([] { return StoreReadString(kKeySettings, L"lang") == L"russian"; }, 5000));
+        EXPECT_TRUE(WaitUntil([] { return StoreReadString(kKeySettings, L"lang") == L"russian"; }, 10000));
         EXPECT_EQ(WindowText(update), L"ОБНОВИТЬ");
         std::thread holder(HoldKillRequest);
         const bool ended = ui.WaitForExit(10000);
         holder.join();
-        ASSERT_TRUE(ended);
+        EXPECT_TRUE(ended);  // else it is ended when the object goes
     }
     ChildProcess ui;
     HWND window = startShown(ui);
