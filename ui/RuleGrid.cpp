@@ -26,6 +26,16 @@ std::wstring ExceptionText(const std::exception& e) {
     return std::wstring(text.begin(), text.end());
 }
 
+// A rule's key opened below the open list key. Opened by its full path from
+// the hive, every rule cost a walk through each component of the 32-bit view
+// (Wine's registry does that walk as one round trip per component), which
+// was most of a long list's load.
+UniqueHKey OpenRuleKey(HKEY rules, const std::wstring& name) {
+    UniqueHKey key;
+    if (RegOpenKeyExW(rules, name.c_str(), 0, KEY_READ | kRegistryView, key.put()) != ERROR_SUCCESS) key.release();
+    return key;
+}
+
 int Sign(int64_t v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
 
 TRuleStore DefaultRuleStore() {
@@ -52,10 +62,14 @@ PVirtualNode LoadRuleRows(TBaseVirtualTree& tree, const std::wstring& allowType,
                           const TRuleIconFn& iconIndex, TMyRuleInfo& counters) {
     counters = {};
     PVirtualNode focus = nullptr;
-    if (!StoreKeyExists(kKeyRules)) return focus;
+    const UniqueHKey rules = StoreOpen(kKeyRules);
+    if (!rules) return focus;
+    // A rule without a readable time sorts as loaded now; one clock reading
+    // serves the whole load.
+    const int64_t loadTime = LocalUnixSeconds();
     int rowCounter = 0;
     for (const std::wstring& name : StoreListSubkeys(kKeyRules)) {
-        const UniqueHKey key = StoreOpen(StorePath(kKeyRules, name));
+        const UniqueHKey key = OpenRuleKey(rules.get(), name);
         if (!key) continue;
         const HKEY rule = key.get();
         try {
@@ -72,7 +86,7 @@ PVirtualNode LoadRuleRows(TBaseVirtualTree& tree, const std::wstring& allowType,
             row.ip = ReadKeyString(rule, L"ip");
             row.port = static_cast<int>(ReadDwordValue(rule, L"port"));
             row.text = ReadKeyString(rule, L"text");
-            row.dtunix = LocalUnixSeconds();
+            row.dtunix = loadTime;
             int64_t seconds = 0;
             if (TryStrToInt64(ReadKeyString(rule, L"datetime"), seconds)) {
                 row.dtunix = seconds;

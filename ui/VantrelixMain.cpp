@@ -27,8 +27,17 @@ int SessionNumber = 0;
 
 namespace {
 
-// The windows in the order the program creates them; the main window first.
-void CreateWindows() {
+// Frees one window and clears its global.
+template <class T>
+void FreeWindow(T*& form) {
+    if (!form) return;
+    form->Free();
+    form = nullptr;
+}
+
+}  // namespace
+
+void CreateProgramWindows() {
     frmMain = TCustomForm::New<TfrmMain>(Application);
     Application->SetMainForm(frmMain);
     frmMenu = TCustomForm::New<TfrmMenu>(Application);
@@ -46,17 +55,9 @@ void CreateWindows() {
     frmEvents = TCustomForm::New<TfrmEvents>(Application);
 }
 
-// Frees one window and clears its global.
-template <class T>
-void FreeWindow(T*& form) {
-    if (!form) return;
-    form->Free();
-    form = nullptr;
-}
-
 // In reverse creation order: the views that live on the main window's pages
 // go before it.
-void FreeWindows() {
+void FreeProgramWindows() {
     FreeWindow(frmEvents);
     FreeWindow(frmDialogs);
     FreeWindow(FrmConnects);
@@ -67,8 +68,6 @@ void FreeWindows() {
     FreeWindow(frmMenu);
     FreeWindow(frmMain);
 }
-
-}  // namespace
 
 int VantrelixMain(const std::vector<std::wstring>& args) {
     WaitForDesktop();
@@ -91,13 +90,13 @@ int VantrelixMain(const std::vector<std::wstring>& args) {
 
     FcCommonStartup();
     StyMenusStartup();
-    CreateWindows();
+    CreateProgramWindows();
     Application->Run();
 
     // The show thread runs until the process ends; from here on it hands
     // nothing more to the windows that are about to go.
     TThreadSynch::Stopped = true;
-    FreeWindows();
+    FreeProgramWindows();
     StyMenusShutdown();
     FcCommonShutdown();
     return 0;

@@ -12,6 +12,12 @@ inline constexpr wchar_t kServiceStartSwitch[] = L"-srvstart";
 extern std::wstring SessionArgument;
 extern int SessionNumber;
 
+// The windows in the order the program creates them, the main window first
+// (the dialog window's seams installed, the question poll on), and freed in
+// reverse order, each global cleared.
+void CreateProgramWindows();
+void FreeProgramWindows();
+
 // args are the command-line arguments without the program name. Returns
 // the exit code.
 int VantrelixMain(const std::vector<std::wstring>& args);

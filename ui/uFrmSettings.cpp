@@ -191,6 +191,7 @@ void TfrmSettings::CreateControls() {
 
     LbSetMode = MakeLabel(PanelBody, 500, 165, 15, kText);
     FcBtnBlockMode = new TFcBmpButton(this);
+    FcBtnBlockMode->SetName(L"FcBtnBlockMode");
     FcBtnBlockMode->SetBounds(500, 191, kModeButtonWidth, 32);
     FcBtnBlockMode->Font()->SetName(L"Roboto Condensed");
     FcBtnBlockMode->Font()->SetHeight(-14);
@@ -198,18 +199,21 @@ void TfrmSettings::CreateControls() {
     FcBtnBlockMode->OnMouseDown = TMouseEvent::Of<&TfrmSettings::FcBtnBlockModeMouseDown>(this);
     FcBtnBlockMode->SetParent(PanelBody);
     FcBtnHelpSet1 = new TFcBmpButton(this);
+    FcBtnHelpSet1->SetName(L"FcBtnHelpSet1");
     FcBtnHelpSet1->SetBounds(641, 197, 19, 19);
     FcBtnHelpSet1->OnClick = TNotifyEvent::Of<&TfrmSettings::FcBtnHelpSet1Click>(this);
     FcBtnHelpSet1->SetParent(PanelBody);
 
     LbSetLang = MakeLabel(PanelBody, 45, 262, 15, kText);
     CBLang = new TFcComboBox(this);
+    CBLang->SetName(L"CBLang");
     CBLang->SetBounds(45, 300, 149, 22);
     CBLang->SetStyle(csDropDownList);
     CBLang->SetParent(PanelBody);
 
     LbSetUpdate = MakeLabel(PanelBody, 270, 262, 15, kText);
     FcBtnUpdate = new TFcBmpButton(this);
+    FcBtnUpdate->SetName(L"FcBtnUpdate");
     FcBtnUpdate->SetBounds(267, 291, kUpdateButtonWidth, 31);
     FcBtnUpdate->Font()->SetName(L"Roboto Condensed");
     FcBtnUpdate->Font()->SetHeight(-14);

@@ -12,6 +12,7 @@
 #include "common/Constants.h"
 #include "common/RegistryStore.h"
 #include "controls/FcBmpBtn.h"
+#include "controls/FcCmboBx.h"
 #include "controls/FcCommon.h"
 #include "controls/StyMenus.h"
 #include "tests/support/Scratch.h"
@@ -31,11 +32,19 @@
 #include "ui/GlobalParams.h"
 #include "ui/MakerSite.h"
 #include "ui/SignalThreads.h"
+#include "ui/VantrelixMain.h"
 #include "ui/uFrGuardBlock.h"
+#include "ui/uFrmConnects.h"
+#include "ui/uFrmEvents.h"
 #include "ui/uFrmMain.h"
 #include "ui/uFrmMenu.h"
+#include "ui/uFrmRulesBlock.h"
+#include "ui/uFrmRulesTrust.h"
+#include "ui/uFrmSettings.h"
+#include "ui/uFrmStats.h"
 #include "ui/uLang.h"
 #include "ui/uThreadUpdate.h"
+#include "ui/ufrmDialogs.h"
 
 namespace {
 
@@ -705,6 +714,60 @@ TEST_P(MainLayoutTest, OverviewFollowsTheFixedLayoutRules) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, MainLayoutTest, ::testing::Values(0, 1));
+
+// Every window of the program, made in the program's order.
+class AllWindowsTest : public MainWindowTest {
+protected:
+    void TearDown() override {
+        FreeProgramWindows();
+        MainWindowTest::TearDown();
+    }
+    void StartAll() {
+        CreateProgramWindows();
+        frmMain->ShowMainWindow();
+        Pump(80);
+    }
+    static std::wstring WindowText(TWinControl* control) {
+        wchar_t text[128] = {};
+        GetWindowTextW(control->Handle(), text, 128);
+        return text;
+    }
+};
+
+// Choosing a language in the settings page's list re-captions every window
+// there is and stores the choice; windowed buttons carry it as their text.
+TEST_F(AllWindowsTest, ChoosingALanguageReCaptionsEveryWindowAndStoresIt) {
+    StartAll();
+    EXPECT_EQ(frmMain->LbTab1->Caption(), MainTabLabels[0][0]);
+    EXPECT_EQ(WindowText(frmSettings->FcBtnUpdate), L"UPDATE");
+
+    frmSettings->CBLang->SetItemIndex(1);
+    frmSettings->CBLangChange(frmSettings->CBLang);
+    Pump(30);
+    EXPECT_EQ(Setting(L"lang"), L"russian");
+    EXPECT_EQ(CurrentLanguage, 1);
+    EXPECT_EQ(frmMain->LbTab1->Caption(), MainTabLabels[0][1]);
+    EXPECT_EQ(frmMain->LbMain1->Caption(), OverviewJournal[1]);
+    EXPECT_EQ(frmMain->PopupItem2->Caption(), TrayMainWindow[1]);
+    EXPECT_EQ(frmMain->FcBtnBlockMode->Caption(), ModeButtonTexts[0][1]);
+    EXPECT_EQ(WindowText(frmMain->FcBtnBlockMode), ModeButtonTexts[0][1]);
+    EXPECT_EQ(frmSettings->LbSetTitle->Caption(), SettingsTitle[1]);
+    EXPECT_EQ(WindowText(frmSettings->FcBtnUpdate), L"ОБНОВИТЬ");
+    EXPECT_EQ(frmRulesTrust->LbTitle->Caption(), L"РАЗРЕШЕННЫЕ ПРИЛОЖЕНИЯ И IP АДРЕСА");
+    EXPECT_EQ(frmRulesBlock->LbTitle->Caption(), L"ЗАПРЕЩЕННЫЕ ПРИЛОЖЕНИЯ И IP АДРЕСА");
+    EXPECT_EQ(frmStats->LbStatsTitle->Caption(), StatsTitle[1]);
+    EXPECT_EQ(FrmConnects->LbConnTitle->Caption(), ConnectsTitle[1]);
+    EXPECT_EQ(frmEvents->LbEventsCap->Caption(), EventsTitle[1]);
+    EXPECT_EQ(frmDialogs->FcBtnOk4->Caption(), RuleBtnAdd[1]);
+    EXPECT_EQ(WindowText(frmDialogs->FcBtnOk4), RuleBtnAdd[1]);
+
+    frmSettings->CBLang->SetItemIndex(0);
+    frmSettings->CBLangChange(frmSettings->CBLang);
+    EXPECT_EQ(Setting(L"lang"), L"english");
+    EXPECT_EQ(frmMain->LbTab1->Caption(), MainTabLabels[0][0]);
+    EXPECT_EQ(frmDialogs->FcBtnOk4->Caption(), RuleBtnAdd[0]);
+    EXPECT_EQ(frmStats->LbStatsTitle->Caption(), StatsTitle[0]);
+}
 
 // ---- Protection state and block mode ------------------------------------------------
 

@@ -1,6 +1,7 @@
 // The product's main road, out of process on the test display with the fake
 // shell: a question the provider queued is shown, answered by a click on the
-// dialog's buttons (found by their names), and the answer becomes a rule.
+// dialog's buttons (found by their names), and the answer becomes a rule;
+// the events of the answers and of the provider's blocks reach the journal.
 // One running user interface serves the whole suite; every test starts from
 // a fresh product tree.
 #include <gtest/gtest.h>
@@ -9,38 +10,46 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "common/Constants.h"
+#include "common/Folders.h"
 #include "common/Md5.h"
 #include "common/RegistryStore.h"
 #include "tests/toolkit/WindowTestSupport.h"
-#include "tests/ui/PngWrite.h"
 #include "tests/ui/ProcessSupport.h"
 #include "tests/ui/ProductRun.h"
-#include "tests/ui/RemoteControls.h"
 #include "tests/ui/UiTestSupport.h"
+#include "tests/ui/WindowShot.h"
 #include "toolkit/windows/WinControl.h"
 
 namespace {
 
 const wchar_t kMail[] = L"C:\\Program Files\\Mail\\mail.exe";
 const wchar_t kFtp[] = L"D:\\Tools\\ftp.exe";
+const wchar_t kNews[] = L"C:\\Program Files\\News\\news.exe";
+
+// The journal the running program's event drain writes.
+std::wstring JournalFile() { return GetDataFolder(false) + L"events.log"; }
+
+// The journal's lines (ANSI, each ended by CR LF) that name the program.
+std::vector<std::string> JournalLinesOf(const std::string& path) {
+    const std::string text = ReadFileBytes(JournalFile());
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find("\r\n", at);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(at, end - at);
+        if (line.find("path=\"" + path + "\"") != std::string::npos) lines.push_back(line);
+        at = end + 2;
+    }
+    return lines;
+}
 
 long long MillisecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-}
-
-void Shoot(HWND w, const wchar_t* file) {
-    RECT place{};
-    GetWindowRect(w, &place);
-    const int width = place.right - place.left + 24, height = place.bottom - place.top + 24;
-    TestDib dib(width, height, RGB(255, 255, 255));
-    HDC screen = GetDC(nullptr);
-    BitBlt(dib.dc, 0, 0, width, height, screen, place.left - 12, place.top - 12, SRCCOPY);
-    ReleaseDC(nullptr, screen);
-    pngwrite::Write(file, dib.bits, width, height);
 }
 
 class QuestionE2ETest : public ::testing::Test {
@@ -69,7 +78,7 @@ protected:
         dialog_ = FindProcessWindow(ui_->Pid(), L"TfrmDialogs");
         if (dialog_ && IsWindowVisible(dialog_)) {
             StoreDeleteTree(kKeyRulesOld);
-            ClickAt(FindNamedChild(dialog_, L"FcBtnClose"));
+            PostClick(FindNamedChild(dialog_, L"FcBtnClose"));
             ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(dialog_); }, 3000));
         }
         ResetProductTree();
@@ -126,13 +135,13 @@ TEST_F(QuestionE2ETest, AQuestionIsShownAndAllowedAsARule) {
     ASSERT_NE(allow, nullptr);
     EXPECT_TRUE(IsWindowVisible(allow));
     Sleep(300);
-    Shoot(dialog_, L"question_e2e_shown.png");
+    SaveWindowShot(dialog_, L"question_e2e_shown.png", 12);
 
     const long long before = static_cast<long long>(time(nullptr));
-    ClickAt(allow);
+    PostClick(allow);
     ASSERT_TRUE(WaitHidden());
     Sleep(300);
-    Shoot(dialog_, L"question_e2e_answered.png");
+    SaveWindowShot(dialog_, L"question_e2e_answered.png", 12);
 
     const std::wstring rule = StorePath(kKeyRules, key);
     EXPECT_EQ(StoreReadString(rule, L"path"), kMail);
@@ -175,9 +184,9 @@ TEST_F(QuestionE2ETest, AOneTimeBlockLeavesThePermanentRuleAlone) {
     ASSERT_TRUE(WaitShown());
     HWND check = Child(L"FcBtnCheck1");
     ASSERT_NE(check, nullptr);
-    ClickAt(check);
+    PostClick(check);
     Sleep(200);
-    ClickAt(Child(L"FcBtnBlock1"));
+    PostClick(Child(L"FcBtnBlock1"));
     ASSERT_TRUE(WaitHidden());
 
     EXPECT_EQ(StoreReadString(StorePath(kKeyRulesOnce, key), L"enable"), L"2");
@@ -192,9 +201,9 @@ TEST_F(QuestionE2ETest, AOneTimeBlockLeavesThePermanentRuleAlone) {
     // tests after this one.
     Ask(kFtp);
     ASSERT_TRUE(WaitShown());
-    ClickAt(Child(L"FcBtnCheck1"));
+    PostClick(Child(L"FcBtnCheck1"));
     Sleep(200);
-    ClickAt(Child(L"FcBtnAllow1"));
+    PostClick(Child(L"FcBtnAllow1"));
     ASSERT_TRUE(WaitHidden());
     EXPECT_EQ(StoreReadString(StorePath(kKeyRulesOnce, Key(kFtp)), L"enable"), L"");
     EXPECT_EQ(StoreReadString(StorePath(kKeyRules, Key(kFtp)), L"enable"), L"1");
@@ -215,20 +224,20 @@ TEST_F(QuestionE2ETest, ClosingOnlyHidesAndQuestionsComeOneAfterAnother) {
     ASSERT_TRUE(WaitShown(2500));
     EXPECT_LT(MillisecondsSince(hidden), 2000);
 
-    ClickAt(Child(L"FcBtnClose"));
+    PostClick(Child(L"FcBtnClose"));
     ASSERT_TRUE(WaitHidden());
     EXPECT_TRUE(StoreKeyExists(StorePath(kKeyRulesOld, Key(kMail))));
     EXPECT_TRUE(StoreListSubkeys(kKeyRules).empty());
     ASSERT_TRUE(WaitShown(2500));
 
     Ask(kFtp);
-    ClickAt(Child(L"FcBtnAllow1"));
+    PostClick(Child(L"FcBtnAllow1"));
     ASSERT_TRUE(WaitHidden());
     auto answered = std::chrono::steady_clock::now();
     ASSERT_TRUE(WaitShown(2500));
     const long long gap = MillisecondsSince(answered);
     EXPECT_LT(gap, 2000);
-    ClickAt(Child(L"FcBtnAllow1"));
+    PostClick(Child(L"FcBtnAllow1"));
     ASSERT_TRUE(WaitHidden());
     EXPECT_TRUE(StoreListSubkeys(kKeyRulesOld).empty());
     EXPECT_EQ(StoreListSubkeys(kKeyRules).size(), 2u);
@@ -243,13 +252,90 @@ TEST_F(QuestionE2ETest, TheQuestionsHelpOpensTheHelpPage) {
     DeleteFileW(log.c_str());
     Ask(kMail);
     ASSERT_TRUE(WaitShown());
-    ClickAt(Child(L"FcBtnHelp"), 5, 5);
+    PostClick(Child(L"FcBtnHelp"), 5, 5);
     ASSERT_TRUE(WaitUntil([&] { return !ReadFileBytes(log).empty(); }, 10000));
     const std::wstring expected = L"\"" + browser + L"\" \"https://www.vantrelix.example/help.html\"\r\n";
     EXPECT_EQ(ReadFileBytes(log), std::string(expected.begin(), expected.end()));
     DeleteFileW(log.c_str());
     // The question is still there to answer.
     EXPECT_TRUE(IsWindowVisible(dialog_));
+}
+
+// S1, the journal's part: within one round of the event drain (10 s) both
+// records of the allowing answer are lines of the journal, the question
+// first, and the records are gone.
+TEST_F(QuestionE2ETest, AnAllowingAnswerReachesTheJournalInOrder) {
+    DeleteFileW(JournalFile().c_str());
+    Ask(kNews);
+    ASSERT_TRUE(WaitShown(4000));
+    PostClick(Child(L"FcBtnAllow1"));
+    ASSERT_TRUE(WaitHidden());
+    const auto answered = std::chrono::steady_clock::now();
+
+    std::vector<std::string> lines;
+    // One drain interval, with room for a loaded machine.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            lines = JournalLinesOf("C:\\Program Files\\News\\news.exe");
+            return lines.size() >= 2 && StoreListSubkeys(kKeyEvents).empty();
+        },
+        30000))
+        << lines.size() << " lines";
+    std::printf("answer in the journal %lld ms after the click\n", MillisecondsSince(answered));
+    ASSERT_EQ(lines.size(), 2u);
+    const std::regex form(R"re(eventtype="(quest|allow)" eventdata="0_0_0_6_1_93\.184\.216\.34_443_\d+_(\d+)" )re"
+                          R"re(path="C:\\Program Files\\News\\news\.exe" debug="")re");
+    std::smatch quest, allow;
+    ASSERT_TRUE(std::regex_match(lines[0], quest, form)) << lines[0];
+    ASSERT_TRUE(std::regex_match(lines[1], allow, form)) << lines[1];
+    EXPECT_EQ(quest[1], "quest");
+    EXPECT_EQ(allow[1], "allow");
+    // Both carry the time of the question.
+    EXPECT_EQ(quest[2], allow[2]);
+    EXPECT_TRUE(StoreKeyExists(kKeyEvents));
+}
+
+// S4, out of process: block records as the provider writes them (the
+// program's path, a "block" value with the nine-field connection text, a
+// "debug" value only in some) become journal lines in the order the registry
+// lists them, and the records are gone.
+TEST_F(QuestionE2ETest, TheProvidersBlockRecordsReachTheJournal) {
+    DeleteFileW(JournalFile().c_str());
+    struct Record {
+        std::wstring name, path, data;
+        bool debug;
+        const char* line;
+    };
+    const Record records[] = {
+        {L"1700000100_" + Key(kFtp) + L"_1234_448", kFtp, L"1_1_1_6_1_203.0.113.5_21_5000_1700000100", true,
+         R"(eventtype="block" eventdata="1_1_1_6_1_203.0.113.5_21_5000_1700000100" path="D:\Tools\ftp.exe" debug="")"},
+        {L"1700000101_" + Key(kMail) + L"_2345_512", kMail, L"1_1_2_17_0_198.51.100.7_53_5001_1700000101", false,
+         R"(eventtype="block" eventdata="1_1_2_17_0_198.51.100.7_53_5001_1700000101" )"
+         R"(path="C:\Program Files\Mail\mail.exe" debug="")"},
+    };
+    for (const Record& r : records) {
+        const std::wstring key = StorePath(kKeyEvents, r.name);
+        ASSERT_TRUE(StoreCreateKey(key));
+        StoreWriteString(key, L"path", r.path);
+        if (r.debug) StoreWriteString(key, L"debug", L"");
+        StoreWriteString(key, L"block", r.data);
+    }
+    const auto written = std::chrono::steady_clock::now();
+
+    std::vector<std::string> ftp, mail;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            ftp = JournalLinesOf("D:\\Tools\\ftp.exe");
+            mail = JournalLinesOf("C:\\Program Files\\Mail\\mail.exe");
+            return !ftp.empty() && !mail.empty() && StoreListSubkeys(kKeyEvents).empty();
+        },
+        30000));
+    std::printf("block records in the journal %lld ms after they were written\n", MillisecondsSince(written));
+    EXPECT_EQ(ftp, std::vector<std::string>{records[0].line});
+    EXPECT_EQ(mail, std::vector<std::string>{records[1].line});
+    const std::string text = ReadFileBytes(JournalFile());
+    EXPECT_LT(text.find(records[0].line), text.find(records[1].line));
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // The settings page and the two rule list pages on the test display: the
 // language switch across the windows, the update box, the protection words
 // and link colours, the mode button, and adding, editing and deleting rules
-// through the dialog answers with the counters following.
+// through the dialog answers and through the dialog window itself, with the
+// counters following.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "common/Constants.h"
 #include "common/Md5.h"
@@ -19,6 +21,8 @@
 #include "toolkit/windows/Label.h"
 #include "toolkit/windows/VirtualTrees.h"
 #include "ui/FirewallUnit.h"
+#include "ui/FwBmpEdit.h"
+#include "ui/FwBmpEditIP.h"
 #include "ui/GlobalParams.h"
 #include "ui/RuleDialogs.h"
 #include "ui/uFrmEvents.h"
@@ -26,6 +30,7 @@
 #include "ui/uFrmRulesTrust.h"
 #include "ui/uFrmSettings.h"
 #include "ui/uLang.h"
+#include "ui/ufrmDialogs.h"
 
 namespace {
 
@@ -56,9 +61,11 @@ protected:
         StoreCreateKey(kKeySettings);
     }
     void TearDown() override {
-        for (TCustomForm* form : {static_cast<TCustomForm*>(frmEvents), static_cast<TCustomForm*>(frmRulesBlock),
-                                  static_cast<TCustomForm*>(frmRulesTrust), static_cast<TCustomForm*>(frmSettings)})
+        for (TCustomForm* form : {static_cast<TCustomForm*>(frmDialogs), static_cast<TCustomForm*>(frmEvents),
+                                  static_cast<TCustomForm*>(frmRulesBlock), static_cast<TCustomForm*>(frmRulesTrust),
+                                  static_cast<TCustomForm*>(frmSettings)})
             if (form) form->Free();
+        frmDialogs = nullptr;
         frmEvents = nullptr;
         frmRulesBlock = nullptr;
         frmRulesTrust = nullptr;
@@ -359,6 +366,153 @@ TEST_F(SettingsPage, EditingAnApplicationRuleKeepsItWhenThePathOnlyChangesCase) 
     EXPECT_TRUE(StoreKeyExists(StorePath(kKeyRules, key)));
     EXPECT_EQ(Rows(trust, 1), (std::vector<std::wstring>{L"c:\\apps\\TOOL.exe"}));
     EXPECT_EQ(Rows(trust, 2), (std::vector<std::wstring>{L"14.11.2023 22:13"}));
+}
+
+// ---- rules through the dialog window ----
+
+// What the test does on the dialog window once it is on screen, run from a
+// timer inside the window's modal loop. A dialog left unanswered ends with
+// mrAbort after a few seconds, so a fault fails the test instead of hanging it.
+struct DialogScript {
+    static inline std::function<void()> step;
+    static inline DWORD shownAt = 0;
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+        if (!frmDialogs || !frmDialogs->Visible()) {
+            shownAt = 0;
+            return;
+        }
+        if (!shownAt) shownAt = GetTickCount();
+        if (step && GetTickCount() - shownAt >= 100) {
+            const std::function<void()> now = std::move(step);
+            step = nullptr;
+            now();
+        } else if (GetTickCount() - shownAt > 5000) {
+            frmDialogs->SetModalResult(mrAbort);
+        }
+    }
+};
+
+class DialogTimer {
+public:
+    DialogTimer() : timer_(SetTimer(nullptr, 0, 40, &DialogScript::Tick)) {}
+    ~DialogTimer() {
+        KillTimer(nullptr, timer_);
+        DialogScript::step = nullptr;
+    }
+    DialogTimer(const DialogTimer&) = delete;
+    DialogTimer& operator=(const DialogTimer&) = delete;
+
+private:
+    UINT_PTR timer_;
+};
+
+void Shoot(const wchar_t* file) {
+    RedrawWindow(frmDialogs->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    SaveWindowShot(frmDialogs->Handle(), file, 12);
+}
+
+void Press(TFcBmpButton* button) {
+    SendMessageW(button->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(8, 8));
+    SendMessageW(button->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(8, 8));
+}
+
+void ChooseKind(int kind) {
+    frmDialogs->CBRule4->SetItemIndex(kind);
+    frmDialogs->CBRule4Change(frmDialogs->CBRule4);
+}
+
+// S11 on the program's own dialog window: the pages are filled in as a
+// person fills them, photographed, and confirmed with their buttons.
+TEST_F(SettingsPage, RulesAreAddedEditedAndDeletedOnTheDialogWindow) {
+    Make();
+    frmDialogs = TCustomForm::New<TfrmDialogs>(nullptr);
+    DialogTimer timer;
+    TFrmRulesTrust* trust = frmRulesTrust;
+    const std::wstring app = L"C:\\Windows\\notepad.exe";
+
+    // An application rule through the path edit.
+    DialogScript::step = [&] {
+        ChooseKind(0);
+        frmDialogs->FwEditApp4->Edit()->SetText(app);
+        Shoot(L"dialog_add_app_filled.png");
+        Press(frmDialogs->FcBtnOk4);
+    };
+    trust->FcBtnRuleAdd1Click(nullptr);
+    // An address rule through the octets and the port.
+    DialogScript::step = [] {
+        ChooseKind(1);
+        const wchar_t* octets[] = {L"192", L"168", L"1", L"20"};
+        for (int i = 0; i < 4; ++i) frmDialogs->FwEditIP4->EditIP(i)->SetText(octets[i]);
+        frmDialogs->FwEditPort4->Edit()->SetText(L"8080");
+        Shoot(L"dialog_add_ip_filled.png");
+        Press(frmDialogs->FcBtnOk4);
+    };
+    trust->FcBtnRuleAdd1Click(nullptr);
+    EXPECT_EQ(Rows(trust, 1), (std::vector<std::wstring>{app, L"192.168.1.20:8080"}));
+    EXPECT_TRUE(StoreKeyExists(StorePath(kKeyRules, GetPathHash(app))));
+    EXPECT_TRUE(StoreKeyExists(StorePath(kKeyRules, GetPathHash(L"192.168.1.20:8080"))));
+    EXPECT_EQ(frmSettings->FTrustedInfo.AppNum, 1);
+    EXPECT_EQ(frmSettings->FTrustedInfo.IPNum, 1);
+    ChooseKind(0);
+
+    // The address's port: the page shows the rule, and the rule moves to
+    // the digest of the new pair.
+    trust->VSTRules1->SetFocusedNode(trust->VSTRules1->GetLast());
+    std::vector<std::wstring> shown;
+    DialogScript::step = [&] {
+        for (int i = 0; i < 4; ++i) shown.push_back(frmDialogs->FwEditIP6->EditIP(i)->Text());
+        shown.push_back(frmDialogs->FwEditPort6->Edit()->Text());
+        frmDialogs->FwEditPort6->Edit()->SetText(L"8443");
+        Shoot(L"dialog_edit_ip_filled.png");
+        Press(frmDialogs->FcBtnOk6);
+    };
+    trust->FcBtnRuleEdit1Click(nullptr);
+    EXPECT_EQ(shown, (std::vector<std::wstring>{L"192", L"168", L"1", L"20", L"8080"}));
+    EXPECT_FALSE(StoreKeyExists(StorePath(kKeyRules, GetPathHash(L"192.168.1.20:8080"))));
+    EXPECT_TRUE(StoreKeyExists(StorePath(kKeyRules, GetPathHash(L"192.168.1.20:8443"))));
+    EXPECT_EQ(Rows(trust, 1), (std::vector<std::wstring>{app, L"192.168.1.20:8443"}));
+
+    // The application's path, shown in the edit and changed there.
+    trust->VSTRules1->SetFocusedNode(trust->VSTRules1->GetFirst());
+    const std::wstring moved = L"C:\\Windows\\System32\\notepad.exe";
+    std::wstring shownPath;
+    DialogScript::step = [&] {
+        shownPath = frmDialogs->FwEditApp5->Edit()->Text();
+        frmDialogs->FwEditApp5->Edit()->SetText(moved);
+        Shoot(L"dialog_edit_app_filled.png");
+        Press(frmDialogs->FcBtnOk5);
+    };
+    trust->FcBtnRuleEdit1Click(nullptr);
+    EXPECT_EQ(shownPath, app);
+    EXPECT_FALSE(StoreKeyExists(StorePath(kKeyRules, GetPathHash(app))));
+    EXPECT_EQ(StoreReadString(StorePath(kKeyRules, GetPathHash(moved)), L"path"), moved);
+
+    // Delete asks first: a cancel keeps the rule, the confirmation removes it.
+    trust->VSTRules1->SetFocusedNode(trust->VSTRules1->GetLast());
+    std::wstring asked;
+    DialogScript::step = [&] {
+        asked = frmDialogs->LbApp7->Caption();
+        Shoot(L"dialog_delete_ip.png");
+        Press(frmDialogs->FcBtnCancel7);
+    };
+    trust->FcBtnRuleDelete1Click(nullptr);
+    EXPECT_EQ(asked, L"192.168.1.20:8443");
+    EXPECT_EQ(Rows(trust, 1).size(), 2u);
+    trust->VSTRules1->SetFocusedNode(trust->VSTRules1->GetFirst());
+    DialogScript::step = [] {
+        Shoot(L"dialog_delete_app.png");
+        Press(frmDialogs->FcBtnOk7);
+    };
+    trust->FcBtnRuleDelete1Click(nullptr);
+    EXPECT_EQ(Rows(trust, 1), (std::vector<std::wstring>{L"192.168.1.20:8443"}));
+    trust->VSTRules1->SetFocusedNode(trust->VSTRules1->GetFirst());
+    DialogScript::step = [] { Press(frmDialogs->FcBtnOk7); };
+    trust->FcBtnRuleDelete1Click(nullptr);
+    EXPECT_TRUE(Rows(trust, 1).empty());
+    EXPECT_TRUE(StoreListSubkeys(kKeyRules).empty());
+    EXPECT_EQ(frmSettings->FTrustedInfo.AppNum, 0);
+    EXPECT_EQ(frmSettings->FTrustedInfo.IPNum, 0);
+    EXPECT_FALSE(trust->FcBtnRuleEdit1->Enabled());
 }
 
 }  // namespace

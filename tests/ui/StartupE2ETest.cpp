@@ -1,7 +1,8 @@
 // The program itself, out of process, on the test display with the fake
 // shell: one user interface per session, the show request of a second
-// start, and the end on the kill request. The scenarios share the one
-// product tree in HKLM, so they run one after another and each removes it.
+// start, the end on the kill request, and the language chosen kept for the
+// next start. The scenarios share the one product tree in HKLM, so they run
+// one after another and each removes it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -26,12 +27,8 @@ long long MillisecondsSince(std::chrono::steady_clock::time_point start) {
 
 class StartupE2ETest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        shell_ = std::make_unique<FakeShellSession>(BuiltProgram(UI_FAKE_SHELL_EXE));
-    }
-    static void TearDownTestSuite() {
-        shell_.reset();
-    }
+    static void SetUpTestSuite() { shell_ = std::make_unique<FakeShellSession>(BuiltProgram(UI_FAKE_SHELL_EXE)); }
+    static void TearDownTestSuite() { shell_.reset(); }
 
     void SetUp() override {
         ASSERT_NE(FindWindowW(L"Progman", nullptr), nullptr) << "the fake shell did not start";
@@ -161,34 +158,6 @@ TEST_F(StartupE2ETest, TheToolsKillSwitchEndsTheProgram) {
     EXPECT_TRUE(tool.WaitForExit(5000));
 }
 
-// The named child window of the program's window (control names are window
-// properties holding a global atom).
-HWND FindNamedChild(HWND parent, const std::wstring& name) {
-    struct Search {
-        std::wstring name;
-        HWND found = nullptr;
-    } search{name};
-    EnumChildWindows(
-        parent,
-        [](HWND child, LPARAM p) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(p);
-            auto atom = static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(GetPropW(child, L"VxControlName")));
-            wchar_t text[128] = {};
-            if (atom && GlobalGetAtomNameW(atom, text, 128) && s->name == text) {
-                s->found = child;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-void PostClick(HWND window, int x, int y) {
-    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-    PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
-}
-
 // The main window's help button opens the help page of the page showing, in
 // the browser the user registered, with the address quoted.
 TEST_F(StartupE2ETest, TheHelpButtonOpensTheHelpPageOfThePageShowing) {
@@ -220,6 +189,57 @@ TEST_F(StartupE2ETest, TheHelpButtonOpensTheHelpPageOfThePageShowing) {
     PostClick(help, 9, 9);
     EXPECT_TRUE(opened(L"/help-stat"));
     DeleteFileW(log.c_str());
+}
+
+std::wstring WindowText(HWND window) {
+    wchar_t text[128] = {};
+    GetWindowTextW(window, text, 128);
+    return text;
+}
+
+// S12: the language chosen in the settings page's list is stored, and the
+// program started next comes up in it. The update button is a windowed
+// button whose window text the toolkit keeps equal to its caption.
+TEST_F(StartupE2ETest, TheChosenLanguageIsStoredAndTheNextStartUsesIt) {
+    const auto startShown = [&](ChildProcess& ui) -> HWND {
+        HWND window = StartServiceInstance(ui, L"1");
+        if (!window) return nullptr;
+        ChildProcess user(Ui(), L"");
+        if (!WaitUntil([&] { return IsWindowVisible(window) != FALSE; }, 10000)) return nullptr;
+        user.WaitForExit(4000);
+        // "SETTINGS" starts at 580 on the top band; its page makes the
+        // language list and the update button.
+        PostClick(window, 580 + 8, 46 + 8);
+        WaitUntil([&] { return FindNamedChild(window, L"FcBtnUpdate") != nullptr; }, 10000);
+        return window;
+    };
+    {
+        ChildProcess ui;
+        HWND window = startShown(ui);
+        ASSERT_NE(window, nullptr);
+        HWND update = FindNamedChild(window, L"FcBtnUpdate");
+        HWND languages = FindNamedChild(window, L"CBLang");
+        ASSERT_NE(update, nullptr);
+        ASSERT_NE(languages, nullptr);
+        EXPECT_EQ(WindowText(update), L"UPDATE");
+        // The choice as the list reports it to its page.
+        SendMessageW(languages, CB_SETCURSEL, 1, 0);
+        SendMessageW(GetParent(languages), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(languages), CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(languages));
+        EXPECT_TRUE(WaitUntil([] { return StoreReadString(kKeySettings, L"lang") == L"russian"; }, 10000));
+        EXPECT_EQ(WindowText(update), L"ОБНОВИТЬ");
+        std::thread holder(HoldKillRequest);
+        const bool ended = ui.WaitForExit(10000);
+        holder.join();
+        EXPECT_TRUE(ended);  // else it is ended when the object goes
+    }
+    ChildProcess ui;
+    HWND window = startShown(ui);
+    ASSERT_NE(window, nullptr);
+    HWND update = FindNamedChild(window, L"FcBtnUpdate");
+    ASSERT_NE(update, nullptr);
+    EXPECT_EQ(WindowText(update), L"ОБНОВИТЬ");
+    EXPECT_EQ(StoreReadString(kKeySettings, L"lang"), L"russian");
 }
 
 }  // namespace

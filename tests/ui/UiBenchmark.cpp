@@ -19,7 +19,6 @@
 #include "common/RegistryStore.h"
 #include "tests/ui/ProcessSupport.h"
 #include "tests/ui/ProductRun.h"
-#include "tests/ui/RemoteControls.h"
 
 namespace {
 
@@ -85,7 +84,7 @@ std::vector<double> QuestionLatencies(DWORD pid) {
             return {};
         }
         ms.push_back(MsSince(asked));
-        ClickAt(FindNamedChild(dialog, L"FcBtnAllow1"));
+        PostClick(FindNamedChild(dialog, L"FcBtnAllow1"));
         if (!WaitFor(
                 [&] { return !IsWindowVisible(dialog) && !StoreKeyExists(StorePath(kKeyRulesOld, GetPathHash(path))); },
                 10000)) {

@@ -16,7 +16,6 @@
 #include <string>
 
 #include "tests/ui/ProcessSupport.h"
-#include "tests/ui/RemoteControls.h"
 #include "tests/ui/WindowShot.h"
 
 namespace {
@@ -58,7 +57,7 @@ bool ClickAndWaitHidden(const wchar_t* className, const wchar_t* control, DWORD 
         std::fwprintf(stderr, L"vx_ui_road: no control named %ls\n", control);
         return false;
     }
-    ClickAt(button);
+    PostClick(button);
     return WaitUntil([&] { return !IsWindowVisible(top); }, ms);
 }
 

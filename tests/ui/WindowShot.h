@@ -18,8 +18,11 @@ inline bool SaveScreenShot(const RECT& place, const wchar_t* name) {
     return pngwrite::Write(name, dib.bits, width, height);
 }
 
-inline void SaveWindowShot(HWND wnd, const wchar_t* name) {
+// margin pixels of the screen around the window come along (its shadow).
+inline void SaveWindowShot(HWND wnd, const wchar_t* name, int margin = 0) {
     RECT place{};
     GetWindowRect(wnd, &place);
+    if (place.right - place.left <= 0 || place.bottom - place.top <= 0) return;
+    InflateRect(&place, margin, margin);
     SaveScreenShot(place, name);
 }
