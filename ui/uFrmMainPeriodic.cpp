@@ -18,6 +18,7 @@
 #include "ui/UiErrorLog.h"
 #include "ui/UiPlatform.h"
 #include "ui/uCommon.h"
+#include "ui/uGrafUtils.h"
 #include "ui/uLang.h"
 #include "ui/uThreadAdvert.h"
 #include "ui/uThreadUpdate.h"
@@ -68,7 +69,8 @@ void TfrmMain::TimerAdvertTimer(TObject*) {
 
 void TfrmMain::TimerDebugTimer(TObject*) {}
 
-void TfrmMain::AdvertTextsChanged() {}
+// The band shows the current language's rows of the table just installed.
+void TfrmMain::AdvertTextsChanged() { DrawAdvertBlock(ImgAdvert3, GrafFontName); }
 
 // A font the archiver cannot write is left out; the others still go in.
 void TfrmMain::FontFileFailure(TObject*, const std::wstring&, zc::TZcProcessOperation, int, int,

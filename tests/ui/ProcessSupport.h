@@ -13,6 +13,7 @@
 
 #include "common/Handles.h"
 #include "common/Text.h"
+#include "toolkit/windows/WinControl.h"
 
 // The build passes the Unix path of a program it made; Wine maps / to Z:.
 inline std::wstring BuiltProgram(const char* unixPath) {
@@ -89,6 +90,35 @@ inline HWND FindProcessWindow(DWORD pid, const std::wstring& className) {
         if (owner == pid && className == cls) return w;
     }
     return nullptr;
+}
+
+// The control of another process's window by the name it carries (control
+// names are window properties holding a global atom).
+inline HWND FindNamedChild(HWND top, const std::wstring& name) {
+    struct Search {
+        const std::wstring* name;
+        HWND found;
+    } search{&name, nullptr};
+    EnumChildWindows(
+        top,
+        [](HWND w, LPARAM lp) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lp);
+            auto atom = static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(GetPropW(w, kControlNameProp)));
+            wchar_t text[128] = {};
+            if (atom && GlobalGetAtomNameW(atom, text, 128) && *s->name == text) {
+                s->found = w;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// A click posted to a window of another process, at a point of its client.
+inline void ClickAt(HWND w, int x = 10, int y = 10) {
+    PostMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    PostMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
 }
 
 // Polls every 20 ms until ready() or the time is up; true when ready.

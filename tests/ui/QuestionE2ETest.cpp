@@ -30,33 +30,6 @@ long long MillisecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
 }
 
-// A window of the other process by the name its control carries.
-HWND FindNamedChild(HWND top, const std::wstring& name) {
-    struct Search {
-        const std::wstring* name;
-        HWND found;
-    } search{&name, nullptr};
-    EnumChildWindows(
-        top,
-        [](HWND w, LPARAM lp) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(lp);
-            auto atom = static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(GetPropW(w, kControlNameProp)));
-            wchar_t text[128] = {};
-            if (atom && GlobalGetAtomNameW(atom, text, 128) && *s->name == text) {
-                s->found = w;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-void ClickAt(HWND w, int x = 10, int y = 10) {
-    PostMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-    PostMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
-}
-
 void Shoot(HWND w, const wchar_t* file) {
     RECT place{};
     GetWindowRect(w, &place);

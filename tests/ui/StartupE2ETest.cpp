@@ -161,34 +161,6 @@ TEST_F(StartupE2ETest, TheToolsKillSwitchEndsTheProgram) {
     EXPECT_TRUE(tool.WaitForExit(5000));
 }
 
-// The named child window of the program's window (control names are window
-// properties holding a global atom).
-HWND FindNamedChild(HWND parent, const std::wstring& name) {
-    struct Search {
-        std::wstring name;
-        HWND found = nullptr;
-    } search{name};
-    EnumChildWindows(
-        parent,
-        [](HWND child, LPARAM p) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(p);
-            auto atom = static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(GetPropW(child, L"VxControlName")));
-            wchar_t text[128] = {};
-            if (atom && GlobalGetAtomNameW(atom, text, 128) && s->name == text) {
-                s->found = child;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-void PostClick(HWND window, int x, int y) {
-    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-    PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
-}
-
 // The main window's help button opens the help page of the page showing, in
 // the browser the user registered, with the address quoted.
 TEST_F(StartupE2ETest, TheHelpButtonOpensTheHelpPageOfThePageShowing) {
@@ -211,13 +183,13 @@ TEST_F(StartupE2ETest, TheHelpButtonOpensTheHelpPageOfThePageShowing) {
         const std::string quoted = "\"https://www.vantrelix.example" + std::string(path.begin(), path.end()) + "\"";
         return WaitUntil([&] { return ReadFileBytes(log).find(quoted) != std::string::npos; }, 5000);
     };
-    PostClick(help, 9, 9);
+    ClickAt(help, 9, 9);
     EXPECT_TRUE(opened(L"/help.html"));
 
     // "STATISTICS" ends 33 pixels left of "SETTINGS", which starts at 580
     // on the top band: a click just left of that end shows the statistics.
-    PostClick(window, 580 - 33 - 8, 46 + 8);
-    PostClick(help, 9, 9);
+    ClickAt(window, 580 - 33 - 8, 46 + 8);
+    ClickAt(help, 9, 9);
     EXPECT_TRUE(opened(L"/help-stat"));
     DeleteFileW(log.c_str());
 }
