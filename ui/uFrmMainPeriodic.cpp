@@ -8,6 +8,7 @@
 #include "common/Constants.h"
 #include "common/Handles.h"
 #include "common/RegistryStore.h"
+#include "toolkit/core/FileUtils.h"
 #include "toolkit/core/Streams.h"
 #include "toolkit/core/SysUtils.h"
 #include "ui/DialogPages.h"
@@ -93,7 +94,9 @@ void TfrmMain::ExtractFonts() {
         zip.OnProcessFileFailure = zc::TZcProcessFileFailureEvent::Of<&TfrmMain::FontFileFailure>(this);
         UniqueHKey fontsKey;
         RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSystemFontsKey, 0, KEY_READ | KEY_WRITE, fontsKey.put());
-        InstallFonts(zip, archive, fontsFolder, fontsKey.get(), lastTarget);
+        // The shell gives the folder without a backslash; the installer
+        // joins file names to it.
+        InstallFonts(zip, archive, IncludeTrailingPathDelimiter(fontsFolder), fontsKey.get(), lastTarget);
     } catch (...) {
         LogUiError(L"Ruv err - [ExtractFonts] [s_debug=" + lastTarget + L"]", true);
     }

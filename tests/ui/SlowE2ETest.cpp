@@ -58,11 +58,15 @@ std::wstring FontValue(const wchar_t* name) {
     return data;
 }
 
-// When a file was last written, or zero when it is missing.
-ULONGLONG WriteTime(const std::wstring& path) {
-    WIN32_FILE_ATTRIBUTE_DATA data = {};
-    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
-    return (ULONGLONG(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+// When a file was last changed (written, renamed or recreated), or zero when
+// it is missing. Extraction gives a font the time stored in the archive, so
+// its write time alone would not show a second extraction.
+ULONGLONG ChangeTime(const std::wstring& path) {
+    UniqueFile file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, 0, nullptr));
+    FILE_BASIC_INFO info = {};
+    if (!file || !GetFileInformationByHandleEx(file.get(), FileBasicInfo, &info, sizeof info)) return 0;
+    return static_cast<ULONGLONG>(info.ChangeTime.QuadPart);
 }
 
 bool AllFontsInstalled() {
@@ -167,13 +171,16 @@ TEST_F(SlowE2ETest, TheFirstStartInstallsTheFontsAndASecondStartWritesNothing) {
         EXPECT_GE(KillAndWait(ui), 0);
     }
 
-    ULONGLONG written[std::size(kFonts)] = {};
-    for (size_t i = 0; i < std::size(kFonts); ++i) written[i] = WriteTime(FontsFolder() + kFonts[i].file);
+    ULONGLONG changed[std::size(kFonts)] = {};
+    for (size_t i = 0; i < std::size(kFonts); ++i) {
+        changed[i] = ChangeTime(FontsFolder() + kFonts[i].file);
+        EXPECT_NE(changed[i], 0u) << i;
+    }
     {
         ChildProcess ui;
         ASSERT_NE(StartServiceInstance(ui, BuiltProgram(VANTRELIX_EXE)), nullptr);
         for (size_t i = 0; i < std::size(kFonts); ++i) {
-            EXPECT_EQ(WriteTime(FontsFolder() + kFonts[i].file), written[i]) << i;
+            EXPECT_EQ(ChangeTime(FontsFolder() + kFonts[i].file), changed[i]) << i;
             EXPECT_EQ(FontValue(kFonts[i].value), kFonts[i].file) << i;
         }
         EXPECT_GE(KillAndWait(ui), 0);

@@ -76,6 +76,13 @@ Picture PictureOf(TBitmap* bitmap) {
     return p;
 }
 
+template <class T>
+void FreeForm(T*& form) {
+    if (!form) return;
+    form->Free();
+    form = nullptr;
+}
+
 class SlowTimersTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -98,12 +105,9 @@ protected:
     }
     void TearDown() override {
         RemoveDialogSeams();
-        for (TCustomForm** form : {reinterpret_cast<TCustomForm**>(&frmDialogs),
-                                   reinterpret_cast<TCustomForm**>(&frmMenu), reinterpret_cast<TCustomForm**>(&frmMain)})
-            if (*form) {
-                (*form)->Free();
-                *form = nullptr;
-            }
+        FreeForm(frmDialogs);
+        FreeForm(frmMenu);
+        FreeForm(frmMain);
         Application->SetMainForm(nullptr);
         ShellNotifyIconHook = &Shell_NotifyIconW;
         SetAdvertTexts(DefaultAdvertTexts());
@@ -144,6 +148,10 @@ TEST_F(SlowTimersTest, ADownloadedAdvertIsStoredInstalledAndDrawn) {
     // One accepted text is enough for the run.
     EXPECT_FALSE(frmMain->TimerAdvert->Enabled());
     EXPECT_NE(PictureOf(frmMain->ImgAdvert3->Picture()->Bitmap()), before);
+    // The wider band keeps its right edge and leaves the picture beside it.
+    EXPECT_GT(frmMain->ImgAdvert3->Width(), 113);
+    EXPECT_EQ(frmMain->ImgAdvert3->Left() + frmMain->ImgAdvert3->Width(), 540 + 113);
+    EXPECT_LT(frmMain->ImgAdvert3->Left() + frmMain->ImgAdvert3->Width(), frmMain->ImgAdvert2->Left());
     RedrawWindow(frmMain->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     ProcessMessages();
     SaveWindowShot(frmMain->PanelBottom->Handle(), L"advert_band_after.png");
@@ -251,7 +259,9 @@ TEST_F(SlowTimersTest, TheSelfCheckWarnsOfMissingFilesInTheDialog) {
         frmMain->TimerSelfCheck->SetInterval(180000);
         ModalAnswer::RunSelfCheck(c.picture);
         EXPECT_EQ(ModalAnswer::kind, c.list.empty() ? dlgNone : dlgAttention);
-        if (!c.list.empty()) EXPECT_EQ(ModalAnswer::message, Attention(c.list));
+        if (!c.list.empty()) {
+            EXPECT_EQ(ModalAnswer::message, Attention(c.list));
+        }
         EXPECT_EQ(frmMain->TimerSelfCheck->Interval(), 600000u);
         EXPECT_TRUE(frmMain->TimerSelfCheck->Enabled());
         EXPECT_EQ(frmDialogs->ActiveDlg, dlgNone);
