@@ -62,8 +62,9 @@ std::wstring FontValue(const wchar_t* name) {
 // it is missing. Extraction gives a font the time stored in the archive, so
 // its write time alone would not show a second extraction.
 ULONGLONG ChangeTime(const std::wstring& path) {
-    UniqueFile file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, 0, nullptr));
+    UniqueFile file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                                nullptr));
     FILE_BASIC_INFO info = {};
     if (!file || !GetFileInformationByHandleEx(file.get(), FileBasicInfo, &info, sizeof info)) return 0;
     return static_cast<ULONGLONG>(info.ChangeTime.QuadPart);
@@ -73,6 +74,32 @@ bool AllFontsInstalled() {
     for (const Font& f : kFonts)
         if (FontValue(f.value) != f.file || !FileExistsAt(FontsFolder() + f.file)) return false;
     return true;
+}
+
+// The smallest shown window of the top window's descendants that holds the
+// point (client coordinates of the top window).
+HWND ShownChildAt(HWND top, POINT at) {
+    struct Search {
+        POINT at;
+        HWND found = nullptr;
+        long long area = 0;
+    } search{at};
+    ClientToScreen(top, &search.at);
+    EnumChildWindows(
+        top,
+        [](HWND w, LPARAM lp) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lp);
+            RECT r{};
+            if (!IsWindowVisible(w) || !GetWindowRect(w, &r) || !PtInRect(&r, s->at)) return TRUE;
+            const long long area = static_cast<long long>(r.right - r.left) * (r.bottom - r.top);
+            if (!s->found || area < s->area) {
+                s->found = w;
+                s->area = area;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 long long MillisecondsSince(std::chrono::steady_clock::time_point start) {
@@ -204,13 +231,21 @@ TEST_F(SlowE2ETest, TheKillRequestEndsTheProgramWhileTheUpdateTrickles) {
     HWND window = StartServiceInstance(ui, BuiltProgram(SITE_ROOT_UI_EXE));
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(ShowWindowOf(window));
-    // "SETTINGS" starts at 580 on the top band.
+    // "SETTINGS" starts at 580 on the top band; the page's UPDATE button
+    // (which carries no name) is the smallest window around (320, 408).
     ClickAt(window, 600, 54);
     HWND update = nullptr;
+    // Until the page shows, the smallest window there is the notebook.
     ASSERT_TRUE(WaitUntil(
-        [&] { return (update = FindNamedChild(window, L"FcBtnUpdate")) != nullptr && IsWindowVisible(update); },
+        [&] {
+            update = ShownChildAt(window, {320, 408});
+            wchar_t cls[64] = {};
+            return update && GetClassNameW(update, cls, 64) && std::wstring(cls) == L"TFcBmpButton";
+        },
         10000));
-    ClickAt(update);
+    RECT place{};
+    GetWindowRect(update, &place);
+    ClickAt(update, (place.right - place.left) / 2, (place.bottom - place.top) / 2);
 
     // The offer comes; OK starts the download.
     HWND dialog = nullptr;
@@ -223,8 +258,8 @@ TEST_F(SlowE2ETest, TheKillRequestEndsTheProgramWhileTheUpdateTrickles) {
     HWND ok = FindNamedChild(dialog, L"FcBtnOk2");
     ASSERT_NE(ok, nullptr);
     ClickAt(ok);
-    ASSERT_TRUE(WaitUntil(
-        [&] { return ReadFileBytes(files + L"requests.log").find("/trickle/") != std::string::npos; }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return ReadFileBytes(files + L"requests.log").find("/trickle/") != std::string::npos; },
+                          20000));
     Sleep(500);
     ASSERT_TRUE(ui.Running());
 

@@ -235,8 +235,8 @@ std::wstring Attention(const std::wstring& list) {
     return text;
 }
 
-const wchar_t* const kFirewallFiles[] = {L"Quellmark.dll", L"Morvex.exe", L"VantrelixFWSvc.exe",
-                                         L"x64\\Quellmark.dll", L"x64\\Morvex.exe"};
+const wchar_t* const kFirewallFiles[] = {L"Quellmark.dll", L"Morvex.exe", L"VantrelixFWSvc.exe", L"x64\\Quellmark.dll",
+                                         L"x64\\Morvex.exe"};
 
 TEST_F(SlowTimersTest, TheSelfCheckWarnsOfMissingFilesInTheDialog) {
     struct Case {
