@@ -10,8 +10,10 @@
 
 #include <chrono>
 #include <memory>
+#include <span>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "common/Constants.h"
 #include "common/Handles.h"
@@ -20,6 +22,7 @@
 #include "tests/ui/ProcessSupport.h"
 #include "tests/ui/UiTestSupport.h"
 #include "tests/ui/WindowShot.h"
+#include "ui/FontInstall.h"
 
 namespace {
 
@@ -27,21 +30,9 @@ using testca::Env;
 
 const auto* const kTrust = ::testing::AddGlobalTestEnvironment(new TrustTestCa);
 
-constexpr wchar_t kFontsKey[] = L"Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts";
-
-// The six fonts the program carries, by file and by the name it registers.
-struct Font {
-    const wchar_t* file;
-    const wchar_t* value;
-};
-const Font kFonts[] = {
-    {L"RobotoCondensed-Bold.ttf", L"Roboto Condensed Bold (TrueType)"},
-    {L"RobotoCondensed-BoldItalic.ttf", L"Roboto Condensed Bold Italic (TrueType)"},
-    {L"RobotoCondensed-Italic.ttf", L"Roboto Condensed Italic (TrueType)"},
-    {L"RobotoCondensed-Light.ttf", L"Roboto Condensed Light (TrueType)"},
-    {L"RobotoCondensed-LightItalic.ttf", L"Roboto Condensed Light Italic (TrueType)"},
-    {L"RobotoCondensed-Regular.ttf", L"Roboto Condensed Regular (TrueType)"},
-};
+// The six fonts the program carries (the first six of its table; the
+// others are not shipped), by file and by the name it registers.
+const std::span<const TFontFile> kFonts(FontFiles.data(), 6);
 
 std::wstring FontsFolder() {
     wchar_t path[MAX_PATH] = {};
@@ -53,7 +44,7 @@ std::wstring FontsFolder() {
 std::wstring FontValue(const wchar_t* name) {
     wchar_t data[MAX_PATH] = {};
     DWORD size = sizeof data;
-    if (RegGetValueW(HKEY_LOCAL_MACHINE, kFontsKey, name, RRF_RT_REG_SZ, nullptr, data, &size) != ERROR_SUCCESS)
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, kSystemFontsKey, name, RRF_RT_REG_SZ, nullptr, data, &size) != ERROR_SUCCESS)
         return L"";
     return data;
 }
@@ -71,8 +62,8 @@ ULONGLONG ChangeTime(const std::wstring& path) {
 }
 
 bool AllFontsInstalled() {
-    for (const Font& f : kFonts)
-        if (FontValue(f.value) != f.file || !FileExistsAt(FontsFolder() + f.file)) return false;
+    for (const TFontFile& f : kFonts)
+        if (FontValue(f.displayName) != f.file || !FileExistsAt(FontsFolder() + f.file)) return false;
     return true;
 }
 
@@ -164,9 +155,9 @@ protected:
 TEST_F(SlowE2ETest, TheFirstStartInstallsTheFontsAndASecondStartWritesNothing) {
     // As on a machine that never had them.
     UniqueHKey fonts;
-    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kFontsKey, 0, KEY_SET_VALUE, fonts.put()), ERROR_SUCCESS);
-    for (const Font& f : kFonts) {
-        RegDeleteValueW(fonts.get(), f.value);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSystemFontsKey, 0, KEY_SET_VALUE, fonts.put()), ERROR_SUCCESS);
+    for (const TFontFile& f : kFonts) {
+        RegDeleteValueW(fonts.get(), f.displayName);
         const std::wstring path = FontsFolder() + f.file;
         RemoveFontResourceW(path.c_str());
         DeleteFileW(path.c_str());
@@ -181,8 +172,8 @@ TEST_F(SlowE2ETest, TheFirstStartInstallsTheFontsAndASecondStartWritesNothing) {
         // Other test programs in this prefix may install them too; what is
         // checked is that they are all there, whole, after the start.
         EXPECT_TRUE(WaitUntil(AllFontsInstalled, 20000));
-        for (const Font& f : kFonts) {
-            EXPECT_EQ(FontValue(f.value), f.file);
+        for (const TFontFile& f : kFonts) {
+            EXPECT_EQ(FontValue(f.displayName), f.file);
             const std::string installed = ReadFileBytes(FontsFolder() + f.file);
             const std::string shipped =
                 ReadFileBytes(L"Z:\\usr\\share\\fonts\\truetype\\roboto\\unhinted\\" + std::wstring(f.file));
@@ -198,17 +189,17 @@ TEST_F(SlowE2ETest, TheFirstStartInstallsTheFontsAndASecondStartWritesNothing) {
         EXPECT_GE(KillAndWait(ui), 0);
     }
 
-    ULONGLONG changed[std::size(kFonts)] = {};
-    for (size_t i = 0; i < std::size(kFonts); ++i) {
+    std::vector<ULONGLONG> changed(kFonts.size());
+    for (size_t i = 0; i < kFonts.size(); ++i) {
         changed[i] = ChangeTime(FontsFolder() + kFonts[i].file);
         EXPECT_NE(changed[i], 0u) << i;
     }
     {
         ChildProcess ui;
         ASSERT_NE(StartServiceInstance(ui, BuiltProgram(VANTRELIX_EXE)), nullptr);
-        for (size_t i = 0; i < std::size(kFonts); ++i) {
+        for (size_t i = 0; i < kFonts.size(); ++i) {
             EXPECT_EQ(ChangeTime(FontsFolder() + kFonts[i].file), changed[i]) << i;
-            EXPECT_EQ(FontValue(kFonts[i].value), kFonts[i].file) << i;
+            EXPECT_EQ(FontValue(kFonts[i].displayName), kFonts[i].file) << i;
         }
         EXPECT_GE(KillAndWait(ui), 0);
     }
