@@ -8,6 +8,7 @@
 #include "common/Constants.h"
 #include "common/Handles.h"
 #include "common/RegistryStore.h"
+#include "toolkit/core/FileUtils.h"
 #include "toolkit/core/Streams.h"
 #include "toolkit/core/SysUtils.h"
 #include "ui/DialogPages.h"
@@ -18,6 +19,7 @@
 #include "ui/UiErrorLog.h"
 #include "ui/UiPlatform.h"
 #include "ui/uCommon.h"
+#include "ui/uGrafUtils.h"
 #include "ui/uLang.h"
 #include "ui/uThreadAdvert.h"
 #include "ui/uThreadUpdate.h"
@@ -68,7 +70,8 @@ void TfrmMain::TimerAdvertTimer(TObject*) {
 
 void TfrmMain::TimerDebugTimer(TObject*) {}
 
-void TfrmMain::AdvertTextsChanged() {}
+// The band shows the current language's rows of the table just installed.
+void TfrmMain::AdvertTextsChanged() { DrawAdvertBlock(ImgAdvert3, GrafFontName); }
 
 // A font the archiver cannot write is left out; the others still go in.
 void TfrmMain::FontFileFailure(TObject*, const std::wstring&, zc::TZcProcessOperation, int, int,
@@ -91,7 +94,9 @@ void TfrmMain::ExtractFonts() {
         zip.OnProcessFileFailure = zc::TZcProcessFileFailureEvent::Of<&TfrmMain::FontFileFailure>(this);
         UniqueHKey fontsKey;
         RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSystemFontsKey, 0, KEY_READ | KEY_WRITE, fontsKey.put());
-        InstallFonts(zip, archive, fontsFolder, fontsKey.get(), lastTarget);
+        // The shell gives the folder without a backslash; the installer
+        // joins file names to it.
+        InstallFonts(zip, archive, IncludeTrailingPathDelimiter(fontsFolder), fontsKey.get(), lastTarget);
     } catch (...) {
         LogUiError(L"Ruv err - [ExtractFonts] [s_debug=" + lastTarget + L"]", true);
     }

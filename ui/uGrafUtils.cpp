@@ -314,7 +314,10 @@ void DrawAdvertBlock(TImage* image, const std::wstring& fontName) {
     }
     int width = 113;
     if (widest + 17 > width) width = widest + 17;
-    image->SetWidth(width);
+    // The texts are right-aligned against the picture beside the band: a
+    // wider band grows to the left instead of covering that picture.
+    const int right = image->Left() + image->Width();
+    image->SetBounds(right - width, image->Top(), width, image->Height());
     image->SetVisible(!title.empty() || !line.empty() || !note.empty());
     const int height = image->Height();
     ResetBitmap(&composed, width, height, RGB(241, 241, 241));
