@@ -49,4 +49,19 @@ vx_start_xvfb() {
   return 1
 }
 
+# Wine's desktop process, started before any test by a holder whose output
+# goes to a file (see tests/support/DesktopHolder.cpp). Needs DISPLAY; does
+# nothing before the tests are built.
+vx_hold_desktop() {
+  local holder="$VX_BUILD/x86_64/tests/toolkit/vx_desktop_holder.exe" ready="$VX_BUILD/desktop.ready"
+  [ -f "$holder" ] || return 0
+  rm -f "$ready"
+  "$VX_WINE" "$holder" "Z:${ready//\//\\}" >"$VX_BUILD/desktop.log" 2>&1 </dev/null &
+  for _ in $(seq 1 100); do
+    [ -e "$ready" ] && return 0
+    sleep 0.1
+  done
+  echo "session: the desktop holder did not start, see $VX_BUILD/desktop.log" >&2
+}
+
 trap vx_session_stop EXIT

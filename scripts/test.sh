@@ -9,6 +9,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 source "$VX_ROOT/scripts/session.sh"
 vx_start_wineserver
 vx_start_xvfb
+vx_hold_desktop
 
 cd "$VX_BUILD/x86_64"
 ctest --output-on-failure --timeout 600 -j "$(nproc)"

@@ -113,7 +113,7 @@ protected:
     HWND dialog_ = nullptr;
 };
 
-// S1: a question, then Allow with "remember" ticked.
+// A question, then Allow with "remember" ticked.
 TEST_F(QuestionE2ETest, AQuestionIsShownAndAllowedAsARule) {
     const std::wstring key = Key(kMail);
     StoreWriteString(StorePath(kKeyApps, key), L"start", L"1");
@@ -172,7 +172,7 @@ TEST_F(QuestionE2ETest, AQuestionIsShownAndAllowedAsARule) {
     }
 }
 
-// S2: "remember" unticked, then Block: a one-time answer, and the
+// "Remember" unticked, then Block: a one-time answer, and the
 // permanent rule the program already has stays as it is.
 TEST_F(QuestionE2ETest, AOneTimeBlockLeavesThePermanentRuleAlone) {
     const std::wstring key = Key(kMail);
@@ -209,7 +209,7 @@ TEST_F(QuestionE2ETest, AOneTimeBlockLeavesThePermanentRuleAlone) {
     EXPECT_EQ(StoreReadString(StorePath(kKeyRules, Key(kFtp)), L"enable"), L"1");
 }
 
-// S3: Esc and the close button only hide; the question comes back with the
+// Esc and the close button only hide; the question comes back with the
 // next tick. Two questions: the second follows the first's answer.
 TEST_F(QuestionE2ETest, ClosingOnlyHidesAndQuestionsComeOneAfterAnother) {
     Ask(kMail);
@@ -243,7 +243,7 @@ TEST_F(QuestionE2ETest, ClosingOnlyHidesAndQuestionsComeOneAfterAnother) {
     EXPECT_EQ(StoreListSubkeys(kKeyRules).size(), 2u);
 }
 
-// S15, the question's part: its help button opens the general help page.
+// The question's help button opens the general help page.
 TEST_F(QuestionE2ETest, TheQuestionsHelpOpensTheHelpPage) {
     HttpHandlerScope handler;
     const std::wstring browser = BuiltProgram(UI_FAKE_BROWSER_EXE);
@@ -261,7 +261,7 @@ TEST_F(QuestionE2ETest, TheQuestionsHelpOpensTheHelpPage) {
     EXPECT_TRUE(IsWindowVisible(dialog_));
 }
 
-// S1, the journal's part: within one round of the event drain (10 s) both
+// The journal: within one round of the event drain (10 s) both
 // records of the allowing answer are lines of the journal, the question
 // first, and the records are gone.
 TEST_F(QuestionE2ETest, AnAllowingAnswerReachesTheJournalInOrder) {
@@ -295,7 +295,7 @@ TEST_F(QuestionE2ETest, AnAllowingAnswerReachesTheJournalInOrder) {
     EXPECT_TRUE(StoreKeyExists(kKeyEvents));
 }
 
-// S4, out of process: block records as the provider writes them (the
+// Out of process: block records as the provider writes them (the
 // program's path, a "block" value with the nine-field connection text, a
 // "debug" value only in some) become journal lines in the order the registry
 // lists them, and the records are gone.

@@ -421,7 +421,7 @@ void ChooseKind(int kind) {
     frmDialogs->CBRule4Change(frmDialogs->CBRule4);
 }
 
-// S11 on the program's own dialog window: the pages are filled in as a
+// On the program's own dialog window: the pages are filled in as a
 // person fills them, photographed, and confirmed with their buttons.
 TEST_F(SettingsPage, RulesAreAddedEditedAndDeletedOnTheDialogWindow) {
     Make();

@@ -197,7 +197,7 @@ std::wstring WindowText(HWND window) {
     return text;
 }
 
-// S12: the language chosen in the settings page's list is stored, and the
+// The language chosen in the settings page's list is stored, and the
 // program started next comes up in it. The update button is a windowed
 // button whose window text the toolkit keeps equal to its caption.
 TEST_F(StartupE2ETest, TheChosenLanguageIsStoredAndTheNextStartUsesIt) {
