@@ -95,11 +95,12 @@ TMyUpdater::~TMyUpdater() {
     if (threadsRunning_ == 0) return;
     closing_ = true;
     CancelFlag = true;
-    // Only the main thread clears RunningDownload, and the thread is freed
-    // after its end handler has run there, so the pointer is still good.
+    // A thread is freed only after its end handler has run on this thread,
+    // and the handler clears these pointers first, so what is read here is
+    // still alive.
+    if (checkThread_) checkThread_->AbortRequest();
     if (TUpdateThread* running = RunningDownload.load()) running->AbortRequest();
-    // A check has its own connect and read time-outs.
-    for (DWORD start = GetTickCount(); threadsRunning_ > 0 && GetTickCount() - start < 75000;) CheckSynchronize(10);
+    for (DWORD start = GetTickCount(); threadsRunning_ > 0 && GetTickCount() - start < 30000;) CheckSynchronize(10);
 }
 
 void TMyUpdater::PrepareUpdate(TObject*) {
@@ -190,6 +191,7 @@ bool TMyUpdater::StartCheck(bool silent) {
     auto* thread = TThread::New<TUpdateThread>(*this);
     thread->mode = L"checkversion";
     thread->FSilent = silent;
+    checkThread_ = thread;
     thread->Start();
     return true;
 }
@@ -324,6 +326,7 @@ void TUpdateThread::Download() {
 
 void TUpdateThread::OnEnd(TObject*) {
     IdHTTP1.reset();
+    if (updater_.checkThread_ == this) updater_.checkThread_ = nullptr;
     if (updater_.closing_) {
         TUpdateThread* self = this;
         RunningDownload.compare_exchange_strong(self, nullptr);

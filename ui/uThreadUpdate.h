@@ -17,6 +17,8 @@
 #include "toolkit/core/Threads.h"
 
 
+class TUpdateThread;
+
 class TMyUpdater : public TObject {
 public:
     TMyUpdater();
@@ -75,7 +77,8 @@ private:
     // Threads made for this updater and not yet freed, and whether the
     // updater is going away (their end handlers then do nothing).
     std::atomic<int> threadsRunning_ = 0;
-    bool closing_ = false;  // main thread only
+    bool closing_ = false;                    // main thread only
+    TUpdateThread* checkThread_ = nullptr;  // the check StartCheck made; main thread only
 };
 
 extern TMyUpdater* MyUpdater;

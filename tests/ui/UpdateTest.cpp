@@ -430,6 +430,18 @@ TEST_F(UpdateNetworkTest, AnUpdaterFreedDuringItsDownloadWaitsForTheThread) {
     for (int i = 0; i < 20; ++i) CheckSynchronize(10);
 }
 
+// A check that hangs on a silent server is aborted when the updater goes.
+TEST_F(UpdateNetworkTest, AnUpdaterFreedDuringASilentCheckAbortsIt) {
+    SiteRoot = L"https://localhost:" + Env(L"VX_HTTPS_PORT") + L"/silent/10";
+    updater = std::make_unique<TMyUpdater>();
+    ASSERT_TRUE(updater->StartCheck(true));
+    Sleep(300);  // the request is under way
+    DWORD start = GetTickCount();
+    updater.reset();
+    EXPECT_LT(GetTickCount() - start, 5000u);
+    for (int i = 0; i < 20; ++i) CheckSynchronize(10);
+}
+
 // The advert thread with its end made visible: set once its end handler ran.
 class WatchedAdvert : public TThreadAdvert {
 public:
