@@ -3,17 +3,22 @@
 #include "common/Handles.h"
 #include "ui/UiPlatform.h"
 
+UniqueHandle StartProgram(const std::wstring& program, const std::wstring& parameters) {
+    std::wstring commandLine = L"\"" + program + L"\" " + parameters;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info = {};
+    if (!UiPlatform().createProcess(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                    &startup, &info))
+        return UniqueHandle();
+    UniqueHandle thread(info.hThread);
+    return UniqueHandle(info.hProcess);
+}
+
 bool RunAndWait(const std::wstring& program, const std::wstring& parameters, DWORD limitMs) {
     try {
-        std::wstring commandLine = L"\"" + program + L"\" " + parameters;
-        STARTUPINFOW startup = {};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION info = {};
-        if (!UiPlatform().createProcess(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                        &startup, &info))
-            return false;
-        UniqueHandle process(info.hProcess);
-        UniqueHandle thread(info.hThread);
+        UniqueHandle process = StartProgram(program, parameters);
+        if (!process) return false;
         WaitForSingleObject(process.get(), limitMs);
         DWORD code = 1;
         // A program still running reads STILL_ACTIVE (259), not 0.

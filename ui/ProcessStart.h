@@ -6,7 +6,13 @@
 
 #include <string>
 
+#include "common/Handles.h"
+
 inline constexpr DWORD kRunAndWaitLimitMs = 10000;
+
+// Starts "program" parameters through the platform struct; the process's
+// handle, or an empty one when it could not be started.
+UniqueHandle StartProgram(const std::wstring& program, const std::wstring& parameters);
 
 // Starts "program" parameters and waits at most limitMs for it. True only
 // when it ended with exit code 0 within the limit.

@@ -15,6 +15,7 @@
 #include "ui/FirewallUnit.h"
 #include "ui/FolderTree.h"
 #include "ui/GlobalParams.h"
+#include "ui/ProcessStart.h"
 #include "ui/DialogPages.h"
 #include "ui/UiPlatform.h"
 
@@ -207,15 +208,8 @@ bool TMyUpdater::FinalUpdates() {
             return false;
         }
 
-        std::wstring commandLine = L"\"" + updater + L"\" " + UpdaterCommandLine();
-        STARTUPINFOW startup = {};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION info = {};
-        if (!UiPlatform().createProcess(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                        &startup, &info))
-            return false;
-        UniqueHandle process(info.hProcess);
-        UniqueHandle thread(info.hThread);
+        UniqueHandle process = StartProgram(updater, UpdaterCommandLine());
+        if (!process) return false;
         DWORD code = 1;
         bool ended = WaitServingMessages(process.get(), UiPlatform().updaterWaitLimitMs, code);
         // A running updater keeps its file; the next update clears the folder.

@@ -339,6 +339,9 @@ protected:
     void DetectSpanningMode(bool endRecordFound);
     void OpenArchiveFile();
     void OpenSfxArchive();
+    // Selects the last volume and reads the directory manager from it; true
+    // when a real end record was found there.
+    bool ReadLastVolumeDirectory();
     void ExtractItemFromVolumes(TDirItem& item, TStream* stream, int64_t startPosition, int32_t count);
     // Writes an item made whole in temp onto the volumes; false when the
     // copy was cancelled.

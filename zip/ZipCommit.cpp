@@ -395,13 +395,7 @@ bool TZcBaseArchiver::WriteItem(int index) {
             item.CompressionMethod = kMethodStored;
         }
         const uint64_t offset = static_cast<uint64_t>(headerAt);
-        if (offset >= kSaturated32 || FZip64Mode == zmAlways) {
-            item.bHugeFile = true;
-            cd.relOffsetLH = kSaturated32;
-            item.Zip64ExtInfo.relOffsetLH = offset;
-        } else {
-            cd.relOffsetLH = static_cast<uint32_t>(offset);
-        }
+        item.SetLocalHeaderOffset(offset, FZip64Mode == zmAlways);
         // The local header gets a zip64 field whenever the sizes could need
         // one: the worst case of deflate over the whole source decides, not
         // the source size alone.
@@ -694,13 +688,7 @@ void TZcBaseArchiver::CopyItem(int index, TStream& tail, int64_t truncationPoint
     TStream* whole = IsMultiVolume() ? &ItemVolumeFile() : nullptr;
     TStream& output = whole ? *whole : *FCompressedStream;
     const uint64_t offset = static_cast<uint64_t>(StreamPosition(output));
-    if (offset >= kSaturated32 || item.CentralDir.relOffsetLH == kSaturated32) {
-        item.bHugeFile = true;
-        item.CentralDir.relOffsetLH = kSaturated32;
-        item.Zip64ExtInfo.relOffsetLH = offset;
-    } else {
-        item.CentralDir.relOffsetLH = static_cast<uint32_t>(offset);
-    }
+    item.SetLocalHeaderOffset(offset, item.CentralDir.relOffsetLH == kSaturated32);
 
     int64_t headerLength = 30 + lh.nameLength + lh.extraLength;
     if (!renamed) {

@@ -25,6 +25,15 @@ uint64_t TDirItem::UncompressedSize() const {
 uint64_t TDirItem::LocalHeaderOffset() const {
     return CentralDir.relOffsetLH == kSaturated32 ? Zip64ExtInfo.relOffsetLH : CentralDir.relOffsetLH;
 }
+void TDirItem::SetLocalHeaderOffset(uint64_t offset, bool zip64) {
+    if (offset >= kSaturated32 || zip64) {
+        bHugeFile = true;
+        CentralDir.relOffsetLH = kSaturated32;
+        Zip64ExtInfo.relOffsetLH = offset;
+    } else {
+        CentralDir.relOffsetLH = static_cast<uint32_t>(offset);
+    }
+}
 bool TDirItem::IsFolder() const {
     return (CentralDir.externalAttr & kAttrDirectory) || (!Name.empty() && Name.back() == L'/');
 }
@@ -664,13 +673,7 @@ void TZcDirManager::MergeWith(TZcDirManager& other, int64_t dataStart) {
         item.Tagged = false;
         item.Modified = false;
         const uint64_t shifted = static_cast<uint64_t>(static_cast<int64_t>(item.LocalHeaderOffset()) + shift);
-        if (shifted < kSaturated32 && item.CentralDir.relOffsetLH != kSaturated32) {
-            item.CentralDir.relOffsetLH = static_cast<uint32_t>(shifted);
-        } else {
-            item.bHugeFile = true;
-            item.CentralDir.relOffsetLH = kSaturated32;
-            item.Zip64ExtInfo.relOffsetLH = shifted;
-        }
+        item.SetLocalHeaderOffset(shifted, item.CentralDir.relOffsetLH == kSaturated32);
         int index = -1;
         if (!CDir->FileExists(item.Name, index)) {
             index = CDir->Count();

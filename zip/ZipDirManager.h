@@ -52,6 +52,10 @@ struct TDirItem {
     uint64_t CompressedSize() const;
     uint64_t UncompressedSize() const;
     uint64_t LocalHeaderOffset() const;
+    // Stores the offset in the 32-bit field, or saturates that field and
+    // keeps the offset in the zip64 one when it does not fit or zip64 is
+    // asked for.
+    void SetLocalHeaderOffset(uint64_t offset, bool zip64);
     bool IsFolder() const;
 };
 

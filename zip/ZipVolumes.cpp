@@ -396,13 +396,7 @@ bool TZcBaseArchiver::CopyItemToVolumes(TStream& temp, int64_t headerLength, TDi
     } else {
         cd.diskNumberStart = static_cast<uint16_t>(volume);
     }
-    if (offset >= kSaturated32 || FZip64Mode == zmAlways) {
-        item.bHugeFile = true;
-        cd.relOffsetLH = kSaturated32;
-        item.Zip64ExtInfo.relOffsetLH = offset;
-    } else {
-        cd.relOffsetLH = static_cast<uint32_t>(offset);
-    }
+    item.SetLocalHeaderOffset(offset, FZip64Mode == zmAlways);
     bool cancel = false;
     CopyStreamSpanned(temp, true, -1, -1, cancel);
     return !cancel;
@@ -551,24 +545,23 @@ void TZcBaseArchiver::OpenArchiveFile() {
         DMHandle.reset();
         FVolumeNumberInfo->Init();
         if (!ZcFileExists(FFileName) && IsRemovableDrive(FFileName)) FSpanningMode = smSpanning;
-        TZcVolumeNumberInfo last;
-        last.SetLastVolume(true);
-        SelectVolume(last);
-        DMHandle = std::make_unique<TZcDirManager>(FCompressedStream, false, this);
-        DMHandle->FIsCustomStream = false;
-        found = DMHandle->HasCentralDirEnd();
+        found = ReadLastVolumeDirectory();
         DetectSpanningMode(found);
     } while (!found && FSpanningMode != smNone);
 }
 
-void TZcBaseArchiver::OpenSfxArchive() {
-    BoolScope strict(FOpenCorruptedArchives, false);
+bool TZcBaseArchiver::ReadLastVolumeDirectory() {
     TZcVolumeNumberInfo last;
     last.SetLastVolume(true);
     SelectVolume(last);
     DMHandle = std::make_unique<TZcDirManager>(FCompressedStream, false, this);
     DMHandle->FIsCustomStream = false;
-    if (DMHandle->HasCentralDirEnd()) {
+    return DMHandle->HasCentralDirEnd();
+}
+
+void TZcBaseArchiver::OpenSfxArchive() {
+    BoolScope strict(FOpenCorruptedArchives, false);
+    if (ReadLastVolumeDirectory()) {
         DetectSpanningMode(true);
         return;
     }
@@ -583,10 +576,7 @@ void TZcBaseArchiver::OpenSfxArchive() {
     do {
         DMHandle.reset();
         FVolumeNumberInfo->Init();
-        SelectVolume(last);
-        DMHandle = std::make_unique<TZcDirManager>(FCompressedStream, false, this);
-        DMHandle->FIsCustomStream = false;
-        found = DMHandle->HasCentralDirEnd();
+        found = ReadLastVolumeDirectory();
         DetectSpanningMode(found);
     } while (!found && FSpanningMode != smNone);
 }

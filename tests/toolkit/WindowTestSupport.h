@@ -56,6 +56,25 @@ inline void Pump(int ms = 50) {
     } while (static_cast<int>(end - GetTickCount()) > 0);
 }
 
+// Top-level windows of this process that are visible and would have a
+// taskbar button: unowned, not tool windows (or app windows).
+inline std::vector<HWND> TaskbarWindows() {
+    std::vector<HWND> found;
+    EnumWindows(
+        [](HWND w, LPARAM p) -> BOOL {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(w, &pid);
+            if (pid != GetCurrentProcessId() || !IsWindowVisible(w)) return TRUE;
+            const LONG_PTR ex = GetWindowLongPtrW(w, GWL_EXSTYLE);
+            const bool button =
+                (ex & WS_EX_APPWINDOW) || (!(ex & WS_EX_TOOLWINDOW) && GetWindow(w, GW_OWNER) == nullptr);
+            if (button) reinterpret_cast<std::vector<HWND>*>(p)->push_back(w);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
 // A record of what happened, in order.
 struct EventLog {
     std::vector<std::wstring> entries;

@@ -16,6 +16,7 @@
 #include "controls/FcCommon.h"
 #include "controls/StyMenus.h"
 #include "tests/support/Scratch.h"
+#include "tests/toolkit/WindowTestSupport.h"
 #include "tests/ui/PngWrite.h"
 #include "tests/ui/UiTestSupport.h"
 #include "toolkit/core/Application.h"
@@ -125,24 +126,6 @@ struct Dialogs {
         TfrmMain::DialogSeam = {&Active, &Window, &Guard};
     }
 };
-
-// A top-level window of this process that would carry a taskbar button.
-std::vector<HWND> TaskbarWindows() {
-    std::vector<HWND> found;
-    EnumWindows(
-        [](HWND w, LPARAM p) -> BOOL {
-            DWORD pid = 0;
-            GetWindowThreadProcessId(w, &pid);
-            if (pid != GetCurrentProcessId() || !IsWindowVisible(w)) return TRUE;
-            const LONG_PTR ex = GetWindowLongPtrW(w, GWL_EXSTYLE);
-            if ((ex & WS_EX_TOOLWINDOW) && !(ex & WS_EX_APPWINDOW)) return TRUE;
-            if (GetWindow(w, GW_OWNER) && !(ex & WS_EX_APPWINDOW)) return TRUE;
-            reinterpret_cast<std::vector<HWND>*>(p)->push_back(w);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
-}
 
 // The window as it is on the screen, children and all.
 void SaveScreenshot(HWND window, const wchar_t* file) {

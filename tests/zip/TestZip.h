@@ -13,8 +13,34 @@
 
 #include "common/Handles.h"
 #include "toolkit/core/Streams.h"
+#include "zip/ZipException.h"
 
 namespace testzip {
+
+inline std::string Bytes(TMemoryStream& ms) {
+    return std::string(static_cast<const char*>(ms.Memory()), static_cast<size_t>(ms.Size()));
+}
+
+// Text that deflate shrinks well, n bytes long.
+inline std::string Compressible(size_t n) {
+    std::string s;
+    for (size_t i = 0; s.size() < n; ++i) s += "line " + std::to_string(i) + " of a compressible text\n";
+    s.resize(n);
+    return s;
+}
+
+// The native error code a call raises (with its message when asked), 0 when
+// it raises nothing.
+template <class F>
+int NativeErrorOf(F&& call, std::wstring* message = nullptr) {
+    try {
+        call();
+        return 0;
+    } catch (const zc::EZcException& e) {
+        if (message) *message = e.Message();
+        return e.NativeError;
+    }
+}
 
 struct Entry {
     Entry(std::string n, std::string d, bool deflated = true)

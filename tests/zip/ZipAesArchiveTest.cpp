@@ -17,19 +17,10 @@
 #include "zip/crypto/ZipAesTransform.h"
 
 using namespace zc;
+using testzip::Bytes;
+using testzip::Compressible;
 
 namespace {
-
-std::string Bytes(TMemoryStream& ms) {
-    return std::string(static_cast<const char*>(ms.Memory()), static_cast<size_t>(ms.Size()));
-}
-
-std::string Compressible(size_t n) {
-    std::string s;
-    for (size_t i = 0; s.size() < n; ++i) s += "line " + std::to_string(i) + " of a compressible text\n";
-    s.resize(n);
-    return s;
-}
 
 std::string Random(size_t n, unsigned seed = 3) {
     std::mt19937 r(seed);
@@ -456,6 +447,17 @@ TEST(ZipAesTools, TheirArchivesReadAndChange) {
 // Writes the archives aes_exchange.py gives the real tools: each strength,
 // stored and deflated, with an empty item, into VX_ZIP_AES_OUT, and a list
 // of them with their passwords; and two repaired archives.
+// The fixture folder's four files and a folder, each through its own stream.
+void AddExchangeItems(TZipArchiver& arc, const std::wstring& src) {
+    arc.BeginUpdate();
+    for (const wchar_t* n : {L"text.txt", L"random.bin", L"tiny.txt", L"empty.txt"}) {
+        TFileStream file(src + L"src\\" + n, fmOpenRead | fmShareDenyNone);
+        arc.AddFromStream(n, &file, true);
+    }
+    arc.AddFromString(L"folder/", "", kAttrDirectory);
+    arc.EndUpdate();
+}
+
 TEST(AesToolsOut, WriteArchivesForTheTools) {
     const std::wstring out = testzip::FixturesDirFrom(L"VX_ZIP_AES_OUT");
     const std::wstring src = testzip::FixturesDirFrom(L"VX_ZIP_CRYPTO_FIXTURES");
@@ -480,13 +482,7 @@ TEST(AesToolsOut, WriteArchivesForTheTools) {
             if (mode == 1) arc.SetZip64Mode(zmAlways);
             arc.SetEncryptionMethod(s.method);
             arc.SetPassword(password);
-            arc.BeginUpdate();
-            for (const wchar_t* n : {L"text.txt", L"random.bin", L"tiny.txt", L"empty.txt"}) {
-                TFileStream file(src + L"src\\" + n, fmOpenRead | fmShareDenyNone);
-                arc.AddFromStream(n, &file, true);
-            }
-            arc.AddFromString(L"folder/", "", kAttrDirectory);
-            arc.EndUpdate();
+            AddExchangeItems(arc, src);
             ASSERT_TRUE(arc.CloseArchive()) << name;
             list += name + "|" + password + "\n";
         }
@@ -499,13 +495,7 @@ TEST(AesToolsOut, WriteArchivesForTheTools) {
     {
         TZipArchiver arc;
         arc.OpenArchive(&ms, true);
-        arc.BeginUpdate();
-        for (const wchar_t* n : {L"text.txt", L"random.bin", L"tiny.txt", L"empty.txt"}) {
-            TFileStream file(src + L"src\\" + n, fmOpenRead | fmShareDenyNone);
-            arc.AddFromStream(n, &file, true);
-        }
-        arc.AddFromString(L"folder/", "", kAttrDirectory);
-        arc.EndUpdate();
+        AddExchangeItems(arc, src);
         ASSERT_TRUE(arc.CloseArchive());
     }
     std::string zip = Bytes(ms);

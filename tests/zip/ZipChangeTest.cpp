@@ -11,14 +11,11 @@
 #include "zip/ZipStreamIO.h"
 
 using namespace zc;
+using testzip::Bytes;
 using testzip::Build;
 using testzip::Entry;
 
 namespace {
-
-std::string Bytes(TMemoryStream& ms) {
-    return std::string(static_cast<const char*>(ms.Memory()), static_cast<size_t>(ms.Size()));
-}
 
 struct FailureLog {
     std::vector<int> codes;

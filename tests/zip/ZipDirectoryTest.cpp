@@ -14,6 +14,7 @@
 #include "zip/ZipArchiver.h"
 
 using namespace zc;
+using testzip::Bytes;
 using testzip::Entry;
 
 namespace {
@@ -36,10 +37,6 @@ const uint8_t kGolden[] = {
 // clang-format on
 
 std::string Golden() { return std::string(reinterpret_cast<const char*>(kGolden), sizeof kGolden); }
-
-std::string Bytes(TMemoryStream& ms) {
-    return std::string(static_cast<const char*>(ms.Memory()), static_cast<size_t>(ms.Size()));
-}
 
 struct Opened {
     TMemoryStream stream;

@@ -15,6 +15,7 @@
 #include "zip/ZipCrypto.h"
 
 using namespace zc;
+using testzip::NativeErrorOf;
 using testzip::Entry;
 
 namespace {
@@ -75,16 +76,6 @@ struct Opened {
         }
     }
 };
-
-template <class F>
-int NativeErrorOf(F&& call) {
-    try {
-        call();
-        return 0;
-    } catch (const EZcException& e) {
-        return e.NativeError;
-    }
-}
 
 // A memory stream that counts the bytes read from it.
 class CountingStream : public TMemoryStream {

@@ -13,6 +13,7 @@
 #include "zip/ZipArchiver.h"
 
 using namespace zc;
+using testzip::NativeErrorOf;
 using testzip::Build;
 using testzip::Entry;
 
@@ -24,17 +25,6 @@ std::wstring Scratch() {
     std::wstring d = std::wstring(buf) + L"vx_zip_repair\\";
     CreateDirectoryW(d.c_str(), nullptr);
     return d;
-}
-
-template <class F>
-int NativeErrorOf(F&& call, std::wstring* message = nullptr) {
-    try {
-        call();
-        return 0;
-    } catch (const EZcException& e) {
-        if (message) *message = e.Message();
-        return e.NativeError;
-    }
 }
 
 // a.txt, b.txt whose data no longer matches its CRC, a folder, c.txt and an

@@ -19,18 +19,9 @@
 #include "zip/ZipStreamIO.h"
 
 using namespace zc;
+using testzip::NativeErrorOf;
 
 namespace {
-
-template <class F>
-int NativeErrorOf(F&& call) {
-    try {
-        call();
-        return 0;
-    } catch (const EZcException& e) {
-        return e.NativeError;
-    }
-}
 
 std::string RandomBytes(size_t n, unsigned seed) {
     std::mt19937 gen(seed);
@@ -254,14 +245,19 @@ struct SplitCase {
 
 class ZipSplitTest : public ::testing::Test {
 protected:
-    void Write(bool advanced) {
-        TZipArchiver arc;
+    // A split set of 64 KiB volumes under that name in the scratch folder,
+    // not opened yet.
+    void SplitInto(TZipArchiver& arc, const wchar_t* name = L"set.zip") {
         arc.Dialogs = &dialogs_;
-        arc.SetFileName(dir_ / L"set.zip");
+        arc.SetFileName(dir_ / name);
         arc.SetSpanningMode(smSplitting);
-        arc.SpanningOptions()->SetAdvancedNaming(advanced);
         arc.SpanningOptions()->SetVolumeSize(vsCustom);
         arc.SpanningOptions()->SetCustomVolumeSize(65536);
+    }
+    void Write(bool advanced) {
+        TZipArchiver arc;
+        SplitInto(arc);
+        arc.SpanningOptions()->SetAdvancedNaming(advanced);
         arc.OpenArchive();
         AddItems(arc, items_);
         ASSERT_TRUE(arc.CloseArchive()) << arc.LastCloseError();
@@ -342,11 +338,7 @@ TEST_F(ZipSplitTest, AMissingMiddleVolumeFailsOnlyTheItemsOnIt) {
 
 TEST_F(ZipSplitTest, ASetTakesOneUpdatePerOpeningAndNoChangeOutsideIt) {
     TZipArchiver arc;
-    arc.Dialogs = &dialogs_;
-    arc.SetFileName(dir_ / L"set.zip");
-    arc.SetSpanningMode(smSplitting);
-    arc.SpanningOptions()->SetVolumeSize(vsCustom);
-    arc.SpanningOptions()->SetCustomVolumeSize(65536);
+    SplitInto(arc);
     arc.OpenArchive();
     AddItems(arc, items_);
     EXPECT_EQ(NativeErrorOf([&] { arc.BeginUpdate(); }), kZcMultipleTransactions);
@@ -388,12 +380,8 @@ TEST_F(ZipSplitTest, AddingTheSetsOwnFolderLeavesItsVolumesOut) {
     testzip::WriteFileBytes(dir_ / L"setlist.txt", "not a volume");
     testzip::WriteFileBytes(dir_ / L"set.Z07", "left over from a longer set");
     TZipArchiver arc;
-    arc.Dialogs = &dialogs_;
-    arc.SetFileName(dir_ / L"set.zip");
+    SplitInto(arc);
     arc.SetBaseDir(dir_.path());
-    arc.SetSpanningMode(smSplitting);
-    arc.SpanningOptions()->SetVolumeSize(vsCustom);
-    arc.SpanningOptions()->SetCustomVolumeSize(65536);
     arc.OpenArchive();
     arc.AddFiles(L"*.*");
     ASSERT_TRUE(arc.CloseArchive()) << arc.LastCloseError();
@@ -551,11 +539,7 @@ TEST_F(ZipSplitTest, AFailedUpdateOfAnOpenedSetLeavesItsVolumes) {
 // on the last one then lies behind fewer bytes than the directory's size.
 TEST_F(ZipSplitTest, ADirectoryLargerThanAVolumeIsReadAcrossVolumes) {
     TZipArchiver writer;
-    writer.Dialogs = &dialogs_;
-    writer.SetFileName(dir_ / L"many.zip");
-    writer.SetSpanningMode(smSplitting);
-    writer.SpanningOptions()->SetVolumeSize(vsCustom);
-    writer.SpanningOptions()->SetCustomVolumeSize(65536);
+    SplitInto(writer, L"many.zip");
     writer.OpenArchive();
     writer.BeginUpdate();
     const int count = 900;
@@ -656,11 +640,7 @@ TEST_F(ZipSplitTest, ASelfExtractingSetOpensThroughItsProgram) {
 // the archive is the empty one that was created.
 TEST_F(ZipSplitTest, ACancelledVolumeLeavesNoPartOfTheSet) {
     TZipArchiver arc;
-    arc.Dialogs = &dialogs_;
-    arc.SetFileName(dir_ / L"set.zip");
-    arc.SetSpanningMode(smSplitting);
-    arc.SpanningOptions()->SetVolumeSize(vsCustom);
-    arc.SpanningOptions()->SetCustomVolumeSize(65536);
+    SplitInto(arc);
     // The handler keeps the numbered names and gives up the third volume.
     struct Cancel {
         void OnBlank(TObject*, int number, std::wstring&, bool& cancel) { cancel = number == 3; }
@@ -682,11 +662,7 @@ TEST_F(ZipSplitTest, ACancelledVolumeLeavesNoPartOfTheSet) {
 // comment would be asked for without end.
 TEST_F(ZipSplitTest, EndRecordsLargerThanAVolumeFailWithAShortWrite) {
     TZipArchiver arc;
-    arc.Dialogs = &dialogs_;
-    arc.SetFileName(dir_ / L"set.zip");
-    arc.SetSpanningMode(smSplitting);
-    arc.SpanningOptions()->SetVolumeSize(vsCustom);
-    arc.SpanningOptions()->SetCustomVolumeSize(65536);
+    SplitInto(arc);
     arc.OpenArchive();
     arc.SetComment(std::string(65535, 'c'));
     EXPECT_FALSE(arc.CloseArchive());

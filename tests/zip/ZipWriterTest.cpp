@@ -13,21 +13,12 @@
 #include "zip/ZipStreamIO.h"
 
 using namespace zc;
+using testzip::Bytes;
+using testzip::Compressible;
 using testzip::Build;
 using testzip::Entry;
 
 namespace {
-
-std::string Bytes(TMemoryStream& ms) {
-    return std::string(static_cast<const char*>(ms.Memory()), static_cast<size_t>(ms.Size()));
-}
-
-std::string Compressible(size_t n) {
-    std::string s;
-    for (size_t i = 0; s.size() < n; ++i) s += "line " + std::to_string(i) + " of a compressible text\n";
-    s.resize(n);
-    return s;
-}
 
 std::string Random(size_t n) {
     std::mt19937 r(5);

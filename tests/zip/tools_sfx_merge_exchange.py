@@ -10,12 +10,11 @@ Usage: tools_sfx_merge_exchange.py WINE_RUN WRITER_EXE WORKDIR
 """
 import os
 import shutil
-import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tools_writer_exchange import central_records, check_archive, make_sources, run, winpath  # noqa: E402
+from tools_writer_exchange import central_records, check_archive, make_sources, run, run_writer  # noqa: E402
 
 STUB = b"MZ" + bytes(range(256)) * 12
 
@@ -113,15 +112,8 @@ def main():
     jobs.append(("t_update.zip", "open,update=upd.txt", ""))
     expect["t_update.zip"] = {"readme.txt": readme, "upd.txt": notes + b"one more line\r\n"}
 
-    jobs_file, results = os.path.join(work, "jobs.txt"), os.path.join(work, "results.txt")
-    with open(jobs_file, "w", encoding="utf-8") as f:
-        for j in jobs:
-            f.write("\t".join(j) + "\n")
-    proc = subprocess.run([wine_run, writer, winpath(src), winpath(arcs), winpath(jobs_file), winpath(results)],
-                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-    if proc.returncode != 0:
-        print(proc.stdout.decode(errors="replace"))
-        print("writer failed with exit code", proc.returncode)
+    results = run_writer(wine_run, writer, src, arcs, work, jobs)
+    if results is None:
         return 1
     problems = []
     with open(results, encoding="utf-8") as f:

@@ -17,20 +17,13 @@ import random
 import re
 import shutil
 import struct
-import subprocess
 import sys
 import zipfile
 
-ENV = dict(os.environ, LC_ALL="C.UTF-8", LANG="C.UTF-8", TZ="UTC")
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tools_writer_exchange import run, winpath  # noqa: E402
+
 OPEN_ABORTED = "45"
-
-
-def winpath(p):
-    return "Z:" + os.path.abspath(p).replace("/", "\\")
-
-
-def run(args, cwd=None):
-    return subprocess.run(args, cwd=cwd, env=ENV, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
 
 
 def make_sources(src):

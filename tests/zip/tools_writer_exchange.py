@@ -45,6 +45,21 @@ def make_sources(src):
     return files
 
 
+def run_writer(wine_run, writer, src, arcs, work, jobs):
+    """Runs our writer on the jobs (tuples of tab-separated fields); the path of its results, None when it failed."""
+    jobs_file, results = os.path.join(work, "jobs.txt"), os.path.join(work, "results.txt")
+    with open(jobs_file, "w", encoding="utf-8") as f:
+        for j in jobs:
+            f.write("\t".join(j) + "\n")
+    proc = subprocess.run([wine_run, writer, winpath(src), winpath(arcs), winpath(jobs_file), winpath(results)],
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    if proc.returncode != 0:
+        print(proc.stdout.decode(errors="replace"))
+        print("writer failed with exit code", proc.returncode)
+        return None
+    return results
+
+
 def central_records(path):
     """Raw central directory records: name bytes to (flags, extra, crc, csize, data bytes)."""
     out = {}
@@ -231,15 +246,8 @@ def main():
         jobs.append((n, "open,mode=6" + (",rename=notes.txt>n.txt" if n == "t_stream_renamed.zip" else ""), entries))
         expect[n] = want
 
-    jobs_file, results = os.path.join(work, "jobs.txt"), os.path.join(work, "results.txt")
-    with open(jobs_file, "w", encoding="utf-8") as f:
-        for j in jobs:
-            f.write("\t".join(j) + "\n")
-    proc = subprocess.run([wine_run, writer, winpath(src), winpath(arcs), winpath(jobs_file), winpath(results)],
-                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-    if proc.returncode != 0:
-        print(proc.stdout.decode(errors="replace"))
-        print("writer failed with exit code", proc.returncode)
+    results = run_writer(wine_run, writer, src, arcs, work, jobs)
+    if results is None:
         return 1
     problems = problems_setup
     with open(results, encoding="utf-8") as f:
