@@ -14,11 +14,19 @@ bool ApplicationTerminating() { return Application && Application->Terminated();
 
 TacTimerThread::TacTimerThread(TacThreadedTimer* owner) : TThread(true), OwnerTimer(owner) {}
 
+void TacTimerThread::Pause() {
+    Suspend();
+    FPauseEvent.SetEvent();
+}
+
 void TacTimerThread::Execute() {
     while (!Terminated()) {
         WaitWhilePaused();
         if (Terminated()) break;
-        if (TimeEvent.WaitFor(Interval.load()) != wrTimeout) break;
+        const HANDLE events[] = {TimeEvent.Handle(), FPauseEvent.Handle()};
+        const DWORD wait = WaitForMultipleObjects(2, events, FALSE, Interval.load());
+        if (wait == WAIT_OBJECT_0 + 1) continue;
+        if (wait != WAIT_TIMEOUT) break;
         if (ApplicationTerminating()) break;
         // A pause that came during the wait skips the tick.
         if (!Suspended() && !Terminated()) OwnerTimer->RequestTick();
@@ -66,8 +74,11 @@ void TacThreadedTimer::StopWorker() {
 
 void TacThreadedTimer::UpdateWorker() {
     if (!FTimerThread) return;
-    if (!FTimerThread->Suspended()) FTimerThread->Pause();
-    if (FInterval != 0 && FEnabled && FOnTimer) FTimerThread->Continue();
+    // A running worker that stays running keeps its wait: an interval
+    // change applies from the next one.
+    const bool run = FInterval != 0 && FEnabled && FOnTimer;
+    if (!run && !FTimerThread->Suspended()) FTimerThread->Pause();
+    if (run && FTimerThread->Suspended()) FTimerThread->Continue();
 }
 
 bool TacThreadedTimer::WorkerRunning() const { return FTimerThread && !FTimerThread->Suspended(); }

@@ -26,11 +26,16 @@ public:
     std::atomic<DWORD> Interval{1000};
     TSimpleEvent TimeEvent{true, false};
 
-    void Pause() { Suspend(); }
+    // A pause ends the wait in progress, so a resumed worker starts a fresh
+    // wait with the interval it has then.
+    void Pause();
     void Continue() { Resume(); }
 
 protected:
     void Execute() override;
+
+private:
+    TSimpleEvent FPauseEvent{false, false};
 };
 
 class TacThreadedTimer : public TComponent {

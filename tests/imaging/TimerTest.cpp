@@ -64,6 +64,18 @@ TEST(ThreadedTimer, IntervalChangeAppliesFromTheNextWait) {
     EXPECT_EQ(counter.ticks, 0);  // the 5-second wait is still running
 }
 
+TEST(ThreadedTimer, AResumedTimerStartsAFreshWait) {
+    TickCounter counter;
+    TacThreadedTimer timer;
+    timer.SetOnTimer(TNotifyEvent::Of<&TickCounter::Tick>(&counter));
+    Sleep(50);  // the worker is inside its 1-second wait
+    timer.SetEnabled(false);
+    timer.SetInterval(10);
+    timer.SetEnabled(true);
+    Pump(300);
+    EXPECT_GT(counter.ticks, 0);
+}
+
 TEST(ThreadedTimer, DisabledTimerDestroyedGivesNoTick) {
     TickCounter counter;
     {
