@@ -375,7 +375,7 @@ TEST_F(UpdateNetworkTest, TheCheckNeverHoldsTheMainThreadAndRunsOneAtATime) {
     updater = std::make_unique<TMyUpdater>();
     DWORD start = GetTickCount();
     ASSERT_TRUE(updater->StartCheck(false));
-    EXPECT_LT(GetTickCount() - start, 500u);
+    EXPECT_LT(GetTickCount() - start, 2000u);  // the site holds its answer for 3 s
     EXPECT_FALSE(updater->StartCheck(false));  // a second click does nothing
     ASSERT_TRUE(PumpUntil([&] { return !updater->UpdateFlag; }));
 }
