@@ -80,6 +80,12 @@ void SetUncompressedSize(TDirItem& item, uint64_t size, bool always) {
     }
 }
 
+int32_t FoundAge(const WIN32_FIND_DATAW& found) {
+    const uint64_t written =
+        (static_cast<uint64_t>(found.ftLastWriteTime.dwHighDateTime) << 32) | found.ftLastWriteTime.dwLowDateTime;
+    return static_cast<int32_t>(FileTimeToDosDateTime(written));
+}
+
 }  // namespace
 
 // ---- masks ------------------------------------------------------------------------
@@ -144,16 +150,16 @@ bool TZcBaseArchiver::PathMatchesMask(const std::wstring& fileNameIn, const std:
 // ---- entries ----------------------------------------------------------------------
 
 void TZcBaseArchiver::InitNewItem(TDirItem& item, const std::wstring& name, TDateTime dateTime, int32_t attr,
-                                  bool fromDisk) {
+                                  bool fromDisk, const WIN32_FIND_DATAW* found) {
     std::wstring stored;
     bool folder = false;
     uint32_t stamp = 0;
     if (fromDisk) {
         stored = MakeStoredName(name, FCurrentDir, FOptions->StorePath, FCurrentDir);
-        folder = ZcDirectoryExists(name);
-        const int32_t age = ZcFileAge(name);
+        folder = found ? (found->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 : ZcDirectoryExists(name);
+        const int32_t age = found ? FoundAge(*found) : ZcFileAge(name);
         stamp = age == -1 ? DosDateTimeNow() : static_cast<uint32_t>(age);
-        const int32_t fileAttr = ZcFileGetAttr(name);
+        const int32_t fileAttr = found ? static_cast<int32_t>(found->dwFileAttributes) : ZcFileGetAttr(name);
         attr = fileAttr >= 0 ? fileAttr : static_cast<int32_t>(kAttrArchive);
         if (folder && (stored.empty() || stored.back() != L'/')) stored += L'/';
     } else {
@@ -200,11 +206,7 @@ int TZcBaseArchiver::AddItem(const std::wstring& name, const std::wstring& /*bas
         if (folder && (stored.empty() || stored.back() != L'/')) stored += L'/';
         const int32_t a = found ? static_cast<int32_t>(found->dwFileAttributes) : ZcFileGetAttr(name);
         fileAttr = a >= 0 ? a : static_cast<int32_t>(kAttrArchive);
-        const int32_t age =
-            found ? static_cast<int32_t>(FileTimeToDosDateTime(
-                        (static_cast<uint64_t>(found->ftLastWriteTime.dwHighDateTime) << 32) |
-                        found->ftLastWriteTime.dwLowDateTime))
-                  : ZcFileAge(name);
+        const int32_t age = found ? FoundAge(*found) : ZcFileAge(name);
         if (age != -1) newStamp = static_cast<uint32_t>(age);
     } else {
         stored = name;
@@ -233,7 +235,7 @@ int TZcBaseArchiver::AddItem(const std::wstring& name, const std::wstring& /*bas
         dir.SetCount(index + 1);
     }
     TDirItem item;
-    InitNewItem(item, name, dateTime, fileAttr, fromDisk);
+    InitNewItem(item, name, dateTime, fileAttr, fromDisk, found);
     item.Operation = operation;
     item.Name = stored;
     item.CentralDir.externalAttr = static_cast<uint32_t>(fileAttr);

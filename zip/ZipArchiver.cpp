@@ -1149,8 +1149,8 @@ bool TZcBaseArchiver::InflateItemData(TStream& archive, TStream& out, int64_t st
     return true;
 }
 
-bool TZcBaseArchiver::WriteOutput(TStream& stream, const void* buffer, size_t count) {
-    int64_t at = StreamPosition(stream);
+bool TZcBaseArchiver::WriteOutput(TStream& stream, const void* buffer, size_t count, int64_t at) {
+    if (at < 0) at = StreamPosition(stream);
     for (;;) {
         if (StreamWrite(stream, buffer, count) == count) return true;
         bool cancel = false;

@@ -325,7 +325,8 @@ protected:
     bool InflateItemData(TStream& archive, TStream& out, int64_t startPosition, int32_t count, TDirItem& item,
                          const TZcZipLocalHeader& local, uint64_t compSize, uint64_t uncompSize, uint32_t& crc,
                          uint64_t& produced, TAESCryptoTransform* aes = nullptr);
-    bool WriteOutput(TStream& stream, const void* buffer, size_t count);
+    // at: where the stream stands, when the caller knows (else asked).
+    bool WriteOutput(TStream& stream, const void* buffer, size_t count, int64_t at = -1);
 
     void TestItem(int index);
     // Calls change for every item the mask finds (raising nativeError when
@@ -405,7 +406,10 @@ protected:
     // and time), so the file is not asked again.
     int AddItem(const std::wstring& name, const std::wstring& base, TDateTime dateTime, int32_t attr, bool fromDisk,
                 const WIN32_FIND_DATAW* found = nullptr);
-    void InitNewItem(TDirItem& item, const std::wstring& name, TDateTime dateTime, int32_t attr, bool fromDisk);
+    // A file found by a scan passes its find data: its folder flag, time and
+    // attributes are not asked of the disk again.
+    void InitNewItem(TDirItem& item, const std::wstring& name, TDateTime dateTime, int32_t attr, bool fromDisk,
+                     const WIN32_FIND_DATAW* found = nullptr);
     // The entry fields every new item starts with: method, flags, stamp,
     // CRC placeholder and attributes.
     void FillNewEntry(TDirItem& item, bool folder, uint32_t stamp, int32_t attr);

@@ -442,11 +442,45 @@ bool TZcBaseArchiver::WriteItem(int index) {
         }
         if (extra.size() > 0xFFFF) throw EZcException(kZcNameTooLong, this, {item.Name});
         lh.extraLength = static_cast<uint16_t>(extra.size());
-        StreamWriteBuffer(output, &lh, sizeof lh);
-        StreamWriteBuffer(output, name.data(), name.size());
-        if (!extra.empty()) StreamWriteBuffer(output, extra.data(), extra.size());
+        const auto headerBytes = [&](size_t dataSize) {
+            std::vector<uint8_t> bytes(sizeof lh + name.size() + extra.size() + dataSize);
+            uint8_t* at = bytes.data();
+            memcpy(at, &lh, sizeof lh);
+            at += sizeof lh;
+            if (!name.empty()) memcpy(at, name.data(), name.size());
+            at += name.size();
+            if (!extra.empty()) memcpy(at, extra.data(), extra.size());
+            return bytes;
+        };
 
-        if (src) {
+        // An item that fits one chunk is made in memory first, so its header
+        // goes out once, with its sizes, in one write with its data: many
+        // small files cost far fewer calls on the archive.
+        const bool inMemory =
+            src && !sizesMayOverflow && size <= static_cast<uint64_t>(CompressionModeBufferSize(item.CompressionMode));
+        if (inMemory) {
+            TMemoryStream data;
+            if (!CompressItem(*src, size, data, item)) {
+                source.Release();
+                return false;
+            }
+            lh.crc32 = cd.crc32;
+            lh.compMethod = cd.compMethod;
+            lh.compSize = cd.compSize;
+            const size_t dataSize = static_cast<size_t>(data.Size());
+            std::vector<uint8_t> bytes = headerBytes(dataSize);
+            if (dataSize) memcpy(bytes.data() + bytes.size() - dataSize, data.Memory(), dataSize);
+            if (!WriteOutput(output, bytes.data(), bytes.size(), headerAt)) {
+                source.Release();
+                CutAt(output, headerAt);
+                return false;
+            }
+        } else {
+            const std::vector<uint8_t> bytes = headerBytes(0);
+            StreamWriteBuffer(output, bytes.data(), bytes.size());
+        }
+
+        if (src && !inMemory) {
             if (!CompressItem(*src, size, output, item)) {
                 // Cancelled: nothing of the item stays.
                 source.Release();

@@ -63,6 +63,12 @@ int64_t THandleStream::Seek(int64_t offset, TSeekOrigin origin) {
     return result.QuadPart;
 }
 
+int64_t THandleStream::Size() {
+    LARGE_INTEGER size;
+    if (GetFileSizeEx(handle_, &size)) return size.QuadPart;
+    return TStream::Size();
+}
+
 void THandleStream::SetSize(int64_t size) {
     int64_t position = Position();
     Seek(size, soBeginning);

@@ -55,6 +55,9 @@ public:
     int32_t Read(void* buffer, int32_t count) override;
     int32_t Write(const void* buffer, int32_t count) override;
     int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+    // A file's size is asked of the system in one call; other handles
+    // (pipes) fall back to seeking.
+    int64_t Size() override;
     // Raises EOSError on failure.
     void SetSize(int64_t size) override;
 
