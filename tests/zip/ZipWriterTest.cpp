@@ -96,7 +96,11 @@ struct FailureLog {
         action = codes.size() <= answers.size() ? answers[codes.size() - 1] : fxaIgnore;
     }
     bool OnDiskFullCancel = true;
-    void OnDiskFull(TObject*, int, const std::wstring&, bool& cancel) { cancel = OnDiskFullCancel; }
+    int diskFullAsked = 0;
+    void OnDiskFull(TObject*, int, const std::wstring&, bool& cancel) {
+        ++diskFullAsked;
+        cancel = OnDiskFullCancel;
+    }
 };
 
 class ZipWriterTest : public ::testing::Test {
@@ -251,8 +255,9 @@ TEST_F(ZipWriterTest, AFailedCommitPutsTheArchiveBack) {
                 const bool struck = ms.failAfter < 0;
                 if (!struck) continue;  // the change wrote less than that
                 // A raised failure reaches the caller; a full disk during an
-                // item's data is answered by the handler (cancel), one during
-                // a header or the directory is raised as a write error.
+                // item's data (for an item of one chunk, its header too) is
+                // answered by the handler (cancel), one during another header
+                // or the directory is raised as a write error.
                 if (raise) {
                     EXPECT_TRUE(failed);
                 }
@@ -263,6 +268,33 @@ TEST_F(ZipWriterTest, AFailedCommitPutsTheArchiveBack) {
                 arc_.CloseArchive();
             }
         }
+    }
+}
+
+// A disk that fills during an item and has room again when the handler
+// says go on: the item is written again from where it started, whole.
+TEST_F(ZipWriterTest, AnItemGoesOnWholeAfterTheDiskHasRoomAgain) {
+    const std::string random = Random(9000), text = Compressible(5000);
+    for (int64_t after : {0, 10, 60, 3000, 8000}) {
+        SCOPED_TRACE(after);
+        FailingStream ms;
+        Open(ms, "");
+        ms.failAfter = after;
+        log_.OnDiskFullCancel = false;
+        log_.diskFullAsked = 0;
+        arc_.BeginUpdate();
+        arc_.AddFromString(L"text.txt", text);
+        arc_.AddFromString(L"random.bin", random);
+        ASSERT_NO_THROW(arc_.EndUpdate());
+        EXPECT_LT(ms.failAfter, 0) << "the disk never filled";
+        EXPECT_EQ(log_.diskFullAsked, 1);
+        arc_.CloseArchive();
+        Open(ms, Bytes(ms));
+        EXPECT_FALSE(arc_.DirectoryRebuilt());
+        EXPECT_EQ(arc_.DirManager()->CDir->Count(), 2);
+        EXPECT_EQ(Extract(L"text.txt"), text);
+        EXPECT_EQ(Extract(L"random.bin"), random);
+        arc_.CloseArchive();
     }
 }
 
