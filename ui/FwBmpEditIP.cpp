@@ -111,6 +111,11 @@ void TFwBmpEditIP::OctetWndProc(TMessage& msg) {
     oldWindowProcEdit_[I](msg);
     // A click on the octet's frame area does not focus it by itself.
     if (msg.Msg == WM_NCLBUTTONDOWN) FocusQuietly(editIP_[I]);
+    // The edit takes margins from every new font (three pixels a side for
+    // the dialogs' font), which leaves too little of the 28 pixels for three
+    // digits: one pixel a side leaves room for "255" and the caret.
+    if (msg.Msg == WM_SETFONT && editIP_[I]->HandleAllocated())
+        SendMessageW(editIP_[I]->Handle(), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(1, 1));
 }
 
 void TFwBmpEditIP::SetUnFocusMargin(int v) {

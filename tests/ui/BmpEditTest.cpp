@@ -246,6 +246,30 @@ TEST_F(BmpEditIPTest, ChildrenAreCentredInTheFrame) {
     EXPECT_EQ(ip->Dot(0)->Top(), 3);
 }
 
+// Three digits in the dialogs' font fit the 28-pixel octets, also after the
+// font changes (a new font gives the edit its default margins again).
+TEST_F(BmpEditIPTest, ThreeDigitsFitTheirOctet) {
+    for (int height : {-14, -13, -14}) {
+        SCOPED_TRACE(height);
+        ip->Font()->SetName(L"Roboto Condensed");
+        ip->Font()->SetHeight(height);
+        for (int i = 0; i < 4; ++i) {
+            HWND octet = Octet(i)->Handle();
+            RECT client{};
+            GetClientRect(octet, &client);
+            const LRESULT margins = SendMessageW(octet, EM_GETMARGINS, 0, 0);
+            HDC dc = GetDC(octet);
+            const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(octet, WM_GETFONT, 0, 0)));
+            SIZE text{};
+            GetTextExtentPoint32W(dc, L"255", 3, &text);
+            SelectObject(dc, old);
+            ReleaseDC(octet, dc);
+            EXPECT_EQ(Octet(i)->Width(), 28);
+            EXPECT_LE(text.cx + LOWORD(margins) + HIWORD(margins), client.right) << "octet " << i;
+        }
+    }
+}
+
 TEST_F(BmpEditIPTest, TypingAboveTheMaximumLeavesTheMaximum) {
     Octet(0)->SetFocus();
     TypeInto(L"300");
