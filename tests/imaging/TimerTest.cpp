@@ -15,6 +15,16 @@ void Pump(DWORD ms) {
     }
 }
 
+// Pumps until done() holds or the limit passes.
+template <class F>
+bool PumpUntil(F done, DWORD limitMs) {
+    for (const DWORD start = GetTickCount(); GetTickCount() - start < limitMs; Sleep(1)) {
+        Application->ProcessMessages();
+        if (done()) return true;
+    }
+    return done();
+}
+
 struct TickCounter {
     int ticks = 0;
     DWORD thread = 0;
@@ -31,8 +41,7 @@ TEST(ThreadedTimer, TicksOnTheMainThread) {
     TacThreadedTimer timer;
     timer.SetInterval(20);
     timer.SetOnTimer(TNotifyEvent::Of<&TickCounter::Tick>(&counter));
-    Pump(400);
-    EXPECT_GE(counter.ticks, 3);
+    EXPECT_TRUE(PumpUntil([&] { return counter.ticks >= 3; }, 5000));
     EXPECT_EQ(counter.thread, GetCurrentThreadId());
 }
 
@@ -72,8 +81,8 @@ TEST(ThreadedTimer, AResumedTimerStartsAFreshWait) {
     timer.SetEnabled(false);
     timer.SetInterval(10);
     timer.SetEnabled(true);
-    Pump(300);
-    EXPECT_GT(counter.ticks, 0);
+    // Well before the old wait would have ended.
+    EXPECT_TRUE(PumpUntil([&] { return counter.ticks > 0; }, 600));
 }
 
 TEST(ThreadedTimer, DisabledTimerDestroyedGivesNoTick) {
@@ -106,8 +115,7 @@ TEST(ThreadedTimer, CreateOwnedStartsDisabledAndCallsTimeHandler) {
     Pump(100);
     EXPECT_EQ(animation.steps, 0);
     animation.SetEnabled(true);
-    Pump(300);
-    EXPECT_GT(animation.steps, 0);
+    EXPECT_TRUE(PumpUntil([&] { return animation.steps > 0; }, 5000));
 }
 
 TEST(ThreadedTimer, CreatedWhileTerminatingHasNoWorkerUntilReset) {

@@ -72,8 +72,8 @@ TEST_F(AnimatedImageTest, StepsWrapAroundAndThePaintShowsTheCurrentFrame) {
 TEST_F(AnimatedImageTest, AnimateRunsOnATimerAndStopsWhereItIs) {
     ASSERT_TRUE(image->LoadFromResource(GetModuleHandleW(nullptr), L"THREEFRAMES"));
     image->SetAnimate(true);
-    Pump(450);  // 100 ms on frame 0, then 200 ms on frame 1
-    ASSERT_GE(log.frames.size(), 2u);
+    // 100 ms on frame 0, then 200 ms on frame 1.
+    ASSERT_TRUE(PumpUntil([&] { return log.frames.size() >= 2; }));
     EXPECT_EQ(log.frames[0], 1);
     EXPECT_EQ(log.frames[1], 2);
     image->SetAnimate(false);

@@ -413,7 +413,7 @@ protected:
 TEST_F(HintTest, RestingOnAControlShowsItsHintAndLeavingHidesIt) {
     Enter(label);
     EXPECT_EQ(ActiveHintWindow(), nullptr);  // not before the pause
-    Pump(80);
+    PumpUntil([] { return ActiveHintWindow() != nullptr; });
     THintWindow* hint = ActiveHintWindow();
     ASSERT_NE(hint, nullptr);
     EXPECT_EQ(hint->Caption(), L"C:\\Program Files\\Some App\\app.exe");
@@ -449,10 +449,10 @@ TEST_F(HintTest, NoHintWithoutShowHintOrText) {
 TEST_F(HintTest, TheHintGoesAfterTheHidePauseAndWithItsControl) {
     SetHintHidePause(40);
     Enter(label);
-    Pump(30);
-    ASSERT_NE(ActiveHintWindow(), nullptr);
-    Pump(120);
-    EXPECT_EQ(ActiveHintWindow(), nullptr);
+    ASSERT_TRUE(PumpUntil([] { return ActiveHintWindow() != nullptr; }));
+    const DWORD shown = GetTickCount();
+    ASSERT_TRUE(PumpUntil([] { return ActiveHintWindow() == nullptr; }));
+    EXPECT_GE(GetTickCount() - shown, 30u) << "went before its hide pause";
 
     // A control freed while its hint is pending takes the hint with it.
     Enter(label);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/toolkit/WindowTestSupport.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/core/Boundary.h"
 #include "toolkit/core/FileUtils.h"
@@ -28,17 +29,6 @@ struct ExceptionScope {
     ~ExceptionScope() { Application->OnException = nullptr; }
 };
 
-// Dispatches messages until the condition holds or the time is up.
-template <class Pred>
-bool PumpUntil(Pred done, DWORD ms = 5000) {
-    DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > ms) return false;
-        Application->ProcessMessages();
-        Sleep(1);
-    }
-    return true;
-}
 
 }  // namespace
 

@@ -236,8 +236,7 @@ TEST_F(TrayIconTest, AnimationCyclesTheImageListFramesAndStopsOnTheStillIcon) {
 
     // The timer steps on its own.
     shellCalls.clear();
-    Pump(150);
-    EXPECT_GE(shellCalls.size(), 2u);
+    EXPECT_TRUE(PumpUntil([&] { return shellCalls.size() >= 2; }));
 
     shellCalls.clear();
     tray->SetAnimate(false);

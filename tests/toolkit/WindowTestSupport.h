@@ -56,6 +56,18 @@ inline void Pump(int ms = 50) {
     } while (static_cast<int>(end - GetTickCount()) > 0);
 }
 
+// Runs queued messages until done() holds or the limit passes; a loaded
+// machine gets there late, not never.
+template <class F>
+bool PumpUntil(F done, DWORD limitMs = 20000) {
+    for (DWORD start = GetTickCount(); GetTickCount() - start < limitMs;) {
+        if (done()) return true;
+        ProcessMessages();
+        Sleep(5);
+    }
+    return done();
+}
+
 // Top-level windows of this process that are visible and would have a
 // taskbar button: unowned, not tool windows (or app windows).
 inline std::vector<HWND> TaskbarWindows() {

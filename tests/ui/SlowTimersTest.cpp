@@ -14,6 +14,7 @@
 #include "common/Constants.h"
 #include "common/RegistryStore.h"
 #include "tests/support/Scratch.h"
+#include "tests/toolkit/WindowTestSupport.h"
 #include "tests/support/TestCa.h"
 #include "tests/ui/UiTestSupport.h"
 #include "tests/ui/WindowShot.h"
@@ -45,17 +46,6 @@ BOOL WINAPI NoTray(DWORD, PNOTIFYICONDATAW) { return TRUE; }
 
 std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
 
-// Runs the main thread's messages and thread ends until done() holds or
-// 20 s pass.
-template <class F>
-bool PumpUntil(F done) {
-    for (DWORD start = GetTickCount(); GetTickCount() - start < 20000;) {
-        if (done()) return true;
-        ProcessMessages();
-        Sleep(10);
-    }
-    return done();
-}
 
 // A picture as its size and 32-bit pixels, to see whether it was drawn anew.
 struct Picture {

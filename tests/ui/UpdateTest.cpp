@@ -256,12 +256,12 @@ protected:
         check->OnTerminate = TNotifyEvent::Of<&UpdateNetworkTest::Ended>(this);
         endedFlag = &ended;
         check->Start();
-        ASSERT_TRUE(PumpUntil([&] { return ended; }));
+        ASSERT_TRUE(SyncUntil([&] { return ended; }));
         updater->ParseVersionXml();
         auto* download = TThread::New<TUpdateThread>(*updater);
         download->mode = L"download";
         download->Start();
-        ASSERT_TRUE(PumpUntil([&] { return updater->DownloadDoneFlag; }));
+        ASSERT_TRUE(SyncUntil([&] { return updater->DownloadDoneFlag; }));
     }
     void Ended(TObject*) { *endedFlag = true; }
 
@@ -343,7 +343,7 @@ struct ScriptedDialogs {
 // A whole check as the timer (silent) or the Update button starts it.
 void RunCheck(TMyUpdater& u, bool silent) {
     ASSERT_TRUE(u.StartCheck(silent));
-    ASSERT_TRUE(PumpUntil([&] { return !u.UpdateFlag; }));
+    ASSERT_TRUE(SyncUntil([&] { return !u.UpdateFlag; }));
 }
 
 TEST_F(UpdateNetworkTest, OffersANewerVersionOnceAndReportsNoneOnlyWhenAsked) {
@@ -377,7 +377,7 @@ TEST_F(UpdateNetworkTest, TheCheckNeverHoldsTheMainThreadAndRunsOneAtATime) {
     ASSERT_TRUE(updater->StartCheck(false));
     EXPECT_LT(GetTickCount() - start, 2000u);  // the site holds its answer for 3 s
     EXPECT_FALSE(updater->StartCheck(false));  // a second click does nothing
-    ASSERT_TRUE(PumpUntil([&] { return !updater->UpdateFlag; }));
+    ASSERT_TRUE(SyncUntil([&] { return !updater->UpdateFlag; }));
 }
 
 TEST_F(UpdateNetworkTest, AClosingProgramLeavesATricklingDownloadAtOnce) {
@@ -395,7 +395,7 @@ TEST_F(UpdateNetworkTest, AClosingProgramLeavesATricklingDownloadAtOnce) {
         PostThreadMessageW(mainThread, WM_QUIT, 0, 0);
     });
     ASSERT_TRUE(updater->StartCheck(false));
-    bool done = PumpUntil([&] { return !updater->UpdateFlag; });
+    bool done = SyncUntil([&] { return !updater->UpdateFlag; });
     DWORD endedAt = GetTickCount();
     closer.join();
     EXPECT_TRUE(done);
@@ -407,7 +407,7 @@ TEST_F(UpdateNetworkTest, AClosingProgramLeavesATricklingDownloadAtOnce) {
     Application->CancelTerminate();
     DialogPages = {};
     // The aborted download thread ends on its own.
-    PumpUntil([] { return RunningDownload.load() == nullptr; });
+    SyncUntil([] { return RunningDownload.load() == nullptr; });
 }
 
 // The updater going away while its download trickles aborts the download and
@@ -460,7 +460,7 @@ private:
 void RunAdvert() {
     std::atomic<bool> ended = false;
     TThread::New<WatchedAdvert>(ended)->Start();
-    ASSERT_TRUE(PumpUntil([&] { return ended.load(); }));
+    ASSERT_TRUE(SyncUntil([&] { return ended.load(); }));
 }
 
 TEST_F(UpdateNetworkTest, TheAdvertIsParsedOnTheThreadAndInstalledAtTheEnd) {

@@ -38,7 +38,7 @@ inline std::string VersionFile(const std::string& version, const std::string& ur
 // Runs the main thread's side of the threads until done() holds or the
 // limit passes.
 template <class F>
-bool PumpUntil(F done, DWORD limitMs = 20000) {
+bool SyncUntil(F done, DWORD limitMs = 20000) {
     for (DWORD start = GetTickCount(); GetTickCount() - start < limitMs;) {
         if (done()) return true;
         CheckSynchronize(10);
