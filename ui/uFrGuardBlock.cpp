@@ -23,11 +23,18 @@ void TextAt(TCanvas* canvas, int x, int y, int height, TColor color, const std::
     canvas->TextOut(x, y, text);
 }
 
-// Writes the text so that it ends at right.
+// Writes the text so that it ends at right. The sizes are made for the
+// tile's own fonts: a wider font writes a line that would not fit left of
+// right a little smaller (down to two thirds) instead of cutting it.
 void TextEndingAt(TCanvas* canvas, int right, int y, int height, TColor color, const std::wstring& text) {
     canvas->Font()->SetHeight(-height);
     SetFontClearType(canvas->Font());
-    TextAt(canvas, right - canvas->TextWidth(text), y, height, color, text);
+    int width = canvas->TextWidth(text);
+    for (const int smallest = height * 2 / 3; width >= right && height > smallest;) {
+        canvas->Font()->SetHeight(-(--height));
+        width = canvas->TextWidth(text);
+    }
+    TextAt(canvas, right - width, y, height, color, text);
 }
 
 }  // namespace

@@ -1041,6 +1041,23 @@ TEST_F(GuardTileTest, DrawingOnAndOff) {
     SaveScreenshot(form->Handle(), L"guard_tile_half.png");
 }
 
+// The status lines end at a fixed place; a font wider than the tile was made
+// for writes them smaller rather than cutting them at the tile's left edge.
+TEST_F(GuardTileTest, StatusLinesAreNeverCutAtTheLeftEdge) {
+    const int W = TFrGuardBlock::kWidth, S = 138;
+    auto dark = [](TColor c) { return GetRValue(c) < 160 && GetGValue(c) < 160 && GetBValue(c) < 160; };
+    for (int lang : {0, 1}) {
+        for (bool on : {true, false}) {
+            SCOPED_TRACE(std::to_string(lang) + (on ? " on" : " off"));
+            CurrentLanguage = lang;
+            Globalparams.GuardState = on;
+            tile->DrawImage();
+            EXPECT_FALSE(AnyPixel({0, 20, 1, 95}, dark)) << "a line runs into the edge";
+            EXPECT_TRUE(AnyPixel({0, 20, W - S - 48, 45}, dark)) << "the first line is there";
+        }
+    }
+}
+
 // ---- The tray menu, painted through its styler -----------------------------------------
 
 TEST_F(MainWindowTest, TrayMenuPaintedThroughItsStyler) {
