@@ -29,7 +29,6 @@ struct ExceptionScope {
     ~ExceptionScope() { Application->OnException = nullptr; }
 };
 
-
 }  // namespace
 
 TEST(Application, IsAHiddenTopLevelWindowOfItsClass) {

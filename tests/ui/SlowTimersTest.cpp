@@ -14,8 +14,8 @@
 #include "common/Constants.h"
 #include "common/RegistryStore.h"
 #include "tests/support/Scratch.h"
-#include "tests/toolkit/WindowTestSupport.h"
 #include "tests/support/TestCa.h"
+#include "tests/toolkit/WindowTestSupport.h"
 #include "tests/ui/UiTestSupport.h"
 #include "tests/ui/WindowShot.h"
 #include "toolkit/core/Application.h"
@@ -45,7 +45,6 @@ std::wstring TestProgramFolder() { return ProgramFolder; }
 BOOL WINAPI NoTray(DWORD, PNOTIFYICONDATAW) { return TRUE; }
 
 std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
-
 
 // A picture as its size and 32-bit pixels, to see whether it was drawn anew.
 struct Picture {
