@@ -50,6 +50,13 @@ UniqueHKey StoreOpen(const std::wstring& sub, bool write, bool create) {
     return key;
 }
 
+UniqueHKey StoreOpenBelow(HKEY parent, const std::wstring& name, bool write) {
+    UniqueHKey key;
+    const REGSAM access = KEY_READ | (write ? KEY_WRITE : 0) | kRegistryView;
+    if (RegOpenKeyExW(parent, name.c_str(), 0, access, key.put()) != ERROR_SUCCESS) key.release();
+    return key;
+}
+
 bool StoreKeyExists(const std::wstring& sub) { return static_cast<bool>(StoreOpen(sub)); }
 
 bool StoreCreateKey(const std::wstring& sub) { return static_cast<bool>(StoreOpen(sub, true, true)); }

@@ -30,6 +30,11 @@ std::wstring StorePath(const std::wstring& a, const std::wstring& b);
 // create is set). Read access is KEY_READ; write adds KEY_WRITE.
 UniqueHKey StoreOpen(const std::wstring& sub, bool write = false, bool create = false);
 
+// Opens the existing key name right below an open parent. Many keys below
+// one parent are cheaper this way: a path from the hive walks every component
+// of the 32-bit view (under Wine one round trip each).
+UniqueHKey StoreOpenBelow(HKEY parent, const std::wstring& name, bool write = false);
+
 bool StoreKeyExists(const std::wstring& sub);
 bool StoreCreateKey(const std::wstring& sub);
 bool StoreValueExists(const std::wstring& sub, const std::wstring& name);

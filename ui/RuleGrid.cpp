@@ -26,16 +26,6 @@ std::wstring ExceptionText(const std::exception& e) {
     return std::wstring(text.begin(), text.end());
 }
 
-// A rule's key opened below the open list key. Opened by its full path from
-// the hive, every rule cost a walk through each component of the 32-bit view
-// (Wine's registry does that walk as one round trip per component), which
-// was most of a long list's load.
-UniqueHKey OpenRuleKey(HKEY rules, const std::wstring& name) {
-    UniqueHKey key;
-    if (RegOpenKeyExW(rules, name.c_str(), 0, KEY_READ | kRegistryView, key.put()) != ERROR_SUCCESS) key.release();
-    return key;
-}
-
 int Sign(int64_t v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
 
 TRuleStore DefaultRuleStore() {
@@ -69,7 +59,9 @@ PVirtualNode LoadRuleRows(TBaseVirtualTree& tree, const std::wstring& allowType,
     const int64_t loadTime = LocalUnixSeconds();
     int rowCounter = 0;
     for (const std::wstring& name : StoreListSubkeys(kKeyRules)) {
-        const UniqueHKey key = OpenRuleKey(rules.get(), name);
+        // Below the open list key: by its full path every rule cost most of
+        // a long list's load.
+        const UniqueHKey key = StoreOpenBelow(rules.get(), name);
         if (!key) continue;
         const HKEY rule = key.get();
         try {

@@ -75,10 +75,9 @@ void ForEachSubkey(const wchar_t* folder, F visit) {
     for (DWORD i = 0;; ++i) {
         DWORD length = 256;
         if (RegEnumKeyExW(parent.get(), i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-        UniqueHKey key;
-        if (RegOpenKeyExW(parent.get(), name, 0, KEY_READ | KEY_WRITE | kRegistryView, key.put()) != ERROR_SUCCESS)
-            continue;
-        visit(key.get(), std::wstring(name, length));
+        const std::wstring subkey(name, length);
+        const UniqueHKey key = StoreOpenBelow(parent.get(), subkey, true);
+        if (key) visit(key.get(), subkey);
     }
 }
 

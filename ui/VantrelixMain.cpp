@@ -25,18 +25,6 @@
 std::wstring SessionArgument;
 int SessionNumber = 0;
 
-namespace {
-
-// Frees one window and clears its global.
-template <class T>
-void FreeWindow(T*& form) {
-    if (!form) return;
-    form->Free();
-    form = nullptr;
-}
-
-}  // namespace
-
 void CreateProgramWindows() {
     frmMain = TCustomForm::New<TfrmMain>(Application);
     Application->SetMainForm(frmMain);

@@ -18,6 +18,14 @@ extern int SessionNumber;
 void CreateProgramWindows();
 void FreeProgramWindows();
 
+// Frees one window and clears its global.
+template <class T>
+void FreeWindow(T*& form) {
+    if (!form) return;
+    form->Free();
+    form = nullptr;
+}
+
 // args are the command-line arguments without the program name. Returns
 // the exit code.
 int VantrelixMain(const std::vector<std::wstring>& args);

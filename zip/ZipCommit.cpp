@@ -478,27 +478,26 @@ bool TZcBaseArchiver::WriteItem(int index) {
         } else {
             const std::vector<uint8_t> bytes = headerBytes(0);
             StreamWriteBuffer(output, bytes.data(), bytes.size());
-        }
-
-        if (src && !inMemory) {
-            if (!CompressItem(*src, size, output, item)) {
-                // Cancelled: nothing of the item stays.
-                source.Release();
-                CutAt(output, headerAt);
-                return false;
+            if (src) {
+                if (!CompressItem(*src, size, output, item)) {
+                    // Cancelled: nothing of the item stays.
+                    source.Release();
+                    CutAt(output, headerAt);
+                    return false;
+                }
+                lh.crc32 = cd.crc32;
+                lh.compMethod = cd.compMethod;
+                lh.compSize = sizesMayOverflow ? kSaturated32 : cd.compSize;
+                const int64_t end = StreamPosition(output);
+                StreamSeek(output, headerAt);
+                StreamWriteBuffer(output, &lh, sizeof lh);
+                if (sizesMayOverflow) {
+                    StreamSeek(output, headerAt + static_cast<int64_t>(sizeof lh + name.size()));
+                    std::vector<uint8_t> z64 = LocalZip64(item.UncompressedSize(), item.CompressedSize());
+                    StreamWriteBuffer(output, z64.data(), z64.size());
+                }
+                StreamSeek(output, end);
             }
-            lh.crc32 = cd.crc32;
-            lh.compMethod = cd.compMethod;
-            lh.compSize = sizesMayOverflow ? kSaturated32 : cd.compSize;
-            const int64_t end = StreamPosition(output);
-            StreamSeek(output, headerAt);
-            StreamWriteBuffer(output, &lh, sizeof lh);
-            if (sizesMayOverflow) {
-                StreamSeek(output, headerAt + static_cast<int64_t>(sizeof lh + name.size()));
-                std::vector<uint8_t> z64 = LocalZip64(item.UncompressedSize(), item.CompressedSize());
-                StreamWriteBuffer(output, z64.data(), z64.size());
-            }
-            StreamSeek(output, end);
         }
         if (whole) {
             copyingToVolumes = true;

@@ -24,12 +24,6 @@ uint32_t DiskOf(const TDirItem& item) {
                                                            : item.CentralDir.diskNumberStart;
 }
 
-int64_t FileBytes(const std::wstring& path) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
-    return static_cast<int64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
-}
-
 // A name of the system's own making in the volume's folder, so the old
 // volume is only renamed, never copied across drives.
 std::wstring BackupNameBeside(const std::wstring& volume) {
@@ -100,7 +94,7 @@ void TZcBaseArchiver::BeginSetRewrite() {
         FSetRewrite.customVolumeSize = FSpanningOptions->CustomVolumeSize();
         if (FSpanningOptions->VolumeSize() == vsAutoDetect && FSpanningOptions->FirstVolumeSize() <= 0) {
             int64_t largest = 0;
-            for (size_t n = 0; n + 1 < volumes.size(); ++n) largest = std::max(largest, FileBytes(volumes[n]));
+            for (size_t n = 0; n + 1 < volumes.size(); ++n) largest = std::max(largest, FileSizeOf(volumes[n]));
             if (largest > 0) {
                 FSpanningOptions->SetVolumeSize(vsCustom);
                 FSpanningOptions->SetCustomVolumeSize(largest);

@@ -52,8 +52,6 @@ const wchar_t* KindName(TDlgType kind) {
     return names[kind];
 }
 
-std::string Narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
-
 // One window for the whole program, as the product has it.
 class DialogTest : public ::testing::Test {
 protected:

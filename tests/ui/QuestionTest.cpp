@@ -30,8 +30,6 @@ const wchar_t kFtp[] = L"D:\\Tools\\ftp.exe";
 constexpr double kNow = 46000.25;  // the injected local time
 constexpr DWORD kTick = 123456;
 
-std::string Narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
-
 class QuestionTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {

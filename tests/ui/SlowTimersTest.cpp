@@ -25,6 +25,7 @@
 #include "toolkit/windows/Label.h"
 #include "toolkit/windows/TrayIcon.h"
 #include "ui/FirewallUnit.h"
+#include "ui/VantrelixMain.h"
 #include "ui/uFrmMain.h"
 #include "ui/uFrmMenu.h"
 #include "ui/uLang.h"
@@ -44,8 +45,6 @@ std::wstring TestProgramFolder() { return ProgramFolder; }
 // No notification area here: the tray icon's calls are answered as done.
 BOOL WINAPI NoTray(DWORD, PNOTIFYICONDATAW) { return TRUE; }
 
-std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
-
 // A picture as its size and 32-bit pixels, to see whether it was drawn anew.
 struct Picture {
     int width = 0, height = 0;
@@ -63,13 +62,6 @@ Picture PictureOf(TBitmap* bitmap) {
     for (int y = 0; y < p.height; ++y)
         memcpy(&p.pixels[static_cast<size_t>(y) * p.width], copy.ScanLine(y), p.width * 4u);
     return p;
-}
-
-template <class T>
-void FreeForm(T*& form) {
-    if (!form) return;
-    form->Free();
-    form = nullptr;
 }
 
 class SlowTimersTest : public ::testing::Test {
@@ -94,9 +86,9 @@ protected:
     }
     void TearDown() override {
         RemoveDialogSeams();
-        FreeForm(frmDialogs);
-        FreeForm(frmMenu);
-        FreeForm(frmMain);
+        FreeWindow(frmDialogs);
+        FreeWindow(frmMenu);
+        FreeWindow(frmMain);
         Application->SetMainForm(nullptr);
         ShellNotifyIconHook = &Shell_NotifyIconW;
         SetAdvertTexts(DefaultAdvertTexts());

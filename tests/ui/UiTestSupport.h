@@ -1,5 +1,6 @@
 // What the user interface's tests share: a platform replaced for one test
-// and restored after it, a clock the test moves, and reading whole files.
+// and restored after it, a clock the test moves, reading whole files, and
+// wide text as bytes.
 #pragma once
 
 #include <windows.h>
@@ -8,6 +9,9 @@
 
 #include "common/Handles.h"
 #include "ui/UiPlatform.h"
+
+// Wide text as bytes, for messages and ASCII comparisons.
+inline std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
 
 // Restores the real platform when the test ends.
 class PlatformScope {

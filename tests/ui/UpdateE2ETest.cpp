@@ -45,18 +45,6 @@ constexpr DWORD kRoadLimitMs = 90000;
 std::wstring ProgramFolder;
 std::wstring TestProgramFolder() { return ProgramFolder; }
 
-// Serves the windows (clicks, timers, paints) and the threads' end handlers
-// until done() holds or the limit passes.
-template <class F>
-bool RunUntil(F done, DWORD limitMs = 30000) {
-    for (DWORD start = GetTickCount(); GetTickCount() - start < limitMs;) {
-        if (done()) return true;
-        Application->ProcessMessages();
-        CheckSynchronize(10);
-    }
-    return done();
-}
-
 // What the service reports about itself: its state and process.
 SERVICE_STATUS_PROCESS ServiceStatus() {
     SERVICE_STATUS_PROCESS status = {};
@@ -252,13 +240,13 @@ protected:
         HWND button = frmSettings->FcBtnUpdate->Handle();
         PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
         PostMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
-        return RunUntil([&] { return script.Done() && !MyUpdater->UpdateFlag; }, kRoadLimitMs);
+        return PumpUntil([&] { return script.Done() && !MyUpdater->UpdateFlag; }, kRoadLimitMs);
     }
 
     // The update timer's turn, its handler called as the timer calls it.
     static void TimerCheck() {
         frmMain->TimerUpdateTimer(frmMain->TimerUpdate);
-        RunUntil([] { return !MyUpdater->UpdateFlag; });
+        PumpUntil([] { return !MyUpdater->UpdateFlag; }, 30000);
         Pump(300);  // a page would be up by now
     }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/support/TestCa.h"
+#include "tests/ui/UiTestSupport.h"
 #include "toolkit/core/Sha256.h"
 #include "toolkit/core/Threads.h"
 
@@ -20,8 +21,6 @@ inline std::wstring ServedFolder() { return testca::Env(L"VX_HTTP_FILES") + L"\\
 // The site root the updater is given (platform siteRoot = &TestSiteRoot).
 inline std::wstring SiteRoot;
 inline std::wstring TestSiteRoot() { return SiteRoot; }
-
-inline std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
 
 inline std::string HexOf(const TSha256Digest& d) { return Narrow(Sha256Text(d)); }
 
