@@ -4,6 +4,8 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 
 "$VX_ROOT/scripts/setup.sh"
+# The folders' layers first: a crossing fails the run before anything builds.
+python3 "$VX_ROOT/scripts/check_layers.py"
 "$VX_ROOT/scripts/build.sh"
 
 source "$VX_ROOT/scripts/session.sh"
