@@ -91,8 +91,8 @@ public:
     // directory could not be written (the update is then rolled back); the
     // failure stays readable in LastCloseError until the next close.
     bool CloseArchive();
-    const std::wstring& LastCloseError() const { return FLastCloseError; }
-    int LastCloseNativeError() const { return FLastCloseNativeError; }
+    const std::wstring& LastCloseError() const { return lastCloseError_; }
+    int LastCloseNativeError() const { return lastCloseNativeError_; }
     bool Active() const { return FActive; }
     void SetActive(bool value);
 
@@ -245,7 +245,7 @@ public:
     bool IsSelfExtracting() const;
     // Split or spanned, on the archiver's own files (never a caller's stream).
     bool IsMultiVolume() const { return FSpanningMode != smNone && !IsCustomStream; }
-    const std::wstring& VolumeFileName() const { return FVolumeFileName; }
+    const std::wstring& VolumeFileName() const { return volumeFileName_; }
     void SelectVolume(const TZcVolumeNumberInfo& volume);
     // The bytes written, going on to new volumes as they fill. With
     // keepTogether >= 0 the data and that many bytes after it are never
@@ -364,7 +364,7 @@ protected:
     void FinishSetRewrite();
     void RollBackSetRewrite();
     void RestoreVolumeSize();
-    bool RewritingSet() const { return FSetRewrite.active; }
+    bool RewritingSet() const { return setRewrite_.active; }
 
     // ---- the commit (ZipCommit.cpp)
     bool WriteItem(int index);
@@ -457,7 +457,7 @@ private:
     int32_t FUpdateCount = 0;
     bool FActive = false;
     bool IsCustomStream = false;
-    std::unique_ptr<TStream> FOwnedStream;  // set when the archiver made the stream
+    std::unique_ptr<TStream> ownedStream_;  // set when the archiver made the stream
     std::wstring FFileName;
     std::unique_ptr<TZcVolumeNumberInfo> FVolumeNumberInfo;
     uint16_t FileOpenMode = 0;
@@ -478,24 +478,24 @@ private:
     int64_t FProgress = 0;
     int64_t FProgressMax = 0;
     bool FUpdated = false;
-    std::string FRollbackComment;
+    std::string rollbackComment_;
     // The commit in progress: where the archive was cut, the copy of
     // everything after that point, and the answer to the last failure.
-    int64_t FTruncationPoint = -1;
-    std::unique_ptr<TFileStream> FTempTail;
-    std::wstring FTempTailName;
-    TZcAction FCommitAction = fxaIgnore;
+    int64_t truncationPoint_ = -1;
+    std::unique_ptr<TFileStream> tempTail_;
+    std::wstring tempTailName_;
+    TZcAction commitAction_ = fxaIgnore;
     int64_t FProcessedFilesSize = 0;
     int64_t FProcessedFilesTotalSize = 0;
-    std::wstring FLastCloseError;
-    int FLastCloseNativeError = 0;
-    std::unique_ptr<uint8_t[]> FInBuffer, FOutBuffer;
+    std::wstring lastCloseError_;
+    int lastCloseNativeError_ = 0;
+    std::unique_ptr<uint8_t[]> inBuffer_, outBuffer_;
     // The volume file that is open, and every volume file this opening
     // created (a failed commit removes them again).
-    std::wstring FVolumeFileName;
-    std::vector<std::wstring> FCreatedVolumes;
-    std::unique_ptr<TFileStream> FItemVolumeFile;
-    std::wstring FItemVolumeFileName;
+    std::wstring volumeFileName_;
+    std::vector<std::wstring> createdVolumes_;
+    std::unique_ptr<TFileStream> itemVolumeFile_;
+    std::wstring itemVolumeFileName_;
     // The rewrite of an opened set in progress: the open mode to go back to,
     // the old volumes of a split set under their temporary names (old name,
     // temporary name), and where each old item lies in the temporary file.
@@ -506,10 +506,10 @@ private:
         TZcVolumeSize volumeSize = vsAutoDetect;
         int64_t customVolumeSize = 0;
         std::vector<std::pair<std::wstring, std::wstring>> backups;
-    } FSetRewrite;
-    std::vector<int64_t> FTailPositions;
+    } setRewrite_;
+    std::vector<int64_t> tailPositions_;
     // The deflate stream of every item written, made on first use.
-    std::unique_ptr<DeflateStream> FDeflater;
+    std::unique_ptr<DeflateStream> deflater_;
 };
 
 class TZipArchiver : public TZcBaseArchiver {

@@ -180,7 +180,8 @@ std::wstring TZcBaseArchiver::MakeTempFileName() {
         dir.assign(buf, n);
     }
     wchar_t name[MAX_PATH + 1] = {};
-    if (ZcFaultTempFile() || !GetTempFileNameW(dir.c_str(), L"FC", 0, name)) throw EZcException(kZcCannotCreateFile, this, {dir});
+    if (ZcFaultTempFile() || !GetTempFileNameW(dir.c_str(), L"FC", 0, name))
+        throw EZcException(kZcCannotCreateFile, this, {dir});
     return name;
 }
 
@@ -218,13 +219,13 @@ void TZcBaseArchiver::ApplyUpdate() {
     bool cancel = false;
     TriggerOverallProgress(operation, ppStart, 0, cancel);
     FProgressCancel = cancel;
-    FCommitAction = fxaIgnore;
+    commitAction_ = fxaIgnore;
     if (FProgressCancel) {
         RollBackUpdate();
         return;
     }
     const bool rewriteSet = IsMultiVolume() && FileOpenMode != kOpenCreate;
-    if (rewriteSet && start == cdir.Count() && cdir.Count() == rb.Count() && dm.ArchiveComment == FRollbackComment) {
+    if (rewriteSet && start == cdir.Count() && cdir.Count() == rb.Count() && dm.ArchiveComment == rollbackComment_) {
         // Nothing changed: a set is not written again for nothing.
         TriggerOverallProgress(operation, ppEnd, 100, cancel);
         return;
@@ -259,11 +260,11 @@ void TZcBaseArchiver::ApplyUpdate() {
         // until the commit is over, so a rollback can put the archive back
         // byte for byte. The cut counts for a rollback only once that copy
         // is whole.
-        FTempTailName = MakeTempFileName();
-        FTempTail = std::make_unique<TFileStream>(FTempTailName, fmOpenReadWrite | fmShareExclusive);
-        CopyRange(archive, cut, static_cast<uint64_t>(StreamSize(archive) - cut), *FTempTail);
-        FTruncationPoint = cut;
-        CutAt(archive, FTruncationPoint);
+        tempTailName_ = MakeTempFileName();
+        tempTail_ = std::make_unique<TFileStream>(tempTailName_, fmOpenReadWrite | fmShareExclusive);
+        CopyRange(archive, cut, static_cast<uint64_t>(StreamSize(archive) - cut), *tempTail_);
+        truncationPoint_ = cut;
+        CutAt(archive, truncationPoint_);
         FVolumeNumberInfo->SetFirstVolume(true);
     }
 
@@ -273,13 +274,13 @@ void TZcBaseArchiver::ApplyUpdate() {
         const bool rewrite = item.Modified && item.Operation != poRename && item.Operation != poChangeComment &&
                              item.Operation != poChangeAttr;
         do {
-            FCommitAction = fxaIgnore;
+            commitAction_ = fxaIgnore;
             if (rewrite)
                 written = WriteItem(i);
             else
-                CopyItem(i, *FTempTail, FTruncationPoint);
-        } while (!written && FCommitAction == fxaRetry);
-        if (FCommitAction == fxaAbort || FProgressCancel) break;
+                CopyItem(i, *tempTail_, truncationPoint_);
+        } while (!written && commitAction_ == fxaRetry);
+        if (commitAction_ == fxaAbort || FProgressCancel) break;
         if (written) {
             ++FProcessedFileNo;
             ++i;
@@ -289,24 +290,24 @@ void TZcBaseArchiver::ApplyUpdate() {
         if (rb.FileExists(cdir.ItemPtr(i)->Name, old)) {
             // An update that failed keeps the item's old entry and data.
             cdir.SetItem(i, rb.GetItem(old));
-            CopyItem(i, *FTempTail, FTruncationPoint);
+            CopyItem(i, *tempTail_, truncationPoint_);
             ++i;
         } else {
             cdir.DeleteItem(i);
         }
     }
-    if (FCommitAction == fxaAbort || FProgressCancel) return;  // the scope rolls back
+    if (commitAction_ == fxaAbort || FProgressCancel) return;  // the scope rolls back
 
     // The items of a set may have moved the archive on to another volume.
     dm.SaveDir(true, FCompressedStream);
     if (FOptions->FlushBuffers) {
         if (auto* file = dynamic_cast<THandleStream*>(FCompressedStream)) ZcPlatform().FlushFile(file->Handle());
     }
-    FTempTail.reset();
-    DeleteFileW(FTempTailName.c_str());
-    FTempTailName.clear();
+    tempTail_.reset();
+    DeleteFileW(tempTailName_.c_str());
+    tempTailName_.clear();
     ReleaseItemVolumeFile();
-    FTruncationPoint = -1;
+    truncationPoint_ = -1;
     if (RewritingSet()) FinishSetRewrite();
     scope.Done();
     RemoveMovedSources();
@@ -316,23 +317,23 @@ void TZcBaseArchiver::ApplyUpdate() {
 void TZcBaseArchiver::RollBackUpdate() {
     if (!DMHandle) return;
     DMHandle->CDir->Assign(*DMHandle->RBCDir);
-    DMHandle->ArchiveComment = FRollbackComment;
+    DMHandle->ArchiveComment = rollbackComment_;
     if (RewritingSet()) {
         // The old volumes are put back; the temporary file only gathered them.
         RollBackSetRewrite();
     } else {
-        if (IsMultiVolume() && FTruncationPoint >= 0) RollBackVolumes();
-        if (FCompressedStream && FTruncationPoint >= 0 && FTempTail) {
-            CutAt(*FCompressedStream, FTruncationPoint);
-            CopyRange(*FTempTail, 0, static_cast<uint64_t>(StreamSize(*FTempTail)), *FCompressedStream);
+        if (IsMultiVolume() && truncationPoint_ >= 0) RollBackVolumes();
+        if (FCompressedStream && truncationPoint_ >= 0 && tempTail_) {
+            CutAt(*FCompressedStream, truncationPoint_);
+            CopyRange(*tempTail_, 0, static_cast<uint64_t>(StreamSize(*tempTail_)), *FCompressedStream);
         }
     }
-    FTempTail.reset();
-    FTailPositions.clear();
+    tempTail_.reset();
+    tailPositions_.clear();
     ReleaseItemVolumeFile();
-    if (!FTempTailName.empty()) DeleteFileW(FTempTailName.c_str());
-    FTempTailName.clear();
-    FTruncationPoint = -1;
+    if (!tempTailName_.empty()) DeleteFileW(tempTailName_.c_str());
+    tempTailName_.clear();
+    truncationPoint_ = -1;
 }
 
 bool TZcBaseArchiver::WriteItem(int index) {
@@ -502,7 +503,7 @@ bool TZcBaseArchiver::WriteItem(int index) {
         if (whole) {
             copyingToVolumes = true;
             if (!CopyItemToVolumes(output, static_cast<int64_t>(sizeof lh + name.size() + extra.size()), item)) {
-                FCommitAction = fxaAbort;
+                commitAction_ = fxaAbort;
                 return false;
             }
             copyingToVolumes = false;
@@ -525,7 +526,7 @@ bool TZcBaseArchiver::WriteItem(int index) {
         TriggerProcessFileFailure(item.Operation == poUpdate ? item.Name
                                   : item.SrcFileName.empty() ? item.Name
                                                              : item.SrcFileName,
-                                  item.Operation, e.NativeError, e.ErrorCode, e.Message(), FCommitAction);
+                                  item.Operation, e.NativeError, e.ErrorCode, e.Message(), commitAction_);
         return false;
     }
 }
@@ -594,11 +595,11 @@ bool TZcBaseArchiver::CompressItemData(TStream& source, uint64_t sourceSize, TSt
     // A raw stream: the zip item holds deflate data without zlib's header
     // and trailer. One stream serves every item of the archiver.
     if (deflating) {
-        if (!FDeflater) FDeflater = std::make_unique<DeflateStream>();
-        FDeflater->Begin(item.CompressionMode);
+        if (!deflater_) deflater_ = std::make_unique<DeflateStream>();
+        deflater_->Begin(item.CompressionMode);
     }
     z_stream dummy{};
-    z_stream& z = deflating ? FDeflater->z() : dummy;
+    z_stream& z = deflating ? deflater_->z() : dummy;
     uint32_t running = 0xFFFFFFFF;
     compSize = 0;
     read = 0;
@@ -702,8 +703,8 @@ void TZcBaseArchiver::CopyItem(int index, TStream& tail, int64_t truncationPoint
 
     // Where the old item waits: behind the cut, or, for a set written
     // again, where the gathering put it.
-    const int64_t at = FTailPositions.empty() ? static_cast<int64_t>(oldItem.LocalHeaderOffset()) - truncationPoint
-                                              : FTailPositions[static_cast<size_t>(old)];
+    const int64_t at = tailPositions_.empty() ? static_cast<int64_t>(oldItem.LocalHeaderOffset()) - truncationPoint
+                                              : tailPositions_[static_cast<size_t>(old)];
     if (at < 0) throw EZcException(kZcArchiveDamaged, this);
     TZcZipLocalHeader lh;
     StreamSeek(tail, at);
@@ -744,7 +745,7 @@ void TZcBaseArchiver::CopyItem(int index, TStream& tail, int64_t truncationPoint
         item.StoredName = name;
         headerLength = static_cast<int64_t>(sizeof lh + name.size() + extra.size());
     }
-    if (whole && !CopyItemToVolumes(*whole, headerLength, item)) FCommitAction = fxaAbort;
+    if (whole && !CopyItemToVolumes(*whole, headerLength, item)) commitAction_ = fxaAbort;
 }
 
 }  // namespace zc

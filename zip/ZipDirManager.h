@@ -121,7 +121,7 @@ public:
     bool Aborted = false;
     int64_t CentralDirOffset = 0;
     // The end record found was the zip one (not the alternative format).
-    bool FZipEndRecord = true;
+    bool ZipEndRecord = true;
     // The directory in memory was rebuilt from the local headers.
     bool Rebuilt = false;
 

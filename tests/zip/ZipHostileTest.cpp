@@ -15,8 +15,8 @@
 #include "zip/ZipCrypto.h"
 
 using namespace zc;
-using testzip::NativeErrorOf;
 using testzip::Entry;
+using testzip::NativeErrorOf;
 
 namespace {
 
@@ -513,7 +513,7 @@ TEST(ZipHostile, AlternativeContainerHasItsEndRecord) {
     arc.SetOpenCorruptedArchives(false);
     arc.SetFileName(dir / L"alt.bin");
     arc.OpenArchive();
-    EXPECT_FALSE(arc.DirManager()->FZipEndRecord);
+    EXPECT_FALSE(arc.DirManager()->ZipEndRecord);
     EXPECT_FALSE(arc.DirectoryRebuilt());
     EXPECT_EQ(arc.FileCount(), 2);
     std::string text;
