@@ -9,12 +9,12 @@
 #include "common/Handles.h"
 #include "common/Text.h"
 #include "toolkit/core/Threads.h"
+#include "zip/ZipAesTransform.h"
 #include "zip/ZipCrypto.h"
 #include "zip/ZipNames.h"
 #include "zip/ZipPlatform.h"
 #include "zip/ZipStreamIO.h"
 #include "zip/ZipZlib.h"
-#include "zip/crypto/ZipAesTransform.h"
 
 namespace zc {
 

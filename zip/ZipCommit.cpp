@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "common/Text.h"
+#include "zip/ZipAesTransform.h"
 #include "zip/ZipArchiver.h"
 #include "zip/ZipFaultInjection.h"
 #include "zip/ZipPlatform.h"
 #include "zip/ZipStreamIO.h"
 #include "zip/ZipUnicodeName.h"
 #include "zip/ZipZlib.h"
-#include "zip/crypto/ZipAesTransform.h"
 #include "zip/crypto/ZipRandom.h"
 
 namespace zc {

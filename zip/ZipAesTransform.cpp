@@ -1,4 +1,4 @@
-#include "zip/crypto/ZipAesTransform.h"
+#include "zip/ZipAesTransform.h"
 
 #include <cstring>
 
