@@ -17,11 +17,10 @@
 using namespace zc;
 using testzip::Entry;
 using testzip::NativeErrorOf;
+using testzip::Patch16;
+using testzip::Patch32;
 
 namespace {
-
-void Patch16(std::string& s, size_t at, uint16_t v) { std::memcpy(&s[at], &v, 2); }
-void Patch32(std::string& s, size_t at, uint32_t v) { std::memcpy(&s[at], &v, 4); }
 
 std::string Zip64OffsetBlock(uint64_t offset) {
     std::string b;
