@@ -27,6 +27,7 @@ namespace zc {
 
 class TAESCryptoTransform;
 class DeflateStream;
+struct TZcItemHeader;
 
 // File open modes of the archive file.
 constexpr uint16_t kOpenCreate = 0xFF00;
@@ -367,7 +368,19 @@ protected:
     bool RewritingSet() const { return setRewrite_.active; }
 
     // ---- the commit (ZipCommit.cpp)
+    // Writes item index at the output's position: its source opened, its
+    // local header made, its data compressed after it. False when it was
+    // not written (cancelled or failed; nothing of it stays).
     bool WriteItem(int index);
+    std::unique_ptr<TFileStream> OpenSourceFile(const TDirItem& item);
+    // The local header of an item written at headerAt; sets the entry's
+    // version, offset and extra blocks to match.
+    void PrepareItemHeader(TDirItem& item, bool hasSource, uint64_t size, int64_t headerAt, TZcItemHeader& header);
+    enum TItemDataResult { idWritten, idNothingWritten, idCutBack };
+    // Header and data onto output; idCutBack when the bytes written must be
+    // cut off again (cancelled or a full disk).
+    TItemDataResult WriteItemData(TStream* src, uint64_t size, TStream& output, int64_t headerAt, TDirItem& item,
+                                  TZcItemHeader& header);
     bool CompressItem(TStream& source, uint64_t sourceSize, TStream& output, TDirItem& item);
     // keys: the traditional cipher's, set up by WriteEncryptionHeader; null
     // for an item written in the clear.

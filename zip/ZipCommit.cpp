@@ -172,6 +172,17 @@ private:
 
 }  // namespace
 
+// A local header in the making: its fixed part, the stored name, the extra
+// blocks, and whether the sizes may need the zip64 field.
+struct TZcItemHeader {
+    TZcZipLocalHeader lh;
+    std::string name;
+    std::vector<uint8_t> extra;
+    bool sizesMayOverflow = false;
+    // The header's bytes with room for dataSize bytes after them.
+    std::vector<uint8_t> Bytes(size_t dataSize) const;
+};
+
 std::wstring TZcBaseArchiver::MakeTempFileName() {
     std::wstring dir = FTempDir;
     if (dir.empty()) {
@@ -336,6 +347,135 @@ void TZcBaseArchiver::RollBackUpdate() {
     truncationPoint_ = -1;
 }
 
+std::unique_ptr<TFileStream> TZcBaseArchiver::OpenSourceFile(const TDirItem& item) {
+    if (item.SrcFileName.size() > 259 && item.SrcFileName.find(L"\\\\?\\") == std::wstring::npos)
+        throw EZcException(kZcNameTooLong, this, {item.SrcFileName});
+    static const unsigned share[] = {fmShareCompat, fmShareExclusive, fmShareDenyWrite, fmShareDenyRead,
+                                     fmShareDenyNone};
+    try {
+        return std::make_unique<TFileStream>(item.SrcFileName, fmOpenRead | share[FOptions->ShareMode]);
+    } catch (const EZcException&) {
+        throw;
+    } catch (const Exception&) {
+        throw EZcException(kZcCannotOpenFile, this, {item.SrcFileName});
+    }
+}
+
+std::vector<uint8_t> TZcItemHeader::Bytes(size_t dataSize) const {
+    std::vector<uint8_t> bytes(sizeof lh + name.size() + extra.size() + dataSize);
+    uint8_t* at = bytes.data();
+    memcpy(at, &lh, sizeof lh);
+    at += sizeof lh;
+    if (!name.empty()) memcpy(at, name.data(), name.size());
+    at += name.size();
+    if (!extra.empty()) memcpy(at, extra.data(), extra.size());
+    return bytes;
+}
+
+void TZcBaseArchiver::PrepareItemHeader(TDirItem& item, bool hasSource, uint64_t size, int64_t headerAt,
+                                        TZcItemHeader& header) {
+    TZcZipCentralDir& cd = item.CentralDir;
+    const bool oem = FOptions->OEMFileNames;
+    item.bHugeFile = false;
+    item.Zip64ExtInfo = TZcZip64ExtendedInfo{};
+    if (!hasSource) {
+        cd.compMethod = kMethodStored;
+        cd.crc32 = 0;
+        cd.compSize = cd.unCompSize = 0;
+        item.CompressionMethod = kMethodStored;
+    }
+    const uint64_t offset = static_cast<uint64_t>(headerAt);
+    item.SetLocalHeaderOffset(offset, FZip64Mode == zmAlways);
+    // The local header gets a zip64 field whenever the sizes could need
+    // one: the worst case of deflate over the whole source decides, not
+    // the source size alone.
+    const bool sizesMayOverflow = hasSource && (size >= kSaturated32 || FZip64Mode == zmAlways ||
+                                                (FZip64Mode != zmDisabled && DeflateWorstCase(size) >= kSaturated32));
+    header.sizesMayOverflow = sizesMayOverflow;
+    if (sizesMayOverflow) item.bHugeFile = true;
+    const uint16_t version =
+        item.bHugeFile || size >= kSaturated32 ? kVersionZip64 : (oem ? kVersionOem : kVersionAnsi);
+    cd.extractVersion = cd.versionMadeBy = version;
+    if (FZip64Mode == zmDisabled && item.bHugeFile) throw EZcException(kZcZip64DisabledHuge, this, {});
+
+    // An AES item says 99 in both headers, whatever its data; the method
+    // of the data (stored for an empty source) goes into its 0x9901 block.
+    const bool aes = hasSource && WritesAes(item);
+    const uint16_t actualMethod = size == 0 ? kMethodStored : item.CompressionMethod;
+    TZcZipLocalHeader& lh = header.lh;
+    lh.extractVersion = version;
+    lh.genPurposeFlag = cd.genPurposeFlag;
+    lh.compMethod = aes ? kMethodAes : cd.compMethod;
+    lh.lastModTime = cd.lastModTime;
+    lh.lastModDate = cd.lastModDate;
+    lh.crc32 = cd.crc32;
+    lh.unCompSize = sizesMayOverflow ? kSaturated32 : static_cast<uint32_t>(size);
+    lh.nameLength = static_cast<uint16_t>(header.name.size());
+
+    // Blocks this writer makes are made again at every attempt, never
+    // appended twice.
+    RemoveBlocks(item.ExtraFields, kExtraZip64);
+    RemoveBlocks(item.ExtraFields, kExtraUnicodeName);
+    RemoveBlocks(item.ExtraFields, kExtraAes);
+    std::vector<uint8_t>& extra = header.extra;
+    if (sizesMayOverflow) extra.resize(kLocalZip64Size);
+    if (FUnicodeFilenames) {
+        TUnicodeExtendedInfo u;
+        u.SetName(item.Name);
+        TZcExtraFieldDataBlock b{kExtraUnicodeName, u.Save()};
+        PutBlock(extra, b.headerID, b.data);
+        item.ExtraFields.push_back(std::move(b));
+    }
+    if (aes) {
+        TZcExtraFieldDataBlock b = MakeAesTransform(item, Encryption, actualMethod)->GetExtraFieldData();
+        PutBlock(extra, b.headerID, b.data);
+        item.ExtraFields.push_back(std::move(b));
+    }
+    if (extra.size() > 0xFFFF) throw EZcException(kZcNameTooLong, this, {item.Name});
+    lh.extraLength = static_cast<uint16_t>(extra.size());
+}
+
+TZcBaseArchiver::TItemDataResult TZcBaseArchiver::WriteItemData(TStream* src, uint64_t size, TStream& output,
+                                                                int64_t headerAt, TDirItem& item,
+                                                                TZcItemHeader& header) {
+    TZcZipCentralDir& cd = item.CentralDir;
+    TZcZipLocalHeader& lh = header.lh;
+    // An item that fits one chunk is made in memory first, so its header
+    // goes out once, with its sizes, in one write with its data: many
+    // small files cost far fewer calls on the archive.
+    const bool inMemory = src && !header.sizesMayOverflow &&
+                          size <= static_cast<uint64_t>(CompressionModeBufferSize(item.CompressionMode));
+    if (inMemory) {
+        TMemoryStream data;
+        if (!CompressItem(*src, size, data, item)) return idNothingWritten;
+        lh.crc32 = cd.crc32;
+        lh.compMethod = cd.compMethod;
+        lh.compSize = cd.compSize;
+        const size_t dataSize = static_cast<size_t>(data.Size());
+        std::vector<uint8_t> bytes = header.Bytes(dataSize);
+        if (dataSize) memcpy(bytes.data() + bytes.size() - dataSize, data.Memory(), dataSize);
+        return WriteOutput(output, bytes.data(), bytes.size(), headerAt) ? idWritten : idCutBack;
+    }
+    const std::vector<uint8_t> bytes = header.Bytes(0);
+    StreamWriteBuffer(output, bytes.data(), bytes.size());
+    if (!src) return idWritten;
+    // Cancelled: nothing of the item stays.
+    if (!CompressItem(*src, size, output, item)) return idCutBack;
+    lh.crc32 = cd.crc32;
+    lh.compMethod = cd.compMethod;
+    lh.compSize = header.sizesMayOverflow ? kSaturated32 : cd.compSize;
+    const int64_t end = StreamPosition(output);
+    StreamSeek(output, headerAt);
+    StreamWriteBuffer(output, &lh, sizeof lh);
+    if (header.sizesMayOverflow) {
+        StreamSeek(output, headerAt + static_cast<int64_t>(sizeof lh + header.name.size()));
+        std::vector<uint8_t> z64 = LocalZip64(item.UncompressedSize(), item.CompressedSize());
+        StreamWriteBuffer(output, z64.data(), z64.size());
+    }
+    StreamSeek(output, end);
+    return idWritten;
+}
+
 bool TZcBaseArchiver::WriteItem(int index) {
     UpdateCompressionMethod();
     TZcDirArray& cdir = *DMHandle->CDir;
@@ -358,9 +498,8 @@ bool TZcBaseArchiver::WriteItem(int index) {
     const int64_t headerAt = StreamPosition(output);
     SourceScope source(item);
     try {
-        TZcZipCentralDir& cd = item.CentralDir;
-        const bool oem = FOptions->OEMFileNames;
-        const std::string name = EncodeWrittenName(item.Name, oem, cd.genPurposeFlag);
+        TZcItemHeader header;
+        header.name = EncodeWrittenName(item.Name, FOptions->OEMFileNames, item.CentralDir.genPurposeFlag);
         TStream* src = nullptr;
         uint64_t size = 0;
         if (!item.IsFolder()) {
@@ -370,146 +509,29 @@ bool TZcBaseArchiver::WriteItem(int index) {
                 StreamSeek(*src, item.Position);
                 size = item.UncompressedSize();
             } else {
-                if (item.SrcFileName.size() > 259 && item.SrcFileName.find(L"\\\\?\\") == std::wstring::npos)
-                    throw EZcException(kZcNameTooLong, this, {item.SrcFileName});
-                static const unsigned share[] = {fmShareCompat, fmShareExclusive, fmShareDenyWrite, fmShareDenyRead,
-                                                 fmShareDenyNone};
-                try {
-                    source.file =
-                        std::make_unique<TFileStream>(item.SrcFileName, fmOpenRead | share[FOptions->ShareMode]);
-                } catch (const EZcException&) {
-                    throw;
-                } catch (const Exception&) {
-                    throw EZcException(kZcCannotOpenFile, this, {item.SrcFileName});
-                }
+                source.file = OpenSourceFile(item);
                 src = source.file.get();
                 size = static_cast<uint64_t>(StreamSize(*src));
             }
         }
-
-        item.bHugeFile = false;
-        item.Zip64ExtInfo = TZcZip64ExtendedInfo{};
-        if (!src) {
-            cd.compMethod = kMethodStored;
-            cd.crc32 = 0;
-            cd.compSize = cd.unCompSize = 0;
-            item.CompressionMethod = kMethodStored;
-        }
-        const uint64_t offset = static_cast<uint64_t>(headerAt);
-        item.SetLocalHeaderOffset(offset, FZip64Mode == zmAlways);
-        // The local header gets a zip64 field whenever the sizes could need
-        // one: the worst case of deflate over the whole source decides, not
-        // the source size alone.
-        const bool sizesMayOverflow = src && (size >= kSaturated32 || FZip64Mode == zmAlways ||
-                                              (FZip64Mode != zmDisabled && DeflateWorstCase(size) >= kSaturated32));
-        if (sizesMayOverflow) item.bHugeFile = true;
-        const uint16_t version =
-            item.bHugeFile || size >= kSaturated32 ? kVersionZip64 : (oem ? kVersionOem : kVersionAnsi);
-        cd.extractVersion = cd.versionMadeBy = version;
-        if (FZip64Mode == zmDisabled && item.bHugeFile) throw EZcException(kZcZip64DisabledHuge, this, {});
-
-        // An AES item says 99 in both headers, whatever its data; the method
-        // of the data (stored for an empty source) goes into its 0x9901 block.
-        const bool aes = src && WritesAes(item);
-        const uint16_t actualMethod = size == 0 ? kMethodStored : item.CompressionMethod;
-        TZcZipLocalHeader lh;
-        lh.extractVersion = version;
-        lh.genPurposeFlag = cd.genPurposeFlag;
-        lh.compMethod = aes ? kMethodAes : cd.compMethod;
-        lh.lastModTime = cd.lastModTime;
-        lh.lastModDate = cd.lastModDate;
-        lh.crc32 = cd.crc32;
-        lh.unCompSize = sizesMayOverflow ? kSaturated32 : static_cast<uint32_t>(size);
-        lh.nameLength = static_cast<uint16_t>(name.size());
-
-        // Blocks this writer makes are made again at every attempt, never
-        // appended twice.
-        RemoveBlocks(item.ExtraFields, kExtraZip64);
-        RemoveBlocks(item.ExtraFields, kExtraUnicodeName);
-        RemoveBlocks(item.ExtraFields, kExtraAes);
-        std::vector<uint8_t> extra;
-        if (sizesMayOverflow) extra.resize(kLocalZip64Size);
-        if (FUnicodeFilenames) {
-            TUnicodeExtendedInfo u;
-            u.SetName(item.Name);
-            TZcExtraFieldDataBlock b{kExtraUnicodeName, u.Save()};
-            PutBlock(extra, b.headerID, b.data);
-            item.ExtraFields.push_back(std::move(b));
-        }
-        if (aes) {
-            TZcExtraFieldDataBlock b = MakeAesTransform(item, Encryption, actualMethod)->GetExtraFieldData();
-            PutBlock(extra, b.headerID, b.data);
-            item.ExtraFields.push_back(std::move(b));
-        }
-        if (extra.size() > 0xFFFF) throw EZcException(kZcNameTooLong, this, {item.Name});
-        lh.extraLength = static_cast<uint16_t>(extra.size());
-        const auto headerBytes = [&](size_t dataSize) {
-            std::vector<uint8_t> bytes(sizeof lh + name.size() + extra.size() + dataSize);
-            uint8_t* at = bytes.data();
-            memcpy(at, &lh, sizeof lh);
-            at += sizeof lh;
-            if (!name.empty()) memcpy(at, name.data(), name.size());
-            at += name.size();
-            if (!extra.empty()) memcpy(at, extra.data(), extra.size());
-            return bytes;
-        };
-
-        // An item that fits one chunk is made in memory first, so its header
-        // goes out once, with its sizes, in one write with its data: many
-        // small files cost far fewer calls on the archive.
-        const bool inMemory =
-            src && !sizesMayOverflow && size <= static_cast<uint64_t>(CompressionModeBufferSize(item.CompressionMode));
-        if (inMemory) {
-            TMemoryStream data;
-            if (!CompressItem(*src, size, data, item)) {
-                source.Release();
-                return false;
-            }
-            lh.crc32 = cd.crc32;
-            lh.compMethod = cd.compMethod;
-            lh.compSize = cd.compSize;
-            const size_t dataSize = static_cast<size_t>(data.Size());
-            std::vector<uint8_t> bytes = headerBytes(dataSize);
-            if (dataSize) memcpy(bytes.data() + bytes.size() - dataSize, data.Memory(), dataSize);
-            if (!WriteOutput(output, bytes.data(), bytes.size(), headerAt)) {
-                source.Release();
-                CutAt(output, headerAt);
-                return false;
-            }
-        } else {
-            const std::vector<uint8_t> bytes = headerBytes(0);
-            StreamWriteBuffer(output, bytes.data(), bytes.size());
-            if (src) {
-                if (!CompressItem(*src, size, output, item)) {
-                    // Cancelled: nothing of the item stays.
-                    source.Release();
-                    CutAt(output, headerAt);
-                    return false;
-                }
-                lh.crc32 = cd.crc32;
-                lh.compMethod = cd.compMethod;
-                lh.compSize = sizesMayOverflow ? kSaturated32 : cd.compSize;
-                const int64_t end = StreamPosition(output);
-                StreamSeek(output, headerAt);
-                StreamWriteBuffer(output, &lh, sizeof lh);
-                if (sizesMayOverflow) {
-                    StreamSeek(output, headerAt + static_cast<int64_t>(sizeof lh + name.size()));
-                    std::vector<uint8_t> z64 = LocalZip64(item.UncompressedSize(), item.CompressedSize());
-                    StreamWriteBuffer(output, z64.data(), z64.size());
-                }
-                StreamSeek(output, end);
-            }
+        PrepareItemHeader(item, src != nullptr, size, headerAt, header);
+        const TItemDataResult written = WriteItemData(src, size, output, headerAt, item, header);
+        if (written != idWritten) {
+            source.Release();
+            if (written == idCutBack) CutAt(output, headerAt);
+            return false;
         }
         if (whole) {
             copyingToVolumes = true;
-            if (!CopyItemToVolumes(output, static_cast<int64_t>(sizeof lh + name.size() + extra.size()), item)) {
+            if (!CopyItemToVolumes(
+                    output, static_cast<int64_t>(sizeof header.lh + header.name.size() + header.extra.size()), item)) {
                 commitAction_ = fxaAbort;
                 return false;
             }
             copyingToVolumes = false;
         }
         // The directory holds the name exactly as the local header does.
-        item.StoredName = name;
+        item.StoredName = header.name;
         source.Release();
         FProcessedFilesSize += static_cast<int64_t>(size);
         bool endCancel = false;
