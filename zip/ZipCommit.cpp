@@ -396,7 +396,8 @@ void TZcBaseArchiver::PrepareItemHeader(TDirItem& item, bool hasSource, uint64_t
     const uint16_t version =
         item.bHugeFile || size >= kSaturated32 ? kVersionZip64 : (oem ? kVersionOem : kVersionAnsi);
     cd.extractVersion = cd.versionMadeBy = version;
-    if (FZip64Mode == zmDisabled && item.bHugeFile) throw EZcException(kZcZip64DisabledHuge, this, {});
+    if (FZip64Mode == zmDisabled && item.bHugeFile)
+        throw EZcException(kZcZip64DisabledHuge, this, {item.SrcFileName.empty() ? item.Name : item.SrcFileName});
 
     // An AES item says 99 in both headers, whatever its data; the method
     // of the data (stored for an empty source) goes into its 0x9901 block.

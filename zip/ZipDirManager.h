@@ -40,7 +40,7 @@ struct TDirItem {
     bool bDestroyStream = false;
     // Holds Stream when the archiver owns it (bDestroyStream).
     std::shared_ptr<TStream> OwnedStream;
-    int32_t Position = 0;
+    int64_t Position = 0;
     bool Tagged = false;
     std::wstring SrcFileName;
     uint16_t CompressionMethod = 0;
