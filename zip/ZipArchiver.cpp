@@ -182,6 +182,11 @@ std::string TZcBaseArchiver::Comment() const { return FActive && DMHandle ? DMHa
 void TZcBaseArchiver::SetComment(const std::string& value) {
     CheckActive();
     CheckModifiable();
+    // The end record keeps the length in 16 bits: a longer comment would be
+    // written with its length wrapped and the archive lost to every reader.
+    if (value.size() > 0xFFFF)
+        throw Exception(L"Archive comment is too long: " + std::to_wstring(value.size()) +
+                        L" bytes, where the archive holds at most 65535");
     if (InUpdate() || FSpanningMode != smNone) {
         DMHandle->ArchiveComment = value;
         return;
