@@ -391,6 +391,11 @@ protected:
     void WriteEncryptionHeader(TStream& source, uint64_t sourceSize, TStream& output, TDirItem& item,
                                uint64_t& compSize, ZipKeys& keys);
     void CopyItem(int index, TStream& tail, int64_t truncationPoint);
+    // Writes or copies the items from start on: the items that stay as they
+    // were come from source, whose first byte stands for sourceBase.
+    void CommitItems(int start, TStream& source, int64_t sourceBase);
+    // Cuts the archive at cut, the rest kept aside for a rollback.
+    void CutArchive(int64_t cut);
     void RollBackUpdate();
     std::wstring MakeTempFileName();
 

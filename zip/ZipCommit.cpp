@@ -253,10 +253,16 @@ void TZcBaseArchiver::ApplyUpdate() {
         dm.Zip64CentralDirEndLocator = locator;
         dm.FZip64 = zip64;
     });
+    // Where the items that stay as they were are copied from, and the
+    // archive offset its first byte stands for.
+    TStream* source = nullptr;
+    int64_t sourceBase = 0;
     if (rewriteSet) {
         // A set that was opened is written again whole, from its first volume.
         start = 0;
         BeginSetRewrite();
+        source = tempTail_.get();
+        sourceBase = truncationPoint_;
     } else {
         TStream& archive = *FCompressedStream;
         // The cut: the first rewritten item's header, or where the old
@@ -267,46 +273,13 @@ void TZcBaseArchiver::ApplyUpdate() {
                             : rb.Count() == 0  ? std::min(dm.StubSize, StreamSize(archive))
                                                : dm.CentralDirOffset;
         if (cut > StreamSize(archive)) throw EZcException(kZcArchiveDamaged, this);
-        // Everything from the cut on, the old directory included, is kept
-        // until the commit is over, so a rollback can put the archive back
-        // byte for byte. The cut counts for a rollback only once that copy
-        // is whole.
-        tempTailName_ = MakeTempFileName();
-        tempTail_ = std::make_unique<TFileStream>(tempTailName_, fmOpenReadWrite | fmShareExclusive);
-        CopyRange(archive, cut, static_cast<uint64_t>(StreamSize(archive) - cut), *tempTail_);
-        truncationPoint_ = cut;
-        CutAt(archive, truncationPoint_);
+        CutArchive(cut);
+        source = tempTail_.get();
+        sourceBase = truncationPoint_;
         FVolumeNumberInfo->SetFirstVolume(true);
     }
 
-    for (int i = start; i < cdir.Count() && !FProgressCancel;) {
-        bool written = true;
-        const TDirItem& item = *cdir.ItemPtr(i);
-        const bool rewrite = item.Modified && item.Operation != poRename && item.Operation != poChangeComment &&
-                             item.Operation != poChangeAttr;
-        do {
-            commitAction_ = fxaIgnore;
-            if (rewrite)
-                written = WriteItem(i);
-            else
-                CopyItem(i, *tempTail_, truncationPoint_);
-        } while (!written && commitAction_ == fxaRetry);
-        if (commitAction_ == fxaAbort || FProgressCancel) break;
-        if (written) {
-            ++FProcessedFileNo;
-            ++i;
-            continue;
-        }
-        int old = -1;
-        if (rb.FileExists(cdir.ItemPtr(i)->Name, old)) {
-            // An update that failed keeps the item's old entry and data.
-            cdir.SetItem(i, rb.GetItem(old));
-            CopyItem(i, *tempTail_, truncationPoint_);
-            ++i;
-        } else {
-            cdir.DeleteItem(i);
-        }
-    }
+    CommitItems(start, *source, sourceBase);
     if (commitAction_ == fxaAbort || FProgressCancel) return;  // the scope rolls back
 
     // The items of a set may have moved the archive on to another volume.
@@ -323,6 +296,52 @@ void TZcBaseArchiver::ApplyUpdate() {
     scope.Done();
     RemoveMovedSources();
     TriggerOverallProgress(operation, ppEnd, 100, cancel);
+}
+
+void TZcBaseArchiver::CutArchive(int64_t cut) {
+    TStream& archive = *FCompressedStream;
+    // Everything from the cut on, the old directory included, is kept
+    // until the commit is over, so a rollback can put the archive back
+    // byte for byte. The cut counts for a rollback only once that copy
+    // is whole.
+    tempTailName_ = MakeTempFileName();
+    tempTail_ = std::make_unique<TFileStream>(tempTailName_, fmOpenReadWrite | fmShareExclusive);
+    CopyRange(archive, cut, static_cast<uint64_t>(StreamSize(archive) - cut), *tempTail_);
+    truncationPoint_ = cut;
+    CutAt(archive, truncationPoint_);
+}
+
+void TZcBaseArchiver::CommitItems(int start, TStream& source, int64_t sourceBase) {
+    TZcDirArray& cdir = *DMHandle->CDir;
+    TZcDirArray& rb = *DMHandle->RBCDir;
+    for (int i = start; i < cdir.Count() && !FProgressCancel;) {
+        bool written = true;
+        const TDirItem& item = *cdir.ItemPtr(i);
+        const bool rewrite = item.Modified && item.Operation != poRename && item.Operation != poChangeComment &&
+                             item.Operation != poChangeAttr;
+        do {
+            commitAction_ = fxaIgnore;
+            if (rewrite)
+                written = WriteItem(i);
+            else
+                CopyItem(i, source, sourceBase);
+        } while (!written && commitAction_ == fxaRetry);
+        if (commitAction_ == fxaAbort || FProgressCancel) return;
+        if (written) {
+            ++FProcessedFileNo;
+            ++i;
+            continue;
+        }
+        int old = -1;
+        if (rb.FileExists(cdir.ItemPtr(i)->Name, old)) {
+            // An update that failed keeps the item's old entry and data.
+            cdir.SetItem(i, rb.GetItem(old));
+            CopyItem(i, source, sourceBase);
+            ++i;
+        } else {
+            cdir.DeleteItem(i);
+        }
+    }
 }
 
 void TZcBaseArchiver::RollBackUpdate() {
