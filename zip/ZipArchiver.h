@@ -394,10 +394,36 @@ protected:
     // Writes or copies the items from start on: the items that stay as they
     // were come from source, whose first byte stands for sourceBase.
     void CommitItems(int start, TStream& source, int64_t sourceBase);
-    // Cuts the archive at cut, the rest kept aside for a rollback.
+    // An archive file with an archive in it is written anew beside itself
+    // and replaced by one rename at the end of the commit.
+    bool ReplacesArchiveFile() const;
+    // The new file gets the bytes before cut and becomes the output.
+    void BeginReplacement(int64_t cut);
+    // The rename, and the archive opened again.
+    void FinishReplacement();
+    // A replacement that did not finish: the new file goes and the old
+    // archive is the output again.
+    void DropReplacement();
+    // Drops the replacement unless Done was called.
+    class ReplacementScope {
+    public:
+        ReplacementScope(TZcBaseArchiver& archiver, bool active) : archiver_(archiver), active_(active) {}
+        ~ReplacementScope() {
+            if (active_) archiver_.DropReplacement();
+        }
+        ReplacementScope(const ReplacementScope&) = delete;
+        ReplacementScope& operator=(const ReplacementScope&) = delete;
+        void Done() { active_ = false; }
+
+    private:
+        TZcBaseArchiver& archiver_;
+        bool active_;
+    };
+    // A caller's stream or a new archive: cut at cut, the rest kept aside.
     void CutArchive(int64_t cut);
     void RollBackUpdate();
-    std::wstring MakeTempFileName();
+    // In folder, or in TempDir (the system's folder when none is set).
+    std::wstring MakeTempFileName(const std::wstring& folder = {});
 
     // ---- AES items (ZipAesItems.cpp)
     // An encrypted zip entry with a 0x9901 block.
@@ -501,6 +527,9 @@ private:
     // everything after that point, and the answer to the last failure.
     int64_t truncationPoint_ = -1;
     std::unique_ptr<TFileStream> tempTail_;
+    // The new archive file of a commit that replaces the archive.
+    std::unique_ptr<TFileStream> replacement_;
+    std::wstring replacementName_;
     std::wstring tempTailName_;
     TZcAction commitAction_ = fxaIgnore;
     int64_t FProcessedFilesSize = 0;

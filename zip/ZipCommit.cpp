@@ -1,7 +1,12 @@
-// The commit of an update: the archive is cut at the first item that changed,
-// everything after that point waits in a temporary file, changed items are
-// compressed anew and unchanged ones copied back, then the directory is
-// written. Any failure puts the archive's bytes and the directory back.
+// The commit of an update. An archive file that holds an archive already is
+// written anew into a file beside it (what comes before the first changed
+// item copied, changed items compressed anew, unchanged ones copied from the
+// old file, the directory last), which then replaces it in one rename: the
+// old archive stays whole on disk until the new one is complete, so a process
+// killed at any point leaves one or the other. A caller's stream or a new
+// archive is cut at the first item that changed, with everything after that
+// point waiting in a temporary file until the commit is over. Any failure
+// puts the archive's bytes and the directory back.
 #include <windows.h>
 
 #include <algorithm>
@@ -183,8 +188,8 @@ struct TZcItemHeader {
     std::vector<uint8_t> Bytes(size_t dataSize) const;
 };
 
-std::wstring TZcBaseArchiver::MakeTempFileName() {
-    std::wstring dir = FTempDir;
+std::wstring TZcBaseArchiver::MakeTempFileName(const std::wstring& folder) {
+    std::wstring dir = folder.empty() ? FTempDir : folder;
     if (dir.empty()) {
         wchar_t buf[MAX_PATH + 1] = {};
         DWORD n = GetTempPathW(MAX_PATH + 1, buf);
@@ -273,9 +278,14 @@ void TZcBaseArchiver::ApplyUpdate() {
                             : rb.Count() == 0  ? std::min(dm.StubSize, StreamSize(archive))
                                                : dm.CentralDirOffset;
         if (cut > StreamSize(archive)) throw EZcException(kZcArchiveDamaged, this);
-        CutArchive(cut);
-        source = tempTail_.get();
-        sourceBase = truncationPoint_;
+        if (ReplacesArchiveFile()) {
+            BeginReplacement(cut);
+            source = &archive;
+        } else {
+            CutArchive(cut);
+            source = tempTail_.get();
+            sourceBase = truncationPoint_;
+        }
         FVolumeNumberInfo->SetFirstVolume(true);
     }
 
@@ -287,8 +297,9 @@ void TZcBaseArchiver::ApplyUpdate() {
     if (FOptions->FlushBuffers) {
         if (auto* file = dynamic_cast<THandleStream*>(FCompressedStream)) ZcPlatform().FlushFile(file->Handle());
     }
+    if (replacement_) FinishReplacement();
     tempTail_.reset();
-    DeleteFileW(tempTailName_.c_str());
+    if (!tempTailName_.empty()) DeleteFileW(tempTailName_.c_str());
     tempTailName_.clear();
     ReleaseItemVolumeFile();
     truncationPoint_ = -1;
@@ -296,6 +307,54 @@ void TZcBaseArchiver::ApplyUpdate() {
     scope.Done();
     RemoveMovedSources();
     TriggerOverallProgress(operation, ppEnd, 100, cancel);
+}
+
+bool TZcBaseArchiver::ReplacesArchiveFile() const {
+    return !IsCustomStream && !FInMemory && !IsMultiVolume() && ownedStream_ &&
+           FCompressedStream == ownedStream_.get() && dynamic_cast<TFileStream*>(FCompressedStream) &&
+           StreamSize(*FCompressedStream) > DMHandle->StubSize;
+}
+
+void TZcBaseArchiver::BeginReplacement(int64_t cut) {
+    // Beside the archive, so the rename that ends the commit stays on one
+    // drive and is one step.
+    const std::wstring folder = ZcExtractFilePath(FFileName);
+    replacementName_ = MakeTempFileName(folder.empty() ? L"." : folder);
+    replacement_ = std::make_unique<TFileStream>(replacementName_, fmOpenReadWrite | fmShareExclusive);
+    if (cut > 0) CopyRange(*FCompressedStream, 0, static_cast<uint64_t>(cut), *replacement_);
+    FCompressedStream = replacement_.get();
+    DMHandle->FCompressedStream = FCompressedStream;
+}
+
+void TZcBaseArchiver::FinishReplacement() {
+    replacement_.reset();
+    FCompressedStream = nullptr;
+    DMHandle->FCompressedStream = nullptr;
+    ownedStream_.reset();
+    // The new file takes the old one's attributes (hidden, system, archive).
+    const DWORD attributes = GetFileAttributesW(FFileName.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES)
+        SetFileAttributesW(replacementName_.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    const bool replaced = ZcReplaceFile(replacementName_, FFileName);
+    if (replaced) replacementName_.clear();
+    // The archive is open again: the new one, or the old one when the
+    // rename failed (the rollback then removes the new file).
+    ownedStream_ = std::make_unique<TFileStream>(FFileName, fmOpenReadWrite | fmShareDenyWrite);
+    FCompressedStream = ownedStream_.get();
+    DMHandle->FCompressedStream = FCompressedStream;
+    if (!replaced) throw EZcException(kZcCannotCreateFile, this, {FFileName});
+}
+
+void TZcBaseArchiver::DropReplacement() {
+    if (replacementName_.empty()) return;
+    // The old archive was never touched: the new file only goes.
+    replacement_.reset();
+    if (ownedStream_) {
+        FCompressedStream = ownedStream_.get();
+        if (DMHandle) DMHandle->FCompressedStream = FCompressedStream;
+    }
+    DeleteFileW(replacementName_.c_str());
+    replacementName_.clear();
 }
 
 void TZcBaseArchiver::CutArchive(int64_t cut) {
@@ -348,6 +407,7 @@ void TZcBaseArchiver::RollBackUpdate() {
     if (!DMHandle) return;
     DMHandle->CDir->Assign(*DMHandle->RBCDir);
     DMHandle->ArchiveComment = rollbackComment_;
+    DropReplacement();
     if (RewritingSet()) {
         // The old volumes are put back; the temporary file only gathered them.
         RollBackSetRewrite();
