@@ -6,8 +6,8 @@
 
 #include "toolkit/core/UpdateScope.h"
 #include "zip/ZipArchiver.h"
-#include "zip/ZipUpdateScope.h"
 #include "zip/ZipStreamIO.h"
+#include "zip/ZipUpdateScope.h"
 
 namespace zc {
 
@@ -100,7 +100,7 @@ void TZcBaseArchiver::AddFromStream(const std::wstring& fileName, TStream* strea
             item.OwnedStream.reset();
             item.Stream = stream;
             item.bDestroyStream = false;
-            item.Position = static_cast<int32_t>(position);
+            item.Position = position;
         }
         const uint64_t n = static_cast<uint64_t>(count);
         if (n >= kSaturated32 || FZip64Mode == zmAlways) {

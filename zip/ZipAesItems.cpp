@@ -2,9 +2,9 @@
 // transform, the password loop over an item's salt and verifier, the check of
 // its authentication code after the data, and the blocks around the data
 // when writing.
+#include "zip/ZipAesTransform.h"
 #include "zip/ZipArchiver.h"
 #include "zip/ZipStreamIO.h"
-#include "zip/crypto/ZipAesTransform.h"
 
 namespace zc {
 
@@ -30,7 +30,7 @@ bool TZcBaseArchiver::WritesAes(const TDirItem& item) const {
 }
 
 std::unique_ptr<TAESCryptoTransform> TZcBaseArchiver::MakeAesTransform(TDirItem& item, TCryptoTransformMode mode,
-                                                                      uint16_t actualMethod) {
+                                                                       uint16_t actualMethod) {
     if (mode == Encryption) {
         auto aes = TAESCryptoTransform::CreateAESEncryption(AesStrengthBits(FZcCryptoAlgorithm), 2, actualMethod);
         aes->Initialize(Encryption, item);
@@ -40,8 +40,8 @@ std::unique_ptr<TAESCryptoTransform> TZcBaseArchiver::MakeAesTransform(TDirItem&
     // transform then checks both.
     TZcAesExtraInfo info;
     const uint16_t version = FindAesBlock(item, info) && info.version == 1 ? 1 : 2;
-    auto aes = std::make_unique<TAESCryptoTransform>(AesStrengthBits(item.ZcEncryptionAlgorithm), version,
-                                                     FCompressionMethod);
+    auto aes =
+        std::make_unique<TAESCryptoTransform>(AesStrengthBits(item.ZcEncryptionAlgorithm), version, FCompressionMethod);
     aes->Initialize(Decryption, item);
     aes->GenerateKey(FPassword);
     return aes;

@@ -9,12 +9,12 @@
 #include "common/Handles.h"
 #include "common/Text.h"
 #include "toolkit/core/Threads.h"
+#include "zip/ZipAesTransform.h"
 #include "zip/ZipCrypto.h"
 #include "zip/ZipNames.h"
 #include "zip/ZipPlatform.h"
 #include "zip/ZipStreamIO.h"
 #include "zip/ZipZlib.h"
-#include "zip/crypto/ZipAesTransform.h"
 
 namespace zc {
 
@@ -182,6 +182,11 @@ std::string TZcBaseArchiver::Comment() const { return FActive && DMHandle ? DMHa
 void TZcBaseArchiver::SetComment(const std::string& value) {
     CheckActive();
     CheckModifiable();
+    // The end record keeps the length in 16 bits: a longer comment would be
+    // written with its length wrapped and the archive lost to every reader.
+    if (value.size() > 0xFFFF)
+        throw Exception(L"Archive comment is too long: " + std::to_wstring(value.size()) +
+                        L" bytes, where the archive holds at most 65535");
     if (InUpdate() || FSpanningMode != smNone) {
         DMHandle->ArchiveComment = value;
         return;
@@ -281,11 +286,11 @@ void TZcBaseArchiver::OpenFileArchive() {
 
 void TZcBaseArchiver::CreateNewArchive() {
     if (FInMemory) {
-        FOwnedStream = std::make_unique<TMemoryStream>();
-        FCompressedStream = FOwnedStream.get();
+        ownedStream_ = std::make_unique<TMemoryStream>();
+        FCompressedStream = ownedStream_.get();
     } else {
         // A split or spanned set asks for its first blank volume here.
-        FCreatedVolumes.clear();
+        createdVolumes_.clear();
         TZcVolumeNumberInfo first;
         first.SetFirstVolume(true);
         SelectVolume(first);
@@ -314,14 +319,14 @@ void TZcBaseArchiver::OpenArchive(TStream* stream, bool create) {
 
 void TZcBaseArchiver::FreeArchiveStream() {
     FCompressedStream = nullptr;
-    FOwnedStream.reset();
-    FVolumeFileName.clear();
+    ownedStream_.reset();
+    volumeFileName_.clear();
 }
 
 bool TZcBaseArchiver::CloseArchive() {
     bool ok = true;
-    FLastCloseError.clear();
-    FLastCloseNativeError = 0;
+    lastCloseError_.clear();
+    lastCloseNativeError_ = 0;
     if (FActive) {
         try {
             ApplyUpdate();
@@ -335,19 +340,19 @@ bool TZcBaseArchiver::CloseArchive() {
             // Closing never raises, but the caller learns that what was
             // pending was not written (the commit rolled it back).
             ok = false;
-            FLastCloseError = e.Message();
-            FLastCloseNativeError = e.NativeError;
+            lastCloseError_ = e.Message();
+            lastCloseNativeError_ = e.NativeError;
         } catch (const Exception& e) {
             ok = false;
-            FLastCloseError = e.Message();
-            FLastCloseNativeError = -1;
+            lastCloseError_ = e.Message();
+            lastCloseNativeError_ = -1;
         }
         FActive = false;
     }
     FreeArchiveStream();
     DMHandle.reset();
     FUpdateCount = 0;
-    FCreatedVolumes.clear();
+    createdVolumes_.clear();
     return ok;
 }
 
@@ -368,7 +373,7 @@ void TZcBaseArchiver::BeginUpdate() {
         if (!IsCustomStream && !(FileOpenMode & 0xFF03)) throw EZcException(kZcReadOnly, this);
         for (int i = 0; i < DMHandle->CDir->Count(); ++i) DMHandle->CDir->ItemPtr(i)->Modified = false;
         DMHandle->RBCDir->Assign(*DMHandle->CDir);
-        FRollbackComment = DMHandle->ArchiveComment;
+        rollbackComment_ = DMHandle->ArchiveComment;
     }
     ++FUpdateCount;
 }
@@ -389,7 +394,7 @@ void TZcBaseArchiver::CancelUpdate() {
         FUpdateCount = 0;
         if (DMHandle) {
             DMHandle->CDir->Assign(*DMHandle->RBCDir);
-            DMHandle->ArchiveComment = FRollbackComment;
+            DMHandle->ArchiveComment = rollbackComment_;
         }
     }
 }
@@ -1065,10 +1070,10 @@ bool TZcBaseArchiver::InflateItemData(TStream& archive, TStream& out, int64_t st
     if (method == kMethodDeflate && !zs.Init()) return false;
     // The two 1 MiB buffers live as long as the archiver: allocating them
     // per item costs more than extracting a small item.
-    if (!FInBuffer) FInBuffer = std::make_unique_for_overwrite<uint8_t[]>(kChunk + 2);
-    if (!FOutBuffer) FOutBuffer = std::make_unique_for_overwrite<uint8_t[]>(kChunk);
-    uint8_t* in = FInBuffer.get();
-    uint8_t* outBuf = FOutBuffer.get();
+    if (!inBuffer_) inBuffer_ = std::make_unique_for_overwrite<uint8_t[]>(kChunk + 2);
+    if (!outBuffer_) outBuffer_ = std::make_unique_for_overwrite<uint8_t[]>(kChunk);
+    uint8_t* in = inBuffer_.get();
+    uint8_t* outBuf = outBuffer_.get();
     const int64_t outStart = StreamPosition(out);
     uint64_t read = 0;
     bool finished = false;

@@ -27,6 +27,7 @@ namespace zc {
 
 class TAESCryptoTransform;
 class DeflateStream;
+struct TZcItemHeader;
 
 // File open modes of the archive file.
 constexpr uint16_t kOpenCreate = 0xFF00;
@@ -91,8 +92,8 @@ public:
     // directory could not be written (the update is then rolled back); the
     // failure stays readable in LastCloseError until the next close.
     bool CloseArchive();
-    const std::wstring& LastCloseError() const { return FLastCloseError; }
-    int LastCloseNativeError() const { return FLastCloseNativeError; }
+    const std::wstring& LastCloseError() const { return lastCloseError_; }
+    int LastCloseNativeError() const { return lastCloseNativeError_; }
     bool Active() const { return FActive; }
     void SetActive(bool value);
 
@@ -245,7 +246,7 @@ public:
     bool IsSelfExtracting() const;
     // Split or spanned, on the archiver's own files (never a caller's stream).
     bool IsMultiVolume() const { return FSpanningMode != smNone && !IsCustomStream; }
-    const std::wstring& VolumeFileName() const { return FVolumeFileName; }
+    const std::wstring& VolumeFileName() const { return volumeFileName_; }
     void SelectVolume(const TZcVolumeNumberInfo& volume);
     // The bytes written, going on to new volumes as they fill. With
     // keepTogether >= 0 the data and that many bytes after it are never
@@ -364,10 +365,22 @@ protected:
     void FinishSetRewrite();
     void RollBackSetRewrite();
     void RestoreVolumeSize();
-    bool RewritingSet() const { return FSetRewrite.active; }
+    bool RewritingSet() const { return setRewrite_.active; }
 
     // ---- the commit (ZipCommit.cpp)
+    // Writes item index at the output's position: its source opened, its
+    // local header made, its data compressed after it. False when it was
+    // not written (cancelled or failed; nothing of it stays).
     bool WriteItem(int index);
+    std::unique_ptr<TFileStream> OpenSourceFile(const TDirItem& item);
+    // The local header of an item written at headerAt; sets the entry's
+    // version, offset and extra blocks to match.
+    void PrepareItemHeader(TDirItem& item, bool hasSource, uint64_t size, int64_t headerAt, TZcItemHeader& header);
+    enum TItemDataResult { idWritten, idNothingWritten, idCutBack };
+    // Header and data onto output; idCutBack when the bytes written must be
+    // cut off again (cancelled or a full disk).
+    TItemDataResult WriteItemData(TStream* src, uint64_t size, TStream& output, int64_t headerAt, TDirItem& item,
+                                  TZcItemHeader& header);
     bool CompressItem(TStream& source, uint64_t sourceSize, TStream& output, TDirItem& item);
     // keys: the traditional cipher's, set up by WriteEncryptionHeader; null
     // for an item written in the clear.
@@ -378,8 +391,39 @@ protected:
     void WriteEncryptionHeader(TStream& source, uint64_t sourceSize, TStream& output, TDirItem& item,
                                uint64_t& compSize, ZipKeys& keys);
     void CopyItem(int index, TStream& tail, int64_t truncationPoint);
+    // Writes or copies the items from start on: the items that stay as they
+    // were come from source, whose first byte stands for sourceBase.
+    void CommitItems(int start, TStream& source, int64_t sourceBase);
+    // An archive file with an archive in it is written anew beside itself
+    // and replaced by one rename at the end of the commit.
+    bool ReplacesArchiveFile() const;
+    // The new file gets the bytes before cut and becomes the output.
+    void BeginReplacement(int64_t cut);
+    // The rename, and the archive opened again.
+    void FinishReplacement();
+    // A replacement that did not finish: the new file goes and the old
+    // archive is the output again.
+    void DropReplacement();
+    // Drops the replacement unless Done was called.
+    class ReplacementScope {
+    public:
+        ReplacementScope(TZcBaseArchiver& archiver, bool active) : archiver_(archiver), active_(active) {}
+        ~ReplacementScope() {
+            if (active_) archiver_.DropReplacement();
+        }
+        ReplacementScope(const ReplacementScope&) = delete;
+        ReplacementScope& operator=(const ReplacementScope&) = delete;
+        void Done() { active_ = false; }
+
+    private:
+        TZcBaseArchiver& archiver_;
+        bool active_;
+    };
+    // A caller's stream or a new archive: cut at cut, the rest kept aside.
+    void CutArchive(int64_t cut);
     void RollBackUpdate();
-    std::wstring MakeTempFileName();
+    // In folder, or in TempDir (the system's folder when none is set).
+    std::wstring MakeTempFileName(const std::wstring& folder = {});
 
     // ---- AES items (ZipAesItems.cpp)
     // An encrypted zip entry with a 0x9901 block.
@@ -457,7 +501,7 @@ private:
     int32_t FUpdateCount = 0;
     bool FActive = false;
     bool IsCustomStream = false;
-    std::unique_ptr<TStream> FOwnedStream;  // set when the archiver made the stream
+    std::unique_ptr<TStream> ownedStream_;  // set when the archiver made the stream
     std::wstring FFileName;
     std::unique_ptr<TZcVolumeNumberInfo> FVolumeNumberInfo;
     uint16_t FileOpenMode = 0;
@@ -478,24 +522,27 @@ private:
     int64_t FProgress = 0;
     int64_t FProgressMax = 0;
     bool FUpdated = false;
-    std::string FRollbackComment;
+    std::string rollbackComment_;
     // The commit in progress: where the archive was cut, the copy of
     // everything after that point, and the answer to the last failure.
-    int64_t FTruncationPoint = -1;
-    std::unique_ptr<TFileStream> FTempTail;
-    std::wstring FTempTailName;
-    TZcAction FCommitAction = fxaIgnore;
+    int64_t truncationPoint_ = -1;
+    std::unique_ptr<TFileStream> tempTail_;
+    // The new archive file of a commit that replaces the archive.
+    std::unique_ptr<TFileStream> replacement_;
+    std::wstring replacementName_;
+    std::wstring tempTailName_;
+    TZcAction commitAction_ = fxaIgnore;
     int64_t FProcessedFilesSize = 0;
     int64_t FProcessedFilesTotalSize = 0;
-    std::wstring FLastCloseError;
-    int FLastCloseNativeError = 0;
-    std::unique_ptr<uint8_t[]> FInBuffer, FOutBuffer;
+    std::wstring lastCloseError_;
+    int lastCloseNativeError_ = 0;
+    std::unique_ptr<uint8_t[]> inBuffer_, outBuffer_;
     // The volume file that is open, and every volume file this opening
     // created (a failed commit removes them again).
-    std::wstring FVolumeFileName;
-    std::vector<std::wstring> FCreatedVolumes;
-    std::unique_ptr<TFileStream> FItemVolumeFile;
-    std::wstring FItemVolumeFileName;
+    std::wstring volumeFileName_;
+    std::vector<std::wstring> createdVolumes_;
+    std::unique_ptr<TFileStream> itemVolumeFile_;
+    std::wstring itemVolumeFileName_;
     // The rewrite of an opened set in progress: the open mode to go back to,
     // the old volumes of a split set under their temporary names (old name,
     // temporary name), and where each old item lies in the temporary file.
@@ -506,10 +553,10 @@ private:
         TZcVolumeSize volumeSize = vsAutoDetect;
         int64_t customVolumeSize = 0;
         std::vector<std::pair<std::wstring, std::wstring>> backups;
-    } FSetRewrite;
-    std::vector<int64_t> FTailPositions;
+    } setRewrite_;
+    std::vector<int64_t> tailPositions_;
     // The deflate stream of every item written, made on first use.
-    std::unique_ptr<DeflateStream> FDeflater;
+    std::unique_ptr<DeflateStream> deflater_;
 };
 
 class TZipArchiver : public TZcBaseArchiver {

@@ -1,7 +1,12 @@
-// The commit of an update: the archive is cut at the first item that changed,
-// everything after that point waits in a temporary file, changed items are
-// compressed anew and unchanged ones copied back, then the directory is
-// written. Any failure puts the archive's bytes and the directory back.
+// The commit of an update. An archive file that holds an archive already is
+// written anew into a file beside it (what comes before the first changed
+// item copied, changed items compressed anew, unchanged ones copied from the
+// old file, the directory last), which then replaces it in one rename: the
+// old archive stays whole on disk until the new one is complete, so a process
+// killed at any point leaves one or the other. A caller's stream or a new
+// archive is cut at the first item that changed, with everything after that
+// point waiting in a temporary file until the commit is over. Any failure
+// puts the archive's bytes and the directory back.
 #include <windows.h>
 
 #include <algorithm>
@@ -10,13 +15,13 @@
 #include <vector>
 
 #include "common/Text.h"
+#include "zip/ZipAesTransform.h"
 #include "zip/ZipArchiver.h"
 #include "zip/ZipFaultInjection.h"
 #include "zip/ZipPlatform.h"
 #include "zip/ZipStreamIO.h"
 #include "zip/ZipUnicodeName.h"
 #include "zip/ZipZlib.h"
-#include "zip/crypto/ZipAesTransform.h"
 #include "zip/crypto/ZipRandom.h"
 
 namespace zc {
@@ -172,15 +177,27 @@ private:
 
 }  // namespace
 
-std::wstring TZcBaseArchiver::MakeTempFileName() {
-    std::wstring dir = FTempDir;
+// A local header in the making: its fixed part, the stored name, the extra
+// blocks, and whether the sizes may need the zip64 field.
+struct TZcItemHeader {
+    TZcZipLocalHeader lh;
+    std::string name;
+    std::vector<uint8_t> extra;
+    bool sizesMayOverflow = false;
+    // The header's bytes with room for dataSize bytes after them.
+    std::vector<uint8_t> Bytes(size_t dataSize) const;
+};
+
+std::wstring TZcBaseArchiver::MakeTempFileName(const std::wstring& folder) {
+    std::wstring dir = folder.empty() ? FTempDir : folder;
     if (dir.empty()) {
         wchar_t buf[MAX_PATH + 1] = {};
         DWORD n = GetTempPathW(MAX_PATH + 1, buf);
         dir.assign(buf, n);
     }
     wchar_t name[MAX_PATH + 1] = {};
-    if (ZcFaultTempFile() || !GetTempFileNameW(dir.c_str(), L"FC", 0, name)) throw EZcException(kZcCannotCreateFile, this, {dir});
+    if (ZcFaultTempFile() || !GetTempFileNameW(dir.c_str(), L"FC", 0, name))
+        throw EZcException(kZcCannotCreateFile, this, {dir});
     return name;
 }
 
@@ -218,13 +235,13 @@ void TZcBaseArchiver::ApplyUpdate() {
     bool cancel = false;
     TriggerOverallProgress(operation, ppStart, 0, cancel);
     FProgressCancel = cancel;
-    FCommitAction = fxaIgnore;
+    commitAction_ = fxaIgnore;
     if (FProgressCancel) {
         RollBackUpdate();
         return;
     }
     const bool rewriteSet = IsMultiVolume() && FileOpenMode != kOpenCreate;
-    if (rewriteSet && start == cdir.Count() && cdir.Count() == rb.Count() && dm.ArchiveComment == FRollbackComment) {
+    if (rewriteSet && start == cdir.Count() && cdir.Count() == rb.Count() && dm.ArchiveComment == rollbackComment_) {
         // Nothing changed: a set is not written again for nothing.
         TriggerOverallProgress(operation, ppEnd, 100, cancel);
         return;
@@ -241,10 +258,16 @@ void TZcBaseArchiver::ApplyUpdate() {
         dm.Zip64CentralDirEndLocator = locator;
         dm.FZip64 = zip64;
     });
+    // Where the items that stay as they were are copied from, and the
+    // archive offset its first byte stands for.
+    TStream* source = nullptr;
+    int64_t sourceBase = 0;
     if (rewriteSet) {
         // A set that was opened is written again whole, from its first volume.
         start = 0;
         BeginSetRewrite();
+        source = tempTail_.get();
+        sourceBase = truncationPoint_;
     } else {
         TStream& archive = *FCompressedStream;
         // The cut: the first rewritten item's header, or where the old
@@ -255,31 +278,114 @@ void TZcBaseArchiver::ApplyUpdate() {
                             : rb.Count() == 0  ? std::min(dm.StubSize, StreamSize(archive))
                                                : dm.CentralDirOffset;
         if (cut > StreamSize(archive)) throw EZcException(kZcArchiveDamaged, this);
-        // Everything from the cut on, the old directory included, is kept
-        // until the commit is over, so a rollback can put the archive back
-        // byte for byte. The cut counts for a rollback only once that copy
-        // is whole.
-        FTempTailName = MakeTempFileName();
-        FTempTail = std::make_unique<TFileStream>(FTempTailName, fmOpenReadWrite | fmShareExclusive);
-        CopyRange(archive, cut, static_cast<uint64_t>(StreamSize(archive) - cut), *FTempTail);
-        FTruncationPoint = cut;
-        CutAt(archive, FTruncationPoint);
+        if (ReplacesArchiveFile()) {
+            BeginReplacement(cut);
+            source = &archive;
+        } else {
+            CutArchive(cut);
+            source = tempTail_.get();
+            sourceBase = truncationPoint_;
+        }
         FVolumeNumberInfo->SetFirstVolume(true);
     }
 
+    CommitItems(start, *source, sourceBase);
+    if (commitAction_ == fxaAbort || FProgressCancel) return;  // the scope rolls back
+
+    // The items of a set may have moved the archive on to another volume.
+    dm.SaveDir(true, FCompressedStream);
+    if (FOptions->FlushBuffers) {
+        if (auto* file = dynamic_cast<THandleStream*>(FCompressedStream)) ZcPlatform().FlushFile(file->Handle());
+    }
+    if (replacement_) FinishReplacement();
+    tempTail_.reset();
+    if (!tempTailName_.empty()) DeleteFileW(tempTailName_.c_str());
+    tempTailName_.clear();
+    ReleaseItemVolumeFile();
+    truncationPoint_ = -1;
+    if (RewritingSet()) FinishSetRewrite();
+    scope.Done();
+    RemoveMovedSources();
+    TriggerOverallProgress(operation, ppEnd, 100, cancel);
+}
+
+bool TZcBaseArchiver::ReplacesArchiveFile() const {
+    return !IsCustomStream && !FInMemory && !IsMultiVolume() && ownedStream_ &&
+           FCompressedStream == ownedStream_.get() && dynamic_cast<TFileStream*>(FCompressedStream) &&
+           StreamSize(*FCompressedStream) > DMHandle->StubSize;
+}
+
+void TZcBaseArchiver::BeginReplacement(int64_t cut) {
+    // Beside the archive, so the rename that ends the commit stays on one
+    // drive and is one step.
+    const std::wstring folder = ZcExtractFilePath(FFileName);
+    replacementName_ = MakeTempFileName(folder.empty() ? L"." : folder);
+    replacement_ = std::make_unique<TFileStream>(replacementName_, fmOpenReadWrite | fmShareExclusive);
+    if (cut > 0) CopyRange(*FCompressedStream, 0, static_cast<uint64_t>(cut), *replacement_);
+    FCompressedStream = replacement_.get();
+    DMHandle->FCompressedStream = FCompressedStream;
+}
+
+void TZcBaseArchiver::FinishReplacement() {
+    replacement_.reset();
+    FCompressedStream = nullptr;
+    DMHandle->FCompressedStream = nullptr;
+    ownedStream_.reset();
+    // The new file takes the old one's attributes (hidden, system, archive).
+    const DWORD attributes = GetFileAttributesW(FFileName.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES)
+        SetFileAttributesW(replacementName_.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    const bool replaced = ZcReplaceFile(replacementName_, FFileName);
+    if (replaced) replacementName_.clear();
+    // The archive is open again: the new one, or the old one when the
+    // rename failed (the rollback then removes the new file).
+    ownedStream_ = std::make_unique<TFileStream>(FFileName, fmOpenReadWrite | fmShareDenyWrite);
+    FCompressedStream = ownedStream_.get();
+    DMHandle->FCompressedStream = FCompressedStream;
+    if (!replaced) throw EZcException(kZcCannotCreateFile, this, {FFileName});
+}
+
+void TZcBaseArchiver::DropReplacement() {
+    if (replacementName_.empty()) return;
+    // The old archive was never touched: the new file only goes.
+    replacement_.reset();
+    if (ownedStream_) {
+        FCompressedStream = ownedStream_.get();
+        if (DMHandle) DMHandle->FCompressedStream = FCompressedStream;
+    }
+    DeleteFileW(replacementName_.c_str());
+    replacementName_.clear();
+}
+
+void TZcBaseArchiver::CutArchive(int64_t cut) {
+    TStream& archive = *FCompressedStream;
+    // Everything from the cut on, the old directory included, is kept
+    // until the commit is over, so a rollback can put the archive back
+    // byte for byte. The cut counts for a rollback only once that copy
+    // is whole.
+    tempTailName_ = MakeTempFileName();
+    tempTail_ = std::make_unique<TFileStream>(tempTailName_, fmOpenReadWrite | fmShareExclusive);
+    CopyRange(archive, cut, static_cast<uint64_t>(StreamSize(archive) - cut), *tempTail_);
+    truncationPoint_ = cut;
+    CutAt(archive, truncationPoint_);
+}
+
+void TZcBaseArchiver::CommitItems(int start, TStream& source, int64_t sourceBase) {
+    TZcDirArray& cdir = *DMHandle->CDir;
+    TZcDirArray& rb = *DMHandle->RBCDir;
     for (int i = start; i < cdir.Count() && !FProgressCancel;) {
         bool written = true;
         const TDirItem& item = *cdir.ItemPtr(i);
         const bool rewrite = item.Modified && item.Operation != poRename && item.Operation != poChangeComment &&
                              item.Operation != poChangeAttr;
         do {
-            FCommitAction = fxaIgnore;
+            commitAction_ = fxaIgnore;
             if (rewrite)
                 written = WriteItem(i);
             else
-                CopyItem(i, *FTempTail, FTruncationPoint);
-        } while (!written && FCommitAction == fxaRetry);
-        if (FCommitAction == fxaAbort || FProgressCancel) break;
+                CopyItem(i, source, sourceBase);
+        } while (!written && commitAction_ == fxaRetry);
+        if (commitAction_ == fxaAbort || FProgressCancel) return;
         if (written) {
             ++FProcessedFileNo;
             ++i;
@@ -289,50 +395,165 @@ void TZcBaseArchiver::ApplyUpdate() {
         if (rb.FileExists(cdir.ItemPtr(i)->Name, old)) {
             // An update that failed keeps the item's old entry and data.
             cdir.SetItem(i, rb.GetItem(old));
-            CopyItem(i, *FTempTail, FTruncationPoint);
+            CopyItem(i, source, sourceBase);
             ++i;
         } else {
             cdir.DeleteItem(i);
         }
     }
-    if (FCommitAction == fxaAbort || FProgressCancel) return;  // the scope rolls back
-
-    // The items of a set may have moved the archive on to another volume.
-    dm.SaveDir(true, FCompressedStream);
-    if (FOptions->FlushBuffers) {
-        if (auto* file = dynamic_cast<THandleStream*>(FCompressedStream)) ZcPlatform().FlushFile(file->Handle());
-    }
-    FTempTail.reset();
-    DeleteFileW(FTempTailName.c_str());
-    FTempTailName.clear();
-    ReleaseItemVolumeFile();
-    FTruncationPoint = -1;
-    if (RewritingSet()) FinishSetRewrite();
-    scope.Done();
-    RemoveMovedSources();
-    TriggerOverallProgress(operation, ppEnd, 100, cancel);
 }
 
 void TZcBaseArchiver::RollBackUpdate() {
     if (!DMHandle) return;
     DMHandle->CDir->Assign(*DMHandle->RBCDir);
-    DMHandle->ArchiveComment = FRollbackComment;
+    DMHandle->ArchiveComment = rollbackComment_;
+    DropReplacement();
     if (RewritingSet()) {
         // The old volumes are put back; the temporary file only gathered them.
         RollBackSetRewrite();
     } else {
-        if (IsMultiVolume() && FTruncationPoint >= 0) RollBackVolumes();
-        if (FCompressedStream && FTruncationPoint >= 0 && FTempTail) {
-            CutAt(*FCompressedStream, FTruncationPoint);
-            CopyRange(*FTempTail, 0, static_cast<uint64_t>(StreamSize(*FTempTail)), *FCompressedStream);
+        if (IsMultiVolume() && truncationPoint_ >= 0) RollBackVolumes();
+        if (FCompressedStream && truncationPoint_ >= 0 && tempTail_) {
+            CutAt(*FCompressedStream, truncationPoint_);
+            CopyRange(*tempTail_, 0, static_cast<uint64_t>(StreamSize(*tempTail_)), *FCompressedStream);
         }
     }
-    FTempTail.reset();
-    FTailPositions.clear();
+    tempTail_.reset();
+    tailPositions_.clear();
     ReleaseItemVolumeFile();
-    if (!FTempTailName.empty()) DeleteFileW(FTempTailName.c_str());
-    FTempTailName.clear();
-    FTruncationPoint = -1;
+    if (!tempTailName_.empty()) DeleteFileW(tempTailName_.c_str());
+    tempTailName_.clear();
+    truncationPoint_ = -1;
+}
+
+std::unique_ptr<TFileStream> TZcBaseArchiver::OpenSourceFile(const TDirItem& item) {
+    if (item.SrcFileName.size() > 259 && item.SrcFileName.find(L"\\\\?\\") == std::wstring::npos)
+        throw EZcException(kZcNameTooLong, this, {item.SrcFileName});
+    static const unsigned share[] = {fmShareCompat, fmShareExclusive, fmShareDenyWrite, fmShareDenyRead,
+                                     fmShareDenyNone};
+    try {
+        return std::make_unique<TFileStream>(item.SrcFileName, fmOpenRead | share[FOptions->ShareMode]);
+    } catch (const EZcException&) {
+        throw;
+    } catch (const Exception&) {
+        throw EZcException(kZcCannotOpenFile, this, {item.SrcFileName});
+    }
+}
+
+std::vector<uint8_t> TZcItemHeader::Bytes(size_t dataSize) const {
+    std::vector<uint8_t> bytes(sizeof lh + name.size() + extra.size() + dataSize);
+    uint8_t* at = bytes.data();
+    memcpy(at, &lh, sizeof lh);
+    at += sizeof lh;
+    if (!name.empty()) memcpy(at, name.data(), name.size());
+    at += name.size();
+    if (!extra.empty()) memcpy(at, extra.data(), extra.size());
+    return bytes;
+}
+
+void TZcBaseArchiver::PrepareItemHeader(TDirItem& item, bool hasSource, uint64_t size, int64_t headerAt,
+                                        TZcItemHeader& header) {
+    TZcZipCentralDir& cd = item.CentralDir;
+    const bool oem = FOptions->OEMFileNames;
+    item.bHugeFile = false;
+    item.Zip64ExtInfo = TZcZip64ExtendedInfo{};
+    if (!hasSource) {
+        cd.compMethod = kMethodStored;
+        cd.crc32 = 0;
+        cd.compSize = cd.unCompSize = 0;
+        item.CompressionMethod = kMethodStored;
+    }
+    const uint64_t offset = static_cast<uint64_t>(headerAt);
+    item.SetLocalHeaderOffset(offset, FZip64Mode == zmAlways);
+    // The local header gets a zip64 field whenever the sizes could need
+    // one: the worst case of deflate over the whole source decides, not
+    // the source size alone.
+    const bool sizesMayOverflow = hasSource && (size >= kSaturated32 || FZip64Mode == zmAlways ||
+                                                (FZip64Mode != zmDisabled && DeflateWorstCase(size) >= kSaturated32));
+    header.sizesMayOverflow = sizesMayOverflow;
+    if (sizesMayOverflow) item.bHugeFile = true;
+    const uint16_t version =
+        item.bHugeFile || size >= kSaturated32 ? kVersionZip64 : (oem ? kVersionOem : kVersionAnsi);
+    cd.extractVersion = cd.versionMadeBy = version;
+    if (FZip64Mode == zmDisabled && item.bHugeFile)
+        throw EZcException(kZcZip64DisabledHuge, this, {item.SrcFileName.empty() ? item.Name : item.SrcFileName});
+
+    // An AES item says 99 in both headers, whatever its data; the method
+    // of the data (stored for an empty source) goes into its 0x9901 block.
+    const bool aes = hasSource && WritesAes(item);
+    const uint16_t actualMethod = size == 0 ? kMethodStored : item.CompressionMethod;
+    TZcZipLocalHeader& lh = header.lh;
+    lh.extractVersion = version;
+    lh.genPurposeFlag = cd.genPurposeFlag;
+    lh.compMethod = aes ? kMethodAes : cd.compMethod;
+    lh.lastModTime = cd.lastModTime;
+    lh.lastModDate = cd.lastModDate;
+    lh.crc32 = cd.crc32;
+    lh.unCompSize = sizesMayOverflow ? kSaturated32 : static_cast<uint32_t>(size);
+    lh.nameLength = static_cast<uint16_t>(header.name.size());
+
+    // Blocks this writer makes are made again at every attempt, never
+    // appended twice.
+    RemoveBlocks(item.ExtraFields, kExtraZip64);
+    RemoveBlocks(item.ExtraFields, kExtraUnicodeName);
+    RemoveBlocks(item.ExtraFields, kExtraAes);
+    std::vector<uint8_t>& extra = header.extra;
+    if (sizesMayOverflow) extra.resize(kLocalZip64Size);
+    if (FUnicodeFilenames) {
+        TUnicodeExtendedInfo u;
+        u.SetName(item.Name);
+        TZcExtraFieldDataBlock b{kExtraUnicodeName, u.Save()};
+        PutBlock(extra, b.headerID, b.data);
+        item.ExtraFields.push_back(std::move(b));
+    }
+    if (aes) {
+        TZcExtraFieldDataBlock b = MakeAesTransform(item, Encryption, actualMethod)->GetExtraFieldData();
+        PutBlock(extra, b.headerID, b.data);
+        item.ExtraFields.push_back(std::move(b));
+    }
+    if (extra.size() > 0xFFFF) throw EZcException(kZcNameTooLong, this, {item.Name});
+    lh.extraLength = static_cast<uint16_t>(extra.size());
+}
+
+TZcBaseArchiver::TItemDataResult TZcBaseArchiver::WriteItemData(TStream* src, uint64_t size, TStream& output,
+                                                                int64_t headerAt, TDirItem& item,
+                                                                TZcItemHeader& header) {
+    TZcZipCentralDir& cd = item.CentralDir;
+    TZcZipLocalHeader& lh = header.lh;
+    // An item that fits one chunk is made in memory first, so its header
+    // goes out once, with its sizes, in one write with its data: many
+    // small files cost far fewer calls on the archive.
+    const bool inMemory = src && !header.sizesMayOverflow &&
+                          size <= static_cast<uint64_t>(CompressionModeBufferSize(item.CompressionMode));
+    if (inMemory) {
+        TMemoryStream data;
+        if (!CompressItem(*src, size, data, item)) return idNothingWritten;
+        lh.crc32 = cd.crc32;
+        lh.compMethod = cd.compMethod;
+        lh.compSize = cd.compSize;
+        const size_t dataSize = static_cast<size_t>(data.Size());
+        std::vector<uint8_t> bytes = header.Bytes(dataSize);
+        if (dataSize) memcpy(bytes.data() + bytes.size() - dataSize, data.Memory(), dataSize);
+        return WriteOutput(output, bytes.data(), bytes.size(), headerAt) ? idWritten : idCutBack;
+    }
+    const std::vector<uint8_t> bytes = header.Bytes(0);
+    StreamWriteBuffer(output, bytes.data(), bytes.size());
+    if (!src) return idWritten;
+    // Cancelled: nothing of the item stays.
+    if (!CompressItem(*src, size, output, item)) return idCutBack;
+    lh.crc32 = cd.crc32;
+    lh.compMethod = cd.compMethod;
+    lh.compSize = header.sizesMayOverflow ? kSaturated32 : cd.compSize;
+    const int64_t end = StreamPosition(output);
+    StreamSeek(output, headerAt);
+    StreamWriteBuffer(output, &lh, sizeof lh);
+    if (header.sizesMayOverflow) {
+        StreamSeek(output, headerAt + static_cast<int64_t>(sizeof lh + header.name.size()));
+        std::vector<uint8_t> z64 = LocalZip64(item.UncompressedSize(), item.CompressedSize());
+        StreamWriteBuffer(output, z64.data(), z64.size());
+    }
+    StreamSeek(output, end);
+    return idWritten;
 }
 
 bool TZcBaseArchiver::WriteItem(int index) {
@@ -357,9 +578,8 @@ bool TZcBaseArchiver::WriteItem(int index) {
     const int64_t headerAt = StreamPosition(output);
     SourceScope source(item);
     try {
-        TZcZipCentralDir& cd = item.CentralDir;
-        const bool oem = FOptions->OEMFileNames;
-        const std::string name = EncodeWrittenName(item.Name, oem, cd.genPurposeFlag);
+        TZcItemHeader header;
+        header.name = EncodeWrittenName(item.Name, FOptions->OEMFileNames, item.CentralDir.genPurposeFlag);
         TStream* src = nullptr;
         uint64_t size = 0;
         if (!item.IsFolder()) {
@@ -369,146 +589,29 @@ bool TZcBaseArchiver::WriteItem(int index) {
                 StreamSeek(*src, item.Position);
                 size = item.UncompressedSize();
             } else {
-                if (item.SrcFileName.size() > 259 && item.SrcFileName.find(L"\\\\?\\") == std::wstring::npos)
-                    throw EZcException(kZcNameTooLong, this, {item.SrcFileName});
-                static const unsigned share[] = {fmShareCompat, fmShareExclusive, fmShareDenyWrite, fmShareDenyRead,
-                                                 fmShareDenyNone};
-                try {
-                    source.file =
-                        std::make_unique<TFileStream>(item.SrcFileName, fmOpenRead | share[FOptions->ShareMode]);
-                } catch (const EZcException&) {
-                    throw;
-                } catch (const Exception&) {
-                    throw EZcException(kZcCannotOpenFile, this, {item.SrcFileName});
-                }
+                source.file = OpenSourceFile(item);
                 src = source.file.get();
                 size = static_cast<uint64_t>(StreamSize(*src));
             }
         }
-
-        item.bHugeFile = false;
-        item.Zip64ExtInfo = TZcZip64ExtendedInfo{};
-        if (!src) {
-            cd.compMethod = kMethodStored;
-            cd.crc32 = 0;
-            cd.compSize = cd.unCompSize = 0;
-            item.CompressionMethod = kMethodStored;
-        }
-        const uint64_t offset = static_cast<uint64_t>(headerAt);
-        item.SetLocalHeaderOffset(offset, FZip64Mode == zmAlways);
-        // The local header gets a zip64 field whenever the sizes could need
-        // one: the worst case of deflate over the whole source decides, not
-        // the source size alone.
-        const bool sizesMayOverflow = src && (size >= kSaturated32 || FZip64Mode == zmAlways ||
-                                              (FZip64Mode != zmDisabled && DeflateWorstCase(size) >= kSaturated32));
-        if (sizesMayOverflow) item.bHugeFile = true;
-        const uint16_t version =
-            item.bHugeFile || size >= kSaturated32 ? kVersionZip64 : (oem ? kVersionOem : kVersionAnsi);
-        cd.extractVersion = cd.versionMadeBy = version;
-        if (FZip64Mode == zmDisabled && item.bHugeFile) throw EZcException(kZcZip64DisabledHuge, this, {});
-
-        // An AES item says 99 in both headers, whatever its data; the method
-        // of the data (stored for an empty source) goes into its 0x9901 block.
-        const bool aes = src && WritesAes(item);
-        const uint16_t actualMethod = size == 0 ? kMethodStored : item.CompressionMethod;
-        TZcZipLocalHeader lh;
-        lh.extractVersion = version;
-        lh.genPurposeFlag = cd.genPurposeFlag;
-        lh.compMethod = aes ? kMethodAes : cd.compMethod;
-        lh.lastModTime = cd.lastModTime;
-        lh.lastModDate = cd.lastModDate;
-        lh.crc32 = cd.crc32;
-        lh.unCompSize = sizesMayOverflow ? kSaturated32 : static_cast<uint32_t>(size);
-        lh.nameLength = static_cast<uint16_t>(name.size());
-
-        // Blocks this writer makes are made again at every attempt, never
-        // appended twice.
-        RemoveBlocks(item.ExtraFields, kExtraZip64);
-        RemoveBlocks(item.ExtraFields, kExtraUnicodeName);
-        RemoveBlocks(item.ExtraFields, kExtraAes);
-        std::vector<uint8_t> extra;
-        if (sizesMayOverflow) extra.resize(kLocalZip64Size);
-        if (FUnicodeFilenames) {
-            TUnicodeExtendedInfo u;
-            u.SetName(item.Name);
-            TZcExtraFieldDataBlock b{kExtraUnicodeName, u.Save()};
-            PutBlock(extra, b.headerID, b.data);
-            item.ExtraFields.push_back(std::move(b));
-        }
-        if (aes) {
-            TZcExtraFieldDataBlock b = MakeAesTransform(item, Encryption, actualMethod)->GetExtraFieldData();
-            PutBlock(extra, b.headerID, b.data);
-            item.ExtraFields.push_back(std::move(b));
-        }
-        if (extra.size() > 0xFFFF) throw EZcException(kZcNameTooLong, this, {item.Name});
-        lh.extraLength = static_cast<uint16_t>(extra.size());
-        const auto headerBytes = [&](size_t dataSize) {
-            std::vector<uint8_t> bytes(sizeof lh + name.size() + extra.size() + dataSize);
-            uint8_t* at = bytes.data();
-            memcpy(at, &lh, sizeof lh);
-            at += sizeof lh;
-            if (!name.empty()) memcpy(at, name.data(), name.size());
-            at += name.size();
-            if (!extra.empty()) memcpy(at, extra.data(), extra.size());
-            return bytes;
-        };
-
-        // An item that fits one chunk is made in memory first, so its header
-        // goes out once, with its sizes, in one write with its data: many
-        // small files cost far fewer calls on the archive.
-        const bool inMemory =
-            src && !sizesMayOverflow && size <= static_cast<uint64_t>(CompressionModeBufferSize(item.CompressionMode));
-        if (inMemory) {
-            TMemoryStream data;
-            if (!CompressItem(*src, size, data, item)) {
-                source.Release();
-                return false;
-            }
-            lh.crc32 = cd.crc32;
-            lh.compMethod = cd.compMethod;
-            lh.compSize = cd.compSize;
-            const size_t dataSize = static_cast<size_t>(data.Size());
-            std::vector<uint8_t> bytes = headerBytes(dataSize);
-            if (dataSize) memcpy(bytes.data() + bytes.size() - dataSize, data.Memory(), dataSize);
-            if (!WriteOutput(output, bytes.data(), bytes.size(), headerAt)) {
-                source.Release();
-                CutAt(output, headerAt);
-                return false;
-            }
-        } else {
-            const std::vector<uint8_t> bytes = headerBytes(0);
-            StreamWriteBuffer(output, bytes.data(), bytes.size());
-            if (src) {
-                if (!CompressItem(*src, size, output, item)) {
-                    // Cancelled: nothing of the item stays.
-                    source.Release();
-                    CutAt(output, headerAt);
-                    return false;
-                }
-                lh.crc32 = cd.crc32;
-                lh.compMethod = cd.compMethod;
-                lh.compSize = sizesMayOverflow ? kSaturated32 : cd.compSize;
-                const int64_t end = StreamPosition(output);
-                StreamSeek(output, headerAt);
-                StreamWriteBuffer(output, &lh, sizeof lh);
-                if (sizesMayOverflow) {
-                    StreamSeek(output, headerAt + static_cast<int64_t>(sizeof lh + name.size()));
-                    std::vector<uint8_t> z64 = LocalZip64(item.UncompressedSize(), item.CompressedSize());
-                    StreamWriteBuffer(output, z64.data(), z64.size());
-                }
-                StreamSeek(output, end);
-            }
+        PrepareItemHeader(item, src != nullptr, size, headerAt, header);
+        const TItemDataResult written = WriteItemData(src, size, output, headerAt, item, header);
+        if (written != idWritten) {
+            source.Release();
+            if (written == idCutBack) CutAt(output, headerAt);
+            return false;
         }
         if (whole) {
             copyingToVolumes = true;
-            if (!CopyItemToVolumes(output, static_cast<int64_t>(sizeof lh + name.size() + extra.size()), item)) {
-                FCommitAction = fxaAbort;
+            if (!CopyItemToVolumes(
+                    output, static_cast<int64_t>(sizeof header.lh + header.name.size() + header.extra.size()), item)) {
+                commitAction_ = fxaAbort;
                 return false;
             }
             copyingToVolumes = false;
         }
         // The directory holds the name exactly as the local header does.
-        item.StoredName = name;
+        item.StoredName = header.name;
         source.Release();
         FProcessedFilesSize += static_cast<int64_t>(size);
         bool endCancel = false;
@@ -525,7 +628,7 @@ bool TZcBaseArchiver::WriteItem(int index) {
         TriggerProcessFileFailure(item.Operation == poUpdate ? item.Name
                                   : item.SrcFileName.empty() ? item.Name
                                                              : item.SrcFileName,
-                                  item.Operation, e.NativeError, e.ErrorCode, e.Message(), FCommitAction);
+                                  item.Operation, e.NativeError, e.ErrorCode, e.Message(), commitAction_);
         return false;
     }
 }
@@ -594,11 +697,11 @@ bool TZcBaseArchiver::CompressItemData(TStream& source, uint64_t sourceSize, TSt
     // A raw stream: the zip item holds deflate data without zlib's header
     // and trailer. One stream serves every item of the archiver.
     if (deflating) {
-        if (!FDeflater) FDeflater = std::make_unique<DeflateStream>();
-        FDeflater->Begin(item.CompressionMode);
+        if (!deflater_) deflater_ = std::make_unique<DeflateStream>();
+        deflater_->Begin(item.CompressionMode);
     }
     z_stream dummy{};
-    z_stream& z = deflating ? FDeflater->z() : dummy;
+    z_stream& z = deflating ? deflater_->z() : dummy;
     uint32_t running = 0xFFFFFFFF;
     compSize = 0;
     read = 0;
@@ -702,8 +805,8 @@ void TZcBaseArchiver::CopyItem(int index, TStream& tail, int64_t truncationPoint
 
     // Where the old item waits: behind the cut, or, for a set written
     // again, where the gathering put it.
-    const int64_t at = FTailPositions.empty() ? static_cast<int64_t>(oldItem.LocalHeaderOffset()) - truncationPoint
-                                              : FTailPositions[static_cast<size_t>(old)];
+    const int64_t at = tailPositions_.empty() ? static_cast<int64_t>(oldItem.LocalHeaderOffset()) - truncationPoint
+                                              : tailPositions_[static_cast<size_t>(old)];
     if (at < 0) throw EZcException(kZcArchiveDamaged, this);
     TZcZipLocalHeader lh;
     StreamSeek(tail, at);
@@ -744,7 +847,7 @@ void TZcBaseArchiver::CopyItem(int index, TStream& tail, int64_t truncationPoint
         item.StoredName = name;
         headerLength = static_cast<int64_t>(sizeof lh + name.size() + extra.size());
     }
-    if (whole && !CopyItemToVolumes(*whole, headerLength, item)) FCommitAction = fxaAbort;
+    if (whole && !CopyItemToVolumes(*whole, headerLength, item)) commitAction_ = fxaAbort;
 }
 
 }  // namespace zc

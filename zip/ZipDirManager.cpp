@@ -218,11 +218,11 @@ bool TZcDirManager::HasCentralDirEnd() {
 }
 
 bool TZcDirManager::IsAltEntry(const TDirItem& item) const {
-    return !FZipEndRecord && item.CentralDir.extractVersion >= kAltVersion;
+    return !ZipEndRecord && item.CentralDir.extractVersion >= kAltVersion;
 }
 
 std::wstring TZcDirManager::DecodeName(const std::string& bytes, uint16_t flags) const {
-    bool oem = FZipEndRecord && FArc && FArc->Options()->OEMFileNames && !(flags & kFlagUtf8);
+    bool oem = ZipEndRecord && FArc && FArc->Options()->OEMFileNames && !(flags & kFlagUtf8);
     return DecodeStoredName(bytes, oem);
 }
 
@@ -267,7 +267,7 @@ void TZcDirManager::ReadEntries(int64_t dirStart, uint64_t dirSize, uint32_t cou
 void TZcDirManager::ParseEntries(const std::vector<uint8_t>& dir, uint32_t count) {
     CDir->SetCount(static_cast<int>(count));
     size_t pos = 0;
-    const uint32_t sig = FZipEndRecord ? kCentralDirSig : kAltCentralDirSig;
+    const uint32_t sig = ZipEndRecord ? kCentralDirSig : kAltCentralDirSig;
     for (uint32_t i = 0; i < count; ++i) {
         if (dir.size() - pos < 46) throw EZcException(kZcArchiveDamaged, FArc);
         TDirItem& item = *CDir->ItemPtr(static_cast<int>(i));
@@ -300,10 +300,10 @@ void TZcDirManager::LoadDir() {
     if (FArc) FArc->VolumeNumberInfo()->Init();
     const bool variant = FArc && !FArc->IsZipFormat();
     int64_t endPos = -1;
-    FZipEndRecord = true;
+    ZipEndRecord = true;
     if (variant) {
         endPos = FindCentralDirEnd(kAltCentralDirEndSig);
-        if (endPos >= 0) FZipEndRecord = false;
+        if (endPos >= 0) ZipEndRecord = false;
     }
     if (endPos < 0) endPos = FindCentralDirEnd(kCentralDirEndSig);
     const bool openCorrupted = !FArc || FArc->OpenCorruptedArchives();
@@ -479,7 +479,7 @@ void TZcDirManager::RebuildFromLocalHeaders() {
     CDir->Clear();
     Rebuilt = true;
     if (FArc && FArc->SpanningMode() != smNone) throw EZcException(kZcMultiVolumeDamaged, FArc);
-    FZipEndRecord = true;
+    ZipEndRecord = true;
     // One forward pass over the stream finds the local headers and the data
     // descriptors together. An entry with the descriptor flag takes the first
     // descriptor after its header, so the entries waiting for one are kept
@@ -554,9 +554,9 @@ void TZcDirManager::RebuildFromLocalHeaders() {
         if (compSize > static_cast<uint64_t>(size - std::min(dataEnd, size))) continue;
         const int64_t end = dataEnd + static_cast<int64_t>(compSize);
         uint32_t following = 0;
-        if (end == size || (scan.Read(end, &following, 4) &&
-                            (following == kLocalHeaderSig || following == kCentralDirSig ||
-                             following == kCentralDirEndSig || following == kZip64CentralDirEndSig)))
+        if (end == size ||
+            (scan.Read(end, &following, 4) && (following == kLocalHeaderSig || following == kCentralDirSig ||
+                                               following == kCentralDirEndSig || following == kZip64CentralDirEndSig)))
             scan.SkipTo(end);
     }
     if (!anyHeader) throw EZcException(kZcInvalidArchive, FArc);
@@ -634,7 +634,7 @@ void TZcDirManager::SaveDir(bool recreateCDirEnd, TStream* stream) {
     uint64_t count = static_cast<uint64_t>(CDir->Count());
 
     CentralDirEnd = TZcZipCentralDirEnd{};
-    CentralDirEnd.signature = FZipEndRecord ? kCentralDirEndSig : kAltCentralDirEndSig;
+    CentralDirEnd.signature = ZipEndRecord ? kCentralDirEndSig : kAltCentralDirEndSig;
     uint16_t disk = volume >= 0xFFFF ? kSaturated16 : static_cast<uint16_t>(volume);
     CentralDirEnd.diskNumber = CentralDirEnd.startDiskNumber = disk;
     CentralDirEnd.entriesOnDisk = CentralDirEnd.entriesCentralDir =

@@ -40,7 +40,7 @@ struct TDirItem {
     bool bDestroyStream = false;
     // Holds Stream when the archiver owns it (bDestroyStream).
     std::shared_ptr<TStream> OwnedStream;
-    int32_t Position = 0;
+    int64_t Position = 0;
     bool Tagged = false;
     std::wstring SrcFileName;
     uint16_t CompressionMethod = 0;
@@ -121,7 +121,7 @@ public:
     bool Aborted = false;
     int64_t CentralDirOffset = 0;
     // The end record found was the zip one (not the alternative format).
-    bool FZipEndRecord = true;
+    bool ZipEndRecord = true;
     // The directory in memory was rebuilt from the local headers.
     bool Rebuilt = false;
 

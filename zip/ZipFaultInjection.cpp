@@ -21,6 +21,7 @@ void ZcFaultBeforeRead() {
 
 void ZcFaultBeforeWrite() {
     if (!gPlan) return;
+    if (gPlan->BeforeStep) gPlan->BeforeStep();
     if (++gPlan->Writes == gPlan->FailWriteAt) {
         gPlan->Struck = true;
         throw EWriteError(L"Stream write error");
@@ -45,12 +46,14 @@ bool ZcFaultTempFile() {
 }
 
 bool ZcFaultRename() {
+    if (gPlan && gPlan->BeforeStep) gPlan->BeforeStep();
     if (!gPlan || !gPlan->FailRename) return false;
     gPlan->Struck = true;
     return true;
 }
 
 bool ZcFaultDelete() {
+    if (gPlan && gPlan->BeforeStep) gPlan->BeforeStep();
     if (!gPlan || !gPlan->FailDelete) return false;
     gPlan->Struck = true;
     return true;

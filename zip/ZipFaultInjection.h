@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace zc {
 
@@ -22,6 +23,9 @@ struct TZcFaultPlan {
     bool FailTempFile = false;  // every temporary file
     bool FailRename = false;    // every rename of a file
     bool FailDelete = false;    // every delete of a file or folder
+    // Called before every write, cut, rename and delete: what is on disk
+    // then is what a process killed at that point leaves.
+    std::function<void()> BeforeStep;
 
     // What the layer saw while the plan was set.
     int64_t Reads = 0;

@@ -383,6 +383,11 @@ bool ZcRenameFile(const std::wstring& oldName, const std::wstring& newName) {
     return !ZcFaultRename() && MoveFileW(oldName.c_str(), newName.c_str()) != 0;
 }
 
+bool ZcReplaceFile(const std::wstring& from, const std::wstring& to) {
+    return !ZcFaultRename() &&
+           MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
 bool ZcCopyFile(const std::wstring& from, const std::wstring& to, bool failIfExists) {
     return CopyFileW(from.c_str(), to.c_str(), failIfExists) != 0;
 }

@@ -74,6 +74,8 @@ int32_t ZcFileAge(const std::wstring& path);
 bool ZcDeleteFile(const std::wstring& path);
 // MoveFileW: fails when newName exists.
 bool ZcRenameFile(const std::wstring& oldName, const std::wstring& newName);
+// Moves from onto to in one step, replacing the file there.
+bool ZcReplaceFile(const std::wstring& from, const std::wstring& to);
 bool ZcCopyFile(const std::wstring& from, const std::wstring& to, bool failIfExists);
 // The toolkit's folder enumeration: 0 when an entry was found, else the
 // system's error code; ZcFindClose ends every search, found or not.

@@ -42,11 +42,12 @@ private:
 };
 
 // Puts this archive back as it was before a merge unless the merge
-// completed: the bytes from the old directory on, the directory in memory
-// and the end records the manager describes.
+// completed: the bytes from the old directory on (when archive is given: a
+// merge into a new file beside the archive leaves its bytes alone), the
+// directory in memory and the end records the manager describes.
 class MergeRollback {
 public:
-    MergeRollback(TZcDirManager& dm, TStream& archive, int64_t start)
+    MergeRollback(TZcDirManager& dm, TStream* archive, int64_t start)
         : dm_(dm),
           archive_(archive),
           start_(start),
@@ -55,17 +56,21 @@ public:
           end64_(dm.Zip64CentralDirEnd),
           locator_(dm.Zip64CentralDirEndLocator),
           zip64_(dm.FZip64) {
-        tail_.resize(static_cast<size_t>(StreamSize(archive) - start));
-        StreamSeek(archive, start);
-        if (!tail_.empty()) StreamReadBuffer(archive, tail_.data(), tail_.size());
+        if (archive) {
+            tail_.resize(static_cast<size_t>(StreamSize(*archive) - start));
+            StreamSeek(*archive, start);
+            if (!tail_.empty()) StreamReadBuffer(*archive, tail_.data(), tail_.size());
+        }
         dir_.Assign(*dm.CDir);
     }
     ~MergeRollback() {
         if (done_) return;
         try {
-            StreamSetSize(archive_, start_);
-            StreamSeek(archive_, start_);
-            if (!tail_.empty()) StreamWriteBuffer(archive_, tail_.data(), tail_.size());
+            if (archive_) {
+                StreamSetSize(*archive_, start_);
+                StreamSeek(*archive_, start_);
+                if (!tail_.empty()) StreamWriteBuffer(*archive_, tail_.data(), tail_.size());
+            }
         } catch (const Exception&) {
             // The failure that brought us here is the one the caller hears of.
         }
@@ -82,7 +87,7 @@ public:
 
 private:
     TZcDirManager& dm_;
-    TStream& archive_;
+    TStream* archive_;
     int64_t start_;
     int64_t offset_;
     TZcZipCentralDirEnd end_;
@@ -197,9 +202,15 @@ void TZcBaseArchiver::MergeArchive(TZcBaseArchiver& other, const std::wstring& o
     const int64_t to = theirs.CDir->Count() == 0 ? from : std::max(from, theirs.CentralDirOffset);
     if (to > StreamSize(source)) throw EZcException(kZcArchiveDamaged, this);
 
-    MergeRollback rollback(dm, archive, start);
-    StreamSetSize(archive, start);
-    StreamSeek(archive, start);
+    // A file archive is written anew beside itself and replaced at the end,
+    // as a commit is: a process killed on the way leaves the old one whole.
+    const bool replacing = ReplacesArchiveFile();
+    ReplacementScope replacement(*this, replacing);
+    if (replacing) BeginReplacement(start);
+    TStream& output = *FCompressedStream;
+    MergeRollback rollback(dm, replacing ? nullptr : &archive, start);
+    StreamSetSize(output, start);
+    StreamSeek(output, start);
     StreamSeek(source, from);
     FProgressCancel = false;
     FProgressEnabled = true;
@@ -221,7 +232,7 @@ void TZcBaseArchiver::MergeArchive(TZcBaseArchiver& other, const std::wstring& o
         }
         const size_t n = static_cast<size_t>(std::min<int64_t>(FProgressMax - FProgress, kAppendBlock));
         StreamReadBuffer(source, buffer.data(), n);
-        if (!WriteOutput(archive, buffer.data(), n)) {
+        if (!WriteOutput(output, buffer.data(), n)) {
             cancel = true;
             break;
         }
@@ -257,7 +268,9 @@ void TZcBaseArchiver::MergeArchive(TZcBaseArchiver& other, const std::wstring& o
     }
     dm.MergeWith(theirs, start);
     dm.SaveDir(true, nullptr);
+    if (replacing) FinishReplacement();
     rollback.Done();
+    replacement.Done();
     if (FProgressEnabled) {
         TriggerFileProgress(otherFileName, poMerge, 100, ppEnd, cancel);
         TriggerOverallProgress(poMerge, ppEnd, 100, cancel);

@@ -39,10 +39,10 @@ void TZcBaseArchiver::BeginSetRewrite() {
     const TZcDirArray& rb = *dm.RBCDir;
     const int last = FVolumeNumberInfo->LastVolumeNumber();
 
-    FTempTailName = MakeTempFileName();
-    FTempTail = std::make_unique<TFileStream>(FTempTailName, fmOpenReadWrite | fmShareExclusive);
-    TStream& tail = *FTempTail;
-    FTailPositions.assign(static_cast<size_t>(rb.Count()), -1);
+    tempTailName_ = MakeTempFileName();
+    tempTail_ = std::make_unique<TFileStream>(tempTailName_, fmOpenReadWrite | fmShareExclusive);
+    TStream& tail = *tempTail_;
+    tailPositions_.assign(static_cast<size_t>(rb.Count()), -1);
     // Whatever comes before the first item on the first volume (a program
     // in front of a self-extracting set, a split marker) starts the new set.
     uint64_t prefix = UINT64_MAX;
@@ -69,13 +69,13 @@ void TZcBaseArchiver::BeginSetRewrite() {
         // takes what the descriptor can be and keeps the bytes it is.
         if (item.CentralDir.genPurposeFlag & kFlagDataDescriptor)
             CopyVolumeBytes(static_cast<int>(DiskOf(item)), item.LocalHeaderOffset() + 30 + rest, 24, tail);
-        FTailPositions[static_cast<size_t>(i)] = at;
+        tailPositions_[static_cast<size_t>(i)] = at;
     }
 
-    FSetRewrite = TSetRewrite{};
-    FSetRewrite.active = true;
-    FSetRewrite.openMode = FileOpenMode;
-    FSetRewrite.lastVolume = last;
+    setRewrite_ = TSetRewrite{};
+    setRewrite_.active = true;
+    setRewrite_.openMode = FileOpenMode;
+    setRewrite_.lastVolume = last;
     FreeArchiveStream();
     dm.FCompressedStream = nullptr;
     if (FSpanningMode == smSplitting) {
@@ -90,8 +90,8 @@ void TZcBaseArchiver::BeginSetRewrite() {
         volumes.push_back(lastName);
         // Without a volume size of the caller's, the new set's volumes are as
         // large as the old set's largest one before its last.
-        FSetRewrite.volumeSize = FSpanningOptions->VolumeSize();
-        FSetRewrite.customVolumeSize = FSpanningOptions->CustomVolumeSize();
+        setRewrite_.volumeSize = FSpanningOptions->VolumeSize();
+        setRewrite_.customVolumeSize = FSpanningOptions->CustomVolumeSize();
         if (FSpanningOptions->VolumeSize() == vsAutoDetect && FSpanningOptions->FirstVolumeSize() <= 0) {
             int64_t largest = 0;
             for (size_t n = 0; n + 1 < volumes.size(); ++n) largest = std::max(largest, FileSizeOf(volumes[n]));
@@ -109,46 +109,46 @@ void TZcBaseArchiver::BeginSetRewrite() {
                 DeleteFileW(backup.c_str());
                 throw EZcException(kZcCannotCreateFile, this, {volume});
             }
-            FSetRewrite.backups.emplace_back(volume, backup);
+            setRewrite_.backups.emplace_back(volume, backup);
         }
     }
     // The new set is written as a new one is: blank volumes from the first.
     FileOpenMode = kOpenCreate;
-    FCreatedVolumes.clear();
+    createdVolumes_.clear();
     TZcVolumeNumberInfo first;
     first.SetFirstVolume(true);
     SelectVolume(first);
     if (head.Size() > 0) StreamWriteBuffer(*FCompressedStream, head.Memory(), static_cast<size_t>(head.Size()));
-    FTruncationPoint = 0;
+    truncationPoint_ = 0;
 }
 
 void TZcBaseArchiver::RestoreVolumeSize() {
     if (FSpanningMode != smSplitting) return;
-    FSpanningOptions->SetVolumeSize(FSetRewrite.volumeSize);
-    FSpanningOptions->SetCustomVolumeSize(FSetRewrite.customVolumeSize);
+    FSpanningOptions->SetVolumeSize(setRewrite_.volumeSize);
+    FSpanningOptions->SetCustomVolumeSize(setRewrite_.customVolumeSize);
 }
 
 void TZcBaseArchiver::FinishSetRewrite() {
-    for (const auto& [volume, backup] : FSetRewrite.backups) DeleteFileW(backup.c_str());
+    for (const auto& [volume, backup] : setRewrite_.backups) DeleteFileW(backup.c_str());
     RestoreVolumeSize();
-    FileOpenMode = FSetRewrite.openMode;
-    FSetRewrite = TSetRewrite{};
-    FTailPositions.clear();
-    FCreatedVolumes.clear();
+    FileOpenMode = setRewrite_.openMode;
+    setRewrite_ = TSetRewrite{};
+    tailPositions_.clear();
+    createdVolumes_.clear();
 }
 
 void TZcBaseArchiver::RollBackSetRewrite() {
     FreeArchiveStream();
     if (DMHandle) DMHandle->FCompressedStream = nullptr;
-    for (const std::wstring& created : FCreatedVolumes) ZcDeleteFile(created);
-    FCreatedVolumes.clear();
-    for (const auto& [volume, backup] : FSetRewrite.backups)
+    for (const std::wstring& created : createdVolumes_) ZcDeleteFile(created);
+    createdVolumes_.clear();
+    for (const auto& [volume, backup] : setRewrite_.backups)
         MoveFileExW(backup.c_str(), volume.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     RestoreVolumeSize();
-    FileOpenMode = FSetRewrite.openMode;
-    const int lastVolume = FSetRewrite.lastVolume;
-    FSetRewrite = TSetRewrite{};
-    FTailPositions.clear();
+    FileOpenMode = setRewrite_.openMode;
+    const int lastVolume = setRewrite_.lastVolume;
+    setRewrite_ = TSetRewrite{};
+    tailPositions_.clear();
     // The last volume is open again, as after opening; a spanned set's
     // disk is asked for when it is next needed.
     std::wstring lastName = FFileName;

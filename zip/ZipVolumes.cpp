@@ -171,8 +171,8 @@ std::vector<std::wstring> TZcBaseArchiver::OwnArchiveFiles() const {
         if (std::find(own.begin(), own.end(), full) == own.end()) own.push_back(full);
     };
     keep(FFileName);
-    keep(FVolumeFileName);
-    for (const auto& name : FCreatedVolumes) keep(name);
+    keep(volumeFileName_);
+    for (const auto& name : createdVolumes_) keep(name);
     if (FSpanningMode == smNone || IsCustomStream || FFileName.empty()) return own;
     std::wstring last = FFileName;
     BuildVolumeFileName(last, -1, false);
@@ -216,11 +216,11 @@ void TZcBaseArchiver::OpenVolumeFile(const std::wstring& name) {
     unsigned flags = FileOpenMode == kOpenCreate      ? static_cast<unsigned>(fmCreate)
                      : FileOpenMode == kOpenReadWrite ? fmOpenReadWrite | fmShareDenyWrite
                                                       : fmOpenRead | fmShareDenyNone;
-    FOwnedStream = std::make_unique<TFileStream>(name, flags);
-    FCompressedStream = FOwnedStream.get();
+    ownedStream_ = std::make_unique<TFileStream>(name, flags);
+    FCompressedStream = ownedStream_.get();
     if (DMHandle) DMHandle->FCompressedStream = FCompressedStream;
-    FVolumeFileName = name;
-    if (FileOpenMode == kOpenCreate) FCreatedVolumes.push_back(name);
+    volumeFileName_ = name;
+    if (FileOpenMode == kOpenCreate) createdVolumes_.push_back(name);
 }
 
 void TZcBaseArchiver::SelectVolumeNumber(int number) {
@@ -305,7 +305,7 @@ void TZcBaseArchiver::SelectVolume(const TZcVolumeNumberInfo& volume) {
 int64_t TZcBaseArchiver::VolumeRoom() {
     TStream& volume = *FCompressedStream;
     const int64_t volumeSize = FSpanningOptions->GetVolumeSize(*FVolumeNumberInfo);
-    int64_t free = ZcPlatform().FreeSpace(FVolumeFileName);
+    int64_t free = ZcPlatform().FreeSpace(volumeFileName_);
     if (free < 0) free = INT64_MAX;  // the system cannot tell: the writes will
     return volumeSize < 0 ? free : std::min(volumeSize - StreamSize(volume), free);
 }
@@ -403,54 +403,54 @@ bool TZcBaseArchiver::CopyItemToVolumes(TStream& temp, int64_t headerLength, TDi
 }
 
 TStream& TZcBaseArchiver::ItemVolumeFile() {
-    if (!FItemVolumeFile) {
-        FItemVolumeFileName = MakeTempFileName();
-        FItemVolumeFile = std::make_unique<TFileStream>(FItemVolumeFileName, fmOpenReadWrite | fmShareExclusive);
+    if (!itemVolumeFile_) {
+        itemVolumeFileName_ = MakeTempFileName();
+        itemVolumeFile_ = std::make_unique<TFileStream>(itemVolumeFileName_, fmOpenReadWrite | fmShareExclusive);
     }
-    StreamSetSize(*FItemVolumeFile, 0);
-    StreamSeek(*FItemVolumeFile, 0);
-    return *FItemVolumeFile;
+    StreamSetSize(*itemVolumeFile_, 0);
+    StreamSeek(*itemVolumeFile_, 0);
+    return *itemVolumeFile_;
 }
 
 void TZcBaseArchiver::ReleaseItemVolumeFile() {
-    FItemVolumeFile.reset();
-    if (!FItemVolumeFileName.empty()) DeleteFileW(FItemVolumeFileName.c_str());
-    FItemVolumeFileName.clear();
+    itemVolumeFile_.reset();
+    if (!itemVolumeFileName_.empty()) DeleteFileW(itemVolumeFileName_.c_str());
+    itemVolumeFileName_.clear();
 }
 
 void TZcBaseArchiver::FinishVolumeSet() {
-    if (FVolumeFileName.empty()) return;
+    if (volumeFileName_.empty()) return;
     // A set that ended on the volume named like the archive (every spanned
     // disk, or a self-extractor that fitted on its first volume) is done.
-    if (ZcLowerCase(ZcExtractFileName(FVolumeFileName)) == ZcLowerCase(ZcExtractFileName(FFileName))) return;
+    if (ZcLowerCase(ZcExtractFileName(volumeFileName_)) == ZcLowerCase(ZcExtractFileName(FFileName))) return;
     // The last volume takes the archive's name where it is: on its own disk
     // (or in the folder a handler chose), never moved onto another one.
     std::wstring finalName = FFileName;
     BuildVolumeFileName(finalName, -1, false);
-    finalName = ZcExtractFilePath(FVolumeFileName) + ZcExtractFileName(finalName);
-    const std::wstring current = FVolumeFileName;
+    finalName = ZcExtractFilePath(volumeFileName_) + ZcExtractFileName(finalName);
+    const std::wstring current = volumeFileName_;
     if (ZcLowerCase(current) == ZcLowerCase(finalName)) return;
     FreeArchiveStream();
     ZcDeleteFile(finalName);
     if (!ZcRenameFile(current, finalName)) throw EZcException(kZcCannotCreateFile, this, {finalName});
-    std::replace(FCreatedVolumes.begin(), FCreatedVolumes.end(), current, finalName);
-    FOwnedStream = std::make_unique<TFileStream>(finalName, fmOpenReadWrite | fmShareDenyNone);
-    FCompressedStream = FOwnedStream.get();
+    std::replace(createdVolumes_.begin(), createdVolumes_.end(), current, finalName);
+    ownedStream_ = std::make_unique<TFileStream>(finalName, fmOpenReadWrite | fmShareDenyNone);
+    FCompressedStream = ownedStream_.get();
     if (DMHandle) DMHandle->FCompressedStream = FCompressedStream;
-    FVolumeFileName = finalName;
+    volumeFileName_ = finalName;
     FVolumeNumberInfo->SetLastVolumeNumber(FVolumeNumberInfo->VolumeNumber());
 }
 
 void TZcBaseArchiver::RollBackVolumes() {
-    if (FCreatedVolumes.empty()) return;
-    const std::wstring first = FCreatedVolumes.front();
+    if (createdVolumes_.empty()) return;
+    const std::wstring first = createdVolumes_.front();
     FreeArchiveStream();
-    for (size_t i = 1; i < FCreatedVolumes.size(); ++i) ZcDeleteFile(FCreatedVolumes[i]);
-    FCreatedVolumes.resize(1);
-    FOwnedStream = std::make_unique<TFileStream>(first, fmOpenReadWrite | fmShareDenyWrite);
-    FCompressedStream = FOwnedStream.get();
+    for (size_t i = 1; i < createdVolumes_.size(); ++i) ZcDeleteFile(createdVolumes_[i]);
+    createdVolumes_.resize(1);
+    ownedStream_ = std::make_unique<TFileStream>(first, fmOpenReadWrite | fmShareDenyWrite);
+    FCompressedStream = ownedStream_.get();
     if (DMHandle) DMHandle->FCompressedStream = FCompressedStream;
-    FVolumeFileName = first;
+    volumeFileName_ = first;
     FVolumeNumberInfo->SetFirstVolume(true);
 }
 

@@ -17,6 +17,10 @@
 
 namespace testzip {
 
+// Overwrites a little-endian field of crafted archive bytes.
+inline void Patch16(std::string& s, size_t at, uint16_t v) { std::memcpy(&s[at], &v, 2); }
+inline void Patch32(std::string& s, size_t at, uint32_t v) { std::memcpy(&s[at], &v, 4); }
+
 inline std::string Bytes(TMemoryStream& ms) {
     return std::string(static_cast<const char*>(ms.Memory()), static_cast<size_t>(ms.Size()));
 }

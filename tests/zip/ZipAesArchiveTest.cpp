@@ -12,9 +12,9 @@
 
 #include "TestZip.h"
 #include "common/Text.h"
+#include "zip/ZipAesTransform.h"
 #include "zip/ZipArchiver.h"
 #include "zip/ZipStreamIO.h"
-#include "zip/crypto/ZipAesTransform.h"
 
 using namespace zc;
 using testzip::Bytes;
@@ -59,9 +59,9 @@ Stored ReadStored(const std::string& zip, const TDirItem& item) {
 }
 
 struct Events {
-    std::vector<std::wstring> asked;      // items the password event named
-    std::vector<std::string> answers;     // given in turn; skip when used up
-    std::vector<int> failures;            // native errors of failed items
+    std::vector<std::wstring> asked;   // items the password event named
+    std::vector<std::string> answers;  // given in turn; skip when used up
+    std::vector<int> failures;         // native errors of failed items
     void OnPassword(TObject*, const std::wstring& name, std::string& password, bool& skip) {
         asked.push_back(name);
         if (asked.size() <= answers.size()) {
@@ -142,8 +142,11 @@ TEST_F(ZipAesTest, EachStrengthWritesItsLayoutAndReadsBack) {
             const std::string zip = Write(c.method, "pass word", {{L"text.txt", text}, {L"noise.bin", noise}}, mode);
             Open(zip);
             const uint16_t method = mode == 0 ? kMethodStored : kMethodDeflate;
-            const std::string block = std::string("\x01\x99\x07\x00\x02\x00" "AE", 8) + char(c.strength) +
-                                      std::string(1, char(method)) + std::string(1, '\0');
+            const std::string block = std::string(
+                                          "\x01\x99\x07\x00\x02\x00"
+                                          "AE",
+                                          8) +
+                                      char(c.strength) + std::string(1, char(method)) + std::string(1, '\0');
             for (int i = 0; i < 2; ++i) {
                 const Stored s = ReadStored(zip, Item(i));
                 EXPECT_EQ(s.local.compMethod, kMethodAes);
@@ -292,11 +295,12 @@ TEST_F(ZipAesTest, PasswordTestForEveryKindOfItem) {
         const char* password;
         bool fits;
     } cases[] = {
-        {L"plain.txt", "anything", true}, {L"plain.txt", "", true},     {L"classic.txt", "classic", true},
-        {L"classic.txt", "aes", false},   {L"aes.txt", "aes", true},    {L"aes.txt", "classic", false},
+        {L"plain.txt", "anything", true}, {L"plain.txt", "", true},        {L"classic.txt", "classic", true},
+        {L"classic.txt", "aes", false},   {L"aes.txt", "aes", true},       {L"aes.txt", "classic", false},
         {L"aes.txt", "", false},          {L"aes-empty.txt", "aes", true}, {L"aes-empty.txt", "Aes", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(arc_.IsFilePasswordValid(c.item, c.password), c.fits) << c.item << " " << c.password;
+    for (const Case& c : cases)
+        EXPECT_EQ(arc_.IsFilePasswordValid(c.item, c.password), c.fits) << c.item << " " << c.password;
     EXPECT_EQ(arc_.Password(), "mine");
     EXPECT_FALSE(arc_.SuppressPasswordEvent());
     EXPECT_TRUE(events_.asked.empty());

@@ -638,6 +638,41 @@ TEST(ZipArchiverState, CancelUpdatePutsTheDirectoryBack) {
     EXPECT_EQ(text, "bbb");
 }
 
+// The end record keeps the comment's length in 16 bits: a longer comment is
+// refused when it is given, on its own or inside an update, before anything
+// is written; the longest that fits is kept whole.
+TEST(ZipArchiverState, ACommentTheEndRecordCannotHoldIsRefused) {
+    const std::string bytes = testzip::Build({Entry{"a.txt", "aaa"}}, "old").bytes;
+    OpenedArchive a(bytes);
+    for (size_t length : {size_t{65536}, size_t{70000}}) {
+        SCOPED_TRACE(length);
+        try {
+            a.arc.SetComment(std::string(length, 'c'));
+            ADD_FAILURE() << "accepted";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), L"Archive comment is too long: " + std::to_wstring(length) +
+                                       L" bytes, where the archive holds at most 65535");
+        }
+        a.arc.BeginUpdate();
+        EXPECT_THROW(a.arc.SetComment(std::string(length, 'c')), Exception);
+        a.arc.EndUpdate();
+        EXPECT_TRUE(a.arc.Comment() == "old") << a.arc.Comment().size() << " bytes";
+    }
+    a.arc.CloseArchive();
+    EXPECT_TRUE(std::string(static_cast<const char*>(a.stream.Memory()), static_cast<size_t>(a.stream.Size())) == bytes)
+        << "the archive changed";
+
+    OpenedArchive longest(bytes);
+    longest.arc.SetComment(std::string(65535, 'c'));
+    longest.arc.CloseArchive();
+    OpenedArchive reread(
+        std::string(static_cast<const char*>(longest.stream.Memory()), static_cast<size_t>(longest.stream.Size())));
+    EXPECT_TRUE(reread.arc.Comment() == std::string(65535, 'c')) << reread.arc.Comment().size() << " bytes read back";
+    std::string text;
+    reread.arc.ExtractToString(L"a.txt", text);
+    EXPECT_EQ(text, "aaa");
+}
+
 TEST(ZipArchiverState, PropertyMasksStubsAndMemoryArchives) {
     ScratchDir dir(L"props");
     OpenedArchive a(testzip::Build({Entry{"a.txt", "a"}, Entry{"docs/b.txt", "b"}, Entry{"c.bin", "c"}}).bytes);

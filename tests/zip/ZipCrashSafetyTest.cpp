@@ -147,6 +147,7 @@ protected:
 
     void Check(Storage storage, const Operation& op, const Outcome& clean, const Outcome& got) {
         EXPECT_EQ(testzip::FilesStartingWith(temp_, L"FC"), 0);
+        EXPECT_EQ(testzip::FilesStartingWith(folder_, L"FC"), 0);
         const std::string& original = Original(storage, op);
         if (op.makesOutput) {
             EXPECT_EQ(Digest(got.archive), Digest(original));
@@ -180,8 +181,9 @@ std::vector<int64_t> Spread(int64_t count, int64_t limit) {
     return out;
 }
 
-TEST_F(ZipCrashSafetyTest, EveryFailureLeavesTheWholeChangeOrNone) {
-    const Operation operations[] = {
+// Every changing operation once.
+std::vector<Operation> Operations() {
+    return {
         {"add",
          [](TZipArchiver& a, const std::wstring&) {
              a.BeginUpdate();
@@ -201,6 +203,10 @@ TEST_F(ZipCrashSafetyTest, EveryFailureLeavesTheWholeChangeOrNone) {
         {"merge", [](TZipArchiver& a, const std::wstring& folder) { a.MergeWith(folder + L"theirs.zip"); }},
         {"make sfx", [](TZipArchiver& a, const std::wstring& folder) { a.MakeSFX(folder + L"out.exe"); }, true},
     };
+}
+
+TEST_F(ZipCrashSafetyTest, EveryFailureLeavesTheWholeChangeOrNone) {
+    const std::vector<Operation> operations = Operations();
     for (Storage storage : {onFile, onMemory}) {
         for (const auto& op : operations) {
             SCOPED_TRACE(std::string(op.name) + (storage == onFile ? " on a file" : " on a memory stream"));
@@ -231,12 +237,72 @@ TEST_F(ZipCrashSafetyTest, EveryFailureLeavesTheWholeChangeOrNone) {
             TZcFaultPlan noTemp;
             noTemp.FailTempFile = true;
             plans.emplace_back("no temporary file", noTemp);
+            TZcFaultPlan noRename;
+            noRename.FailRename = true;
+            plans.emplace_back("the new archive cannot replace the old", noRename);
             for (auto& [what, plan] : plans) {
                 SCOPED_TRACE(what);
                 const Outcome got = Run(storage, op, &plan);
                 Check(storage, op, clean, got);
             }
         }
+    }
+}
+
+// The file as another process sees it while the archiver has it open.
+std::string ReadShared(const std::wstring& path) {
+    UniqueFile h(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!h) return "<missing>";
+    std::string out;
+    char buf[65536];
+    DWORD got = 0;
+    while (ReadFile(h.get(), buf, sizeof buf, &got, nullptr) && got) out.append(buf, got);
+    return out;
+}
+
+// What a reader makes of archive bytes: the items' names, or that it cannot
+// open them.
+std::string Opened(const std::string& bytes) {
+    testzip::QuietArchiver q;
+    q.arc.SetOpenCorruptedArchives(false);
+    TMemoryStream ms;
+    testzip::Fill(ms, bytes);
+    try {
+        q.arc.OpenArchive(&ms, false);
+    } catch (const Exception&) {
+        return "does not open";
+    }
+    std::string names;
+    TZcDirArray& dir = *q.arc.DirManager()->CDir;
+    for (int i = 0; i < dir.Count(); ++i) names += WideToCodePage(dir.ItemPtr(i)->Name, CP_UTF8) + " ";
+    return (q.arc.DirectoryRebuilt() ? "opens, rebuilt from the local headers, with " : "opens with ") + names;
+}
+
+// A process killed while a change is committed leaves, whatever step it
+// was killed at, the archive as it was or with the whole change: the file is
+// taken before every write, cut, rename and delete, as a kill there leaves it.
+TEST_F(ZipCrashSafetyTest, AKillAtAnyStepLeavesTheOldArchiveOrTheNew) {
+    const std::wstring path = folder_ + L"arc.zip";
+    for (const auto& op : Operations()) {
+        if (op.makesOutput) continue;
+        SCOPED_TRACE(op.name);
+        const Outcome clean = Run(onFile, op, nullptr);
+        ASSERT_FALSE(clean.raised);
+        std::vector<std::string> left;
+        TZcFaultPlan plan;
+        plan.BeforeStep = [&] { left.push_back(ReadShared(path)); };
+        const Outcome got = Run(onFile, op, &plan);
+        ASSERT_FALSE(got.raised);
+        left.push_back(got.archive);
+        EXPECT_GT(left.size(), 2u);
+        for (size_t step = 0; step < left.size(); ++step) {
+            const bool old = left[step] == withStub_;
+            const bool whole = left[step] == clean.archive;
+            EXPECT_TRUE(old || whole) << "killed at step " << step + 1 << " of " << left.size() << ": "
+                                      << Digest(left[step]) << ", " << Opened(left[step]);
+        }
+        EXPECT_EQ(left.back(), clean.archive);
     }
 }
 

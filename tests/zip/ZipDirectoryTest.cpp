@@ -16,6 +16,8 @@
 using namespace zc;
 using testzip::Bytes;
 using testzip::Entry;
+using testzip::Patch16;
+using testzip::Patch32;
 
 namespace {
 
@@ -64,9 +66,6 @@ int OpenError(const std::string& bytes, bool openCorrupted) {
         return e.NativeError;
     }
 }
-
-void Patch32(std::string& s, size_t at, uint32_t v) { std::memcpy(&s[at], &v, 4); }
-void Patch16(std::string& s, size_t at, uint16_t v) { std::memcpy(&s[at], &v, 2); }
 
 }  // namespace
 

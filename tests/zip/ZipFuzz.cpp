@@ -30,6 +30,8 @@
 
 using namespace zc;
 using testzip::Entry;
+using testzip::Patch16;
+using testzip::Patch32;
 
 namespace {
 
@@ -39,9 +41,6 @@ int EnvInt(const wchar_t* name, int fallback) {
     if (n == 0 || n >= 32) return fallback;
     return _wtoi(buf);
 }
-
-void Patch32(std::string& s, size_t at, uint32_t v) { std::memcpy(&s[at], &v, 4); }
-void Patch16(std::string& s, size_t at, uint16_t v) { std::memcpy(&s[at], &v, 2); }
 
 std::string Zip64Extra(const std::vector<uint64_t>& values) {
     std::string b;

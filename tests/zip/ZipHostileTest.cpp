@@ -15,13 +15,12 @@
 #include "zip/ZipCrypto.h"
 
 using namespace zc;
-using testzip::NativeErrorOf;
 using testzip::Entry;
+using testzip::NativeErrorOf;
+using testzip::Patch16;
+using testzip::Patch32;
 
 namespace {
-
-void Patch16(std::string& s, size_t at, uint16_t v) { std::memcpy(&s[at], &v, 2); }
-void Patch32(std::string& s, size_t at, uint32_t v) { std::memcpy(&s[at], &v, 4); }
 
 std::string Zip64OffsetBlock(uint64_t offset) {
     std::string b;
@@ -513,7 +512,7 @@ TEST(ZipHostile, AlternativeContainerHasItsEndRecord) {
     arc.SetOpenCorruptedArchives(false);
     arc.SetFileName(dir / L"alt.bin");
     arc.OpenArchive();
-    EXPECT_FALSE(arc.DirManager()->FZipEndRecord);
+    EXPECT_FALSE(arc.DirManager()->ZipEndRecord);
     EXPECT_FALSE(arc.DirectoryRebuilt());
     EXPECT_EQ(arc.FileCount(), 2);
     std::string text;

@@ -13,9 +13,9 @@
 #include "zip/ZipStreamIO.h"
 
 using namespace zc;
+using testzip::Build;
 using testzip::Bytes;
 using testzip::Compressible;
-using testzip::Build;
 using testzip::Entry;
 
 namespace {
@@ -87,12 +87,39 @@ private:
     int64_t pos_ = 0;
 };
 
+// A stream of 6 GiB whose every byte tells its position, high bits included:
+// bytes taken from the wrong place do not match.
+class PositionedSource : public TStream {
+public:
+    static uint8_t ByteAt(int64_t p) {
+        uint64_t x = static_cast<uint64_t>(p) * 0x9E3779B97F4A7C15ull;
+        return static_cast<uint8_t>(x >> 56 ^ x >> 29);
+    }
+    int32_t Read(void* buffer, int32_t count) override {
+        const int32_t n = static_cast<int32_t>(std::max<int64_t>(0, std::min<int64_t>(count, Size() - pos_)));
+        for (int32_t i = 0; i < n; ++i) static_cast<uint8_t*>(buffer)[i] = ByteAt(pos_ + i);
+        pos_ += n;
+        return n;
+    }
+    int32_t Write(const void*, int32_t) override { return 0; }
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override {
+        pos_ = origin == soBeginning ? offset : origin == soCurrent ? pos_ + offset : Size() + offset;
+        return pos_;
+    }
+    int64_t Size() override { return 0x180000000LL; }
+
+private:
+    int64_t pos_ = 0;
+};
+
 struct FailureLog {
     std::vector<int> codes;
+    std::vector<std::wstring> messages;
     std::vector<TZcAction> answers;  // given in turn; Ignore when used up
-    void OnFailure(TObject*, const std::wstring&, TZcProcessOperation, int native, int, const std::wstring&,
+    void OnFailure(TObject*, const std::wstring&, TZcProcessOperation, int native, int, const std::wstring& message,
                    TZcAction& action) {
         codes.push_back(native);
+        messages.push_back(message);
         action = codes.size() <= answers.size() ? answers[codes.size() - 1] : fxaIgnore;
     }
     bool OnDiskFullCancel = true;
@@ -363,6 +390,29 @@ TEST_F(ZipWriterTest, AFailedItemIsRetriedLeftOutOrKeptOld) {
     }
 }
 
+// An item taken from a caller's stream past 2 GiB and past 4 GiB is read from
+// where the caller said, not from that position cut to 32 bits.
+TEST_F(ZipWriterTest, AnItemFromAStreamPositionPastFourGiBHoldsThoseBytes) {
+    TMemoryStream ms;
+    Open(ms, "");
+    PositionedSource source;
+    const int64_t positions[] = {0x7FFFFFF0LL, 0x80000010LL, 0xFFFFFFF8LL, 0x100000010LL, 0x17FFFF000LL};
+    arc_.BeginUpdate();
+    for (int64_t at : positions) arc_.AddFromStream(L"at" + std::to_wstring(at) + L".bin", &source, false, at, 3000);
+    arc_.EndUpdate();
+    EXPECT_TRUE(log_.codes.empty());
+    arc_.CloseArchive();
+    Open(ms, Bytes(ms));
+    for (int64_t at : positions) {
+        SCOPED_TRACE(at);
+        std::string expected;
+        for (int64_t p = at; p < at + 3000; ++p) expected += static_cast<char>(PositionedSource::ByteAt(p));
+        const std::string got = Extract(L"at" + std::to_wstring(at) + L".bin");
+        EXPECT_EQ(got.size(), expected.size());
+        EXPECT_TRUE(got == expected) << "the bytes are not those at the position given";
+    }
+}
+
 TEST_F(ZipWriterTest, AHugeSourceWithoutZip64IsRefusedAndLeftOut) {
     TMemoryStream ms;
     Open(ms, "");
@@ -372,6 +422,9 @@ TEST_F(ZipWriterTest, AHugeSourceWithoutZip64IsRefusedAndLeftOut) {
     arc_.AddFromStream(L"huge.bin", &huge, false);
     arc_.EndUpdate();
     EXPECT_EQ(log_.codes, std::vector<int>{kZcZip64DisabledHuge});
+    // The message names the item it refused.
+    EXPECT_EQ(log_.messages, std::vector<std::wstring>{
+                                 L"Cannot compress file 'huge.bin'. Zip64 mode is not enabled - Native error: 00043"});
     arc_.CloseArchive();
     Open(ms, Bytes(ms));
     EXPECT_EQ(arc_.DirManager()->CDir->Count(), 1);

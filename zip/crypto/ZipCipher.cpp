@@ -6,17 +6,9 @@
 
 #include "toolkit/core/SysUtils.h"
 #include "zip/crypto/ZipRijndael.h"
+#include "zip/crypto/ZipWipe.h"
 
 namespace zc {
-
-namespace {
-
-void Fill(std::vector<uint8_t>& v, uint8_t value) {
-    volatile uint8_t* p = v.data();
-    for (size_t i = 0; i < v.size(); ++i) p[i] = value;
-}
-
-}  // namespace
 
 TCipher::TCipher(const TCipherLimits& limits, TProtection* protection) : TProtection(protection) {
     FHashClass = &HashClassOf<THash_RipeMD256>;
@@ -87,19 +79,19 @@ void TCipher::Done() {
 void TCipher::Protect() {
     FFlags &= ~(kInitialized | kHasHashKey);
     for (uint8_t pattern : {uint8_t{0xAA}, uint8_t{0x55}}) {
-        Fill(FVector, pattern);
-        Fill(FFeedback, pattern);
-        Fill(FBuffer, pattern);
-        Fill(FUser, pattern);
+        SecureWipe(FVector, pattern);
+        SecureWipe(FFeedback, pattern);
+        SecureWipe(FBuffer, pattern);
+        SecureWipe(FUser, pattern);
     }
-    Fill(FVector, 0xFF);
-    Fill(FFeedback, 0xFF);
-    Fill(FBuffer, 0);
-    Fill(FUser, 0);
-    Fill(ctrMode_Nonce, 0);
+    SecureWipe(FVector, 0xFF);
+    SecureWipe(FFeedback, 0xFF);
+    SecureWipe(FBuffer, 0);
+    SecureWipe(FUser, 0);
+    SecureWipe(ctrMode_Nonce, 0);
     // A new key starts a new counter: the rest of a key-stream block made
     // with the old key is never used with the new one.
-    Fill(ctrMode_EncryptionBlock, 0);
+    SecureWipe(ctrMode_EncryptionBlock, 0);
     ctrMode_Position = FBufSize;
 }
 
@@ -120,7 +112,7 @@ void TCipher::InitKey(std::vector<uint8_t>& key, const void* iVector) {
     Init(key.data(), static_cast<int>(std::min<size_t>(static_cast<size_t>(FKeySize), key.size())), iVector);
     std::vector<uint8_t> coded(key.size());
     EncodeBuffer(key.data(), coded.data(), key.size());
-    Fill(key, 0);
+    SecureWipe(key, 0);
     key = std::move(coded);
     Done();
     FFlags |= kHasHashKey;

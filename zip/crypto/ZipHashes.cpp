@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "zip/crypto/ZipWipe.h"
+
 namespace zc {
 
 namespace {
@@ -13,11 +15,6 @@ inline uint32_t Rol(uint32_t x, int s) { return (x << s) | (x >> (32 - s)); }
 inline uint32_t LoadLE32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
            static_cast<uint32_t>(p[3]) << 24;
-}
-
-void WipeBytes(void* p, size_t n) {
-    volatile auto* b = static_cast<volatile uint8_t*>(p);
-    for (size_t i = 0; i < n; ++i) b[i] = 0;
 }
 
 }  // namespace
@@ -104,8 +101,8 @@ void THash::CodeBlock(void* buffer, size_t bufferSize, TPAction action) {
 // ---- THash_MD4 ---------------------------------------------------------
 
 THash_MD4::~THash_MD4() {
-    WipeBytes(FDigest, sizeof FDigest);
-    WipeBytes(FBuffer, sizeof FBuffer);
+    SecureWipe(FDigest, sizeof FDigest);
+    SecureWipe(FBuffer, sizeof FBuffer);
 }
 
 void THash_MD4::TestData() const { throw Exception(L"Not implemented 28"); }
@@ -191,7 +188,7 @@ void THash_MD4::Transform(const uint8_t* block) {
     FDigest[1] += b;
     FDigest[2] += c;
     FDigest[3] += d;
-    WipeBytes(x, sizeof x);
+    SecureWipe(x, sizeof x);
 }
 
 // ---- THash_RipeMD256 ---------------------------------------------------
@@ -257,7 +254,7 @@ void THash_RipeMD256::Transform(const uint8_t* block) {
         FDigest[i] += L[i];
         FDigest[4 + i] += R[i];
     }
-    WipeBytes(x, sizeof x);
+    SecureWipe(x, sizeof x);
 }
 
 }  // namespace zc

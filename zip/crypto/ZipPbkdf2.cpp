@@ -6,18 +6,9 @@
 #include "zip/crypto/ZipHmac.h"
 #include "zip/crypto/ZipRandom.h"
 #include "zip/crypto/ZipSha1.h"
+#include "zip/crypto/ZipWipe.h"
 
 namespace zc {
-
-namespace {
-
-template <class T>
-void Wipe(T& v) {
-    volatile auto* p = reinterpret_cast<volatile uint8_t*>(v.data());
-    for (size_t i = 0; i < v.size() * sizeof(v[0]); ++i) p[i] = 0;
-}
-
-}  // namespace
 
 int Pbkdf2Hmac(const THashDesc* desc, const void* password, size_t passwordLength, const void* salt, size_t saltLength,
                int iterations, uint8_t* key, size_t keyLength) {
@@ -79,8 +70,8 @@ TPBKDF2::TPBKDF2(const std::string& password, const void* salt, size_t saltLengt
 }
 
 TPBKDF2::~TPBKDF2() {
-    Wipe(FSaltValue);
-    Wipe(FPassword);
+    SecureWipe(FSaltValue);
+    SecureWipe(FPassword);
 }
 
 std::vector<uint8_t> TPBKDF2::GetKeyBytes(size_t cb) const {

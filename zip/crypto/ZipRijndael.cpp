@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "zip/crypto/ZipWipe.h"
+
 namespace zc {
 
 namespace {
@@ -121,8 +123,7 @@ void TCipher_Rijndael::Init(const void* key, int size, const void* iVector) {
                     T.Td[3][T.S[w & 0xFF]];
             dk[4 * round + c] = w;
         }
-    volatile uint8_t* wipe = area;
-    for (size_t i = 0; i < sizeof area; ++i) wipe[i] = 0;
+    SecureWipe(area, sizeof area);
     StartChain(iVector);
 }
 

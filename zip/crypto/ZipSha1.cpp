@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "zip/crypto/ZipWipe.h"
+
 namespace zc {
 
 namespace {
@@ -110,8 +112,7 @@ void Sha1Final(THashContext& context, uint8_t* digest) {
     std::memset(digest, 0, kHashDigestArea);
     for (int w = 0; w < 5; ++w)
         for (int k = 0; k < 4; ++k) digest[4 * w + k] = static_cast<uint8_t>(context.Hash[w] >> (24 - 8 * k));
-    volatile auto* wipe = reinterpret_cast<volatile uint8_t*>(&context);
-    for (size_t k = 0; k < sizeof context; ++k) wipe[k] = 0;
+    SecureWipe(&context, sizeof context);
 }
 
 const THashDesc& Sha1Desc() {

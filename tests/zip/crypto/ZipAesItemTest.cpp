@@ -11,8 +11,8 @@
 #include <sstream>
 
 #include "tests/zip/crypto/CryptoTestUtil.h"
+#include "zip/ZipAesTransform.h"
 #include "zip/ZipCrypto.h"
-#include "zip/crypto/ZipAesTransform.h"
 #include "zip/crypto/ZipRandom.h"
 
 using namespace zc;

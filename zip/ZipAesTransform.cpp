@@ -1,17 +1,18 @@
-#include "zip/crypto/ZipAesTransform.h"
+#include "zip/ZipAesTransform.h"
 
 #include <cstring>
 
 #include "toolkit/core/SysUtils.h"
+#include "zip/crypto/ZipWipe.h"
 
 namespace zc {
 
 namespace {
 
+// Key material is wiped, then let go.
 template <class T>
 void Wipe(T& v) {
-    volatile auto* p = reinterpret_cast<volatile uint8_t*>(v.data());
-    for (size_t i = 0; i < v.size() * sizeof(v[0]); ++i) p[i] = 0;
+    SecureWipe(v);
     v.clear();
 }
 
