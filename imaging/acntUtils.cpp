@@ -4,7 +4,7 @@
 
 #include "common/Handles.h"
 #include "imaging/sMessageBox.h"
-#include "skin/acDwm.h"
+#include "skin/records/acDwm.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/core/Lists.h"
 #include "toolkit/core/SysUtils.h"

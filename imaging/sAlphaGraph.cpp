@@ -4,7 +4,7 @@
 
 #include "toolkit/core/SmallerLarger.h"
 #include "imaging/sGraphUtils.h"
-#include "skin/sMaskData.h"
+#include "skin/records/sMaskData.h"
 #include "toolkit/graphics/Bitmap.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "imaging/sAlphaGraph.h"
 #include "imaging/sGraphUtils.h"
 #include "imaging/sResample.h"
-#include "skin/sMaskData.h"
+#include "skin/records/sMaskData.h"
 #include "tests/imaging/ImagingTestSupport.h"
 
 using namespace imaging_test;

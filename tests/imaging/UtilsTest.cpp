@@ -9,7 +9,7 @@
 #include "imaging/sConst.h"
 #include "imaging/sMessageBox.h"
 #include "imaging/sMessages.h"
-#include "skin/acDwm.h"
+#include "skin/records/acDwm.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/core/Component.h"
 #include "toolkit/core/Lists.h"

@@ -1,4 +1,4 @@
-#include "skin/acDwm.h"
+#include "skin/records/acDwm.h"
 
 #include <windows.h>
 
