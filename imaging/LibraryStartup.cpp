@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "imaging/acAlphaImageList.h"
+#include "imaging/AlphaImageList.h"
 #include "imaging/acPNG.h"
 #include "imaging/acShellCtrls.h"
 #include "imaging/acntUtils.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "toolkit/core/SmallerLarger.h"
-#include "imaging/sAlphaGraph.h"
+#include "imaging/AlphaComposition.h"
 #include "imaging/sConst.h"
 #include "toolkit/core/Boundary.h"
+#include "toolkit/core/SmallerLarger.h"
 #include "toolkit/graphics/DibPixels.h"
 #include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/graphics/Picture.h"

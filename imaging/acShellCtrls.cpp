@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "imaging/acAlphaImageList.h"
+#include "imaging/AlphaImageList.h"
 #include "toolkit/core/FileUtils.h"
 #include "toolkit/core/SysUtils.h"
 

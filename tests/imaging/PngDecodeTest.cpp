@@ -3,8 +3,8 @@
 // the crafted bad files, the resource path, registration and drawing.
 #include <gtest/gtest.h>
 
+#include "imaging/AlphaComposition.h"
 #include "imaging/acPNG.h"
-#include "imaging/sAlphaGraph.h"
 #include "tests/imaging/ImagingTestSupport.h"
 #include "toolkit/graphics/Picture.h"
 

@@ -7,7 +7,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
-#include "imaging/acAlphaImageList.h"
+#include "imaging/AlphaImageList.h"
 #include "imaging/acShellCtrls.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "imaging/acThreadedTimer.h"
+#include "imaging/ThreadedTimer.h"
 
 #include "toolkit/core/Application.h"
 #include "toolkit/core/Boundary.h"

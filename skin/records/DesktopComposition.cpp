@@ -1,4 +1,4 @@
-#include "skin/records/acDwm.h"
+#include "skin/records/DesktopComposition.h"
 
 #include <windows.h>
 
