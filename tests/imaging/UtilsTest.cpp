@@ -253,7 +253,7 @@ TEST(Constants, StringTableAndGlobals) {
 TEST(StartUp, OrderOfTheUnits) {
     std::vector<std::wstring> names;
     for (const auto& unit : ImagingUnits()) names.push_back(unit.Name);
-    EXPECT_EQ(names, (std::vector<std::wstring>{L"sConst", L"sMessages", L"acAlphaImageList", L"acShellCtrls",
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"sConst", L"sMessages", L"AlphaImageList", L"acShellCtrls",
                                                 L"acntUtils", L"acPNG"}));
 }
 
