@@ -34,7 +34,7 @@ void TacTimerThread::Execute() {
 }
 
 TacThreadedTimer::TacThreadedTimer(TComponent* owner) : TComponent(owner) {
-    window_ = AllocateHWnd(TWndMethod::Of<&TacThreadedTimer::WndMethod>(this));
+    window_.reset(AllocateHWnd(TWndMethod::Of<&TacThreadedTimer::WndMethod>(this)));
     if (!ApplicationTerminating()) {
         enabled_ = true;
         interval_ = 1000;
@@ -51,8 +51,8 @@ TacThreadedTimer::TacThreadedTimer(TComponent* owner, bool changeEvent) : TacThr
 
 TacThreadedTimer::~TacThreadedTimer() {
     StopWorker();
-    // Destroying the window drops a tick still queued for it.
-    if (window_) DeallocateHWnd(window_);
+    // The window goes after the worker: destroying it drops a tick still
+    // queued for it.
 }
 
 void TacThreadedTimer::StartWorker() {
@@ -120,12 +120,12 @@ void TacThreadedTimer::Timer() {
 }
 
 void TacThreadedTimer::RequestTick() {
-    if (!tickPending_.exchange(true)) PostMessageW(window_, kTickMessage, 0, 0);
+    if (!tickPending_.exchange(true)) PostMessageW(window_.get(), kTickMessage, 0, 0);
 }
 
 void TacThreadedTimer::WndMethod(TMessage& message) {
     if (message.Msg != kTickMessage) {
-        DefaultHandler(window_, message);
+        DefaultHandler(window_.get(), message);
         return;
     }
     tickPending_ = false;

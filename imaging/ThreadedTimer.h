@@ -9,12 +9,22 @@
 #include <atomic>
 #include <memory>
 
+#include "common/Handles.h"
 #include "toolkit/core/Component.h"
 #include "toolkit/core/Events.h"
 #include "toolkit/core/Messages.h"
 #include "toolkit/core/Threads.h"
+#include "toolkit/core/UtilWindow.h"
 
 class TacThreadedTimer;
+
+// A hidden window of AllocateHWnd, freed with DeallocateHWnd.
+struct UtilWindowTraits {
+    using Type = HWND;
+    static HWND Invalid() { return nullptr; }
+    static void Close(HWND window) { DeallocateHWnd(window); }
+};
+using UniqueUtilWindow = UniqueHandleT<UtilWindowTraits>;
 
 // Times the ticks. It never waits for the main thread: a tick is handed
 // over as a posted request, at most one at a time.
@@ -88,6 +98,6 @@ private:
     TNotifyEvent onTimer_;
     std::unique_ptr<TacTimerThread> timerThread_;
     TThreadPriority threadPriority_ = tpNormal;
-    HWND window_ = nullptr;
+    UniqueUtilWindow window_;
     std::atomic<bool> tickPending_{false};
 };

@@ -134,9 +134,7 @@ uint32_t UpdatePngCrc(uint32_t crc, const uint8_t* data, size_t count) {
 
 TPNGGraphic::TPNGGraphic() : colorManager_(std::make_unique<TColorManager>()) {}
 
-TPNGGraphic::~TPNGGraphic() {
-    if (pendingPalette_) DeleteObject(pendingPalette_);
-}
+TPNGGraphic::~TPNGGraphic() = default;
 
 void TPNGGraphic::Assign(const TPersistent* source) {
     if (auto* png = dynamic_cast<const TPNGGraphic*>(source)) ImageProperties = png->ImageProperties;
@@ -246,8 +244,7 @@ void TPNGGraphic::LoadFromStream(TStream& stream) {
 
     // Nothing of an earlier image may shape this one: its gamma, its target
     // options and the depths its layout left would otherwise carry over.
-    if (pendingPalette_) DeleteObject(pendingPalette_);
-    pendingPalette_ = nullptr;
+    pendingPalette_.reset();
     transparency_.clear();
     paletteData_.clear();
     backgroundColor_ = clWhite;
@@ -356,8 +353,7 @@ void TPNGGraphic::SetupPixelLayout() {
     cm.SetSourceSamplesPerPixel(sourceSamples);
     cm.SetTargetSamplesPerPixel(sourceSamples == 2 ? 1 : sourceSamples);
     if (greyPalette) {
-        if (pendingPalette_) DeleteObject(pendingPalette_);
-        pendingPalette_ = cm.CreateGrayscalePalette(false);
+        pendingPalette_.reset(cm.CreateGrayscalePalette(false));
     }
     layoutReady_ = true;
 }
@@ -369,9 +365,8 @@ void TPNGGraphic::ReadPalette() {
     SetupPixelLayout();
     paletteData_ = rawBuffer_;
     const void* data[1] = {rawBuffer_.data()};
-    if (pendingPalette_) DeleteObject(pendingPalette_);
-    pendingPalette_ = colorManager_->CreateColorPalette(std::span<const void* const>(data, 1), 0,
-                                                        static_cast<uint32_t>(rawBuffer_.size() / 3), false);
+    pendingPalette_.reset(colorManager_->CreateColorPalette(std::span<const void* const>(data, 1), 0,
+                                                            static_cast<uint32_t>(rawBuffer_.size() / 3), false));
 }
 
 void TPNGGraphic::ReadGamma() {
@@ -457,13 +452,13 @@ void TPNGGraphic::CreateImage(int64_t rowBytes) {
     if (ihdr_.width > kMaxChunkLength || ihdr_.height > kMaxChunkLength || rowBytes > kMaxChunkLength ||
         DibSizeTooLarge(width, height, BitsPerPixelOf(format)))
         InvalidFormat();
-    std::vector<RGBQUAD> table = pendingPalette_ ? TableFromPalette(pendingPalette_) : std::vector<RGBQUAD>();
+    std::vector<RGBQUAD> table = pendingPalette_ ? TableFromPalette(pendingPalette_.get()) : std::vector<RGBQUAD>();
     if (table.empty() && BitsPerPixelOf(format) <= 8) table = DefaultColorTable(format);
     void* bits = nullptr;
     HBITMAP image = CreateDibSection(width, height, format, table, &bits);
     if (!image) InvalidFormat();
     SetHandle(image);
-    if (pendingPalette_) SetPalette(std::exchange(pendingPalette_, nullptr));
+    if (pendingPalette_) SetPalette(pendingPalette_.release());
 }
 
 void TPNGGraphic::FillBackground() {

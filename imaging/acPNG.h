@@ -14,6 +14,7 @@
 #include "imaging/ColorManager.h"
 #include "imaging/ZDecompression.h"
 #include "toolkit/graphics/Bitmap.h"
+#include "toolkit/graphics/GdiScopes.h"
 
 enum TImageOption : unsigned { ioBigEndian = 1, ioUseGamma = 2 };
 using TImageOptions = unsigned;
@@ -105,7 +106,7 @@ private:
     TPNGChunkHeader header_;
     uint32_t currentCrc_ = 0;
     int sourceBpp_ = 1;
-    HPALETTE pendingPalette_ = nullptr;  // owned until it becomes the bitmap's
+    UniquePalette pendingPalette_;  // until it becomes the bitmap's
     std::vector<uint8_t> transparency_;
     TColor transparentKey_ = clNone;
     TColor backgroundColor_ = clWhite;
