@@ -1,6 +1,7 @@
 #include "imaging/acPNG.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "imaging/AlphaComposition.h"
@@ -39,6 +40,10 @@ uint32_t BigEndian32(const uint8_t* p) {
            p[3];
 }
 uint32_t BigEndian16(const uint8_t* p) { return static_cast<uint32_t>(p[0]) << 8 | p[1]; }
+
+// Every buffer of a load is held to the bitmap's bound before any of them
+// is made: a row of the filtered data counts as a bitmap of one row of bytes.
+bool RowTooLarge(int64_t bytes) { return bytes > INT_MAX || DibSizeTooLarge(static_cast<int>(bytes), 1, 8); }
 
 [[noreturn]] void InvalidFormat() {
     throw EInvalidGraphic(L"Cannot load image. Invalid or unexpected PNG image format.");
@@ -243,8 +248,12 @@ void TPNGGraphic::LoadFromStream(TStream& stream) {
     Progress(psStarting, 0, false, progressRect_, L"Preparing...");
 
     // Nothing of an earlier image may shape this one: its gamma, its target
-    // options and the depths its layout left would otherwise carry over.
+    // options and the depths its layout left would otherwise carry over, and
+    // its palette and transparency key would stay on the bitmap.
     pendingPalette_.reset();
+    SetPalette(nullptr);
+    SetTransparent(false);
+    SetTransparentMode(tmAuto);
     transparency_.clear();
     paletteData_.clear();
     backgroundColor_ = clWhite;
@@ -271,12 +280,14 @@ void TPNGGraphic::LoadFromStream(TStream& stream) {
     });
     decoder_ = std::make_unique<TLZ77Decoder>(Z_PARTIAL_FLUSH, false);
     decoder_->DecodeInit();
+    bool imageRead = false;
     for (;;) {
         ReadChunkHeader();
         const uint32_t type = UpperType(header_);
         if (type == kIDAT) {
             Progress(psEnding, 0, false, progressRect_, std::wstring());
             LoadImageData();
+            imageRead = true;
         } else if (type == kPLTE) {
             ReadPalette();
             continue;
@@ -291,7 +302,11 @@ void TPNGGraphic::LoadFromStream(TStream& stream) {
             continue;
         }
         SkipChunk();
-        if (UpperType(header_) == kIEND) break;
+        if (UpperType(header_) == kIEND) {
+            // A file without image data is no picture.
+            if (!imageRead) InvalidFormat();
+            break;
+        }
         if ((header_.ChunkType[0] & 0x20) == 0)
             throw EInvalidGraphic(L"Cannot load PNG image. Unexpected but critical chunk detected.");
     }
@@ -364,9 +379,15 @@ void TPNGGraphic::ReadPalette() {
     if (ihdr_.colourType != 3) return;
     SetupPixelLayout();
     paletteData_ = rawBuffer_;
-    const void* data[1] = {rawBuffer_.data()};
+    // Indexes past the palette are black: the table is filled up to every
+    // index the bitmap's depth can hold, so that the pixels and every copy
+    // made through the table or the palette agree.
+    std::vector<uint8_t> colours = rawBuffer_;
+    const size_t indexes = size_t{1} << colorManager_->TargetBitsPerSample();
+    if (colours.size() < indexes * 3) colours.resize(indexes * 3, 0);
+    const void* data[1] = {colours.data()};
     pendingPalette_.reset(colorManager_->CreateColorPalette(std::span<const void* const>(data, 1), 0,
-                                                            static_cast<uint32_t>(rawBuffer_.size() / 3), false));
+                                                            static_cast<uint32_t>(colours.size() / 3), false));
 }
 
 void TPNGGraphic::ReadGamma() {
@@ -449,7 +470,9 @@ void TPNGGraphic::ReadTransparency() {
 void TPNGGraphic::CreateImage(int64_t rowBytes) {
     const TPixelFormat format = colorManager_->TargetPixelFormat();
     const int width = static_cast<int>(ihdr_.width), height = static_cast<int>(ihdr_.height);
-    if (ihdr_.width > kMaxChunkLength || ihdr_.height > kMaxChunkLength || rowBytes > kMaxChunkLength ||
+    // The rows (two of them; an interlaced pass's are shorter) are bound
+    // like the bitmap, before either exists.
+    if (ihdr_.width > kMaxChunkLength || ihdr_.height > kMaxChunkLength || RowTooLarge(rowBytes) ||
         DibSizeTooLarge(width, height, BitsPerPixelOf(format)))
         InvalidFormat();
     std::vector<RGBQUAD> table = pendingPalette_ ? TableFromPalette(pendingPalette_.get()) : std::vector<RGBQUAD>();
