@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "imaging/AlphaImageList.h"
+#include "toolkit/core/Application.h"
 #include "toolkit/core/FileUtils.h"
 #include "toolkit/core/SysUtils.h"
 
@@ -28,6 +29,10 @@ bool IsExistingFile(const std::wstring& path) {
 }
 
 }  // namespace
+
+BOOL SystemShellExecute(SHELLEXECUTEINFOW* info) { return ShellExecuteExW(info); }
+
+BOOL (*ShellExecuteDefaultCall)(SHELLEXECUTEINFOW* info) = &SystemShellExecute;
 
 // ---- identifier lists ----------------------------------------------------------------------
 
@@ -238,8 +243,11 @@ int TacShellFolder::ExecuteDefault() const {
     info.cbSize = sizeof(info);
     info.fMask = SEE_MASK_INVOKEIDLIST;
     info.lpIDList = FFullPIDL.get();
+    // Whatever the shell shows (an error box, a chooser) belongs to the
+    // application's window.
+    info.hwnd = Application ? Application->Handle() : nullptr;
     info.nShow = SW_SHOW;
-    return ShellExecuteExW(&info);
+    return ShellExecuteDefaultCall(&info);
 }
 
 void TacShellFolder::LookUpDetails() {

@@ -4,8 +4,10 @@
 // small-icon list, the desktop item and OLE.
 #pragma once
 
-#include <shlobj.h>
 #include <windows.h>
+
+#include <shellapi.h>
+#include <shlobj.h>
 
 #include <memory>
 #include <string>
@@ -105,6 +107,7 @@ public:
     std::wstring DisplayName(TacShowExtension showExt = seSystem) const;
     bool Rename(const std::wstring& newName);
     int ImageIndex(bool largeIcon) const;
+    // Opens the item with its default verb, owned by the application's window.
     int ExecuteDefault() const;
 
 private:
@@ -124,6 +127,10 @@ private:
     HWND FViewHandle = nullptr;
     TStringList FDetails;
 };
+
+// The system call ExecuteDefault makes (ShellExecuteExW); tests replace it.
+extern BOOL (*ShellExecuteDefaultCall)(SHELLEXECUTEINFOW* info);
+BOOL SystemShellExecute(SHELLEXECUTEINFOW* info);
 
 // The start-up objects.
 TacShellFolder* DesktopFolder();
