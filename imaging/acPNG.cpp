@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <new>
 #include <cstring>
 
 #include "imaging/AlphaComposition.h"
@@ -47,6 +48,16 @@ bool RowTooLarge(int64_t bytes) { return bytes > INT_MAX || DibSizeTooLarge(stat
 
 [[noreturn]] void InvalidFormat() {
     throw EInvalidGraphic(L"Cannot load image. Invalid or unexpected PNG image format.");
+}
+
+// A zeroed row within the bound; a process that cannot hold it (a 32-bit
+// one, late in its life) refuses the picture like any other it cannot load.
+std::vector<uint8_t> RowBuffer(size_t bytes) {
+    try {
+        return std::vector<uint8_t>(bytes);
+    } catch (const std::bad_alloc&) {
+        InvalidFormat();
+    }
 }
 
 // The CRC table of the process, built on first use from the polynomial's
@@ -557,7 +568,8 @@ void TPNGGraphic::NotifyRow(int y) {
 }
 
 void TPNGGraphic::DecodeRows(uint8_t* top, intptr_t step, int64_t rowBytes) {
-    std::vector<uint8_t> current(static_cast<size_t>(rowBytes)), prior(static_cast<size_t>(rowBytes));
+    std::vector<uint8_t> current = RowBuffer(static_cast<size_t>(rowBytes)),
+                         prior = RowBuffer(static_cast<size_t>(rowBytes));
     const int height = Height();
     const uint32_t width = ihdr_.width;
     for (int y = 0; y < height; ++y) {
@@ -577,7 +589,7 @@ void TPNGGraphic::DecodeInterlaced(uint8_t* top, intptr_t step, int64_t sampleBy
         const int64_t columns = (width + pass.colStep - pass.firstCol - 1) / pass.colStep;
         const size_t rowBytes = static_cast<size_t>((columns * depth + 7) / 8 * sampleBytes + 1);
         // Each pass is filtered as an image of its own.
-        std::vector<uint8_t> current(rowBytes), prior(rowBytes);
+        std::vector<uint8_t> current = RowBuffer(rowBytes), prior = RowBuffer(rowBytes);
         for (int64_t y = pass.firstRow; y < height; y += pass.rowStep) {
             if (!ReadRow(current.data(), rowBytes)) return;
             Unfilter(current.data(), prior.data(), rowBytes, sourceBpp_);

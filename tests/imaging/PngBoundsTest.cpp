@@ -10,8 +10,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 #include "imaging/acPNG.h"
 #include "toolkit/core/Streams.h"
@@ -20,6 +22,9 @@ namespace {
 
 std::atomic<bool> watching{false};
 std::atomic<size_t> largestRequest{0};
+// While watching, requests above this size fail as in a process that is
+// out of address space.
+std::atomic<size_t> failAbove{SIZE_MAX};
 
 void NoteRequest(size_t size) {
     if (!watching.load(std::memory_order_relaxed)) return;
@@ -29,16 +34,27 @@ void NoteRequest(size_t size) {
 
 }  // namespace
 
-void* operator new(size_t size) {
+namespace {
+
+// Out of line, so that the compiler pairs operator new with operator delete
+// rather than with the free inside.
+[[gnu::noinline]] void* Acquire(size_t size) {
     NoteRequest(size);
+    if (watching.load(std::memory_order_relaxed) && size > failAbove.load(std::memory_order_relaxed))
+        throw std::bad_alloc();
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void* operator new[](size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void Release(void* p) noexcept { std::free(p); }
+
+}  // namespace
+
+void* operator new(size_t size) { return Acquire(size); }
+void* operator new[](size_t size) { return Acquire(size); }
+void operator delete(void* p) noexcept { Release(p); }
+void operator delete[](void* p) noexcept { Release(p); }
+void operator delete(void* p, size_t) noexcept { Release(p); }
+void operator delete[](void* p, size_t) noexcept { Release(p); }
 
 namespace {
 
@@ -59,9 +75,9 @@ void PutChunk(std::string& out, const char* type, const std::string& data) {
                       crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
 }
 
-// The signature, the header, a few compressed zero bytes and the end: well
-// under a hundred bytes.
-std::string TinyFile(const Header& h) {
+// The signature, the header, zeroBytes of image data compressed and the
+// end: with the 16 bytes the large headers get, under a hundred bytes.
+std::string TinyFile(const Header& h, size_t zeroBytes = 16) {
     std::string ihdr;
     PutBig32(ihdr, h.width);
     PutBig32(ihdr, h.height);
@@ -69,13 +85,13 @@ std::string TinyFile(const Header& h) {
     ihdr += static_cast<char>(h.colourType);
     ihdr += std::string(2, '\0');
     ihdr += static_cast<char>(h.interlace);
-    const Bytef zeros[16] = {};
-    Bytef packed[64];
-    uLongf packedSize = sizeof(packed);
-    compress(packed, &packedSize, zeros, sizeof(zeros));
+    const std::vector<Bytef> zeros(zeroBytes);
+    std::vector<Bytef> packed(compressBound(static_cast<uLong>(zeroBytes)));
+    uLongf packedSize = static_cast<uLongf>(packed.size());
+    compress(packed.data(), &packedSize, zeros.data(), static_cast<uLong>(zeros.size()));
     std::string file("\x89PNG\r\n\x1a\n", 8);
     PutChunk(file, "IHDR", ihdr);
-    PutChunk(file, "IDAT", std::string(reinterpret_cast<const char*>(packed), packedSize));
+    PutChunk(file, "IDAT", std::string(reinterpret_cast<const char*>(packed.data()), packedSize));
     PutChunk(file, "IEND", "");
     return file;
 }
@@ -130,6 +146,32 @@ TEST(PngBounds, ClaimedSizesBeyondTheBitmapsBoundAreRefusedAtOnce) {
         EXPECT_LT(largestRequest.load(), kSmallBound) << Describe(h);
         EXPECT_TRUE(png.Empty()) << Describe(h);
     }
+}
+
+TEST(PngBounds, ARowTheProcessCannotHoldIsRefusedWithThePicturesError) {
+    // Two rows of a filter byte and 100 000 grey samples, all zero.
+    const std::string bytes = TinyFile({100000, 2, 8, 0, 0}, 2 * 100001);
+    TMemoryStream stream;
+    stream.WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+    TPNGGraphic png;
+    std::string error = "nothing thrown";
+    failAbove = 65536;
+    watching = true;
+    try {
+        stream.SetPosition(0);
+        png.LoadFromStream(stream);
+    } catch (const EInvalidGraphic& e) {
+        error = e.what();
+    } catch (const std::exception& e) {
+        error = std::string("not the picture class's error: ") + e.what();
+    }
+    watching = false;
+    failAbove = SIZE_MAX;
+    EXPECT_EQ(error, "Cannot load image. Invalid or unexpected PNG image format.");
+    // With the memory there, the same file loads.
+    stream.SetPosition(0);
+    png.LoadFromStream(stream);
+    EXPECT_EQ(png.Width(), 100000);
 }
 
 }  // namespace
