@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "imaging/acAlphaImageList.h"
+#include "imaging/AlphaImageList.h"
 #include "imaging/acPNG.h"
 #include "imaging/acShellCtrls.h"
 #include "imaging/acntUtils.h"
@@ -15,7 +15,7 @@ namespace {
 constexpr TLibraryUnit kUnits[] = {
     {L"sConst", &InitializeSConst, nullptr},
     {L"sMessages", &InitializeSMessages, nullptr},
-    {L"acAlphaImageList", &InitializeStandardGlyphs, &FinalizeStandardGlyphs},
+    {L"AlphaImageList", &InitializeStandardGlyphs, &FinalizeStandardGlyphs},
     {L"acShellCtrls", &InitializeAcShellCtrls, &FinalizeAcShellCtrls},
     {L"acntUtils", &InitializeAcntUtils, &FinalizeAcntUtils},
     {L"acPNG", &InitializeAcPNG, &FinalizeAcPNG},

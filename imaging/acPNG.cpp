@@ -1,12 +1,14 @@
 #include "imaging/acPNG.h"
 
 #include <algorithm>
+#include <climits>
+#include <new>
 #include <cstring>
 
-#include "toolkit/core/SmallerLarger.h"
-#include "imaging/sAlphaGraph.h"
+#include "imaging/AlphaComposition.h"
 #include "imaging/sConst.h"
 #include "toolkit/core/Boundary.h"
+#include "toolkit/core/SmallerLarger.h"
 #include "toolkit/graphics/DibPixels.h"
 #include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/graphics/Picture.h"
@@ -40,8 +42,22 @@ uint32_t BigEndian32(const uint8_t* p) {
 }
 uint32_t BigEndian16(const uint8_t* p) { return static_cast<uint32_t>(p[0]) << 8 | p[1]; }
 
+// Every buffer of a load is held to the bitmap's bound before any of them
+// is made: a row of the filtered data counts as a bitmap of one row of bytes.
+bool RowTooLarge(int64_t bytes) { return bytes > INT_MAX || DibSizeTooLarge(static_cast<int>(bytes), 1, 8); }
+
 [[noreturn]] void InvalidFormat() {
     throw EInvalidGraphic(L"Cannot load image. Invalid or unexpected PNG image format.");
+}
+
+// A zeroed row within the bound; a process that cannot hold it (a 32-bit
+// one, late in its life) refuses the picture like any other it cannot load.
+std::vector<uint8_t> RowBuffer(size_t bytes) {
+    try {
+        return std::vector<uint8_t>(bytes);
+    } catch (const std::bad_alloc&) {
+        InvalidFormat();
+    }
 }
 
 // The CRC table of the process, built on first use from the polynomial's
@@ -132,11 +148,9 @@ uint32_t UpdatePngCrc(uint32_t crc, const uint8_t* data, size_t count) {
     return ~crc;
 }
 
-TPNGGraphic::TPNGGraphic() : FColorManager(std::make_unique<TColorManager>()) {}
+TPNGGraphic::TPNGGraphic() : colorManager_(std::make_unique<TColorManager>()) {}
 
-TPNGGraphic::~TPNGGraphic() {
-    if (FPalette) DeleteObject(FPalette);
-}
+TPNGGraphic::~TPNGGraphic() = default;
 
 void TPNGGraphic::Assign(const TPersistent* source) {
     if (auto* png = dynamic_cast<const TPNGGraphic*>(source)) ImageProperties = png->ImageProperties;
@@ -147,43 +161,43 @@ void TPNGGraphic::Assign(const TPersistent* source) {
 
 void TPNGGraphic::ReadChunkHeader() {
     uint8_t raw[8];
-    FStream->ReadBuffer(raw, 8);
-    FHeader.Length = BigEndian32(raw);
-    std::memcpy(FHeader.ChunkType, raw + 4, 4);
-    FCurrentCRC = UpdatePngCrc(0, FHeader.ChunkType, 4);
-    if (FHeader.Length > kMaxChunkLength) InvalidFormat();
+    stream_->ReadBuffer(raw, 8);
+    header_.Length = BigEndian32(raw);
+    std::memcpy(header_.ChunkType, raw + 4, 4);
+    currentCrc_ = UpdatePngCrc(0, header_.ChunkType, 4);
+    if (header_.Length > kMaxChunkLength) InvalidFormat();
 }
 
 void TPNGGraphic::ReadChunkData() {
-    const uint32_t length = FHeader.Length;
-    FRawBuffer.clear();
+    const uint32_t length = header_.Length;
+    rawBuffer_.clear();
     for (uint32_t got = 0; got < length;) {
         const uint32_t piece = SmallerOf(static_cast<int>(length - got), static_cast<int>(kChunkPiece));
-        FRawBuffer.resize(got + piece);
-        FStream->ReadBuffer(FRawBuffer.data() + got, static_cast<int32_t>(piece));
+        rawBuffer_.resize(got + piece);
+        stream_->ReadBuffer(rawBuffer_.data() + got, static_cast<int32_t>(piece));
         got += piece;
     }
     uint8_t crc[4];
-    FStream->ReadBuffer(crc, 4);
-    FCurrentCRC = UpdatePngCrc(FCurrentCRC, FRawBuffer.data(), FRawBuffer.size());
-    if (FCurrentCRC != BigEndian32(crc)) throw EInvalidGraphic(L"Cannot load image. CRC error found in PNG file.");
+    stream_->ReadBuffer(crc, 4);
+    currentCrc_ = UpdatePngCrc(currentCrc_, rawBuffer_.data(), rawBuffer_.size());
+    if (currentCrc_ != BigEndian32(crc)) throw EInvalidGraphic(L"Cannot load image. CRC error found in PNG file.");
 }
 
-void TPNGGraphic::SkipChunk() { FStream->Seek(static_cast<int64_t>(FHeader.Length) + 4, soCurrent); }
+void TPNGGraphic::SkipChunk() { stream_->Seek(static_cast<int64_t>(header_.Length) + 4, soCurrent); }
 
 bool TPNGGraphic::ReadImageProperties(TStream& stream, unsigned) {
-    FStream = &stream;
+    stream_ = &stream;
     ImageProperties = TImageProperties{};
     ImageProperties.FileGamma = 1.0f;
     uint8_t signature[8];
     stream.ReadBuffer(signature, 8);
     if (std::memcmp(signature, kSignature, 8) != 0) return false;
     ReadChunkHeader();
-    if (UpperType(FHeader) != kIHDR) return false;
+    if (UpperType(header_) != kIHDR) return false;
     ImageProperties.Options |= ioBigEndian;
     ReadChunkData();
-    if (FRawBuffer.size() < 13) return false;
-    const uint8_t* d = FRawBuffer.data();
+    if (rawBuffer_.size() < 13) return false;
+    const uint8_t* d = rawBuffer_.data();
     ImageProperties.Width = BigEndian32(d);
     ImageProperties.Height = BigEndian32(d + 4);
     if (ImageProperties.Width == 0 || ImageProperties.Height == 0) return false;
@@ -206,11 +220,11 @@ bool TPNGGraphic::ReadImageProperties(TStream& stream, unsigned) {
                                ImageProperties.ColorScheme == csBGRA;
     for (;;) {
         ReadChunkHeader();
-        const uint32_t type = UpperType(FHeader);
+        const uint32_t type = UpperType(header_);
         if (type == kgAMA) {
             ReadChunkData();
-            if (FRawBuffer.size() >= 4)
-                ImageProperties.FileGamma = static_cast<float>(BigEndian32(FRawBuffer.data()) / 100000.0);
+            if (rawBuffer_.size() >= 4)
+                ImageProperties.FileGamma = static_cast<float>(BigEndian32(rawBuffer_.data()) / 100000.0);
             return true;
         }
         SkipChunk();
@@ -221,45 +235,48 @@ bool TPNGGraphic::ReadImageProperties(TStream& stream, unsigned) {
 void TPNGGraphic::ReadHeaderChunk() {
     ReadChunkHeader();
     ReadChunkData();
-    if (FRawBuffer.size() < 13) InvalidFormat();
-    const uint8_t* d = FRawBuffer.data();
-    FIHDR.width = BigEndian32(d);
-    FIHDR.height = BigEndian32(d + 4);
-    FIHDR.bitDepth = d[8];
-    FIHDR.colourType = d[9];
-    FIHDR.compression = d[10];
-    FIHDR.filter = d[11];
-    FIHDR.interlace = d[12];
+    if (rawBuffer_.size() < 13) InvalidFormat();
+    const uint8_t* d = rawBuffer_.data();
+    ihdr_.width = BigEndian32(d);
+    ihdr_.height = BigEndian32(d + 4);
+    ihdr_.bitDepth = d[8];
+    ihdr_.colourType = d[9];
+    ihdr_.compression = d[10];
+    ihdr_.filter = d[11];
+    ihdr_.interlace = d[12];
 }
 
 // ---- loading ------------------------------------------------------------------------
 
 void TPNGGraphic::LoadFromStream(TStream& stream) {
     SetHandle(nullptr);
-    FBasePosition = stream.Position();
-    FDecoder.reset();
-    FStream = &stream;
+    basePosition_ = stream.Position();
+    decoder_.reset();
+    stream_ = &stream;
     if (!ReadImageProperties(stream, 0)) InvalidFormat();
-    stream.SetPosition(FBasePosition + 8);
-    FProgressRect = RECT{0, 0, static_cast<LONG>(ImageProperties.Width), 1};
-    Progress(psStarting, 0, false, FProgressRect, L"Preparing...");
+    stream.SetPosition(basePosition_ + 8);
+    progressRect_ = RECT{0, 0, static_cast<LONG>(ImageProperties.Width), 1};
+    Progress(psStarting, 0, false, progressRect_, L"Preparing...");
 
     // Nothing of an earlier image may shape this one: its gamma, its target
-    // options and the depths its layout left would otherwise carry over.
-    if (FPalette) DeleteObject(FPalette);
-    FPalette = nullptr;
-    FTransparency.clear();
-    FPaletteData.clear();
-    FBackgroundColor = clWhite;
-    FTransparentColor = clNone;
-    FLayoutReady = false;
-    FStreamEnded = false;
-    FIDATSize = 0;
-    FColorManager->SetSourceBitsPerSample(8);
-    FColorManager->SetTargetBitsPerSample(8);
-    FColorManager->TargetOptions = 0;
-    FColorManager->SetGamma(1.0f, 2.2f);
-    FColorManager->SourceOptions = coNeedByteSwap;
+    // options and the depths its layout left would otherwise carry over, and
+    // its palette and transparency key would stay on the bitmap.
+    pendingPalette_.reset();
+    SetPalette(nullptr);
+    SetTransparent(false);
+    SetTransparentMode(tmAuto);
+    transparency_.clear();
+    paletteData_.clear();
+    backgroundColor_ = clWhite;
+    transparentKey_ = clNone;
+    layoutReady_ = false;
+    streamEnded_ = false;
+    idatSize_ = 0;
+    colorManager_->SetSourceBitsPerSample(8);
+    colorManager_->SetTargetBitsPerSample(8);
+    colorManager_->TargetOptions = 0;
+    colorManager_->SetGamma(1.0f, 2.2f);
+    colorManager_->SourceOptions = coNeedByteSwap;
 
     ReadHeaderChunk();
     if (ImageProperties.Compression != ctLZ77)
@@ -268,18 +285,20 @@ void TPNGGraphic::LoadFromStream(TStream& stream) {
     // The decoder and the chunk buffer never outlive a load, and the end is
     // announced also when the load fails.
     const ScopeExit ending([this] {
-        FDecoder.reset();
-        std::vector<uint8_t>().swap(FRawBuffer);
-        GuardedCall(this, [this] { Progress(psEnding, 100, false, FProgressRect, std::wstring()); });
+        decoder_.reset();
+        std::vector<uint8_t>().swap(rawBuffer_);
+        GuardedCall(this, [this] { Progress(psEnding, 100, false, progressRect_, std::wstring()); });
     });
-    FDecoder = std::make_unique<TLZ77Decoder>(Z_PARTIAL_FLUSH, false);
-    FDecoder->DecodeInit();
+    decoder_ = std::make_unique<TLZ77Decoder>(Z_PARTIAL_FLUSH, false);
+    decoder_->DecodeInit();
+    bool imageRead = false;
     for (;;) {
         ReadChunkHeader();
-        const uint32_t type = UpperType(FHeader);
+        const uint32_t type = UpperType(header_);
         if (type == kIDAT) {
-            Progress(psEnding, 0, false, FProgressRect, std::wstring());
+            Progress(psEnding, 0, false, progressRect_, std::wstring());
             LoadImageData();
+            imageRead = true;
         } else if (type == kPLTE) {
             ReadPalette();
             continue;
@@ -294,42 +313,46 @@ void TPNGGraphic::LoadFromStream(TStream& stream) {
             continue;
         }
         SkipChunk();
-        if (UpperType(FHeader) == kIEND) break;
-        if ((FHeader.ChunkType[0] & 0x20) == 0)
+        if (UpperType(header_) == kIEND) {
+            // A file without image data is no picture.
+            if (!imageRead) InvalidFormat();
+            break;
+        }
+        if ((header_.ChunkType[0] & 0x20) == 0)
             throw EInvalidGraphic(L"Cannot load PNG image. Unexpected but critical chunk detected.");
     }
-    FDecoder->DecodeEnd();
+    decoder_->DecodeEnd();
 }
 
 void TPNGGraphic::SetupPixelLayout() {
-    const int depth = FIHDR.bitDepth;
-    TColorManager& cm = *FColorManager;
+    const int depth = ihdr_.bitDepth;
+    TColorManager& cm = *colorManager_;
     TColorScheme source = csUnknown, target = csUnknown;
     int sourceSamples = 1, targetDepth = 8;
     bool greyPalette = false;
     auto accept = [&](std::initializer_list<int> depths) {
         return std::find(depths.begin(), depths.end(), depth) != depths.end();
     };
-    switch (FIHDR.colourType) {
+    switch (ihdr_.colourType) {
         case 0:
             if (!accept({1, 2, 4, 8, 16})) break;
             source = target = csG;
             targetDepth = depth == 1 ? 1 : depth <= 4 ? 4 : 8;
             greyPalette = true;
-            FSourceBPP = (depth + 7) / 8;
+            sourceBpp_ = (depth + 7) / 8;
             break;
         case 2:
             if (!accept({8, 16})) break;
             source = csRGB;
             target = csBGR;
             sourceSamples = 3;
-            FSourceBPP = 3 * depth / 8;
+            sourceBpp_ = 3 * depth / 8;
             break;
         case 3:
             if (!accept({1, 2, 4, 8})) break;
             source = target = csIndexed;
             targetDepth = depth == 1 ? 1 : depth <= 4 ? 4 : 8;
-            FSourceBPP = 1;
+            sourceBpp_ = 1;
             break;
         case 4:
             if (!accept({8, 16})) break;
@@ -337,14 +360,14 @@ void TPNGGraphic::SetupPixelLayout() {
             target = csIndexed;
             sourceSamples = 2;
             greyPalette = true;
-            FSourceBPP = 2 * depth / 8;
+            sourceBpp_ = 2 * depth / 8;
             break;
         case 6:
             if (!accept({8, 16})) break;
             source = csRGBA;
             target = csBGRA;
             sourceSamples = 4;
-            FSourceBPP = 4 * depth / 8;
+            sourceBpp_ = 4 * depth / 8;
             break;
         default: break;
     }
@@ -356,95 +379,99 @@ void TPNGGraphic::SetupPixelLayout() {
     cm.SetSourceSamplesPerPixel(sourceSamples);
     cm.SetTargetSamplesPerPixel(sourceSamples == 2 ? 1 : sourceSamples);
     if (greyPalette) {
-        if (FPalette) DeleteObject(FPalette);
-        FPalette = cm.CreateGrayscalePalette(false);
+        pendingPalette_.reset(cm.CreateGrayscalePalette(false));
     }
-    FLayoutReady = true;
+    layoutReady_ = true;
 }
 
 void TPNGGraphic::ReadPalette() {
-    if (FHeader.Length % 3 != 0) throw EInvalidGraphic(L"Cannot load image. Palette in PNG file is invalid.");
+    if (header_.Length % 3 != 0) throw EInvalidGraphic(L"Cannot load image. Palette in PNG file is invalid.");
     ReadChunkData();
-    if (FIHDR.colourType != 3) return;
+    if (ihdr_.colourType != 3) return;
     SetupPixelLayout();
-    FPaletteData = FRawBuffer;
-    const void* data[1] = {FRawBuffer.data()};
-    if (FPalette) DeleteObject(FPalette);
-    FPalette = FColorManager->CreateColorPalette(std::span<const void* const>(data, 1), 0,
-                                                 static_cast<uint32_t>(FRawBuffer.size() / 3), false);
+    paletteData_ = rawBuffer_;
+    // Indexes past the palette are black: the table is filled up to every
+    // index the bitmap's depth can hold, so that the pixels and every copy
+    // made through the table or the palette agree.
+    std::vector<uint8_t> colours = rawBuffer_;
+    const size_t indexes = size_t{1} << colorManager_->TargetBitsPerSample();
+    if (colours.size() < indexes * 3) colours.resize(indexes * 3, 0);
+    const void* data[1] = {colours.data()};
+    pendingPalette_.reset(colorManager_->CreateColorPalette(std::span<const void* const>(data, 1), 0,
+                                                            static_cast<uint32_t>(colours.size() / 3), false));
 }
 
 void TPNGGraphic::ReadGamma() {
     ReadChunkData();
-    if (FRawBuffer.size() < 4) return;  // too short to hold the value
-    FColorManager->SetGamma(static_cast<float>(BigEndian32(FRawBuffer.data()) / 100000.0), 2.2f);
-    FColorManager->TargetOptions |= coApplyGamma;
+    if (rawBuffer_.size() < 4) return;  // too short to hold the value
+    colorManager_->SetGamma(static_cast<float>(BigEndian32(rawBuffer_.data()) / 100000.0), 2.2f);
+    colorManager_->TargetOptions |= coApplyGamma;
     ImageProperties.Options |= ioUseGamma;
 }
 
 // A bKGD or tRNS sample at the image's depth as an 8-bit value; samples
 // above the depth's maximum count as the maximum.
 uint32_t TPNGGraphic::SampleTo8Bits(uint32_t v) const {
-    const int depth = FIHDR.bitDepth >= 1 && FIHDR.bitDepth <= 16 ? FIHDR.bitDepth : 8;
+    const int depth = ihdr_.bitDepth >= 1 && ihdr_.bitDepth <= 16 ? ihdr_.bitDepth : 8;
     const uint32_t maximum = (1u << depth) - 1;
     return SmallerOf(static_cast<int>(v), static_cast<int>(maximum)) * 255u / maximum;
 }
 
 TColor TPNGGraphic::PaletteColour(unsigned index) const {
-    if (static_cast<size_t>(index) * 3 + 2 >= FPaletteData.size()) return clBlack;
-    const uint8_t* p = FPaletteData.data() + index * 3;
-    const bool gamma = (FColorManager->TargetOptions & coApplyGamma) != 0;
-    auto g = [&](uint8_t v) -> TColor { return gamma ? FColorManager->Gamma(v) : v; };
+    if (static_cast<size_t>(index) * 3 + 2 >= paletteData_.size()) return clBlack;
+    const uint8_t* p = paletteData_.data() + index * 3;
+    const bool gamma = (colorManager_->TargetOptions & coApplyGamma) != 0;
+    auto g = [&](uint8_t v) -> TColor { return gamma ? colorManager_->Gamma(v) : v; };
     return g(p[0]) | g(p[1]) << 8 | g(p[2]) << 16;
 }
 
 void TPNGGraphic::ReadBackground() {
     ReadChunkData();
-    const uint8_t* d = FRawBuffer.data();
-    const size_t n = FRawBuffer.size();
-    switch (FIHDR.colourType) {
+    const uint8_t* d = rawBuffer_.data();
+    const size_t n = rawBuffer_.size();
+    switch (ihdr_.colourType) {
         case 0:
         case 4:
             if (n < 2) return;
-            FBackgroundColor = static_cast<TColor>(SampleTo8Bits(BigEndian16(d)) * 0x010101u);
+            backgroundColor_ = static_cast<TColor>(SampleTo8Bits(BigEndian16(d)) * 0x010101u);
             break;
         case 2:
         case 6:
             if (n < 6) return;
-            FBackgroundColor =
+            backgroundColor_ =
                 static_cast<TColor>(SampleTo8Bits(BigEndian16(d)) | SampleTo8Bits(BigEndian16(d + 2)) << 8 |
                                     SampleTo8Bits(BigEndian16(d + 4)) << 16);
             break;
         default:
             if (n < 1) return;
-            FBackgroundColor = PaletteColour(d[0]);
+            backgroundColor_ = PaletteColour(d[0]);
             break;
     }
 }
 
 void TPNGGraphic::ReadTransparency() {
     ReadChunkData();
-    const uint8_t* d = FRawBuffer.data();
-    const size_t n = FRawBuffer.size();
+    const uint8_t* d = rawBuffer_.data();
+    const size_t n = rawBuffer_.size();
     // The key meets the decoded pixels, which went through the gamma table.
-    const bool gamma = (FColorManager->TargetOptions & coApplyGamma) != 0;
-    auto g = [&](uint32_t v) -> uint32_t { return gamma ? FColorManager->Gamma(static_cast<int>(v)) : v; };
-    switch (FIHDR.colourType) {
+    const bool gamma = (colorManager_->TargetOptions & coApplyGamma) != 0;
+    auto g = [&](uint32_t v) -> uint32_t { return gamma ? colorManager_->Gamma(static_cast<int>(v)) : v; };
+    switch (ihdr_.colourType) {
         case 0:
             if (n < 2) return;
-            FTransparentColor = static_cast<TColor>(g(SampleTo8Bits(BigEndian16(d))) * 0x010101u);
+            transparentKey_ = static_cast<TColor>(g(SampleTo8Bits(BigEndian16(d))) * 0x010101u);
             break;
         case 2:
             if (n < 6) return;
-            FTransparentColor =
+            transparentKey_ =
                 static_cast<TColor>(g(SampleTo8Bits(BigEndian16(d))) | g(SampleTo8Bits(BigEndian16(d + 2))) << 8 |
                                     g(SampleTo8Bits(BigEndian16(d + 4))) << 16);
             break;
         case 4:
         case 6: break;
         default:
-            FTransparency.assign(256, 255);
-            std::copy_n(d, SmallerOf(static_cast<int>(n), 256), FTransparency.begin());
+            transparency_.assign(256, 255);
+            std::copy_n(d, SmallerOf(static_cast<int>(n), 256), transparency_.begin());
             break;
     }
 }
@@ -452,25 +479,27 @@ void TPNGGraphic::ReadTransparency() {
 // ---- image data -------------------------------------------------------------------------
 
 void TPNGGraphic::CreateImage(int64_t rowBytes) {
-    const TPixelFormat format = FColorManager->TargetPixelFormat();
-    const int width = static_cast<int>(FIHDR.width), height = static_cast<int>(FIHDR.height);
-    if (FIHDR.width > kMaxChunkLength || FIHDR.height > kMaxChunkLength || rowBytes > kMaxChunkLength ||
+    const TPixelFormat format = colorManager_->TargetPixelFormat();
+    const int width = static_cast<int>(ihdr_.width), height = static_cast<int>(ihdr_.height);
+    // The rows (two of them; an interlaced pass's are shorter) are bound
+    // like the bitmap, before either exists.
+    if (ihdr_.width > kMaxChunkLength || ihdr_.height > kMaxChunkLength || RowTooLarge(rowBytes) ||
         DibSizeTooLarge(width, height, BitsPerPixelOf(format)))
         InvalidFormat();
-    std::vector<RGBQUAD> table = FPalette ? TableFromPalette(FPalette) : std::vector<RGBQUAD>();
+    std::vector<RGBQUAD> table = pendingPalette_ ? TableFromPalette(pendingPalette_.get()) : std::vector<RGBQUAD>();
     if (table.empty() && BitsPerPixelOf(format) <= 8) table = DefaultColorTable(format);
     void* bits = nullptr;
     HBITMAP image = CreateDibSection(width, height, format, table, &bits);
     if (!image) InvalidFormat();
     SetHandle(image);
-    if (FPalette) SetPalette(std::exchange(FPalette, nullptr));
+    if (pendingPalette_) SetPalette(pendingPalette_.release());
 }
 
 void TPNGGraphic::FillBackground() {
     const int width = Width(), height = Height();
     const TPixelFormat format = PixelFormat();
     if (format == pf32bit || format == pf24bit) {
-        const TColor c = FBackgroundColor;
+        const TColor c = backgroundColor_;
         const uint8_t b = static_cast<uint8_t>(c >> 16), g = static_cast<uint8_t>(c >> 8), r = static_cast<uint8_t>(c);
         const int bpp = format == pf32bit ? 4 : 3;
         for (int y = 0; y < height; ++y) {
@@ -486,19 +515,19 @@ void TPNGGraphic::FillBackground() {
     }
     TCanvas* canvas = Canvas();
     canvas->Lock();
-    canvas->Brush()->SetColor(FBackgroundColor);
+    canvas->Brush()->SetColor(backgroundColor_);
     canvas->FillRect(RECT{0, 0, width, height});
     canvas->Unlock();
     FreeContext();
 }
 
 bool TPNGGraphic::NextImageData() {
-    while (UpperType(FHeader) == kIDAT) {
+    while (UpperType(header_) == kIDAT) {
         ReadChunkData();
         ReadChunkHeader();
-        if (!FRawBuffer.empty()) {
-            FCurrentSource = FRawBuffer.data();
-            FIDATSize = FRawBuffer.size();
+        if (!rawBuffer_.empty()) {
+            currentSource_ = rawBuffer_.data();
+            idatSize_ = rawBuffer_.size();
             return true;
         }
     }
@@ -507,22 +536,22 @@ bool TPNGGraphic::NextImageData() {
 
 bool TPNGGraphic::ReadRow(uint8_t* row, size_t count) {
     while (count > 0) {
-        if (FStreamEnded) return false;
-        if (FIDATSize == 0 && !NextImageData()) return false;
-        void* source = FCurrentSource;
+        if (streamEnded_) return false;
+        if (idatSize_ == 0 && !NextImageData()) return false;
+        void* source = currentSource_;
         void* dest = row;
-        FDecoder->Decode(source, dest, static_cast<int>(FIDATSize), static_cast<int>(count));
-        const size_t consumed = static_cast<size_t>(static_cast<uint8_t*>(source) - FCurrentSource);
+        decoder_->Decode(source, dest, static_cast<int>(idatSize_), static_cast<int>(count));
+        const size_t consumed = static_cast<size_t>(static_cast<uint8_t*>(source) - currentSource_);
         const size_t produced = static_cast<size_t>(static_cast<uint8_t*>(dest) - row);
-        FCurrentSource = static_cast<uint8_t*>(source);
-        FIDATSize -= consumed;
+        currentSource_ = static_cast<uint8_t*>(source);
+        idatSize_ -= consumed;
         row += produced;
         count -= produced;
-        const int result = FDecoder->ZLibResult();
+        const int result = decoder_->ZLibResult();
         if (result == Z_STREAM_END) {
-            if (FDecoder->AvailableOutput() > 0 || FDecoder->AvailableInput() > 0)
+            if (decoder_->AvailableOutput() > 0 || decoder_->AvailableInput() > 0)
                 throw EInvalidGraphic(L"Cannot load image. Extra compressed data found in PNG file.");
-            FStreamEnded = true;
+            streamEnded_ = true;
             return count == 0;
         }
         if (result != Z_OK) throw EInvalidGraphic(L"Cannot load image. Compression error found in PNG file.");
@@ -531,39 +560,40 @@ bool TPNGGraphic::ReadRow(uint8_t* row, size_t count) {
 }
 
 void TPNGGraphic::NotifyRow(int y) {
-    FProgressRect.top = y;
-    FProgressRect.bottom = y + 1;
+    progressRect_.top = y;
+    progressRect_.bottom = y + 1;
     if (OnProgress)
         Progress(psRunning, static_cast<uint8_t>(static_cast<int64_t>(y) * 100 / LargerOf(Height(), 1)), false,
-                 FProgressRect, std::wstring());
+                 progressRect_, std::wstring());
 }
 
 void TPNGGraphic::DecodeRows(uint8_t* top, intptr_t step, int64_t rowBytes) {
-    std::vector<uint8_t> current(static_cast<size_t>(rowBytes)), prior(static_cast<size_t>(rowBytes));
+    std::vector<uint8_t> current = RowBuffer(static_cast<size_t>(rowBytes)),
+                         prior = RowBuffer(static_cast<size_t>(rowBytes));
     const int height = Height();
-    const uint32_t width = FIHDR.width;
+    const uint32_t width = ihdr_.width;
     for (int y = 0; y < height; ++y) {
         // A stream cut short leaves the remaining rows in the background colour.
         if (!ReadRow(current.data(), current.size())) return;
-        Unfilter(current.data(), prior.data(), current.size(), FSourceBPP);
-        FColorManager->ConvertRow(current.data() + 1, top + step * y, width, 0xFF);
+        Unfilter(current.data(), prior.data(), current.size(), sourceBpp_);
+        colorManager_->ConvertRow(current.data() + 1, top + step * y, width, 0xFF);
         current.swap(prior);
         NotifyRow(y);
     }
 }
 
 void TPNGGraphic::DecodeInterlaced(uint8_t* top, intptr_t step, int64_t sampleBytes) {
-    const int64_t width = FIHDR.width, height = FIHDR.height, depth = FIHDR.bitDepth;
+    const int64_t width = ihdr_.width, height = ihdr_.height, depth = ihdr_.bitDepth;
     for (const Pass& pass : kPasses) {
         if (pass.firstCol >= width) continue;
         const int64_t columns = (width + pass.colStep - pass.firstCol - 1) / pass.colStep;
         const size_t rowBytes = static_cast<size_t>((columns * depth + 7) / 8 * sampleBytes + 1);
         // Each pass is filtered as an image of its own.
-        std::vector<uint8_t> current(rowBytes), prior(rowBytes);
+        std::vector<uint8_t> current = RowBuffer(rowBytes), prior = RowBuffer(rowBytes);
         for (int64_t y = pass.firstRow; y < height; y += pass.rowStep) {
             if (!ReadRow(current.data(), rowBytes)) return;
-            Unfilter(current.data(), prior.data(), rowBytes, FSourceBPP);
-            FColorManager->ConvertRow(current.data() + 1, top + step * y, FIHDR.width, pass.mask);
+            Unfilter(current.data(), prior.data(), rowBytes, sourceBpp_);
+            colorManager_->ConvertRow(current.data() + 1, top + step * y, ihdr_.width, pass.mask);
             current.swap(prior);
             if (&pass == &kPasses[6]) NotifyRow(static_cast<int>(y));
         }
@@ -571,23 +601,23 @@ void TPNGGraphic::DecodeInterlaced(uint8_t* top, intptr_t step, int64_t sampleBy
 }
 
 void TPNGGraphic::LoadImageData() {
-    Progress(psStarting, 0, false, FProgressRect, L"Transfering...");
-    if (!FLayoutReady) SetupPixelLayout();
-    const int64_t sampleBytes = FIHDR.bitDepth == 16 ? FSourceBPP / 2 : FSourceBPP;
-    const int64_t rowBytes = (static_cast<int64_t>(FIHDR.width) * FIHDR.bitDepth + 7) / 8 * sampleBytes + 1;
+    Progress(psStarting, 0, false, progressRect_, L"Transfering...");
+    if (!layoutReady_) SetupPixelLayout();
+    const int64_t sampleBytes = ihdr_.bitDepth == 16 ? sourceBpp_ / 2 : sourceBpp_;
+    const int64_t rowBytes = (static_cast<int64_t>(ihdr_.width) * ihdr_.bitDepth + 7) / 8 * sampleBytes + 1;
     CreateImage(rowBytes);
     FillBackground();
-    if (FTransparentColor != clNone) {
-        SetTransparentColor(FTransparentColor);
+    if (transparentKey_ != clNone) {
+        SetTransparentColor(transparentKey_);
         SetTransparent(true);
     }
     auto* top = static_cast<uint8_t*>(ScanLine(0));
     const intptr_t step = Height() > 1 ? static_cast<uint8_t*>(ScanLine(1)) - top : 0;
-    if (FIHDR.interlace == 1)
+    if (ihdr_.interlace == 1)
         DecodeInterlaced(top, step, sampleBytes);
     else
         DecodeRows(top, step, rowBytes);
-    while (UpperType(FHeader) == kIDAT) {
+    while (UpperType(header_) == kIDAT) {
         ReadChunkData();
         ReadChunkHeader();
     }

@@ -14,6 +14,7 @@
 #include "imaging/ColorManager.h"
 #include "imaging/ZDecompression.h"
 #include "toolkit/graphics/Bitmap.h"
+#include "toolkit/graphics/GdiScopes.h"
 
 enum TImageOption : unsigned { ioBigEndian = 1, ioUseGamma = 2 };
 using TImageOptions = unsigned;
@@ -58,10 +59,10 @@ public:
     // More than 8 bytes left and the PNG signature; the position is restored.
     static bool CanLoad(TStream& stream);
 
-    TColor BackgroundColor() const { return FBackgroundColor; }
+    TColor BackgroundColor() const { return backgroundColor_; }
     // The palette image's alpha values from tRNS (256 entries), empty without one.
-    const std::vector<uint8_t>& Transparency() const { return FTransparency; }
-    TColorManager* ColorManager() const { return FColorManager.get(); }
+    const std::vector<uint8_t>& Transparency() const { return transparency_; }
+    TColorManager* ColorManager() const { return colorManager_.get(); }
 
     TImageProperties ImageProperties;
     // Draw a fading reflection below the image.
@@ -94,26 +95,26 @@ private:
     void NotifyRow(int y);
     void DrawScaled(TBitmap* buffer, int width, int height);
 
-    std::unique_ptr<TColorManager> FColorManager;
-    RECT FProgressRect{};
-    int64_t FBasePosition = 0;
-    TStream* FStream = nullptr;
-    std::unique_ptr<TLZ77Decoder> FDecoder;
-    size_t FIDATSize = 0;
-    std::vector<uint8_t> FRawBuffer;
-    uint8_t* FCurrentSource = nullptr;
-    TPNGChunkHeader FHeader;
-    uint32_t FCurrentCRC = 0;
-    int FSourceBPP = 1;
-    HPALETTE FPalette = nullptr;  // owned until it becomes the bitmap's
-    std::vector<uint8_t> FTransparency;
-    TColor FTransparentColor = clNone;
-    TColor FBackgroundColor = clWhite;
+    std::unique_ptr<TColorManager> colorManager_;
+    RECT progressRect_{};
+    int64_t basePosition_ = 0;
+    TStream* stream_ = nullptr;
+    std::unique_ptr<TLZ77Decoder> decoder_;
+    size_t idatSize_ = 0;
+    std::vector<uint8_t> rawBuffer_;
+    uint8_t* currentSource_ = nullptr;
+    TPNGChunkHeader header_;
+    uint32_t currentCrc_ = 0;
+    int sourceBpp_ = 1;
+    UniquePalette pendingPalette_;  // until it becomes the bitmap's
+    std::vector<uint8_t> transparency_;
+    TColor transparentKey_ = clNone;
+    TColor backgroundColor_ = clWhite;
 
-    Header FIHDR;
-    bool FLayoutReady = false;
-    bool FStreamEnded = false;
-    std::vector<uint8_t> FPaletteData;  // PLTE as read, for bKGD's index
+    Header ihdr_;
+    bool layoutReady_ = false;
+    bool streamEnded_ = false;
+    std::vector<uint8_t> paletteData_;  // PLTE as read, for bKGD's index
 };
 
 // Pure white pixels with alpha 0 of a 32-bit bitmap (2 x 2 or more) become 0.

@@ -5,7 +5,8 @@
 
 #include <cstring>
 
-#include "imaging/acAlphaImageList.h"
+#include "imaging/AlphaImageList.h"
+#include "toolkit/core/Application.h"
 #include "toolkit/core/FileUtils.h"
 #include "toolkit/core/SysUtils.h"
 
@@ -15,12 +16,6 @@ std::unique_ptr<TacShellFolder> desktopFolder;
 std::unique_ptr<TsAlphaImageList> systemSmallImages;
 
 [[noreturn]] void OleFailure(HRESULT hr) { throw EOleError(SysErrorMessage(static_cast<DWORD>(hr))); }
-
-template <class I>
-void ReleaseInterface(I*& i) {
-    if (i) i->Release();
-    i = nullptr;
-}
 
 std::wstring LowerExt(const std::wstring& name) {
     std::wstring ext = ExtractFileExt(name);
@@ -34,6 +29,10 @@ bool IsExistingFile(const std::wstring& path) {
 }
 
 }  // namespace
+
+BOOL SystemShellExecute(SHELLEXECUTEINFOW* info) { return ShellExecuteExW(info); }
+
+BOOL (*ShellExecuteDefaultCall)(SHELLEXECUTEINFOW* info) = &SystemShellExecute;
 
 // ---- identifier lists ----------------------------------------------------------------------
 
@@ -98,12 +97,9 @@ int GetShellImage(LPCITEMIDLIST pidl, bool large, bool open) {
 
 std::wstring StrRetToString(LPCITEMIDLIST pidl, STRRET& str) {
     // StrRetToStrW knows every kind of answer and frees what the shell allocated.
-    wchar_t* text = nullptr;
+    UniqueTaskMem<wchar_t> text;
     std::wstring result;
-    if (SUCCEEDED(StrRetToStrW(&str, pidl, &text)) && text) {
-        result = text;
-        CoTaskMemFree(text);
-    }
+    if (SUCCEEDED(StrRetToStrW(&str, pidl, text.put())) && text) result = text.get();
     if (result.size() >= 2 && result[0] == L'?' && iswdigit(result[1])) {
         std::wstring cleaned;
         for (wchar_t c : result)
@@ -115,28 +111,22 @@ std::wstring StrRetToString(LPCITEMIDLIST pidl, STRRET& str) {
 
 // ---- the item ------------------------------------------------------------------------------
 
-TacShellFolder::TacShellFolder(TacShellFolder* parent, LPCITEMIDLIST id, IShellFolder* sf) : FIShellFolder(sf) {
-    if (FIShellFolder) FIShellFolder->AddRef();
-    FPIDL = CopyPIDL(id);
+TacShellFolder::TacShellFolder(TacShellFolder* parent, LPCITEMIDLIST id, IShellFolder* sf) {
+    if (sf) sf->AddRef();
+    FIShellFolder.reset(sf);
+    FPIDL.reset(CopyPIDL(id));
     if (parent) {
-        FFullPIDL = ConcatPIDLs(parent->AbsoluteID(), id);
+        FFullPIDL.reset(ConcatPIDLs(parent->AbsoluteID(), id));
         FParent = parent;
     } else {
-        LPITEMIDLIST desktop = CreateDesktopPIDL();
-        FFullPIDL = ConcatPIDLs(desktop, id);
-        DisposePIDL(desktop);
+        const UniquePidl desktop(CreateDesktopPIDL());
+        FFullPIDL.reset(ConcatPIDLs(desktop.get(), id));
         FParent = desktopFolder.get();
     }
     for (TacShellFolder* p = parent ? parent->Parent() : nullptr; p; p = p->Parent()) ++FLevel;
 }
 
-TacShellFolder::~TacShellFolder() {
-    DisposePIDL(FPIDL);
-    DisposePIDL(FFullPIDL);
-    ReleaseInterface(FIShellFolder2);
-    ReleaseInterface(FIShellDetails);
-    ReleaseInterface(FIShellFolder);
-}
+TacShellFolder::~TacShellFolder() = default;
 
 IShellFolder* TacShellFolder::ParenTacShellFolder() const {
     if (FParent && FParent->ShellFolder()) return FParent->ShellFolder();
@@ -146,7 +136,7 @@ IShellFolder* TacShellFolder::ParenTacShellFolder() const {
 SFGAOF TacShellFolder::Attributes(SFGAOF request) const {
     IShellFolder* folder = ParenTacShellFolder();
     if (!folder) return 0;
-    LPCITEMIDLIST items[1] = {FPIDL};
+    LPCITEMIDLIST items[1] = {FPIDL.get()};
     SFGAOF attributes = request;
     if (FAILED(folder->GetAttributesOf(1, items, &attributes))) return 0;
     return attributes;
@@ -205,20 +195,21 @@ std::wstring TacShellFolder::PathName() const {
     IShellFolder* desktop = desktopFolder ? desktopFolder->ShellFolder() : nullptr;
     if (!desktop) return {};
     STRRET str{};
-    if (FAILED(desktop->GetDisplayNameOf(FFullPIDL, SHGDN_FORPARSING, &str))) return {};
-    return StrRetToString(FFullPIDL, str);
+    if (FAILED(desktop->GetDisplayNameOf(FFullPIDL.get(), SHGDN_FORPARSING, &str))) return {};
+    return StrRetToString(FFullPIDL.get(), str);
 }
 
 std::wstring TacShellFolder::NameOf(SHGDNF flags, TacShowExtension showExt, bool reasked) const {
     IShellFolder* folder = ParenTacShellFolder();
     if (!folder) return L"parentfolder = nil";
     STRRET str{};
-    if (FAILED(folder->GetDisplayNameOf(FPIDL, flags, &str))) return L"?";
-    std::wstring name = StrRetToString(FPIDL, str);
+    if (FAILED(folder->GetDisplayNameOf(FPIDL.get(), flags, &str))) return L"?";
+    std::wstring name = StrRetToString(FPIDL.get(), str);
     if (showExt == seShow || showExt == seHide) {
         STRRET parse{};
         std::wstring path;
-        if (SUCCEEDED(folder->GetDisplayNameOf(FPIDL, SHGDN_FORPARSING, &parse))) path = StrRetToString(FPIDL, parse);
+        if (SUCCEEDED(folder->GetDisplayNameOf(FPIDL.get(), SHGDN_FORPARSING, &parse)))
+            path = StrRetToString(FPIDL.get(), parse);
         if (!path.empty() && IsExistingFile(path)) {
             const std::wstring nameExt = ExtractFileExt(name), fileExt = ExtractFileExt(path);
             if (showExt == seShow && nameExt != fileExt) name += fileExt;
@@ -238,56 +229,58 @@ bool TacShellFolder::Rename(const std::wstring& newName) {
     if (!(Capabilities() & (1u << fcCanRename))) return false;
     IShellFolder* folder = ParenTacShellFolder();
     LPITEMIDLIST newPidl = nullptr;
-    if (!folder || FAILED(folder->SetNameOf(nullptr, FPIDL, newName.c_str(), SHGDN_NORMAL, &newPidl)) || !newPidl)
+    if (!folder || FAILED(folder->SetNameOf(nullptr, FPIDL.get(), newName.c_str(), SHGDN_NORMAL, &newPidl)) || !newPidl)
         throw Exception(L"Rename to " + newName + L" failed");
-    DisposePIDL(FPIDL);
-    FPIDL = newPidl;
-    DisposePIDL(FFullPIDL);
-    FFullPIDL = FParent ? ConcatPIDLs(FParent->AbsoluteID(), FPIDL) : CopyPIDL(FPIDL);
+    FPIDL.reset(newPidl);
+    FFullPIDL.reset(FParent ? ConcatPIDLs(FParent->AbsoluteID(), FPIDL.get()) : CopyPIDL(FPIDL.get()));
     return true;
 }
 
-int TacShellFolder::ImageIndex(bool largeIcon) const { return GetShellImage(FFullPIDL, largeIcon, false); }
+int TacShellFolder::ImageIndex(bool largeIcon) const { return GetShellImage(FFullPIDL.get(), largeIcon, false); }
 
 int TacShellFolder::ExecuteDefault() const {
     SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof(info);
     info.fMask = SEE_MASK_INVOKEIDLIST;
-    info.lpIDList = FFullPIDL;
+    info.lpIDList = FFullPIDL.get();
+    // Whatever the shell shows (an error box, a chooser) belongs to the
+    // application's window.
+    info.hwnd = Application ? Application->Handle() : nullptr;
     info.nShow = SW_SHOW;
-    return ShellExecuteExW(&info);
+    return ShellExecuteDefaultCall(&info);
 }
 
 void TacShellFolder::LookUpDetails() {
     if (FDetailsLooked || !FIShellFolder) return;
     FDetailsLooked = true;
     IShellFolder* parent = ParenTacShellFolder();
-    LPCITEMIDLIST items[1] = {FPIDL};
+    LPCITEMIDLIST items[1] = {FPIDL.get()};
     void* found = nullptr;
-    if (parent && FAILED(parent->BindToObject(FPIDL, nullptr, IID_IShellDetails, &found)) &&
+    if (parent && FAILED(parent->BindToObject(FPIDL.get(), nullptr, IID_IShellDetails, &found)) &&
         FAILED(parent->GetUIObjectOf(FViewHandle, 1, items, IID_IShellDetails, nullptr, &found)))
-        FIShellFolder->CreateViewObject(FViewHandle, IID_IShellDetails, &found);
-    FIShellDetails = static_cast<IShellDetails*>(found);
+        FIShellFolder.get()->CreateViewObject(FViewHandle, IID_IShellDetails, &found);
+    FIShellDetails.reset(static_cast<IShellDetails*>(found));
     if (!FIShellDetails) {
         found = nullptr;
         IShellFolder* desktop = desktopFolder ? desktopFolder->ShellFolder() : nullptr;
-        if (!(desktop && SUCCEEDED(desktop->BindToObject(FFullPIDL, nullptr, IID_IShellFolder2, &found))) &&
+        if (!(desktop && SUCCEEDED(desktop->BindToObject(FFullPIDL.get(), nullptr, IID_IShellFolder2, &found))) &&
             !(parent && SUCCEEDED(parent->GetUIObjectOf(FViewHandle, 1, items, IID_IShellFolder2, nullptr, &found))) &&
-            !(parent && SUCCEEDED(parent->BindToObject(FPIDL, nullptr, IID_IShellFolder2, &found))))
-            FIShellFolder->QueryInterface(IID_IShellFolder2, &found);
-        FIShellFolder2 = static_cast<IShellFolder2*>(found);
+            !(parent && SUCCEEDED(parent->BindToObject(FPIDL.get(), nullptr, IID_IShellFolder2, &found))))
+            FIShellFolder.get()->QueryInterface(IID_IShellFolder2, &found);
+        FIShellFolder2.reset(static_cast<IShellFolder2*>(found));
     }
-    FDetailInterface = FIShellFolder2 ? static_cast<IUnknown*>(FIShellFolder2) : static_cast<IUnknown*>(FIShellDetails);
+    FDetailInterface =
+        FIShellFolder2 ? static_cast<IUnknown*>(FIShellFolder2.get()) : static_cast<IUnknown*>(FIShellDetails.get());
 }
 
 IShellFolder2* TacShellFolder::ShellFolder2() {
     LookUpDetails();
-    return FIShellFolder2;
+    return FIShellFolder2.get();
 }
 
 IShellDetails* TacShellFolder::ShellDetails() {
     LookUpDetails();
-    return FIShellDetails;
+    return FIShellDetails.get();
 }
 
 // ---- start-up objects ---------------------------------------------------------------------
@@ -308,11 +301,9 @@ void InitializeAcShellCtrls() {
         ImageList_SetBkColor(list, CLR_NONE);
         systemSmallImages = std::move(images);
     }
-    LPITEMIDLIST pidl = CreateDesktopPIDL();
-    IShellFolder* folder = DesktopShellFolder();
-    desktopFolder = std::make_unique<TacShellFolder>(nullptr, pidl, folder);
-    folder->Release();
-    DisposePIDL(pidl);
+    const UniquePidl pidl(CreateDesktopPIDL());
+    const UniqueInterface<IShellFolder> folder(DesktopShellFolder());
+    desktopFolder = std::make_unique<TacShellFolder>(nullptr, pidl.get(), folder.get());
     OleInitialize(nullptr);
 }
 

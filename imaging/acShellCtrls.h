@@ -4,12 +4,15 @@
 // small-icon list, the desktop item and OLE.
 #pragma once
 
-#include <shlobj.h>
 #include <windows.h>
+
+#include <shellapi.h>
+#include <shlobj.h>
 
 #include <memory>
 #include <string>
 
+#include "common/Handles.h"
 #include "toolkit/core/Lists.h"
 
 class TsAlphaImageList;
@@ -37,6 +40,28 @@ enum TacShellFolderProperty {
 using TacShellFolderProperties = unsigned;  // bits of TacShellFolderProperty
 enum TacShowExtension { seSystem, seShow, seHide };
 
+// Memory of the shell's task allocator (CoTaskMemFree): identifier lists and
+// the texts the shell hands out.
+template <class T>
+struct TaskMemTraits {
+    using Type = T*;
+    static T* Invalid() { return nullptr; }
+    static void Close(T* p) { CoTaskMemFree(p); }
+};
+template <class T>
+using UniqueTaskMem = UniqueHandleT<TaskMemTraits<T>>;
+using UniquePidl = UniqueTaskMem<ITEMIDLIST>;
+
+// A COM interface pointer that holds one reference (Release).
+template <class I>
+struct InterfaceTraits {
+    using Type = I*;
+    static I* Invalid() { return nullptr; }
+    static void Close(I* p) { p->Release(); }
+};
+template <class I>
+using UniqueInterface = UniqueHandleT<InterfaceTraits<I>>;
+
 // Identifier lists, allocated and freed through the shell's task allocator.
 LPITEMIDLIST CreatePIDL(UINT size);
 void DisposePIDL(LPITEMIDLIST pidl);
@@ -59,11 +84,11 @@ public:
     TacShellFolder(const TacShellFolder&) = delete;
     TacShellFolder& operator=(const TacShellFolder&) = delete;
 
-    LPITEMIDLIST RelativeID() const { return FPIDL; }
-    LPITEMIDLIST AbsoluteID() const { return FFullPIDL; }
+    LPITEMIDLIST RelativeID() const { return FPIDL.get(); }
+    LPITEMIDLIST AbsoluteID() const { return FFullPIDL.get(); }
     TacShellFolder* Parent() const { return FParent; }
     int Level() const { return FLevel; }
-    IShellFolder* ShellFolder() const { return FIShellFolder; }
+    IShellFolder* ShellFolder() const { return FIShellFolder.get(); }
     IShellFolder2* ShellFolder2();
     IShellDetails* ShellDetails();
     HWND ViewHandle() const { return FViewHandle; }
@@ -82,6 +107,7 @@ public:
     std::wstring DisplayName(TacShowExtension showExt = seSystem) const;
     bool Rename(const std::wstring& newName);
     int ImageIndex(bool largeIcon) const;
+    // Opens the item with its default verb, owned by the application's window.
     int ExecuteDefault() const;
 
 private:
@@ -89,18 +115,22 @@ private:
     std::wstring NameOf(SHGDNF flags, TacShowExtension showExt, bool reasked) const;
     void LookUpDetails();
 
-    LPITEMIDLIST FPIDL = nullptr;
-    LPITEMIDLIST FFullPIDL = nullptr;
+    UniquePidl FPIDL;
+    UniquePidl FFullPIDL;
     TacShellFolder* FParent = nullptr;
-    IShellFolder* FIShellFolder = nullptr;
-    IShellFolder2* FIShellFolder2 = nullptr;
-    IShellDetails* FIShellDetails = nullptr;
+    UniqueInterface<IShellFolder> FIShellFolder;
+    UniqueInterface<IShellFolder2> FIShellFolder2;
+    UniqueInterface<IShellDetails> FIShellDetails;
     IUnknown* FDetailInterface = nullptr;
     bool FDetailsLooked = false;
     int FLevel = 0;
     HWND FViewHandle = nullptr;
     TStringList FDetails;
 };
+
+// The system call ExecuteDefault makes (ShellExecuteExW); tests replace it.
+extern BOOL (*ShellExecuteDefaultCall)(SHELLEXECUTEINFOW* info);
+BOOL SystemShellExecute(SHELLEXECUTEINFOW* info);
 
 // The start-up objects.
 TacShellFolder* DesktopFolder();

@@ -3,8 +3,8 @@
 #include <shellapi.h>
 
 #include "common/Handles.h"
-#include "imaging/sMessageBox.h"
-#include "skin/acDwm.h"
+#include "imaging/LibMessageBox.h"
+#include "skin/records/DesktopComposition.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/core/Lists.h"
 #include "toolkit/core/SysUtils.h"

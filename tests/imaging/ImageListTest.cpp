@@ -2,10 +2,10 @@
 // list built from them, drawing and the standard glyph list.
 #include <gtest/gtest.h>
 
-#include "imaging/acAlphaImageList.h"
+#include "imaging/AlphaComposition.h"
+#include "imaging/AlphaImageList.h"
+#include "imaging/LibMessageBox.h"
 #include "imaging/acPNG.h"
-#include "imaging/sAlphaGraph.h"
-#include "imaging/sMessageBox.h"
 #include "tests/imaging/ImagingTestSupport.h"
 #include "toolkit/graphics/Icon.h"
 

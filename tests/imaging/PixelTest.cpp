@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "imaging/sAlphaGraph.h"
+#include "imaging/AlphaComposition.h"
+#include "imaging/Resample.h"
 #include "imaging/sGraphUtils.h"
-#include "imaging/sResample.h"
-#include "skin/sMaskData.h"
+#include "skin/records/sMaskData.h"
 #include "tests/imaging/ImagingTestSupport.h"
 
 using namespace imaging_test;

@@ -3,8 +3,8 @@
 // the crafted bad files, the resource path, registration and drawing.
 #include <gtest/gtest.h>
 
+#include "imaging/AlphaComposition.h"
 #include "imaging/acPNG.h"
-#include "imaging/sAlphaGraph.h"
 #include "tests/imaging/ImagingTestSupport.h"
 #include "toolkit/graphics/Picture.h"
 
@@ -155,9 +155,15 @@ TEST(PngDecode, StreamCutShortLeavesTheRestInTheBackground) {
     EXPECT_EQ(first[0], 100);  // blue of the first pixel, decoded before the cut
 }
 
-TEST(PngDecode, FileWithoutImageDataLoadsEmpty) {
+TEST(PngDecode, FileWithoutImageDataIsRefused) {
     TPNGGraphic png;
-    png.LoadFromFile(FixturePath("no_idat.png"));
+    png.LoadFromFile(FixturePath("m_c2_d8.png"));
+    try {
+        png.LoadFromFile(FixturePath("no_idat.png"));
+        ADD_FAILURE() << "a file without IDAT loaded";
+    } catch (const EInvalidGraphic& e) {
+        EXPECT_STREQ(e.what(), "Cannot load image. Invalid or unexpected PNG image format.");
+    }
     EXPECT_TRUE(png.Empty());
 }
 
@@ -199,6 +205,82 @@ TEST(PngDecode, NothingOfAnEarlierImageCarriesOver) {
     png.LoadFromFile(FixturePath("m_c0_d2.png"));
     ExpectDecode(png, "m_c0_d2.png");
 }
+
+TEST(PngDecode, ALaterLoadKeepsNoTransparencyKey) {
+    TPNGGraphic png;
+    png.LoadFromFile(FixturePath("grey2_trns_bkgd.png"));
+    ASSERT_TRUE(png.Transparent());
+    // Half of this image's pixels have the earlier image's key colour.
+    png.LoadFromFile(FixturePath("grey8_key_colour.png"));
+    EXPECT_FALSE(png.Transparent());
+    EXPECT_EQ(png.TransparentMode(), tmAuto);
+    // Drawn over a colour the picture does not hold, every pixel is the picture's.
+    const int w = png.Width(), h = png.Height();
+    auto target = CreateBmp32(w, h);
+    FillPixels(*target, 0x00123456);
+    png.Draw(target->Canvas(), RECT{0, 0, w, h});
+    target->FreeContext();
+    const std::vector<Pixel32> want = png.ReadPixels();
+    int different = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if ((PixelAt(*target, x, y) & 0xFFFFFF) != (want[static_cast<size_t>(y) * w + x] & 0xFFFFFF)) ++different;
+    EXPECT_EQ(different, 0);
+}
+
+// One rule for an index past the palette: black, in the picture and in every copy.
+class PngIndexPastPalette : public testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(PngIndexPastPalette, IsBlackEverywhere) {
+    const auto [depth, colours] = GetParam();
+    TPNGGraphic png;
+    png.LoadFromFile(FixturePath("pal_past_d" + std::to_string(depth) + ".png"));
+    ASSERT_EQ(png.Width(), 16);
+    ASSERT_EQ(png.Height(), 4);
+    // Index i of the fixture's palette is (i * 40, 255 - i * 40, 100 + i).
+    auto want = [&, colours = colours](int index) -> Pixel32 {
+        if (index >= colours) return 0;
+        return static_cast<Pixel32>(index * 40) << 16 | static_cast<Pixel32>(255 - index * 40) << 8 |
+               static_cast<Pixel32>(100 + index);
+    };
+    auto check = [&](const std::vector<Pixel32>& pixels, const char* copy) {
+        ASSERT_EQ(pixels.size(), 64u) << copy;
+        int wrong = 0;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 16; ++x)
+                if ((pixels[static_cast<size_t>(y) * 16 + x] & 0xFFFFFF) != want((x + 16 * y) % (1 << depth))) ++wrong;
+        EXPECT_EQ(wrong, 0) << copy;
+    };
+    check(png.ReadPixels(), "the picture");
+
+    TBitmap assigned;
+    assigned.Assign(&png);
+    check(assigned.ReadPixels(), "an assigned bitmap");
+
+    TBitmap widened;
+    widened.Assign(&png);
+    widened.SetPixelFormat(pf24bit);
+    check(widened.ReadPixels(), "a 24-bit copy");
+
+    auto drawn = CreateBmp32(16, 4);
+    FillPixels(*drawn, 0x00FFFFFF);
+    drawn->Canvas()->Draw(0, 0, &png);
+    drawn->FreeContext();
+    check(drawn->ReadPixels(), "the picture drawn");
+
+    TMemoryStream stream;
+    png.SaveToStream(stream);
+    stream.SetPosition(0);
+    TBitmap reread;
+    reread.LoadFromStream(stream);
+    check(reread.ReadPixels(), "a bitmap file written and read");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPaletteDepth, PngIndexPastPalette,
+                         testing::Values(std::pair{1, 1}, std::pair{2, 3}, std::pair{4, 5}, std::pair{8, 7}),
+                         [](const testing::TestParamInfo<std::pair<int, int>>& info) {
+                             return "depth" + std::to_string(info.param.first);
+                         });
 
 TEST(PngDecode, CanLoadNeedsMoreThanEightBytes) {
     const uint8_t signature[9] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0};

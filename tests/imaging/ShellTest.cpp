@@ -7,8 +7,9 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
-#include "imaging/acAlphaImageList.h"
+#include "imaging/AlphaImageList.h"
 #include "imaging/acShellCtrls.h"
+#include "toolkit/core/Application.h"
 
 namespace {
 
@@ -101,6 +102,46 @@ TEST(ShellItem, NamesCapabilitiesAndRename) {
     EXPECT_EQ(_wcsicmp(item.PathName().c_str(), (dir + L"\\renamed.txt").c_str()), 0) << item.PathName();
     EXPECT_NE(GetFileAttributesW((dir + L"\\renamed.txt").c_str()), INVALID_FILE_ATTRIBUTES);
     DeleteFileW((dir + L"\\renamed.txt").c_str());
+    RemoveDirectoryW(dir.c_str());
+}
+
+// What ExecuteDefault handed to the shell.
+struct ExecuteRecord {
+    int calls = 0;
+    SHELLEXECUTEINFOW info{};
+};
+ExecuteRecord executed;
+
+BOOL RecordExecute(SHELLEXECUTEINFOW* info) {
+    ++executed.calls;
+    executed.info = *info;
+    return TRUE;
+}
+
+TEST(ShellItem, ExecuteDefaultIsOwnedByTheApplicationsWindow) {
+    const std::wstring dir = TempDir();
+    WriteSmallFile(dir + L"\\open.txt");
+    Folder folder(dir);
+    ASSERT_NE(folder.folder, nullptr);
+    TacShellFolder parent(nullptr, folder.absolute, folder.folder);
+    LPITEMIDLIST child = folder.Child(L"open.txt");
+    ASSERT_NE(child, nullptr);
+    TacShellFolder item(&parent, child, nullptr);
+    DisposePIDL(child);
+
+    executed = {};
+    ShellExecuteDefaultCall = &RecordExecute;
+    const int result = item.ExecuteDefault();
+    ShellExecuteDefaultCall = &SystemShellExecute;
+    EXPECT_EQ(result, TRUE);
+    ASSERT_EQ(executed.calls, 1);
+    ASSERT_NE(Application->Handle(), nullptr);
+    EXPECT_EQ(executed.info.hwnd, Application->Handle());
+    EXPECT_EQ(executed.info.cbSize, sizeof(SHELLEXECUTEINFOW));
+    EXPECT_EQ(executed.info.fMask, static_cast<ULONG>(SEE_MASK_INVOKEIDLIST));
+    EXPECT_EQ(executed.info.lpIDList, item.AbsoluteID());
+    EXPECT_EQ(executed.info.nShow, SW_SHOW);
+    DeleteFileW((dir + L"\\open.txt").c_str());
     RemoveDirectoryW(dir.c_str());
 }
 

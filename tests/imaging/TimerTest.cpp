@@ -2,7 +2,7 @@
 // without thread suspension, and prompt stops (time bounds loose under Wine).
 #include <gtest/gtest.h>
 
-#include "imaging/acThreadedTimer.h"
+#include "imaging/ThreadedTimer.h"
 #include "toolkit/core/Application.h"
 
 namespace {

@@ -2,14 +2,14 @@
 // constants and the start-up order.
 #include <gtest/gtest.h>
 
+#include "imaging/AlphaImageList.h"
+#include "imaging/LibMessageBox.h"
 #include "imaging/LibraryStartup.h"
-#include "imaging/acAlphaImageList.h"
 #include "imaging/acShellCtrls.h"
 #include "imaging/acntUtils.h"
 #include "imaging/sConst.h"
-#include "imaging/sMessageBox.h"
 #include "imaging/sMessages.h"
-#include "skin/acDwm.h"
+#include "skin/records/DesktopComposition.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/core/Component.h"
 #include "toolkit/core/Lists.h"
@@ -253,7 +253,7 @@ TEST(Constants, StringTableAndGlobals) {
 TEST(StartUp, OrderOfTheUnits) {
     std::vector<std::wstring> names;
     for (const auto& unit : ImagingUnits()) names.push_back(unit.Name);
-    EXPECT_EQ(names, (std::vector<std::wstring>{L"sConst", L"sMessages", L"acAlphaImageList", L"acShellCtrls",
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"sConst", L"sMessages", L"AlphaImageList", L"acShellCtrls",
                                                 L"acntUtils", L"acPNG"}));
 }
 

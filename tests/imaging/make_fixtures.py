@@ -214,6 +214,13 @@ def special():
     px2 = [[((x + y) % 2,) for x in range(6)] for y in range(4)]
     save("pal2_two_colours.png", png(6, 4, 2, 3, px2, extra_before=chunk(b"PLTE", bytes(c for p in pal for c in p))))
     write_expect("pal2_two_colours.png", *expected(6, 4, 2, 3, px2, pal))
+    # Palettes shorter than the indexes the pixels use, at every palette depth:
+    # index i of n colours is (i * 40, 255 - i * 40, 100 + i).
+    for depth, colours in ((1, 1), (2, 3), (4, 5), (8, 7)):
+        short = [(i * 40, 255 - i * 40, 100 + i) for i in range(colours)]
+        idx = [[((x + 16 * y) % (1 << depth),) for x in range(16)] for y in range(4)]
+        save("pal_past_d%d.png" % depth,
+             png(16, 4, depth, 3, idx, extra_before=chunk(b"PLTE", bytes(c for p in short for c in p))))
     # tRNS of 3 bytes on a palette image.
     pal4 = [(10, 20, 30), (40, 50, 60), (70, 80, 90), (100, 110, 120)]
     px4 = [[(x % 4,) for x in range(4)] for y in range(4)]
@@ -222,6 +229,9 @@ def special():
     # Grey keys and backgrounds at small depths.
     g2 = [[(x % 4,) for x in range(4)] for y in range(2)]
     save("grey2_trns_bkgd.png", png(4, 2, 2, 0, g2, extra_before=chunk(b"bKGD", b"\x00\x02") + chunk(b"tRNS", b"\x00\x01")))
+    # An opaque grey image that holds grey2_trns_bkgd.png's key colour 0x555555.
+    g8 = [[(0x55 if (x + y) % 2 else 0xAA,) for x in range(8)] for y in range(4)]
+    save("grey8_key_colour.png", png(8, 4, 8, 0, g8))
     # Lower-case names and ancillary chunks, a file without IDAT.
     data = zlib.compress(image_data(flat, w, h, 3, 8, 0))
     save("lower_case_names.png", SIG + ihdr(w, h, 8, 2) + chunk(b"tEXt", b"k\x00v") + chunk(b"idat", data) + chunk(b"iend", b""))

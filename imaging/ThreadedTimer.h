@@ -9,12 +9,22 @@
 #include <atomic>
 #include <memory>
 
+#include "common/Handles.h"
 #include "toolkit/core/Component.h"
 #include "toolkit/core/Events.h"
 #include "toolkit/core/Messages.h"
 #include "toolkit/core/Threads.h"
+#include "toolkit/core/UtilWindow.h"
 
 class TacThreadedTimer;
+
+// A hidden window of AllocateHWnd, freed with DeallocateHWnd.
+struct UtilWindowTraits {
+    using Type = HWND;
+    static HWND Invalid() { return nullptr; }
+    static void Close(HWND window) { DeallocateHWnd(window); }
+};
+using UniqueUtilWindow = UniqueHandleT<UtilWindowTraits>;
 
 // Times the ticks. It never waits for the main thread: a tick is handed
 // over as a posted request, at most one at a time.
@@ -35,7 +45,7 @@ protected:
     void Execute() override;
 
 private:
-    TSimpleEvent FPauseEvent{false, false};
+    TSimpleEvent pauseEvent_{false, false};
 };
 
 class TacThreadedTimer : public TComponent {
@@ -45,20 +55,20 @@ public:
     TacThreadedTimer(TComponent* owner, bool changeEvent);
     ~TacThreadedTimer() override;
 
-    bool Enabled() const { return FEnabled; }
+    bool Enabled() const { return enabled_; }
     void SetEnabled(bool value);
-    DWORD Interval() const { return FInterval; }
+    DWORD Interval() const { return interval_; }
     void SetInterval(DWORD value);
-    const TNotifyEvent& OnTimer() const { return FOnTimer; }
+    const TNotifyEvent& OnTimer() const { return onTimer_; }
     void SetOnTimer(TNotifyEvent value);
-    TThreadPriority ThreadPriority() const { return FThreadPriority; }
+    TThreadPriority ThreadPriority() const { return threadPriority_; }
     void SetThreadPriority(TThreadPriority value);
 
     // Stops the worker and starts a new one.
     void Reset();
     // Whether a worker exists and is not paused.
     bool WorkerRunning() const;
-    bool HasWorker() const { return FTimerThread != nullptr; }
+    bool HasWorker() const { return timerThread_ != nullptr; }
 
     // The animation step of descendants.
     virtual void TimeHandler() {}
@@ -83,11 +93,11 @@ private:
     // Worker side: asks the main thread for a tick unless one is pending.
     void RequestTick();
 
-    bool FEnabled = false;
-    DWORD FInterval = 0;
-    TNotifyEvent FOnTimer;
-    std::unique_ptr<TacTimerThread> FTimerThread;
-    TThreadPriority FThreadPriority = tpNormal;
-    HWND FWindow = nullptr;
-    std::atomic<bool> FTickPending{false};
+    bool enabled_ = false;
+    DWORD interval_ = 0;
+    TNotifyEvent onTimer_;
+    std::unique_ptr<TacTimerThread> timerThread_;
+    TThreadPriority threadPriority_ = tpNormal;
+    UniqueUtilWindow window_;
+    std::atomic<bool> tickPending_{false};
 };

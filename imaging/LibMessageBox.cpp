@@ -1,4 +1,4 @@
-#include "imaging/sMessageBox.h"
+#include "imaging/LibMessageBox.h"
 
 #include "toolkit/core/Application.h"
 

@@ -1,4 +1,4 @@
-#include "imaging/sResample.h"
+#include "imaging/Resample.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,10 +1,10 @@
-#include "imaging/sAlphaGraph.h"
+#include "imaging/AlphaComposition.h"
 
 #include <cmath>
 
-#include "toolkit/core/SmallerLarger.h"
 #include "imaging/sGraphUtils.h"
-#include "skin/sMaskData.h"
+#include "skin/records/sMaskData.h"
+#include "toolkit/core/SmallerLarger.h"
 #include "toolkit/graphics/Bitmap.h"
 
 namespace {

@@ -1,13 +1,13 @@
-#include "imaging/acAlphaImageList.h"
+#include "imaging/AlphaImageList.h"
 
 #include <cstring>
 
+#include "imaging/AlphaComposition.h"
+#include "imaging/LibMessageBox.h"
+#include "imaging/Resample.h"
 #include "imaging/acPNG.h"
 #include "imaging/acntUtils.h"
-#include "imaging/sAlphaGraph.h"
 #include "imaging/sConst.h"
-#include "imaging/sMessageBox.h"
-#include "imaging/sResample.h"
 #include "toolkit/core/UpdateScope.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/GdiScopes.h"

@@ -1,4 +1,4 @@
-#include "imaging/acThreadedTimer.h"
+#include "imaging/ThreadedTimer.h"
 
 #include "toolkit/core/Application.h"
 #include "toolkit/core/Boundary.h"
@@ -16,14 +16,14 @@ TacTimerThread::TacTimerThread(TacThreadedTimer* owner) : TThread(true), OwnerTi
 
 void TacTimerThread::Pause() {
     Suspend();
-    FPauseEvent.SetEvent();
+    pauseEvent_.SetEvent();
 }
 
 void TacTimerThread::Execute() {
     while (!Terminated()) {
         WaitWhilePaused();
         if (Terminated()) break;
-        const HANDLE events[] = {TimeEvent.Handle(), FPauseEvent.Handle()};
+        const HANDLE events[] = {TimeEvent.Handle(), pauseEvent_.Handle()};
         const DWORD wait = WaitForMultipleObjects(2, events, FALSE, Interval.load());
         if (wait == WAIT_OBJECT_0 + 1) continue;
         if (wait != WAIT_TIMEOUT) break;
@@ -34,10 +34,10 @@ void TacTimerThread::Execute() {
 }
 
 TacThreadedTimer::TacThreadedTimer(TComponent* owner) : TComponent(owner) {
-    FWindow = AllocateHWnd(TWndMethod::Of<&TacThreadedTimer::WndMethod>(this));
+    window_.reset(AllocateHWnd(TWndMethod::Of<&TacThreadedTimer::WndMethod>(this)));
     if (!ApplicationTerminating()) {
-        FEnabled = true;
-        FInterval = 1000;
+        enabled_ = true;
+        interval_ = 1000;
         StartWorker();
         UpdateWorker();
     }
@@ -51,60 +51,60 @@ TacThreadedTimer::TacThreadedTimer(TComponent* owner, bool changeEvent) : TacThr
 
 TacThreadedTimer::~TacThreadedTimer() {
     StopWorker();
-    // Destroying the window drops a tick still queued for it.
-    if (FWindow) DeallocateHWnd(FWindow);
+    // The window goes after the worker: destroying it drops a tick still
+    // queued for it.
 }
 
 void TacThreadedTimer::StartWorker() {
     auto worker = std::make_unique<TacTimerThread>(this);
-    worker->Interval = FInterval;
+    worker->Interval = interval_;
     worker->TimeEvent.ResetEvent();
     worker->Start();
-    worker->SetPriority(FThreadPriority);
-    FTimerThread = std::move(worker);
+    worker->SetPriority(threadPriority_);
+    timerThread_ = std::move(worker);
 }
 
 void TacThreadedTimer::StopWorker() {
-    if (!FTimerThread) return;
-    FTimerThread->TimeEvent.SetEvent();
-    FTimerThread->Terminate();
-    FTimerThread->WaitFor();
-    FTimerThread.reset();
+    if (!timerThread_) return;
+    timerThread_->TimeEvent.SetEvent();
+    timerThread_->Terminate();
+    timerThread_->WaitFor();
+    timerThread_.reset();
 }
 
 void TacThreadedTimer::UpdateWorker() {
-    if (!FTimerThread) return;
+    if (!timerThread_) return;
     // A running worker that stays running keeps its wait: an interval
     // change applies from the next one.
-    const bool run = FInterval != 0 && FEnabled && FOnTimer;
-    if (!run && !FTimerThread->Suspended()) FTimerThread->Pause();
-    if (run && FTimerThread->Suspended()) FTimerThread->Continue();
+    const bool run = interval_ != 0 && enabled_ && onTimer_;
+    if (!run && !timerThread_->Suspended()) timerThread_->Pause();
+    if (run && timerThread_->Suspended()) timerThread_->Continue();
 }
 
-bool TacThreadedTimer::WorkerRunning() const { return FTimerThread && !FTimerThread->Suspended(); }
+bool TacThreadedTimer::WorkerRunning() const { return timerThread_ && !timerThread_->Suspended(); }
 
 void TacThreadedTimer::SetEnabled(bool value) {
-    if (value != FEnabled) FEnabled = value;
+    if (value != enabled_) enabled_ = value;
     UpdateWorker();
 }
 
 void TacThreadedTimer::SetInterval(DWORD value) {
-    if (value != FInterval) {
-        FInterval = value;
-        if (FTimerThread) FTimerThread->Interval = value;
+    if (value != interval_) {
+        interval_ = value;
+        if (timerThread_) timerThread_->Interval = value;
     }
     UpdateWorker();
 }
 
 void TacThreadedTimer::SetOnTimer(TNotifyEvent value) {
-    FOnTimer = value;
+    onTimer_ = value;
     UpdateWorker();
 }
 
 void TacThreadedTimer::SetThreadPriority(TThreadPriority value) {
-    if (value != FThreadPriority) {
-        FThreadPriority = value;
-        if (FTimerThread) FTimerThread->SetPriority(value);
+    if (value != threadPriority_) {
+        threadPriority_ = value;
+        if (timerThread_) timerThread_->SetPriority(value);
     }
     UpdateWorker();
 }
@@ -116,19 +116,19 @@ void TacThreadedTimer::Reset() {
 }
 
 void TacThreadedTimer::Timer() {
-    if (FOnTimer) FOnTimer(this);
+    if (onTimer_) onTimer_(this);
 }
 
 void TacThreadedTimer::RequestTick() {
-    if (!FTickPending.exchange(true)) PostMessageW(FWindow, kTickMessage, 0, 0);
+    if (!tickPending_.exchange(true)) PostMessageW(window_.get(), kTickMessage, 0, 0);
 }
 
 void TacThreadedTimer::WndMethod(TMessage& message) {
     if (message.Msg != kTickMessage) {
-        DefaultHandler(FWindow, message);
+        DefaultHandler(window_.get(), message);
         return;
     }
-    FTickPending = false;
+    tickPending_ = false;
     if (ApplicationTerminating()) return;
     // The handler may destroy this timer: nothing touches it afterwards.
     GuardedCall(this, [this] { Timer(); });

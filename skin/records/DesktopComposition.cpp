@@ -1,4 +1,4 @@
-#include "skin/acDwm.h"
+#include "skin/records/DesktopComposition.h"
 
 #include <windows.h>
 
