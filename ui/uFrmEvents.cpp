@@ -1,6 +1,6 @@
 #include "ui/uFrmEvents.h"
 
-#include "controls/FcBmpBtn.h"
+#include "controls/forms/FcBmpBtn.h"
 #include "toolkit/core/UpdateScope.h"
 #include "toolkit/graphics/ImageList.h"
 #include "toolkit/windows/ExtCtrls.h"

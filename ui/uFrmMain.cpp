@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "common/Constants.h"
-#include "controls/FcBmpBtn.h"
-#include "controls/StyMenuStyler.h"
-#include "controls/StyPopupMenu.h"
+#include "controls/forms/FcBmpBtn.h"
+#include "controls/menus/StyMenuStyler.h"
+#include "controls/menus/StyPopupMenu.h"
 #include "imaging/PngImage.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/core/Lists.h"

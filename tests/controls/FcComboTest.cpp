@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ControlsTestSupport.h"
-#include "controls/FcCmboBx.h"
+#include "controls/forms/FcCmboBx.h"
 
 namespace {
 

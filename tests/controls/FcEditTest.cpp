@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ControlsTestSupport.h"
-#include "controls/FcEdit.h"
+#include "controls/forms/FcEdit.h"
 
 namespace {
 

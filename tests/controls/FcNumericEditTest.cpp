@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "ControlsTestSupport.h"
-#include "controls/FcEdit.h"
-#include "controls/FcPopups.h"
+#include "controls/forms/FcEdit.h"
+#include "controls/forms/FcPopups.h"
 
 namespace {
 

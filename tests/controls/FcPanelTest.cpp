@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ControlsTestSupport.h"
-#include "controls/FcPanel.h"
+#include "controls/forms/FcPanel.h"
 #include "toolkit/windows/StdCtrls.h"
 
 namespace {

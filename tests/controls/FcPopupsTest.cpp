@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "ControlsTestSupport.h"
-#include "controls/FcBmpBtn.h"
-#include "controls/FcPopups.h"
+#include "controls/forms/FcBmpBtn.h"
+#include "controls/forms/FcPopups.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/core/Timer.h"
 #include "toolkit/graphics/GdiScopes.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "controls/FcCommon.h"
+#include "controls/forms/FcCommon.h"
 #include "tests/toolkit/WindowTestSupport.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/windows/Forms.h"
