@@ -109,7 +109,7 @@ public:
 
     void Dispatch(TMessage& msg) override;
     void WndProc(TMessage& msg) override;
-    void ComboWndProc(TMessage& msg, HWND childHandle, WNDPROC childProc) override;
+    void ComboWndProc(TMessage& msg, HWND childHandle) override;
     void EditWndProc(TMessage& msg) override;
     void DrawItem(int index, RECT rect, TOwnerDrawState state) override;
     void DropDown() override;

@@ -278,9 +278,9 @@ bool TFcCustomComboBox::EditChar(TMessage& msg) {
     return true;
 }
 
-void TFcCustomComboBox::ComboWndProc(TMessage& msg, HWND childHandle, WNDPROC childProc) {
+void TFcCustomComboBox::ComboWndProc(TMessage& msg, HWND childHandle) {
     if (!autoComplete_ || childHandle != editHandle_ || !editHandle_) {
-        TCustomComboBox::ComboWndProc(msg, childHandle, childProc);
+        TCustomComboBox::ComboWndProc(msg, childHandle);
         return;
     }
     bool shiftInsert = false;
@@ -311,7 +311,7 @@ void TFcCustomComboBox::ComboWndProc(TMessage& msg, HWND childHandle, WNDPROC ch
         return;
     }
     const bool pasteChar = msg.Msg == WM_CHAR && (msg.WParam == 22 || msg.WParam == 24);
-    TCustomComboBox::ComboWndProc(msg, childHandle, childProc);
+    TCustomComboBox::ComboWndProc(msg, childHandle);
     if (allowEdit_ && (shiftInsert || pasteChar)) {
         searchString_ = Text();
         CompleteFromItems(searchString_, msg);

@@ -7,7 +7,7 @@
 
 #include "controls/menus/StyMenuEngine.h"
 #include "controls/menus/StyPopupMenu.h"
-#include "toolkit/core/Boundary.h"
+#include "toolkit/core/Subclass.h"
 #include "toolkit/core/UpdateScope.h"
 #include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/windows/Forms.h"
@@ -17,12 +17,13 @@ TStyMainMenu::TStyMainMenu(TComponent* owner) : TStyledMenu(owner, false) {
     MakeInternalStyler();
 }
 
+namespace {
+// The property that holds the styled main menu subclassing an MDI client.
+const wchar_t kMDIClientSubclass[] = L"VxStyMDIClient";
+}  // namespace
+
 TStyMainMenu::~TStyMainMenu() {
-    if (hookedClient_ && IsWindow(hookedClient_) &&
-        reinterpret_cast<WNDPROC>(GetWindowLongPtrW(hookedClient_, GWLP_WNDPROC)) == &MDIClientWindowProc) {
-        SetWindowLongPtrW(hookedClient_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(hookedClientProc_));
-        SetWindowLongPtrW(hookedClient_, GWLP_USERDATA, 0);
-    }
+    UnhookClient();
     ReleaseStylers();
 }
 
@@ -99,17 +100,10 @@ void HookMDIClient(IStyledMenu* menu) {
     auto* styled = dynamic_cast<TStyMainMenu*>(menu->GetMenu());
     if (!styled) return;
     HWND client = MDIClientOf(menu);
-    if (!client || reinterpret_cast<WNDPROC>(GetWindowLongPtrW(client, GWLP_WNDPROC)) == &MDIClientWindowProc) return;
-    HWND previous = styled->HookedClient();
-    if (previous && IsWindow(previous)) {
-        SetWindowLongPtrW(previous, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(styled->HookedClientProc()));
-        SetWindowLongPtrW(previous, GWLP_USERDATA, 0);
-    }
-    const auto proc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(client, GWLP_WNDPROC));
-    styled->SetHookedClient(client, proc);
-    SetWindowLongPtrW(client, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(proc));
-    SetWindowLongPtrW(client, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&MDIClientWindowProc));
+    if (client && !MDIClientHooked(client)) styled->HookClient(client);
 }
+
+bool MDIClientHooked(HWND wnd) { return IsSubclassed(wnd, kMDIClientSubclass); }
 
 void WindowListClick(TObject* sender) {
     auto* item = dynamic_cast<TMenuItem*>(sender);
@@ -165,14 +159,22 @@ LRESULT RefreshWindowList(HWND client) {
 
 }  // namespace
 
-LRESULT CALLBACK MDIClientWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    const auto previous = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(wnd, GWLP_USERDATA));
-    if (msg != WM_MDIREFRESHMENU)
-        return previous ? CallWindowProcW(previous, wnd, msg, wParam, lParam)
-                        : DefWindowProcW(wnd, msg, wParam, lParam);
-    LRESULT result = 0;
-    GuardedCall(nullptr, [&] { result = RefreshWindowList(wnd); });
-    return result;
+void TStyMainMenu::HookClient(HWND client) {
+    UnhookClient();
+    auto forget = [](void* menu) { static_cast<TStyMainMenu*>(menu)->hookedClient_ = nullptr; };
+    auto body = [](HWND wnd, TMessage& msg) {
+        if (msg.Msg == WM_MDIREFRESHMENU)
+            msg.Result = RefreshWindowList(wnd);
+        else
+            CallPrevious(wnd, msg);
+    };
+    if (AttachSubclass(client, kMDIClientSubclass, this, body, forget)) hookedClient_ = client;
+}
+
+void TStyMainMenu::UnhookClient() {
+    HWND client = std::exchange(hookedClient_, nullptr);
+    if (client && SubclassObject<TStyMainMenu>(client, kMDIClientSubclass) == this)
+        DetachSubclass(client, kMDIClientSubclass);
 }
 
 void DrawMDIChildIcon(TMainMenu* menu, TMenuItem* item, const RECT& r) {

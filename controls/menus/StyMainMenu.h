@@ -13,14 +13,12 @@ public:
     ~TStyMainMenu() override;
 
     bool MenuUpdating() const { return updating_; }
-    // The MDI client this menu hooked for the window list, and its previous
-    // window procedure.
+    // The MDI client this menu subclassed for the window list.
     HWND HookedClient() const { return hookedClient_; }
-    WNDPROC HookedClientProc() const { return hookedClientProc_; }
-    void SetHookedClient(HWND client, WNDPROC proc) {
-        hookedClient_ = client;
-        hookedClientProc_ = proc;
-    }
+    // Subclasses client for the window list, giving the client hooked before
+    // its own procedure back.
+    void HookClient(HWND client);
+    void UnhookClient();
 
     void BeginUpdate();
     void EndUpdate();
@@ -38,7 +36,6 @@ private:
     bool updating_ = false;
     int updateCount_ = 0;
     HWND hookedClient_ = nullptr;
-    WNDPROC hookedClientProc_ = nullptr;
 };
 
 // Shortcut that marks the window-list marker item.
@@ -51,6 +48,7 @@ void HookMDIClient(IStyledMenu* menu);
 void DrawMDIChildIcon(TMainMenu* menu, TMenuItem* item, const RECT& r);
 HWND MDIClientOf(IStyledMenu* menu);
 TCustomForm* FormOfHandle(HWND wnd);
-LRESULT CALLBACK MDIClientWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// Whether a styled main menu subclassed the MDI client wnd.
+bool MDIClientHooked(HWND wnd);
 // Activates the child whose handle is the entry's Tag.
 void WindowListClick(TObject* sender);

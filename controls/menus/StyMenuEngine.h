@@ -46,7 +46,9 @@ std::wstring CaptionLine(TMenuItem* item);
 // Subclasses, clips, places and frames the menu window whose DC the canvas
 // holds. Nothing for menu-bar items or a DC without a popup window.
 void FramePopupMenuWindow(TMenuItem* item, TCanvas* canvas);
-LRESULT CALLBACK MenuWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// Whether FramePopupMenuWindow subclassed the menu window wnd (until it is
+// hidden, closed or destroyed).
+bool MenuWindowHooked(HWND wnd);
 bool SubMenuOnRight(TMenuItem* item, HWND wnd);
 int ItemLevel(TMenuItem* item);
 // Program start and end: the menu animation off for the logon, and back.

@@ -2,6 +2,7 @@
 // items' area, placed against their parent and framed; and the menu
 // animation switch of the program's run.
 #include "controls/menus/StyMenuEngine.h"
+#include "toolkit/core/Subclass.h"
 #include "toolkit/core/SysUtils.h"
 #include "toolkit/graphics/GdiScopes.h"
 
@@ -49,20 +50,27 @@ bool SubMenuOnRight(TMenuItem* item, HWND wnd) {
     return sub.left > parentRect.left || (sub.left == parentRect.left && sub.right > parentRect.right);
 }
 
-LRESULT CALLBACK MenuWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    // The saved procedure is read before its slot is cleared: the message
-    // still has to reach it.
-    const auto saved = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(wnd, GWLP_USERDATA));
-    if (msg == WM_ERASEBKGND) return 1;
-    if ((msg == WM_SHOWWINDOW && LOBYTE(wParam) == 0) || msg == WM_CLOSE || msg == WM_DESTROY) {
-        SetWindowRgn(wnd, nullptr, TRUE);
-        if (saved) {
-            SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(saved));
-            SetWindowLongPtrW(wnd, GWLP_USERDATA, 0);
-        }
+namespace {
+
+const wchar_t kMenuWindowSubclass[] = L"VxStyMenuWindow";
+
+// A shown menu window: no background erase; when it hides, closes or goes,
+// its shape and its own procedure come back.
+void MenuWindowBody(HWND wnd, TMessage& msg) {
+    if (msg.Msg == WM_ERASEBKGND) {
+        msg.Result = 1;
+        return;
     }
-    return saved ? CallWindowProcW(saved, wnd, msg, wParam, lParam) : DefWindowProcW(wnd, msg, wParam, lParam);
+    if ((msg.Msg == WM_SHOWWINDOW && LOBYTE(msg.WParam) == 0) || msg.Msg == WM_CLOSE || msg.Msg == WM_DESTROY) {
+        SetWindowRgn(wnd, nullptr, TRUE);
+        DetachSubclass(wnd, kMenuWindowSubclass);
+    }
+    CallPrevious(wnd, msg);
 }
+
+}  // namespace
+
+bool MenuWindowHooked(HWND wnd) { return IsSubclassed(wnd, kMenuWindowSubclass); }
 
 void FramePopupMenuWindow(TMenuItem* item, TCanvas* canvas) {
     IStyledMenu* intf = ItemMenuIntf(item);
@@ -75,9 +83,7 @@ void FramePopupMenuWindow(TMenuItem* item, TCanvas* canvas) {
     if (!GetWindowRect(wnd, &wr)) return;
     const int level = ItemLevel(item);
     const bool onRight = level >= 2 && SubMenuOnRight(item, wnd);
-    if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(wnd, GWLP_WNDPROC)) != &MenuWindowProc) {
-        SetWindowLongPtrW(wnd, GWLP_USERDATA, GetWindowLongPtrW(wnd, GWLP_WNDPROC));
-        SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&MenuWindowProc));
+    if (!MenuWindowHooked(wnd) && AttachSubclass(wnd, kMenuWindowSubclass, nullptr, &MenuWindowBody)) {
         RECT region{0, 0, RectWidth(wr), RectHeight(wr)};
         InflateRect(&region, -1, -1);
         region.right -= kRightCut;
