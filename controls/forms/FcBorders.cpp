@@ -297,7 +297,7 @@ void PaintComboArrow(TCanvas* canvas, RECT bounds, int style, bool enabled) {
     canvas->Brush()->SetColor(remembered);
 }
 
-void PaintFlatComboButton(TCanvas* canvas, RECT bounds, TColor face, bool pressed) {
+void PaintFlatComboButton(TCanvas* canvas, RECT bounds, TColor face, bool pressed, bool enabled) {
     canvas->Brush()->SetColor(face);
     RECT inner;
     if (face == clBtnFace)
@@ -306,5 +306,5 @@ void PaintFlatComboButton(TCanvas* canvas, RECT bounds, TColor face, bool presse
     else
         inner = DrawColorStyleFrame(canvas, bounds, face, pressed ? fsStatus : fsPopup);
     canvas->FillRect(inner);
-    PaintComboArrow(canvas, inner, 0, true);
+    PaintComboArrow(canvas, inner, 0, enabled);
 }

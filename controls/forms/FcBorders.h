@@ -84,5 +84,5 @@ void PaintComboArrow(TCanvas* canvas, RECT bounds, int style, bool enabled);
 
 // A flat drop-down button under the mouse: raised, or sunk while pressed,
 // in the button colour (the system's 3-D edges for clBtnFace), with the
-// arrow on top.
-void PaintFlatComboButton(TCanvas* canvas, RECT bounds, TColor face, bool pressed);
+// arrow on top (in the disabled colour when not enabled).
+void PaintFlatComboButton(TCanvas* canvas, RECT bounds, TColor face, bool pressed, bool enabled);

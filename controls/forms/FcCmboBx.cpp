@@ -261,11 +261,11 @@ void TFcCustomComboBox::PaintFace() {
         if (!hot) {
             c->Brush()->SetColor(cc);
             c->FillRect(b);
-            PaintComboArrow(c, b, themes ? 1 : 0, true);
+            PaintComboArrow(c, b, themes ? 1 : 0, enabled_);
         } else if (themes) {
             ThemeServices().DrawElement(c->Handle(), dropped ? tcDropDownButtonPressed : tcDropDownButtonHot, b);
         } else {
-            PaintFlatComboButton(c, b, flatButtonColor_, dropped);
+            PaintFlatComboButton(c, b, flatButtonColor_, dropped, enabled_);
         }
     } else if (readOnly_ && style_ != csDropDownList) {
         c->Brush()->SetColor(cc);

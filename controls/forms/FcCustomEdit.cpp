@@ -332,7 +332,7 @@ void TFcCustomEdit::PaintDropButton(RECT& r) {
         } else {
             canvas_.Brush()->SetColor(color_);
             canvas_.FillRect(r);
-            PaintComboArrow(&canvas_, r, 1, true);
+            PaintComboArrow(&canvas_, r, 1, enabled_);
         }
         return;
     }
@@ -343,11 +343,11 @@ void TFcCustomEdit::PaintDropButton(RECT& r) {
         if (!enabled_) flags |= DFCS_INACTIVE;
         DrawFrameControl(dc, &r, DFC_SCROLL, flags);
     } else if (hot) {
-        PaintFlatComboButton(&canvas_, r, flatButtonColor_, buttonState_ == bsDown);
+        PaintFlatComboButton(&canvas_, r, flatButtonColor_, buttonState_ == bsDown, enabled_);
     } else {
         canvas_.Brush()->SetColor(colors_.For(enabled_, inControl_, IsReadOnlyState()));
         canvas_.FillRect(r);
-        PaintComboArrow(&canvas_, r, 0, true);
+        PaintComboArrow(&canvas_, r, 0, enabled_);
     }
 }
 
