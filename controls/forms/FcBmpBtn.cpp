@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "controls/forms/FcGrafx.h"
+#include "controls/forms/FcProperty.h"
 #include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/windows/Forms.h"
 
@@ -150,35 +151,65 @@ void TFcBmpButton::SetAutoSize(bool v) {
     AdjustBounds(false);
 }
 
-#define VX_BUTTON_SETTER(Name, Type, field) \
-    void TFcBmpButton::Set##Name(Type v) {  \
-        if (v == field) return;             \
-        field = v;                          \
-        Invalidate();                       \
-    }
-VX_BUTTON_SETTER(SmartBorderWidth, int, smartBorderWidth_)
-VX_BUTTON_SETTER(GraveTextColor, TColor, graveTextColor_)
-VX_BUTTON_SETTER(GraveText, bool, graveText_)
-VX_BUTTON_SETTER(GraveOffsetDown, bool, graveOffsetDown_)
-VX_BUTTON_SETTER(CaptionDownOffset, int, captionDownOffset_)
-VX_BUTTON_SETTER(Layout, TButtonLayout, layout_)
-VX_BUTTON_SETTER(Spacing, int, spacing_)
-VX_BUTTON_SETTER(ShowFocus, bool, showFocus_)
-VX_BUTTON_SETTER(ShowDownPattern, bool, showDownPattern_)
-VX_BUTTON_SETTER(WordWrap, bool, wordWrap_)
-#undef VX_BUTTON_SETTER
+void TFcBmpButton::SetSmartBorderWidth(int v) {
+    SetAndNotify(smartBorderWidth_, v, [this] { Invalidate(); });
+}
 
-#define VX_MARGIN_SETTER(Name, field)     \
-    void TFcBmpButton::Set##Name(int v) { \
-        if (v < -1 || v == field) return; \
-        field = v;                        \
-        Invalidate();                     \
-    }
-VX_MARGIN_SETTER(Margin, margin_)
-VX_MARGIN_SETTER(Margin2, margin2_)
-VX_MARGIN_SETTER(Margin3, margin3_)
-VX_MARGIN_SETTER(MarginV, marginV_)
-#undef VX_MARGIN_SETTER
+void TFcBmpButton::SetGraveTextColor(TColor v) {
+    SetAndNotify(graveTextColor_, v, [this] { Invalidate(); });
+}
+
+void TFcBmpButton::SetGraveText(bool v) {
+    SetAndNotify(graveText_, v, [this] { Invalidate(); });
+}
+
+void TFcBmpButton::SetGraveOffsetDown(bool v) {
+    SetAndNotify(graveOffsetDown_, v, [this] { Invalidate(); });
+}
+
+void TFcBmpButton::SetCaptionDownOffset(int v) {
+    SetAndNotify(captionDownOffset_, v, [this] { Invalidate(); });
+}
+
+void TFcBmpButton::SetLayout(TButtonLayout v) {
+    SetAndNotify(layout_, v, [this] { Invalidate(); });
+}
+
+void TFcBmpButton::SetSpacing(int v) {
+    SetAndNotify(spacing_, v, [this] { Invalidate(); });
+}
+
+void TFcBmpButton::SetShowFocus(bool v) {
+    SetAndNotify(showFocus_, v, [this] { Invalidate(); });
+}
+
+void TFcBmpButton::SetShowDownPattern(bool v) {
+    SetAndNotify(showDownPattern_, v, [this] { Invalidate(); });
+}
+
+void TFcBmpButton::SetWordWrap(bool v) {
+    SetAndNotify(wordWrap_, v, [this] { Invalidate(); });
+}
+
+void TFcBmpButton::SetMargin(int v) {
+    if (v < -1) return;
+    SetAndNotify(margin_, v, [this] { Invalidate(); });
+}
+
+void TFcBmpButton::SetMargin2(int v) {
+    if (v < -1) return;
+    SetAndNotify(margin2_, v, [this] { Invalidate(); });
+}
+
+void TFcBmpButton::SetMargin3(int v) {
+    if (v < -1) return;
+    SetAndNotify(margin3_, v, [this] { Invalidate(); });
+}
+
+void TFcBmpButton::SetMarginV(int v) {
+    if (v < -1) return;
+    SetAndNotify(marginV_, v, [this] { Invalidate(); });
+}
 
 void TFcBmpButton::SetButtonStyle(TButtonStyle v) {
     if (v == buttonStyle_) return;

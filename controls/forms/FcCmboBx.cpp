@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "controls/forms/FcGrafx.h"
+#include "controls/forms/FcProperty.h"
 #include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/graphics/Themes.h"
 #include "toolkit/windows/Forms.h"
@@ -57,7 +58,7 @@ TFcCustomComboBox::~TFcCustomComboBox() {
 
 void TFcCustomComboBox::RepaintAfterChange(TObject*) { Invalidate(); }
 
-bool TFcCustomComboBox::UseThemes() { return framingPreference_ == fpXPThemes && ThemeServices().ThemesEnabled(); }
+bool TFcCustomComboBox::UseThemes() { return frame_.preference == fpXPThemes && ThemeServices().ThemesEnabled(); }
 
 void TFcCustomComboBox::InvalidKeyBeep() {
     if (beepOnInvalidKey_) MessageBeepHook(0);
@@ -79,52 +80,66 @@ void TFcCustomComboBox::ColorChanged() {
 
 void TFcCustomComboBox::SetHotState(bool viaMouse, bool value) {
     (viaMouse ? overControl_ : inControl_) = value;
-    if (((flatButtons_ && !VistaStyled()) || frameHotTrack_) && !DroppedDown() && handle_) {
+    if (((flatButtons_ && !VistaStyled()) || frame_.hotTrack) && !DroppedDown() && handle_) {
         RECT r = ClientRect();
-        if (!frameHotTrack_) r.left = r.right - GetSystemMetrics(SM_CXVSCROLL) - 2;
+        if (!frame_.hotTrack) r.left = r.right - GetSystemMetrics(SM_CXVSCROLL) - 2;
         RedrawWindow(handle_, &r, nullptr, RDW_INVALIDATE | RDW_NOERASE);
     }
     ApplyStateColor();
 }
 
-#define VX_COMBO_SETTER(Name, Type, field)      \
-    void TFcCustomComboBox::Set##Name(Type v) { \
-        if (v == field) return;                 \
-        field = v;                              \
-        Invalidate();                           \
-    }
-VX_COMBO_SETTER(FrameColor, TColor, frameColor_)
-VX_COMBO_SETTER(FrameHotColor, TColor, frameHotColor_)
-VX_COMBO_SETTER(FrameHotStyle, TFrameStyle, frameHotStyle_)
-VX_COMBO_SETTER(FrameSides, TSides, frameSides_)
-VX_COMBO_SETTER(FrameStyle, TFrameStyle, frameStyle_)
-VX_COMBO_SETTER(FlatButtons, bool, flatButtons_)
-VX_COMBO_SETTER(FlatButtonColor, TColor, flatButtonColor_)
-VX_COMBO_SETTER(BtnSmartDraw, bool, btnSmartDraw_)
-VX_COMBO_SETTER(IsDrawFocusedEdit, bool, isDrawFocusedEdit_)
-#undef VX_COMBO_SETTER
+void TFcCustomComboBox::SetFrameColor(TColor v) {
+    SetAndNotify(frame_.color, v, [this] { Invalidate(); });
+}
+
+void TFcCustomComboBox::SetFrameHotColor(TColor v) {
+    SetAndNotify(frame_.hotColor, v, [this] { Invalidate(); });
+}
+
+void TFcCustomComboBox::SetFrameHotStyle(TFrameStyle v) {
+    SetAndNotify(frame_.hotStyle, v, [this] { Invalidate(); });
+}
+
+void TFcCustomComboBox::SetFrameSides(TSides v) {
+    SetAndNotify(frame_.sides, v, [this] { Invalidate(); });
+}
+
+void TFcCustomComboBox::SetFrameStyle(TFrameStyle v) {
+    SetAndNotify(frame_.style, v, [this] { Invalidate(); });
+}
+
+void TFcCustomComboBox::SetFlatButtons(bool v) {
+    SetAndNotify(flatButtons_, v, [this] { Invalidate(); });
+}
+
+void TFcCustomComboBox::SetFlatButtonColor(TColor v) {
+    SetAndNotify(flatButtonColor_, v, [this] { Invalidate(); });
+}
+
+void TFcCustomComboBox::SetBtnSmartDraw(bool v) {
+    SetAndNotify(btnSmartDraw_, v, [this] { Invalidate(); });
+}
+
+void TFcCustomComboBox::SetIsDrawFocusedEdit(bool v) {
+    SetAndNotify(isDrawFocusedEdit_, v, [this] { Invalidate(); });
+}
 
 void TFcCustomComboBox::SetFrameHotTrack(bool v) {
-    if (v == frameHotTrack_) return;
-    frameHotTrack_ = v;
-    if (v) {
-        SetFrameVisible(true);
-        if (!HasState(csLoading)) frameSides_ = kAllSides;
-    }
+    if (!ApplyFrameHotTrack(*this, frame_, v)) return;
     Invalidate();
 }
 
 void TFcCustomComboBox::SetFrameVisible(bool v) {
-    if (v == frameVisible_) return;
-    frameVisible_ = v;
+    if (v == frame_.visible) return;
+    frame_.visible = v;
     SetParentCtl3D(!v);
     SetCtl3D(!v);
     Invalidate();
 }
 
 void TFcCustomComboBox::SetFramingPreference(TFramingPreference v) {
-    if (v == framingPreference_) return;
-    framingPreference_ = v;
+    if (v == frame_.preference) return;
+    frame_.preference = v;
     if (v == fpCustomFraming) Invalidate();
 }
 
@@ -214,7 +229,7 @@ void TFcCustomComboBox::PaintFace() {
     else
         r2.right = b.left;
     InflateRect(&r2, -1, -1);
-    if (frameVisible_ && !UseThemes() && !VistaStyled()) {
+    if (frame_.visible && !UseThemes() && !VistaStyled()) {
         if (themes) {
             DrawBoxLines(c, client, cc);
             DrawSideRings(c, r2, cc, cc, 2, kAllSides);
@@ -279,18 +294,18 @@ void TFcCustomComboBox::PaintFace() {
         c->Brush()->SetStyle(bsClear);
         c->BrushCopy(client, &bevel, client, clWhite);
         c->Brush()->SetStyle(bsSolid);
-    } else if (frameVisible_ && !UseThemes()) {
-        const bool hotFrame = frameHotTrack_ && hot;
-        const TFrameStyle style = hotFrame ? frameHotStyle_ : frameStyle_;
-        const TColor fc = hotFrame ? frameHotColor_ : frameColor_;
+    } else if (frame_.visible && !UseThemes()) {
+        const bool hotFrame = frame_.hotTrack && hot;
+        const TFrameStyle style = hotFrame ? frame_.hotStyle : frame_.style;
+        const TColor fc = hotFrame ? frame_.hotColor : frame_.color;
         if (style == fsFlat)
-            DrawSideLines(c, client, fc, fc, frameSides_);
+            DrawSideLines(c, client, fc, fc, frame_.sides);
         else if (style == fsFlatBold)
-            DrawSideRings(c, client, fc, fc, 2, frameSides_);
+            DrawSideRings(c, client, fc, fc, 2, frame_.sides);
         else if (color_ == clWindow)
-            DrawStyleSides(c, client, style, frameSides_);
+            DrawStyleSides(c, client, style, frame_.sides);
         else
-            DrawColorStyleSides(c, client, color_, frameSides_, style);
+            DrawColorStyleSides(c, client, color_, frame_.sides, style);
     }
 }
 
@@ -449,7 +464,7 @@ void TFcCustomComboBox::Dispatch(TMessage& msg) {
             return;
         case WM_SIZE:
             TCustomComboBox::Dispatch(msg);
-            if (frameVisible_ && !UseThemes()) Invalidate();
+            if (frame_.visible && !UseThemes()) Invalidate();
             return;
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN:

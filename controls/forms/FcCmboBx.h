@@ -41,27 +41,27 @@ public:
     virtual void SetDisabledColor(TColor v);
     TColor FocusColor() const { return colors_.Focus; }
     virtual void SetFocusColor(TColor v);
-    TColor FrameColor() const { return frameColor_; }
+    TColor FrameColor() const { return frame_.color; }
     virtual void SetFrameColor(TColor v);
     TFcFrameController* FrameController() const { return frameController_; }
     virtual void SetFrameController(TFcFrameController* v);
     uint32_t NotificationBits() const { return notifications_.Bits; }
     void SetNotificationBits(uint32_t v) { notifications_.Bits = v & 0xFFFF; }
-    TColor FrameHotColor() const { return frameHotColor_; }
+    TColor FrameHotColor() const { return frame_.hotColor; }
     virtual void SetFrameHotColor(TColor v);
-    bool FrameHotTrack() const { return frameHotTrack_; }
+    bool FrameHotTrack() const { return frame_.hotTrack; }
     virtual void SetFrameHotTrack(bool v);
-    TFrameStyle FrameHotStyle() const { return frameHotStyle_; }
+    TFrameStyle FrameHotStyle() const { return frame_.hotStyle; }
     virtual void SetFrameHotStyle(TFrameStyle v);
-    TSides FrameSides() const { return frameSides_; }
+    TSides FrameSides() const { return frame_.sides; }
     virtual void SetFrameSides(TSides v);
-    uint32_t FrameSidesBits() const { return frameSides_.Bits; }
+    uint32_t FrameSidesBits() const { return frame_.sides.Bits; }
     void SetFrameSidesBits(uint32_t v) { SetFrameSides(SidesFromBits(v)); }
-    TFrameStyle FrameStyle() const { return frameStyle_; }
+    TFrameStyle FrameStyle() const { return frame_.style; }
     virtual void SetFrameStyle(TFrameStyle v);
-    bool FrameVisible() const { return frameVisible_; }
+    bool FrameVisible() const { return frame_.visible; }
     virtual void SetFrameVisible(bool v);
-    TFramingPreference FramingPreference() const { return framingPreference_; }
+    TFramingPreference FramingPreference() const { return frame_.preference; }
     virtual void SetFramingPreference(TFramingPreference v);
     bool ReadOnly() const { return readOnly_; }
     virtual void SetReadOnly(bool v);
@@ -165,16 +165,9 @@ private:
     TColor flatButtonColor_ = clBtnFace;
     bool updatingColor_ = false;
     TFcStateColors colors_;
-    TColor frameColor_ = clBtnShadow;
+    TFcFrame frame_;
     TFcFrameController* frameController_ = nullptr;
     TFcFrameControllerNotifications notifications_ = kAllFrameNotifications;
-    TColor frameHotColor_ = clBtnShadow;
-    bool frameHotTrack_ = false;
-    TFrameStyle frameHotStyle_ = fsFlatBold;
-    TSides frameSides_ = kAllSides;
-    TFrameStyle frameStyle_ = fsFlat;
-    bool frameVisible_ = false;
-    TFramingPreference framingPreference_ = fpXPThemes;
     bool keepSearchCase_ = false;
     std::wstring searchString_;
     int dropDownWidth_ = 0;

@@ -1,5 +1,6 @@
 #include "controls/forms/FcCustomEdit.h"
 
+#include "controls/forms/FcProperty.h"
 #include "toolkit/core/SysUtils.h"
 #include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/graphics/Themes.h"
@@ -61,7 +62,7 @@ bool TFcCustomEdit::IsFocusColorStored() const {
     return !ControllerSupplies(fcpFocusColor) && ColorToRGB(colors_.Focus) != ColorToRGB(color_);
 }
 
-bool TFcCustomEdit::UseThemes() { return framingPreference_ == fpXPThemes && ThemeServices().ThemesEnabled(); }
+bool TFcCustomEdit::UseThemes() { return frame_.preference == fpXPThemes && ThemeServices().ThemesEnabled(); }
 
 void TFcCustomEdit::InvalidKeyBeep() {
     if (beepOnInvalidKey_) MessageBeepHook(0);
@@ -84,10 +85,10 @@ void TFcCustomEdit::ColorChanged() {
 void TFcCustomEdit::SetHotState(bool viaMouse, bool value) {
     (viaMouse ? overControl_ : inControl_) = value;
     if (showDropButton_ && handle_) {
-        if ((flatButtons_ || frameHotTrack_ || ThemeServices().ThemesEnabled()) && buttonState_ != bsDown) {
+        if ((flatButtons_ || frame_.hotTrack || ThemeServices().ThemesEnabled()) && buttonState_ != bsDown) {
             RECT r = ClientRect();
             const int w = GetSystemMetrics(SM_CXVSCROLL) + 2;
-            if (!frameHotTrack_) {
+            if (!frame_.hotTrack) {
                 if (UseRightToLeftLayout())
                     r.right = r.left + w;
                 else
@@ -95,7 +96,7 @@ void TFcCustomEdit::SetHotState(bool viaMouse, bool value) {
             }
             RedrawWindow(handle_, &r, nullptr, RDW_FRAME | RDW_NOERASE | RDW_INVALIDATE);
         }
-    } else if (frameHotTrack_) {
+    } else if (frame_.hotTrack) {
         InvalidateFrame();
     }
     ApplyStateColor();
@@ -128,40 +129,42 @@ void TFcCustomEdit::SetFocusColor(TColor v) {
     if (inControl_) ApplyStateColor();
 }
 
-#define VX_FRAME_SETTER(Name, Type, field)  \
-    void TFcCustomEdit::Set##Name(Type v) { \
-        if (v == field) return;             \
-        field = v;                          \
-        InvalidateFrame();                  \
-    }
-VX_FRAME_SETTER(FrameColor, TColor, frameColor_)
-VX_FRAME_SETTER(FrameHotColor, TColor, frameHotColor_)
-VX_FRAME_SETTER(FrameHotStyle, TFrameStyle, frameHotStyle_)
-VX_FRAME_SETTER(FrameSides, TSides, frameSides_)
-VX_FRAME_SETTER(FrameStyle, TFrameStyle, frameStyle_)
-#undef VX_FRAME_SETTER
+void TFcCustomEdit::SetFrameColor(TColor v) {
+    SetAndNotify(frame_.color, v, [this] { InvalidateFrame(); });
+}
+
+void TFcCustomEdit::SetFrameHotColor(TColor v) {
+    SetAndNotify(frame_.hotColor, v, [this] { InvalidateFrame(); });
+}
+
+void TFcCustomEdit::SetFrameHotStyle(TFrameStyle v) {
+    SetAndNotify(frame_.hotStyle, v, [this] { InvalidateFrame(); });
+}
+
+void TFcCustomEdit::SetFrameSides(TSides v) {
+    SetAndNotify(frame_.sides, v, [this] { InvalidateFrame(); });
+}
+
+void TFcCustomEdit::SetFrameStyle(TFrameStyle v) {
+    SetAndNotify(frame_.style, v, [this] { InvalidateFrame(); });
+}
 
 void TFcCustomEdit::SetFrameHotTrack(bool v) {
-    if (v == frameHotTrack_) return;
-    frameHotTrack_ = v;
-    if (v) {
-        SetFrameVisible(true);
-        if (!HasState(csLoading)) frameSides_ = kAllSides;
-    }
+    if (!ApplyFrameHotTrack(*this, frame_, v)) return;
     InvalidateFrame();
     Invalidate();
 }
 
 void TFcCustomEdit::SetFrameVisible(bool v) {
-    if (v == frameVisible_) return;
-    frameVisible_ = v;
+    if (v == frame_.visible) return;
+    frame_.visible = v;
     if (v) SetCtl3D(true);
     RecreateWnd();
 }
 
 void TFcCustomEdit::SetFramingPreference(TFramingPreference v) {
-    if (v == framingPreference_) return;
-    framingPreference_ = v;
+    if (v == frame_.preference) return;
+    frame_.preference = v;
     if (v == fpCustomFraming) InvalidateFrame();
 }
 
@@ -360,10 +363,10 @@ void TFcCustomEdit::PaintNonClient() {
         ~Detach() { c.SetHandle(nullptr); }
     } detach{canvas_};
     canvas_.SetHandle(dc);
-    if (frameVisible_ && !UseThemes()) {
-        const bool hot = frameHotTrack_ && Hot();
-        DrawEditFrame(&canvas_, width_, height_, hot ? frameHotStyle_ : frameStyle_, color_,
-                      hot ? frameHotColor_ : frameColor_, frameSides_, false);
+    if (frame_.visible && !UseThemes()) {
+        const bool hot = frame_.hotTrack && Hot();
+        DrawEditFrame(&canvas_, width_, height_, hot ? frame_.hotStyle : frame_.style, color_,
+                      hot ? frame_.hotColor : frame_.color, frame_.sides, false);
     }
     if (showDropButton_) {
         RECT wr;
@@ -390,13 +393,13 @@ void TFcCustomEdit::Dispatch(TMessage& msg) {
         case CM_COLORCHANGED:
             TCustomMaskEdit::Dispatch(msg);
             ColorChanged();
-            if (frameVisible_ && !UseThemes()) InvalidateFrame();
+            if (frame_.visible && !UseThemes()) InvalidateFrame();
             return;
         case CM_PARENTCOLORCHANGED:
             TCustomMaskEdit::Dispatch(msg);
             if (parentColor_) {
                 ColorChanged();
-                if (frameVisible_ && !UseThemes()) InvalidateFrame();
+                if (frame_.visible && !UseThemes()) InvalidateFrame();
             }
             return;
         case CM_ENABLEDCHANGED:
@@ -475,7 +478,7 @@ void TFcCustomEdit::Dispatch(TMessage& msg) {
             return;
         case WM_SIZE:
             TCustomMaskEdit::Dispatch(msg);
-            if (frameVisible_ && !UseThemes()) InvalidateFrame();
+            if (frame_.visible && !UseThemes()) InvalidateFrame();
             return;
         default: TCustomMaskEdit::Dispatch(msg);
     }

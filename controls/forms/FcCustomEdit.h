@@ -28,25 +28,25 @@ public:
     virtual void SetDisabledColor(TColor v);
     TColor FocusColor() const { return colors_.Focus; }
     virtual void SetFocusColor(TColor v);
-    TColor FrameColor() const { return frameColor_; }
+    TColor FrameColor() const { return frame_.color; }
     virtual void SetFrameColor(TColor v);
-    TColor FrameHotColor() const { return frameHotColor_; }
+    TColor FrameHotColor() const { return frame_.hotColor; }
     virtual void SetFrameHotColor(TColor v);
     TFcFrameController* FrameController() const { return frameController_; }
     virtual void SetFrameController(TFcFrameController* v);
     TFcFrameControllerNotifications FrameControllerNotifications() const { return notifications_; }
     void SetFrameControllerNotifications(TFcFrameControllerNotifications v) { notifications_ = v; }
-    bool FrameHotTrack() const { return frameHotTrack_; }
+    bool FrameHotTrack() const { return frame_.hotTrack; }
     virtual void SetFrameHotTrack(bool v);
-    TFrameStyle FrameHotStyle() const { return frameHotStyle_; }
+    TFrameStyle FrameHotStyle() const { return frame_.hotStyle; }
     virtual void SetFrameHotStyle(TFrameStyle v);
-    TSides FrameSides() const { return frameSides_; }
+    TSides FrameSides() const { return frame_.sides; }
     virtual void SetFrameSides(TSides v);
-    TFrameStyle FrameStyle() const { return frameStyle_; }
+    TFrameStyle FrameStyle() const { return frame_.style; }
     virtual void SetFrameStyle(TFrameStyle v);
-    bool FrameVisible() const { return frameVisible_; }
+    bool FrameVisible() const { return frame_.visible; }
     virtual void SetFrameVisible(bool v);
-    TFramingPreference FramingPreference() const { return framingPreference_; }
+    TFramingPreference FramingPreference() const { return frame_.preference; }
     virtual void SetFramingPreference(TFramingPreference v);
     bool ReadOnly() const { return TCustomEdit::ReadOnly(); }
     void SetReadOnly(bool v);
@@ -67,7 +67,7 @@ public:
     TButtonState ButtonState() const { return buttonState_; }
 
     // Set-valued properties as bits, for the named-property table.
-    uint32_t FrameSidesBits() const { return frameSides_.Bits; }
+    uint32_t FrameSidesBits() const { return frame_.sides.Bits; }
     void SetFrameSidesBits(uint32_t v) { SetFrameSides(SidesFromBits(v)); }
     uint32_t NotificationBits() const { return notifications_.Bits; }
     void SetNotificationBits(uint32_t v) { notifications_.Bits = v & 0xFFFF; }
@@ -123,7 +123,7 @@ protected:
     TControlCanvas canvas_;
     bool inControl_ = false;
     bool overControl_ = false;
-    bool frameVisible_ = false;
+    TFcFrame frame_;
 
 private:
     void PaintNonClient();
@@ -135,15 +135,8 @@ private:
     bool beepOnInvalidKey_ = true;
     bool updatingColor_ = false;
     TFcStateColors colors_;
-    TColor frameColor_ = clBtnShadow;
-    TColor frameHotColor_ = clBtnShadow;
     TFcFrameController* frameController_ = nullptr;
     TFcFrameControllerNotifications notifications_ = kAllFrameNotifications;
-    bool frameHotTrack_ = false;
-    TFrameStyle frameHotStyle_ = fsFlatBold;
-    TSides frameSides_ = kAllSides;
-    TFrameStyle frameStyle_ = fsFlat;
-    TFramingPreference framingPreference_ = fpXPThemes;
     bool textHintVisibleOnFocus_ = false;
     bool dropButtonVisible_ = false;
     bool showDropButton_ = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "controls/forms/FcProperty.h"
 #include "controls/forms/FcRegIniFile.h"
 #include "toolkit/core/SysUtils.h"
 #include "toolkit/core/UpdateScope.h"
@@ -128,21 +129,21 @@ void TFcFrameController::UpdateControl(TComponent* control, TFcFrameControllerPr
             case fcpFocusColor: WriteOrdProp(control, L"FocusColor", focusColor_); break;
             case fcpFlatButtonColor: WriteOrdProp(control, L"FlatButtonColor", flatButtonColor_); break;
             case fcpFlatButtons: WriteOrdProp(control, L"FlatButtons", flatButtons_); break;
-            case fcpFrameColor: WriteOrdProp(control, L"FrameColor", frameColor_); break;
-            case fcpFrameHotColor: WriteOrdProp(control, L"FrameHotColor", frameHotColor_); break;
-            case fcpFrameHotTrack: WriteOrdProp(control, L"FrameHotTrack", frameHotTrack_); break;
-            case fcpFrameHotStyle: WriteOrdProp(control, L"FrameHotStyle", frameHotStyle_); break;
+            case fcpFrameColor: WriteOrdProp(control, L"FrameColor", frame_.color); break;
+            case fcpFrameHotColor: WriteOrdProp(control, L"FrameHotColor", frame_.hotColor); break;
+            case fcpFrameHotTrack: WriteOrdProp(control, L"FrameHotTrack", frame_.hotTrack); break;
+            case fcpFrameHotStyle: WriteOrdProp(control, L"FrameHotStyle", frame_.hotStyle); break;
             case fcpFrameSides:
                 if (const TPropInfo* info = control->FindProp(L"FrameSides")) {
                     if (info->Kind == TPropKind::Set)
-                        info->SetFromText(control, SidesText(frameSides_));
+                        info->SetFromText(control, SidesText(frame_.sides));
                     else if (info->SetOrd)
-                        info->SetOrd(control, frameSides_.Bits);
+                        info->SetOrd(control, frame_.sides.Bits);
                 }
                 break;
-            case fcpFrameStyle: WriteOrdProp(control, L"FrameStyle", frameStyle_); break;
-            case fcpFrameVisible: WriteOrdProp(control, L"FrameVisible", frameVisible_); break;
-            case fcpFramingPreference: WriteOrdProp(control, L"FramingPreference", framingPreference_); break;
+            case fcpFrameStyle: WriteOrdProp(control, L"FrameStyle", frame_.style); break;
+            case fcpFrameVisible: WriteOrdProp(control, L"FrameVisible", frame_.visible); break;
+            case fcpFramingPreference: WriteOrdProp(control, L"FramingPreference", frame_.preference); break;
             case fcpAll: break;
         }
     };
@@ -174,34 +175,60 @@ void TFcFrameController::SetParentColor(bool v) {
     if (!v) Changed(fcpColor);
 }
 
-#define VX_CONTROLLER_SETTER(Name, Type, field, prop) \
-    void TFcFrameController::Set##Name(Type v) {      \
-        if (v == field) return;                       \
-        field = v;                                    \
-        Changed(prop);                                \
-    }
-VX_CONTROLLER_SETTER(FlatButtonColor, TColor, flatButtonColor_, fcpFlatButtonColor)
-VX_CONTROLLER_SETTER(FlatButtons, bool, flatButtons_, fcpFlatButtons)
-VX_CONTROLLER_SETTER(DisabledColor, TColor, disabledColor_, fcpDisabledColor)
-VX_CONTROLLER_SETTER(ReadOnlyColor, TColor, readOnlyColor_, fcpReadOnlyColor)
-VX_CONTROLLER_SETTER(ReadOnlyColorOnFocus, bool, readOnlyColorOnFocus_, fcpReadOnlyColorOnFocus)
-VX_CONTROLLER_SETTER(FocusColor, TColor, focusColor_, fcpFocusColor)
-VX_CONTROLLER_SETTER(FrameColor, TColor, frameColor_, fcpFrameColor)
-VX_CONTROLLER_SETTER(FrameHotColor, TColor, frameHotColor_, fcpFrameHotColor)
-VX_CONTROLLER_SETTER(FrameHotStyle, TFrameStyle, frameHotStyle_, fcpFrameHotStyle)
-VX_CONTROLLER_SETTER(FrameSides, TSides, frameSides_, fcpFrameSides)
-VX_CONTROLLER_SETTER(FrameStyle, TFrameStyle, frameStyle_, fcpFrameStyle)
-VX_CONTROLLER_SETTER(FrameVisible, bool, frameVisible_, fcpFrameVisible)
-VX_CONTROLLER_SETTER(FramingPreference, TFramingPreference, framingPreference_, fcpFramingPreference)
-#undef VX_CONTROLLER_SETTER
+void TFcFrameController::SetFlatButtonColor(TColor v) {
+    SetAndNotify(flatButtonColor_, v, [this] { Changed(fcpFlatButtonColor); });
+}
+
+void TFcFrameController::SetFlatButtons(bool v) {
+    SetAndNotify(flatButtons_, v, [this] { Changed(fcpFlatButtons); });
+}
+
+void TFcFrameController::SetDisabledColor(TColor v) {
+    SetAndNotify(disabledColor_, v, [this] { Changed(fcpDisabledColor); });
+}
+
+void TFcFrameController::SetReadOnlyColor(TColor v) {
+    SetAndNotify(readOnlyColor_, v, [this] { Changed(fcpReadOnlyColor); });
+}
+
+void TFcFrameController::SetReadOnlyColorOnFocus(bool v) {
+    SetAndNotify(readOnlyColorOnFocus_, v, [this] { Changed(fcpReadOnlyColorOnFocus); });
+}
+
+void TFcFrameController::SetFocusColor(TColor v) {
+    SetAndNotify(focusColor_, v, [this] { Changed(fcpFocusColor); });
+}
+
+void TFcFrameController::SetFrameColor(TColor v) {
+    SetAndNotify(frame_.color, v, [this] { Changed(fcpFrameColor); });
+}
+
+void TFcFrameController::SetFrameHotColor(TColor v) {
+    SetAndNotify(frame_.hotColor, v, [this] { Changed(fcpFrameHotColor); });
+}
+
+void TFcFrameController::SetFrameHotStyle(TFrameStyle v) {
+    SetAndNotify(frame_.hotStyle, v, [this] { Changed(fcpFrameHotStyle); });
+}
+
+void TFcFrameController::SetFrameSides(TSides v) {
+    SetAndNotify(frame_.sides, v, [this] { Changed(fcpFrameSides); });
+}
+
+void TFcFrameController::SetFrameStyle(TFrameStyle v) {
+    SetAndNotify(frame_.style, v, [this] { Changed(fcpFrameStyle); });
+}
+
+void TFcFrameController::SetFrameVisible(bool v) {
+    SetAndNotify(frame_.visible, v, [this] { Changed(fcpFrameVisible); });
+}
+
+void TFcFrameController::SetFramingPreference(TFramingPreference v) {
+    SetAndNotify(frame_.preference, v, [this] { Changed(fcpFramingPreference); });
+}
 
 void TFcFrameController::SetFrameHotTrack(bool v) {
-    if (v == frameHotTrack_) return;
-    frameHotTrack_ = v;
-    if (v) {
-        SetFrameVisible(true);
-        if (!HasState(csLoading)) frameSides_ = kAllSides;
-    }
+    if (!ApplyFrameHotTrack(*this, frame_, v)) return;
     Changed(fcpFrameHotTrack);
 }
 
@@ -225,14 +252,14 @@ void TFcFrameController::Assign(const TPersistent* source) {
     SetReadOnlyColor(other->readOnlyColor_);
     SetReadOnlyColorOnFocus(other->readOnlyColorOnFocus_);
     SetFocusColor(other->focusColor_);
-    SetFrameColor(other->frameColor_);
-    SetFrameHotColor(other->frameHotColor_);
-    SetFrameHotTrack(other->frameHotTrack_);
-    SetFrameHotStyle(other->frameHotStyle_);
-    SetFrameSides(other->frameSides_);
-    SetFrameStyle(other->frameStyle_);
-    SetFrameVisible(other->frameVisible_);
-    SetFramingPreference(other->framingPreference_);
+    SetFrameColor(other->frame_.color);
+    SetFrameHotColor(other->frame_.hotColor);
+    SetFrameHotTrack(other->frame_.hotTrack);
+    SetFrameHotStyle(other->frame_.hotStyle);
+    SetFrameSides(other->frame_.sides);
+    SetFrameStyle(other->frame_.style);
+    SetFrameVisible(other->frame_.visible);
+    SetFramingPreference(other->frame_.preference);
 }
 
 void TFcFrameController::Loaded() {
@@ -258,20 +285,19 @@ void TFcFrameController::Load(const std::wstring& section) {
     readOnlyColor_ = ini.ReadInteger(section, L"ReadOnlyColor", clInfoBk);
     readOnlyColorOnFocus_ = ini.ReadBool(section, L"ReadOnlyColorOnFocus", false);
     focusColor_ = ini.ReadInteger(section, L"FocusColor", clWindow);
-    frameColor_ = ini.ReadInteger(section, L"FrameColor", clBtnShadow);
-    frameHotColor_ = ini.ReadInteger(section, L"FrameHotColor", clBtnShadow);
-    frameHotStyle_ = CheckedEnum(ini.ReadInteger(section, L"FrameHotStyle", fsFlatBold), fsFlatBold, fsFlatBold);
-    frameHotTrack_ = ini.ReadBool(section, L"FrameHotTrack", false);
+    frame_.color = ini.ReadInteger(section, L"FrameColor", clBtnShadow);
+    frame_.hotColor = ini.ReadInteger(section, L"FrameHotColor", clBtnShadow);
+    frame_.hotStyle = CheckedEnum(ini.ReadInteger(section, L"FrameHotStyle", fsFlatBold), fsFlatBold, fsFlatBold);
+    frame_.hotTrack = ini.ReadBool(section, L"FrameHotTrack", false);
     TSides sides;
     sides.Set(sdLeft, ini.ReadBool(section, L"FrameSides_Left", true));
     sides.Set(sdTop, ini.ReadBool(section, L"FrameSides_Top", true));
     sides.Set(sdRight, ini.ReadBool(section, L"FrameSides_Right", true));
     sides.Set(sdBottom, ini.ReadBool(section, L"FrameSides_Bottom", true));
-    frameSides_ = sides;
-    frameStyle_ = CheckedEnum(ini.ReadInteger(section, L"FrameStyle", fsFlat), fsFlatBold, fsFlat);
-    frameVisible_ = ini.ReadBool(section, L"FrameVisible", false);
-    framingPreference_ =
-        CheckedEnum(ini.ReadInteger(section, L"FramingPreference", fpXPThemes), fpXPThemes, fpXPThemes);
+    frame_.sides = sides;
+    frame_.style = CheckedEnum(ini.ReadInteger(section, L"FrameStyle", fsFlat), fsFlatBold, fsFlat);
+    frame_.visible = ini.ReadBool(section, L"FrameVisible", false);
+    frame_.preference = CheckedEnum(ini.ReadInteger(section, L"FramingPreference", fpXPThemes), fpXPThemes, fpXPThemes);
 }
 
 void TFcFrameController::Save(const std::wstring& section) {
@@ -284,17 +310,17 @@ void TFcFrameController::Save(const std::wstring& section) {
     ini.WriteInteger(section, L"ReadOnlyColor", readOnlyColor_);
     ini.WriteBool(section, L"ReadOnlyColorOnFocus", readOnlyColorOnFocus_);
     ini.WriteInteger(section, L"FocusColor", focusColor_);
-    ini.WriteInteger(section, L"FrameColor", frameColor_);
-    ini.WriteInteger(section, L"FrameHotColor", frameHotColor_);
-    ini.WriteInteger(section, L"FrameHotStyle", frameHotStyle_);
-    ini.WriteBool(section, L"FrameHotTrack", frameHotTrack_);
-    ini.WriteBool(section, L"FrameSides_Left", frameSides_.Contains(sdLeft));
-    ini.WriteBool(section, L"FrameSides_Top", frameSides_.Contains(sdTop));
-    ini.WriteBool(section, L"FrameSides_Right", frameSides_.Contains(sdRight));
-    ini.WriteBool(section, L"FrameSides_Bottom", frameSides_.Contains(sdBottom));
-    ini.WriteInteger(section, L"FrameStyle", frameStyle_);
-    ini.WriteBool(section, L"FrameVisible", frameVisible_);
-    ini.WriteInteger(section, L"FramingPreference", framingPreference_);
+    ini.WriteInteger(section, L"FrameColor", frame_.color);
+    ini.WriteInteger(section, L"FrameHotColor", frame_.hotColor);
+    ini.WriteInteger(section, L"FrameHotStyle", frame_.hotStyle);
+    ini.WriteBool(section, L"FrameHotTrack", frame_.hotTrack);
+    ini.WriteBool(section, L"FrameSides_Left", frame_.sides.Contains(sdLeft));
+    ini.WriteBool(section, L"FrameSides_Top", frame_.sides.Contains(sdTop));
+    ini.WriteBool(section, L"FrameSides_Right", frame_.sides.Contains(sdRight));
+    ini.WriteBool(section, L"FrameSides_Bottom", frame_.sides.Contains(sdBottom));
+    ini.WriteInteger(section, L"FrameStyle", frame_.style);
+    ini.WriteBool(section, L"FrameVisible", frame_.visible);
+    ini.WriteInteger(section, L"FramingPreference", frame_.preference);
 }
 
 bool ApplyOldFrameProperty(TPersistent* target, const std::wstring& name, const std::wstring& value) {

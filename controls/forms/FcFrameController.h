@@ -41,6 +41,32 @@ extern const wchar_t* const kFrameNotificationNames[16];
 
 enum TFramingPreference { fpCustomFraming, fpXPThemes };
 
+// The frame properties that the framed edit, the framed combo box and the
+// frame controller each keep.
+struct TFcFrame {
+    TColor color = clBtnShadow;
+    TColor hotColor = clBtnShadow;
+    bool hotTrack = false;
+    TFrameStyle hotStyle = fsFlatBold;
+    TSides sides = kAllSides;
+    TFrameStyle style = fsFlat;
+    bool visible = false;
+    TFramingPreference preference = fpXPThemes;
+};
+
+// The hot-track rule the three share: tracking shows the frame and, outside
+// loading, frames every side. False when v is what it was.
+template <class TFramed>
+bool ApplyFrameHotTrack(TFramed& framed, TFcFrame& frame, bool v) {
+    if (v == frame.hotTrack) return false;
+    frame.hotTrack = v;
+    if (v) {
+        framed.SetFrameVisible(true);
+        if (!framed.HasState(csLoading)) frame.sides = kAllSides;
+    }
+    return true;
+}
+
 // A control that takes the controller's settings itself instead of having
 // them written into its published properties.
 class IFrameControllerNotify {
@@ -87,23 +113,23 @@ public:
     virtual void SetReadOnlyColorOnFocus(bool v);
     TColor FocusColor() const { return focusColor_; }
     virtual void SetFocusColor(TColor v);
-    TColor FrameColor() const { return frameColor_; }
+    TColor FrameColor() const { return frame_.color; }
     virtual void SetFrameColor(TColor v);
-    TColor FrameHotColor() const { return frameHotColor_; }
+    TColor FrameHotColor() const { return frame_.hotColor; }
     virtual void SetFrameHotColor(TColor v);
-    bool FrameHotTrack() const { return frameHotTrack_; }
+    bool FrameHotTrack() const { return frame_.hotTrack; }
     virtual void SetFrameHotTrack(bool v);
-    TFrameStyle FrameHotStyle() const { return frameHotStyle_; }
+    TFrameStyle FrameHotStyle() const { return frame_.hotStyle; }
     virtual void SetFrameHotStyle(TFrameStyle v);
-    TSides FrameSides() const { return frameSides_; }
+    TSides FrameSides() const { return frame_.sides; }
     virtual void SetFrameSides(TSides v);
-    uint32_t FrameSidesBits() const { return frameSides_.Bits; }
+    uint32_t FrameSidesBits() const { return frame_.sides.Bits; }
     void SetFrameSidesBits(uint32_t v) { SetFrameSides(SidesFromBits(v)); }
-    TFrameStyle FrameStyle() const { return frameStyle_; }
+    TFrameStyle FrameStyle() const { return frame_.style; }
     virtual void SetFrameStyle(TFrameStyle v);
-    bool FrameVisible() const { return frameVisible_; }
+    bool FrameVisible() const { return frame_.visible; }
     virtual void SetFrameVisible(bool v);
-    TFramingPreference FramingPreference() const { return framingPreference_; }
+    TFramingPreference FramingPreference() const { return frame_.preference; }
     virtual void SetFramingPreference(TFramingPreference v);
     TFcRegIniFile* RegIniFile() const { return regIniFile_; }
     virtual void SetRegIniFile(TFcRegIniFile* v);
@@ -130,14 +156,7 @@ private:
     TColor readOnlyColor_ = clInfoBk;
     bool readOnlyColorOnFocus_ = false;
     TColor focusColor_ = clWindow;
-    TColor frameColor_ = clBtnShadow;
-    TColor frameHotColor_ = clBtnShadow;
-    bool frameHotTrack_ = false;
-    TFrameStyle frameHotStyle_ = fsFlatBold;
-    TSides frameSides_ = kAllSides;
-    TFrameStyle frameStyle_ = fsFlat;
-    bool frameVisible_ = false;
-    TFramingPreference framingPreference_ = fpXPThemes;
+    TFcFrame frame_;
     int updateCount_ = 0;
     TFcRegIniFile* regIniFile_ = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "controls/forms/FcGrafx.h"
+#include "controls/forms/FcProperty.h"
 #include "toolkit/core/SysUtils.h"
 #include "toolkit/graphics/GdiScopes.h"
 
@@ -39,52 +40,107 @@ TFcCustomPanel::~TFcCustomPanel() {
     if (frameController_) frameController_->RemoveControl(this);
 }
 
-#define VX_PANEL_SETTER(Name, Type, field)   \
-    void TFcCustomPanel::Set##Name(Type v) { \
-        if (v == field) return;              \
-        field = v;                           \
-        Invalidate();                        \
-    }
-VX_PANEL_SETTER(AlignmentVertical, TAlignmentVertical, alignmentVertical_)
-VX_PANEL_SETTER(BorderColor, TColor, borderColor_)
-VX_PANEL_SETTER(BorderHighlight, TColor, borderHighlight_)
-VX_PANEL_SETTER(BorderShadow, TColor, borderShadow_)
-VX_PANEL_SETTER(FlatColor, TColor, flatColor_)
-VX_PANEL_SETTER(FlatColorAdjustment, int, flatColorAdjustment_)
-VX_PANEL_SETTER(GradientColorStyle, TFcGradientColorStyle, gradientColorStyle_)
-VX_PANEL_SETTER(GridColor, TColor, gridColor_)
-VX_PANEL_SETTER(GridStyle, TFcGridStyle, gridStyle_)
-VX_PANEL_SETTER(PaintClientArea, bool, paintClientArea_)
-VX_PANEL_SETTER(ShowGrid, bool, showGrid_)
-VX_PANEL_SETTER(TextMargin, int, textMargin_)
-VX_PANEL_SETTER(TextMarginVertical, int, textMarginVertical_)
-VX_PANEL_SETTER(WordWrap, bool, wordWrap_)
-VX_PANEL_SETTER(VisualStyle, TFcVisualStyle, visualStyle_)
-#undef VX_PANEL_SETTER
+void TFcCustomPanel::SetAlignmentVertical(TAlignmentVertical v) {
+    SetAndNotify(alignmentVertical_, v, [this] { Invalidate(); });
+}
 
-#define VX_PANEL_BORDER_SETTER(Name, Type, field) \
-    void TFcCustomPanel::Set##Name(Type v) {      \
-        if (v == field) return;                   \
-        field = v;                                \
-        Realign();                                \
-        Invalidate();                             \
-    }
-VX_PANEL_BORDER_SETTER(BorderInner, TFrameStyleEx, borderInner_)
-VX_PANEL_BORDER_SETTER(BorderOuter, TFrameStyleEx, borderOuter_)
-VX_PANEL_BORDER_SETTER(BorderSides, TSides, borderSides_)
-#undef VX_PANEL_BORDER_SETTER
+void TFcCustomPanel::SetBorderColor(TColor v) {
+    SetAndNotify(borderColor_, v, [this] { Invalidate(); });
+}
 
-#define VX_PANEL_GRADIENT_SETTER(Name, Type, field) \
-    void TFcCustomPanel::Set##Name(Type v) {        \
-        if (v == field) return;                     \
-        field = v;                                  \
-        Invalidate();                               \
-        InvalidateTransparentChildren(this);        \
-    }
-VX_PANEL_GRADIENT_SETTER(GradientColorStart, TColor, gradientColorStart_)
-VX_PANEL_GRADIENT_SETTER(GradientColorStop, TColor, gradientColorStop_)
-VX_PANEL_GRADIENT_SETTER(GradientDirection, TGradientDirection, gradientDirection_)
-#undef VX_PANEL_GRADIENT_SETTER
+void TFcCustomPanel::SetBorderHighlight(TColor v) {
+    SetAndNotify(borderHighlight_, v, [this] { Invalidate(); });
+}
+
+void TFcCustomPanel::SetBorderShadow(TColor v) {
+    SetAndNotify(borderShadow_, v, [this] { Invalidate(); });
+}
+
+void TFcCustomPanel::SetFlatColor(TColor v) {
+    SetAndNotify(flatColor_, v, [this] { Invalidate(); });
+}
+
+void TFcCustomPanel::SetFlatColorAdjustment(int v) {
+    SetAndNotify(flatColorAdjustment_, v, [this] { Invalidate(); });
+}
+
+void TFcCustomPanel::SetGradientColorStyle(TFcGradientColorStyle v) {
+    SetAndNotify(gradientColorStyle_, v, [this] { Invalidate(); });
+}
+
+void TFcCustomPanel::SetGridColor(TColor v) {
+    SetAndNotify(gridColor_, v, [this] { Invalidate(); });
+}
+
+void TFcCustomPanel::SetGridStyle(TFcGridStyle v) {
+    SetAndNotify(gridStyle_, v, [this] { Invalidate(); });
+}
+
+void TFcCustomPanel::SetPaintClientArea(bool v) {
+    SetAndNotify(paintClientArea_, v, [this] { Invalidate(); });
+}
+
+void TFcCustomPanel::SetShowGrid(bool v) {
+    SetAndNotify(showGrid_, v, [this] { Invalidate(); });
+}
+
+void TFcCustomPanel::SetTextMargin(int v) {
+    SetAndNotify(textMargin_, v, [this] { Invalidate(); });
+}
+
+void TFcCustomPanel::SetTextMarginVertical(int v) {
+    SetAndNotify(textMarginVertical_, v, [this] { Invalidate(); });
+}
+
+void TFcCustomPanel::SetWordWrap(bool v) {
+    SetAndNotify(wordWrap_, v, [this] { Invalidate(); });
+}
+
+void TFcCustomPanel::SetVisualStyle(TFcVisualStyle v) {
+    SetAndNotify(visualStyle_, v, [this] { Invalidate(); });
+}
+
+void TFcCustomPanel::SetBorderInner(TFrameStyleEx v) {
+    SetAndNotify(borderInner_, v, [this] {
+        Realign();
+        Invalidate();
+    });
+}
+
+void TFcCustomPanel::SetBorderOuter(TFrameStyleEx v) {
+    SetAndNotify(borderOuter_, v, [this] {
+        Realign();
+        Invalidate();
+    });
+}
+
+void TFcCustomPanel::SetBorderSides(TSides v) {
+    SetAndNotify(borderSides_, v, [this] {
+        Realign();
+        Invalidate();
+    });
+}
+
+void TFcCustomPanel::SetGradientColorStart(TColor v) {
+    SetAndNotify(gradientColorStart_, v, [this] {
+        Invalidate();
+        InvalidateTransparentChildren(this);
+    });
+}
+
+void TFcCustomPanel::SetGradientColorStop(TColor v) {
+    SetAndNotify(gradientColorStop_, v, [this] {
+        Invalidate();
+        InvalidateTransparentChildren(this);
+    });
+}
+
+void TFcCustomPanel::SetGradientDirection(TGradientDirection v) {
+    SetAndNotify(gradientDirection_, v, [this] {
+        Invalidate();
+        InvalidateTransparentChildren(this);
+    });
+}
 
 void TFcCustomPanel::SetGridXSize(int v) {
     if (v < 0 || v > 0xFFFF) throw ERangeError(L"Range check error");

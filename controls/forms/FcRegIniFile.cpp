@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "common/Handles.h"
+#include "controls/forms/FcProperty.h"
 #include "controls/forms/FcSystem.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/core/FileUtils.h"
@@ -61,19 +62,29 @@ TFcRegIniFile::TFcRegIniFile(TComponent* owner) : TComponent(owner) {}
 
 TFcRegIniFile::~TFcRegIniFile() = default;
 
-#define VX_STORE_SETTER(Name, Type, field)  \
-    void TFcRegIniFile::Set##Name(Type v) { \
-        if (v == field) return;             \
-        field = v;                          \
-        refreshStorage_ = true;             \
-    }
-VX_STORE_SETTER(Path, const std::wstring&, path_)
-VX_STORE_SETTER(PathType, TFcPathType, pathType_)
-VX_STORE_SETTER(RegKey, TFcRegKey, regKey_)
-VX_STORE_SETTER(RegAccess, TFcRegAccess, regAccess_)
-VX_STORE_SETTER(SpecialFolder, TFcSpecialFolder, specialFolder_)
-VX_STORE_SETTER(FileEncoding, TFcIniFileEncoding, fileEncoding_)
-#undef VX_STORE_SETTER
+void TFcRegIniFile::SetPath(const std::wstring& v) {
+    SetAndNotify(path_, v, [this] { refreshStorage_ = true; });
+}
+
+void TFcRegIniFile::SetPathType(TFcPathType v) {
+    SetAndNotify(pathType_, v, [this] { refreshStorage_ = true; });
+}
+
+void TFcRegIniFile::SetRegKey(TFcRegKey v) {
+    SetAndNotify(regKey_, v, [this] { refreshStorage_ = true; });
+}
+
+void TFcRegIniFile::SetRegAccess(TFcRegAccess v) {
+    SetAndNotify(regAccess_, v, [this] { refreshStorage_ = true; });
+}
+
+void TFcRegIniFile::SetSpecialFolder(TFcSpecialFolder v) {
+    SetAndNotify(specialFolder_, v, [this] { refreshStorage_ = true; });
+}
+
+void TFcRegIniFile::SetFileEncoding(TFcIniFileEncoding v) {
+    SetAndNotify(fileEncoding_, v, [this] { refreshStorage_ = true; });
+}
 
 HKEY TFcRegIniFile::RootKey() const {
     return reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x80000000u + static_cast<unsigned>(regKey_)));
