@@ -200,7 +200,7 @@ void TfrmEvents::AfterConstruction() {
     InitFonts();
     ChangeLanguage(CurrentLanguage);
     FillGridEvents();
-    frmShad = new TFrmShaddow(this, L"shadow", false, false, true);
+    frmShad = TCustomForm::New<TFrmShaddow>(this, L"shadow", false, false, true);
     SetRoundRegion();
 }
 

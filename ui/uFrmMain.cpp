@@ -422,7 +422,7 @@ void TfrmMain::AfterConstruction() {
     HRGN region = CreateRoundRectRgn(0, 0, ClientWidth() + 1, ClientHeight() + 1, 5, 5);
     if (region && !SetWindowRgn(Handle(), region, FALSE)) DeleteObject(region);
 
-    frmShad = new TFrmShaddow(this, L"shadow", true, false, false);
+    frmShad = TCustomForm::New<TFrmShaddow>(this, L"shadow", true, false, false);
 
     InitData();
     Init();

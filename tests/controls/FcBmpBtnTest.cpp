@@ -28,7 +28,7 @@ struct Clicks {
 class ButtonTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        form = new TForm(nullptr);
+        form = TCustomForm::New<TForm>(nullptr);
         form->SetBounds(10, 10, 300, 200);
         form->SetColor(kGreen);
     }

@@ -20,7 +20,7 @@ struct Events {
 class ComboTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        form = new TForm(nullptr);
+        form = TCustomForm::New<TForm>(nullptr);
         form->SetBounds(40, 40, 320, 240);
     }
     void TearDown() override {

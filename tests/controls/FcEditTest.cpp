@@ -18,7 +18,7 @@ struct Events {
 class EditTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        form = new TForm(nullptr);
+        form = TCustomForm::New<TForm>(nullptr);
         form->SetBounds(20, 20, 320, 200);
     }
     void TearDown() override {

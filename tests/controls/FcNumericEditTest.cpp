@@ -17,7 +17,7 @@ struct Refuser {
 class NumericTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        form = new TForm(nullptr);
+        form = TCustomForm::New<TForm>(nullptr);
         form->SetBounds(30, 30, 320, 240);
     }
     void TearDown() override {

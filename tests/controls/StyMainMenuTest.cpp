@@ -18,7 +18,7 @@ struct StandInClient {
 class StyledMdiTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        frame.reset(new TForm(nullptr));
+        frame.reset(TCustomForm::New<TForm>(nullptr));
         frame->SetFormStyle(fsMDIForm);
         frame->SetBorderStyle(bsNone);
         frame->SetBounds(50, 50, 400, 300);
@@ -36,7 +36,7 @@ protected:
         frame.reset();
     }
     TForm* AddChild(const std::wstring& caption) {
-        children.emplace_back(new TForm(nullptr));
+        children.emplace_back(TCustomForm::New<TForm>(nullptr));
         TForm* child = children.back().get();
         child->SetFormStyle(fsMDIChild);
         child->SetBounds(10, 10, 150, 100);

@@ -92,7 +92,7 @@ TEST(DrawBevelStretchedTest, NineSliceGeometry) {
 class BmpEditTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        form = new TForm(nullptr);
+        form = TCustomForm::New<TForm>(nullptr);
         form->SetBounds(40, 40, 900, 200);
         other = new TFcEdit(form);
         other->SetParent(form);
