@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "controls/FcEdit.h"
+#include "controls/forms/FcEdit.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/windows/Controls.h"
 

@@ -8,7 +8,7 @@
 #include <array>
 #include <memory>
 
-#include "controls/FcEdit.h"
+#include "controls/forms/FcEdit.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/windows/Controls.h"
 #include "toolkit/windows/ExtCtrls.h"

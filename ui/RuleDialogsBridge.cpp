@@ -4,8 +4,8 @@
 // Tests answer for the dialog through RuleDialogs().
 #include "ui/RuleDialogs.h"
 
-#include "controls/FcCmboBx.h"
-#include "controls/FcNumericEdit.h"
+#include "controls/forms/FcCmboBx.h"
+#include "controls/forms/FcNumericEdit.h"
 #include "toolkit/core/FileUtils.h"
 #include "toolkit/windows/ExtCtrls.h"
 #include "toolkit/windows/Label.h"

@@ -2,7 +2,7 @@
 
 #include "common/Constants.h"
 #include "common/RegistryStore.h"
-#include "controls/FcBmpBtn.h"
+#include "controls/forms/FcBmpBtn.h"
 #include "toolkit/core/FileUtils.h"
 #include "toolkit/graphics/ImageList.h"
 #include "toolkit/windows/ExtCtrls.h"

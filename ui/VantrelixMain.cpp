@@ -3,8 +3,8 @@
 #include <windows.h>
 
 #include "common/Constants.h"
-#include "controls/FcCommon.h"
-#include "controls/StyMenus.h"
+#include "controls/forms/FcCommon.h"
+#include "controls/menus/StyMenus.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/core/SysUtils.h"
 #include "ui/InstanceMutex.h"

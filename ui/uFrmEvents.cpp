@@ -1,6 +1,6 @@
 #include "ui/uFrmEvents.h"
 
-#include "controls/FcBmpBtn.h"
+#include "controls/forms/FcBmpBtn.h"
 #include "toolkit/core/UpdateScope.h"
 #include "toolkit/graphics/ImageList.h"
 #include "toolkit/windows/ExtCtrls.h"
@@ -200,7 +200,7 @@ void TfrmEvents::AfterConstruction() {
     InitFonts();
     ChangeLanguage(CurrentLanguage);
     FillGridEvents();
-    frmShad = new TFrmShaddow(this, L"shadow", false, false, true);
+    frmShad = TCustomForm::New<TFrmShaddow>(this, L"shadow", false, false, true);
     SetRoundRegion();
 }
 

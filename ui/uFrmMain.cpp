@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "common/Constants.h"
-#include "controls/FcBmpBtn.h"
-#include "controls/StyMenuStyler.h"
-#include "controls/StyPopupMenu.h"
+#include "controls/forms/FcBmpBtn.h"
+#include "controls/menus/StyMenuStyler.h"
+#include "controls/menus/StyPopupMenu.h"
 #include "imaging/PngImage.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/core/Lists.h"
@@ -422,7 +422,7 @@ void TfrmMain::AfterConstruction() {
     HRGN region = CreateRoundRectRgn(0, 0, ClientWidth() + 1, ClientHeight() + 1, 5, 5);
     if (region && !SetWindowRgn(Handle(), region, FALSE)) DeleteObject(region);
 
-    frmShad = new TFrmShaddow(this, L"shadow", true, false, false);
+    frmShad = TCustomForm::New<TFrmShaddow>(this, L"shadow", true, false, false);
 
     InitData();
     Init();

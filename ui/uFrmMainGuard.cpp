@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "controls/FcBmpBtn.h"
+#include "controls/forms/FcBmpBtn.h"
 #include "imaging/PngImage.h"
 #include "toolkit/graphics/ImageList.h"
 #include "toolkit/windows/AnimatedImage.h"

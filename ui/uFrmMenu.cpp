@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "controls/FcBmpBtn.h"
+#include "controls/forms/FcBmpBtn.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/windows/ExtCtrls.h"
 #include "ui/uFrmMain.h"

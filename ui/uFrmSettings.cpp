@@ -4,8 +4,8 @@
 #include <map>
 
 #include "common/Constants.h"
-#include "controls/FcBmpBtn.h"
-#include "controls/FcCmboBx.h"
+#include "controls/forms/FcBmpBtn.h"
+#include "controls/forms/FcCmboBx.h"
 #include "toolkit/core/FileUtils.h"
 #include "toolkit/core/SysUtils.h"
 #include "toolkit/core/UpdateScope.h"

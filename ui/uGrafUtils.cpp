@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "controls/FcBmpBtn.h"
-#include "controls/FcCmboBx.h"
+#include "controls/forms/FcBmpBtn.h"
+#include "controls/forms/FcCmboBx.h"
 #include "imaging/PngImage.h"
 #include "toolkit/graphics/GdiScopes.h"
 #include "ui/FwBmpEdit.h"

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "controls/FcBmpBtn.h"
-#include "controls/FcCmboBx.h"
+#include "controls/forms/FcBmpBtn.h"
+#include "controls/forms/FcCmboBx.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/windows/ExtCtrls.h"
 #include "toolkit/windows/Label.h"
@@ -119,7 +119,7 @@ void TfrmDialogs::AfterConstruction() {
     StyleControls();
     CBRule4Change(CBRule4);
     loading_ = false;
-    frmShad = new TFrmShaddow(this, L"shadow", false, true, false);
+    frmShad = TCustomForm::New<TFrmShaddow>(this, L"shadow", false, true, false);
     ChangeLanguage();
     // Made now, so that the first question shows as fast as the later ones.
     HandleNeeded();

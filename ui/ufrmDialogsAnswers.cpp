@@ -5,7 +5,7 @@
 
 #include "common/Constants.h"
 #include "common/RegistryStore.h"
-#include "controls/FcBmpBtn.h"
+#include "controls/forms/FcBmpBtn.h"
 #include "toolkit/core/SysUtils.h"
 #include "ui/FirewallUnit.h"
 #include "ui/GlobalParams.h"

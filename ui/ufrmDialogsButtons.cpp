@@ -4,8 +4,8 @@
 
 #include "common/Constants.h"
 #include "common/RegistryStore.h"
-#include "controls/FcBmpBtn.h"
-#include "controls/FcCmboBx.h"
+#include "controls/forms/FcBmpBtn.h"
+#include "controls/forms/FcCmboBx.h"
 #include "toolkit/core/SysUtils.h"
 #include "toolkit/windows/Dialogs.h"
 #include "toolkit/windows/Notebook.h"

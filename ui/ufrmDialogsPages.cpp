@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "common/Handles.h"
-#include "controls/FcBmpBtn.h"
-#include "controls/FcCmboBx.h"
+#include "controls/forms/FcBmpBtn.h"
+#include "controls/forms/FcCmboBx.h"
 #include "toolkit/windows/ExtCtrls.h"
 #include "toolkit/windows/Label.h"
 #include "toolkit/windows/Notebook.h"

@@ -1,7 +1,7 @@
 // The test programs start the library's units as the program does.
 #include <gtest/gtest.h>
 
-#include "controls/FcCommon.h"
+#include "controls/forms/FcCommon.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/Handles.h"
-#include "controls/FcColors.h"
+#include "controls/forms/FcColors.h"
 #include "tests/toolkit/WindowTestSupport.h"
 #include "toolkit/core/Registry.h"
 #include "toolkit/core/SysUtils.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ControlsTestSupport.h"
-#include "controls/FcBmpBtn.h"
+#include "controls/forms/FcBmpBtn.h"
 #include "toolkit/graphics/GdiScopes.h"
 
 namespace {
@@ -28,7 +28,7 @@ struct Clicks {
 class ButtonTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        form = new TForm(nullptr);
+        form = TCustomForm::New<TForm>(nullptr);
         form->SetBounds(10, 10, 300, 200);
         form->SetColor(kGreen);
     }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ControlsTestSupport.h"
-#include "controls/FcCommon.h"
+#include "controls/forms/FcCommon.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ControlsTestSupport.h"
-#include "controls/FcCommon.h"
+#include "controls/forms/FcCommon.h"
 #include "toolkit/core/Registry.h"
 
 namespace {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "ControlsTestSupport.h"
-#include "controls/FcCmboBx.h"
+#include "controls/forms/FcCmboBx.h"
 
 namespace {
 
@@ -18,7 +20,7 @@ struct Events {
 class ComboTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        form = new TForm(nullptr);
+        form = TCustomForm::New<TForm>(nullptr);
         form->SetBounds(40, 40, 320, 240);
     }
     void TearDown() override {
@@ -108,6 +110,29 @@ TEST_F(ComboTest, ReadOnlyEditStylePaintsTheButtonAreaInItsColour) {
     c->PaintTo(dib.dc, 0, 0);
     const int sb = GetSystemMetrics(SM_CXVSCROLL);
     EXPECT_EQ(dib.At(150 - 2 - sb / 2, c->Height() / 2), 0x00FFFF);
+}
+
+// The flat drop button's arrow: black while the box is enabled, in the
+// disabled colour while it is not.
+TEST_F(ComboTest, FlatButtonArrowFollowsTheEnabledState) {
+    const ThemeScope themes(false);
+    for (bool enabled : {true, false}) {
+        auto* c = NewCombo(csDropDown, {L"One"});
+        c->SetFlatButtons(true);
+        c->SetEnabled(enabled);
+        c->Handle();
+        Dib dib(150, c->Height());
+        c->PaintTo(dib.dc, 0, 0);
+        const int sb = GetSystemMetrics(SM_CXVSCROLL);
+        const RECT button{150 - sb, 4, 150 - 4, c->Height() - 4};
+        const TColor face = dib.At(button.left, button.top);
+        std::set<TColor> arrow;
+        for (int y = button.top; y < button.bottom; ++y)
+            for (int x = button.left; x < button.right; ++x)
+                if (dib.At(x, y) != face) arrow.insert(dib.At(x, y));
+        EXPECT_EQ(arrow, std::set<TColor>{enabled ? TColor(0) : Rgb(clBtnShadow)}) << "enabled " << enabled;
+        c->Free();
+    }
 }
 
 TEST_F(ComboTest, NoBitmapsNoThemesNoButton) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "ControlsTestSupport.h"
-#include "controls/FcEdit.h"
+#include "controls/forms/FcEdit.h"
 
 namespace {
 
@@ -16,7 +18,7 @@ struct Events {
 class EditTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        form = new TForm(nullptr);
+        form = TCustomForm::New<TForm>(nullptr);
         form->SetBounds(20, 20, 320, 200);
     }
     void TearDown() override {
@@ -185,6 +187,39 @@ TEST_F(EditTest, DropButtonInTheNonClientArea) {
         EXPECT_EQ(e->ClientWidth(), before);
         e->SetReadOnly(false);
         EXPECT_TRUE(e->ShowDropButton());
+        e->Free();
+    }
+}
+
+// The flat drop button's arrow: black while the edit is enabled, in the
+// disabled colour while it is not.
+TEST_F(EditTest, FlatDropButtonArrowFollowsTheEnabledState) {
+    const ThemeScope themes(false);
+    for (bool enabled : {true, false}) {
+        auto* e = NewEdit();
+        e->SetDropButtonVisible(true);
+        e->SetFlatButtons(true);
+        e->SetEnabled(enabled);
+        ShowForm();
+        RedrawWindow(e->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+        // The button stands right of the client area, in the window's frame.
+        RECT client{}, window{};
+        GetClientRect(e->Handle(), &client);
+        GetWindowRect(e->Handle(), &window);
+        POINT origin{0, 0};
+        ClientToScreen(e->Handle(), &origin);
+        const int left = origin.x - window.left + client.right + 2;
+        const int top = origin.y - window.top + 2;
+        const RECT button{left, top, left + GetSystemMetrics(SM_CXVSCROLL) - 4, top + client.bottom - 4};
+        const WindowFrameDc dc(e->Handle());
+        const COLORREF face = GetPixel(dc.get(), button.left, button.top);
+        ASSERT_NE(face, CLR_INVALID);
+        std::set<COLORREF> arrow;
+        for (int y = button.top; y < button.bottom; ++y)
+            for (int x = button.left; x < button.right; ++x)
+                if (GetPixel(dc.get(), x, y) != face) arrow.insert(GetPixel(dc.get(), x, y));
+        EXPECT_EQ(arrow, std::set<COLORREF>{enabled ? COLORREF(0) : static_cast<COLORREF>(Rgb(clBtnShadow))})
+            << "enabled " << enabled;
         e->Free();
     }
 }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ControlsTestSupport.h"
-#include "controls/FcGrafx.h"
+#include "controls/forms/FcGrafx.h"
 #include "toolkit/windows/ExtCtrls.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "ControlsTestSupport.h"
-#include "controls/FcEdit.h"
-#include "controls/FcPopups.h"
+#include "controls/forms/FcEdit.h"
+#include "controls/forms/FcPopups.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ struct Refuser {
 class NumericTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        form = new TForm(nullptr);
+        form = TCustomForm::New<TForm>(nullptr);
         form->SetBounds(30, 30, 320, 240);
     }
     void TearDown() override {

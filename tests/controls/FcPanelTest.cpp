@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ControlsTestSupport.h"
-#include "controls/FcPanel.h"
+#include "controls/forms/FcPanel.h"
 #include "toolkit/windows/StdCtrls.h"
 
 namespace {
@@ -11,7 +11,7 @@ constexpr TColor kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000;
 class PanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        form = new TForm(nullptr);
+        form = TCustomForm::New<TForm>(nullptr);
         form->SetBounds(50, 50, 300, 200);
         form->SetColor(kGreen);
     }

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "ControlsTestSupport.h"
-#include "controls/FcBmpBtn.h"
-#include "controls/FcPopups.h"
+#include "controls/forms/FcBmpBtn.h"
+#include "controls/forms/FcPopups.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/core/Timer.h"
 #include "toolkit/graphics/GdiScopes.h"
@@ -31,7 +31,7 @@ protected:
         };
         platform.SystemMetric = &GetSystemMetrics;
         Screen->SetPlatform(&platform);
-        form = new TForm(nullptr);
+        form = TCustomForm::New<TForm>(nullptr);
         form->SetBounds(0, 0, 400, 300);
         anchor = new TEdit(form);
         anchor->SetParent(form);
@@ -171,7 +171,7 @@ TEST_F(PopupTest, ControlsComeBackAfterAnException) {
 class CalculatorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        form = new TForm(nullptr);
+        form = TCustomForm::New<TForm>(nullptr);
         form->SetBounds(0, 0, 300, 300);
         calc = new TFcCalculator(form);
         calc->SetParent(form);

@@ -5,7 +5,7 @@
 #include "../support/Scratch.h"
 #include "ControlsTestSupport.h"
 #include "common/Handles.h"
-#include "controls/FcCommon.h"
+#include "controls/forms/FcCommon.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/core/Registry.h"
 

@@ -18,7 +18,7 @@ struct StandInClient {
 class StyledMdiTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        frame.reset(new TForm(nullptr));
+        frame.reset(TCustomForm::New<TForm>(nullptr));
         frame->SetFormStyle(fsMDIForm);
         frame->SetBorderStyle(bsNone);
         frame->SetBounds(50, 50, 400, 300);
@@ -36,7 +36,7 @@ protected:
         frame.reset();
     }
     TForm* AddChild(const std::wstring& caption) {
-        children.emplace_back(new TForm(nullptr));
+        children.emplace_back(TCustomForm::New<TForm>(nullptr));
         TForm* child = children.back().get();
         child->SetFormStyle(fsMDIChild);
         child->SetBounds(10, 10, 150, 100);
@@ -68,7 +68,7 @@ TEST_F(StyledMdiTest, WindowListNumbersSortedChildrenAndReplacesOldEntries) {
     TForm* b = AddChild(L"Report");
     AddChild(L"Notes");
     EXPECT_EQ(Refresh(), reinterpret_cast<LRESULT>(menu->Handle()));
-    EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(frame->ClientHandle(), GWLP_WNDPROC)), &MDIClientWindowProc);
+    EXPECT_TRUE(MDIClientHooked(frame->ClientHandle()));
     ASSERT_NE(Marker(), nullptr);
     EXPECT_EQ(Marker()->Caption(), L"-");
     EXPECT_TRUE(Marker()->Visible());
@@ -112,13 +112,13 @@ TEST_F(StyledMdiTest, ClickingAnEntryActivatesThatChild) {
 TEST_F(StyledMdiTest, HookingAnotherClientGivesTheFirstItsProcedureBack) {
     StandInClient stand;
     const auto own = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(stand.wnd, GWLP_WNDPROC));
-    SetWindowLongPtrW(stand.wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(own));
-    SetWindowLongPtrW(stand.wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&MDIClientWindowProc));
-    menu->SetHookedClient(stand.wnd, own);
+    menu->HookClient(stand.wnd);
+    EXPECT_TRUE(MDIClientHooked(stand.wnd));
     RefreshMenu(MenuIntfOf(menu), false, false);
+    EXPECT_FALSE(MDIClientHooked(stand.wnd));
     EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(stand.wnd, GWLP_WNDPROC)), own);
-    EXPECT_EQ(GetWindowLongPtrW(stand.wnd, GWLP_USERDATA), 0);
     EXPECT_EQ(menu->HookedClient(), frame->ClientHandle());
+    EXPECT_TRUE(MDIClientHooked(frame->ClientHandle()));
 }
 
 TEST_F(StyledMdiTest, ChildIconBesideTheFirstBarItem) {

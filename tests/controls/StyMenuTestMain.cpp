@@ -1,7 +1,7 @@
 // GDI+ runs for the whole test program, as it does for the product.
 #include <gtest/gtest.h>
 
-#include "controls/StyGDIP.h"
+#include "controls/menus/StyGDIP.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "controls/StyMenus.h"
+#include "controls/menus/StyMenus.h"
 #include "tests/toolkit/WindowTestSupport.h"
 #include "toolkit/graphics/Screen.h"
 

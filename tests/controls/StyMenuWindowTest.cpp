@@ -71,8 +71,8 @@ TEST_F(MenuWindowTest, FirstWindowIsCutMovedOnceAndFramed) {
     EXPECT_EQ(r.left, 299);
     EXPECT_EQ(r.top, 298);
     EXPECT_EQ(r.right - r.left, 200);
-    EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(w.wnd, GWLP_WNDPROC)), &MenuWindowProc);
-    EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(w.wnd, GWLP_USERDATA)), original);
+    EXPECT_TRUE(MenuWindowHooked(w.wnd));
+    EXPECT_EQ(GetWindowLongPtrW(w.wnd, GWLP_USERDATA), 0);  // the owner's slot stays the owner's
     // Later items frame again but move no more.
     w.Frame(items.mode);
     r = w.Window();
@@ -86,8 +86,8 @@ TEST_F(MenuWindowTest, FirstWindowIsCutMovedOnceAndFramed) {
 
     // Hidden: the window's own procedure and shape come back.
     ShowWindow(w.wnd, SW_HIDE);
+    EXPECT_FALSE(MenuWindowHooked(w.wnd));
     EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(w.wnd, GWLP_WNDPROC)), original);
-    EXPECT_EQ(GetWindowLongPtrW(w.wnd, GWLP_USERDATA), 0);
     EXPECT_EQ(w.RegionType(&box), ERROR);
     // Shown and painted again: subclassed and moved again.
     ShowWindow(w.wnd, SW_SHOWNOACTIVATE);
@@ -95,7 +95,7 @@ TEST_F(MenuWindowTest, FirstWindowIsCutMovedOnceAndFramed) {
     r = w.Window();
     EXPECT_EQ(r.left, 298);
     EXPECT_EQ(r.top, 296);
-    EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(w.wnd, GWLP_WNDPROC)), &MenuWindowProc);
+    EXPECT_TRUE(MenuWindowHooked(w.wnd));
 }
 
 TEST_F(MenuWindowTest, MessagesStillReachTheSavedProcedure) {

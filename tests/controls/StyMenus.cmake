@@ -10,5 +10,5 @@ vantrelix_add_test(controls_menu_tests WINDOWS UNMANAGED
           ${CMAKE_CURRENT_LIST_DIR}/StyMainMenuTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/StyMenuTestMain.cpp
           ${CMAKE_CURRENT_LIST_DIR}/StyMenuTests.rc
-  LIBS vx_controls)
+  LIBS vx_stymenus)
 

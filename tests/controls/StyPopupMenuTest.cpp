@@ -3,6 +3,7 @@
 #include <map>
 
 #include "StyMenuTestSupport.h"
+#include "toolkit/core/Subclass.h"
 #include "toolkit/graphics/GdiPlusStartup.h"
 #include "toolkit/graphics/GdiScopes.h"
 
@@ -34,13 +35,13 @@ struct ClickLog {
 // What the owner window saw when the menu opened.
 HWND foregroundAtInit = nullptr;
 bool initSeen = false;
-WNDPROC ownerProc = nullptr;
-LRESULT CALLBACK RecordingOwnerProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_INITMENUPOPUP && !initSeen) {
+const wchar_t kRecordingOwner[] = L"VxTestRecordingOwner";
+void RecordingOwner(HWND wnd, TMessage& msg) {
+    if (msg.Msg == WM_INITMENUPOPUP && !initSeen) {
         initSeen = true;
         foregroundAtInit = GetForegroundWindow();
     }
-    return CallWindowProcW(ownerProc, wnd, msg, wParam, lParam);
+    CallPrevious(wnd, msg);
 }
 
 // What the open menu window looked like, read from a timer inside the loop.
@@ -111,11 +112,10 @@ protected:
         view = OpenMenuView{};
         initSeen = false;
         foregroundAtInit = nullptr;
-        ownerProc = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrW(PopupListWindow(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordingOwnerProc)));
+        AttachSubclass(PopupListWindow(), kRecordingOwner, nullptr, &RecordingOwner);
     }
     void TearDown() override {
-        SetWindowLongPtrW(PopupListWindow(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ownerProc));
+        DetachSubclass(PopupListWindow(), kRecordingOwner);
         menu.reset();
         styler.reset();
     }

@@ -29,7 +29,7 @@ struct FrameLog {
 class AnimatedImageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        form = new TForm(nullptr);
+        form = TCustomForm::New<TForm>(nullptr);
         form->SetBounds(80, 80, 260, 100);
         image = new TAnimatedImage(form);
         image->SetParent(form);

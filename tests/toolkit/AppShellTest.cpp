@@ -46,7 +46,7 @@ public:
 };
 
 TEST(ApplicationEventsTest, OnMessageSeesPostedMessagesBeforeTheirWindow) {
-    auto* form = new ProbeForm(nullptr);
+    auto* form = TCustomForm::New<ProbeForm>(nullptr);
     MessageWatch first, second;
     auto* events1 = new TApplicationEvents(form);
     auto* events2 = new TApplicationEvents(form);
@@ -113,7 +113,7 @@ struct MinimizeLog {
 class MainFormTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        form = new TForm(nullptr);
+        form = TCustomForm::New<TForm>(nullptr);
         form->SetBorderStyle(bsNone);
         form->SetBounds(100, 100, 200, 150);
         Application->SetMainForm(form);
@@ -215,7 +215,7 @@ TEST_F(MainFormTest, RunShowsTheMainFormUnlessShowMainFormIsOff) {
 // ---- embedding ---------------------------------------------------------------------
 
 TEST(EmbedFormTest, AFormBecomesAClientAlignedChildKeepingItsWindow) {
-    auto* host = new TForm(nullptr);
+    auto* host = TCustomForm::New<TForm>(nullptr);
     host->SetBounds(50, 50, 500, 400);
     auto* panel = new TPanel(host);
     panel->SetParent(host);
@@ -223,7 +223,7 @@ TEST(EmbedFormTest, AFormBecomesAClientAlignedChildKeepingItsWindow) {
     panel->SetBounds(0, 102, 480, 200);
     host->Show();
 
-    auto* view = new TForm(nullptr);  // a sizeable, captioned top-level form
+    auto* view = TCustomForm::New<TForm>(nullptr);  // a sizeable, captioned top-level form
     view->SetBounds(300, 300, 120, 90);
     auto* edit = new TEdit(view);
     edit->SetParent(view);
@@ -258,13 +258,13 @@ TEST(EmbedFormTest, AFormBecomesAClientAlignedChildKeepingItsWindow) {
 }
 
 TEST(EmbedFormTest, AFormWithoutWindowYetIsMadeAsAChild) {
-    auto* host = new TForm(nullptr);
+    auto* host = TCustomForm::New<TForm>(nullptr);
     host->SetBounds(50, 50, 300, 200);
     auto* panel = new TPanel(host);
     panel->SetParent(host);
     panel->SetBounds(0, 0, 200, 100);
     host->Show();
-    auto* view = new TForm(nullptr);
+    auto* view = TCustomForm::New<TForm>(nullptr);
     EmbedForm(view, panel);
     EXPECT_TRUE(GetWindowLongPtrW(view->Handle(), GWL_STYLE) & WS_CHILD);
     EXPECT_EQ(GetParent(view->Handle()), panel->Handle());
@@ -309,7 +309,7 @@ struct ClickCount {
 class ControlNameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        form = new TForm(nullptr);
+        form = TCustomForm::New<TForm>(nullptr);
         form->SetName(L"frmProbe");
         form->SetBounds(60, 60, 300, 200);
         panel = new TPanel(form);

@@ -3,11 +3,11 @@
 #include "WindowTestSupport.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/graphics/Bitmap.h"
+#include "toolkit/graphics/Themes.h"
 #include "toolkit/windows/Controls.h"
 #include "toolkit/windows/ExtCtrls.h"
 #include "toolkit/windows/Forms.h"
 #include "toolkit/windows/StdCtrls.h"
-#include "toolkit/graphics/Themes.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ class ControlsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ThemeServices().SetThemesEnabledOverride(false);
-        form = new TForm(nullptr);
+        form = TCustomForm::New<TForm>(nullptr);
         form->SetBounds(0, 0, 300, 200);
     }
     void TearDown() override {
@@ -116,8 +116,8 @@ TEST_F(ControlsTest, ParentReflectsNotificationsToTheChildAsCnMessages) {
     HWND child = c->Handle();
     HWND parent = form->Handle();
 
-    LRESULT r = SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(child), BN_CLICKED),
-                             reinterpret_cast<LPARAM>(child));
+    LRESULT r =
+        SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(child), BN_CLICKED), reinterpret_cast<LPARAM>(child));
     EXPECT_TRUE(c->Saw(CN_COMMAND));
     EXPECT_EQ(r, 0x1234);  // the child's answer comes back
 
@@ -389,18 +389,17 @@ TEST_F(ControlsTest, PaintToAndPrintClientPaintGraphicAndWindowChildren) {
 
     TestDib dib(80, 60);
     panel->PaintTo(dib.dc, 5, 5);
-    EXPECT_EQ(dib.At(5, 5), ColorToRGB(clBtnHighlight));      // bevel, top-left
-    EXPECT_EQ(dib.At(64, 44), ColorToRGB(clBtnShadow));       // bevel, bottom-right
-    EXPECT_EQ(dib.At(8, 8), RGB(0, 128, 0));                  // panel face
-    EXPECT_EQ(dib.At(15, 15), RGB(255, 0, 0));                // graphic child
+    EXPECT_EQ(dib.At(5, 5), ColorToRGB(clBtnHighlight));  // bevel, top-left
+    EXPECT_EQ(dib.At(64, 44), ColorToRGB(clBtnShadow));   // bevel, bottom-right
+    EXPECT_EQ(dib.At(8, 8), RGB(0, 128, 0));              // panel face
+    EXPECT_EQ(dib.At(15, 15), RGB(255, 0, 0));            // graphic child
     EXPECT_EQ(dib.At(24, 24), RGB(255, 0, 0));
     EXPECT_EQ(dib.At(25, 25), RGB(0, 128, 0));
-    EXPECT_EQ(dib.At(35, 15), RGB(0, 0, 255));                // window child
-    EXPECT_EQ(dib.At(70, 50), RGB(1, 2, 3));                  // outside: untouched
+    EXPECT_EQ(dib.At(35, 15), RGB(0, 0, 255));  // window child
+    EXPECT_EQ(dib.At(70, 50), RGB(1, 2, 3));    // outside: untouched
 
     TestDib printed(60, 40);
-    SendMessageW(panel->Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(printed.dc),
-                 PRF_CLIENT | PRF_ERASEBKGND);
+    SendMessageW(panel->Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(printed.dc), PRF_CLIENT | PRF_ERASEBKGND);
     EXPECT_EQ(printed.At(3, 3), RGB(0, 128, 0));
     EXPECT_EQ(printed.At(12, 12), RGB(255, 0, 0));
 }
@@ -470,7 +469,7 @@ TEST_F(ControlsTest, PropertyChangesSendTheirNotifications) {
 namespace {
 
 TEST(ShowingTest, ShowingChangesReachWindowChildren) {
-    TOwnedComponent<TForm> form(new TForm(nullptr));
+    TOwnedComponent<TForm> form(TCustomForm::New<TForm>(nullptr));
     form->SetBorderStyle(bsNone);
     auto* panel = new RecordingControl(form.get());
     panel->SetParent(form.get());
@@ -494,7 +493,6 @@ TEST(ShowingTest, ShowingChangesReachWindowChildren) {
 }
 
 }  // namespace
-
 
 namespace {
 
@@ -566,7 +564,7 @@ TEST(LabelImageTest, ImageDrawsItsPictureStretchedOrCentred) {
 }
 
 TEST(LabelImageTest, FrameIsAContainerWindow) {
-    TOwnedComponent<TForm> form(new TForm(nullptr));
+    TOwnedComponent<TForm> form(TCustomForm::New<TForm>(nullptr));
     auto* frame = new TFrame(form.get());
     frame->SetParent(form.get());
     frame->SetAlign(alClient);
@@ -879,7 +877,7 @@ TEST_F(ControlsTest, DockSiteLaysOutZonesAndPaintsTheirFrames) {
     ASSERT_EQ(site->Tree()->painted.size(), 2u);
     EXPECT_EQ(site->Tree()->painted[0].second.left, 0);
     EXPECT_EQ(site->Tree()->painted[0].second.right, 200);
-    EXPECT_EQ(dib.At(5, 10), RGB(200, 200, 0));   // the top control's grabber
+    EXPECT_EQ(dib.At(5, 10), RGB(200, 200, 0));    // the top control's grabber
     EXPECT_EQ(dib.At(100, 35), RGB(200, 200, 0));  // the client control's grabber
     EXPECT_EQ(dib.At(100, 80), RGB(0, 0, 255));    // the client control itself
 

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "WindowTestSupport.h"
+#include "toolkit/graphics/Screen.h"
 #include "toolkit/windows/ExtCtrls.h"
 #include "toolkit/windows/Forms.h"
 #include "toolkit/windows/HintWindow.h"
 #include "toolkit/windows/Menus.h"
-#include "toolkit/graphics/Screen.h"
 #include "toolkit/windows/StdCtrls.h"
 
 namespace {
@@ -24,7 +24,7 @@ struct FocusLog {
 class FocusTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        form = new TForm(nullptr);
+        form = TCustomForm::New<TForm>(nullptr);
         form->SetBounds(100, 100, 300, 200);
         panel = new TPanel(form);
         panel->SetName(L"panel");
@@ -185,7 +185,7 @@ struct FocusDetour {
 };
 
 TEST_F(FocusTest, AFocusDetourInAnExitHandlerLeavesAndEntersEachControlOnce) {
-    TOwnedComponent<TForm> box(new TForm(nullptr));
+    TOwnedComponent<TForm> box(TCustomForm::New<TForm>(nullptr));
     box->SetBounds(150, 150, 100, 60);
     box->Show();
     Pump(10);
@@ -219,7 +219,7 @@ TEST_F(FocusTest, FocusChangesReachEveryControlAndTheScreenKnowsTheForms) {
     EXPECT_TRUE(listed);
     EXPECT_EQ(Screen->ActiveForm(), form);
     EXPECT_EQ(Screen->ActiveControl(), edit2);
-    TOwnedComponent<TForm> other(new TForm(nullptr));
+    TOwnedComponent<TForm> other(TCustomForm::New<TForm>(nullptr));
     EXPECT_EQ(Screen->Forms(Screen->FormCount() - 1), other.get());
     int count = Screen->FormCount();
     other.reset();
@@ -238,9 +238,9 @@ public:
 };
 
 TEST(FormTest, ShowModalReturnsTheModalResultSetByAButton) {
-    TOwnedComponent<TForm> owner(new TForm(nullptr));
+    TOwnedComponent<TForm> owner(TCustomForm::New<TForm>(nullptr));
     owner->Show();
-    TOwnedComponent<TForm> dialog(new TForm(nullptr));
+    TOwnedComponent<TForm> dialog(TCustomForm::New<TForm>(nullptr));
     dialog->SetBorderStyle(bsDialog);
     dialog->SetPosition(poScreenCenter);
     auto* button = new OkButton(dialog.get());
@@ -270,10 +270,12 @@ TEST(FormTest, ShowModalReturnsTheModalResultSetByAButton) {
     PostMessageW(dialog->Handle(), WM_CLOSE, 0, 0);
     EXPECT_EQ(dialog->ShowModal(), mrCancel);
     EXPECT_EQ(refuse.asked, 2);
-    EXPECT_THROW({
-        dialog->Show();
-        dialog->ShowModal();
-    }, EInvalidOperation);
+    EXPECT_THROW(
+        {
+            dialog->Show();
+            dialog->ShowModal();
+        },
+        EInvalidOperation);
     dialog->Hide();
 }
 
@@ -289,7 +291,7 @@ private:
 
 TEST(FormTest, ReleaseDeletesTheFormAfterTheHandlerReturned) {
     bool gone = false;
-    auto* form = new WatchedForm(&gone);
+    auto* form = TCustomForm::New<WatchedForm>(&gone);
     auto* button = new OkButton(form);
     button->SetParent(form);
     button->SetBounds(0, 0, 20, 20);
@@ -349,7 +351,7 @@ TEST(FormTest, CreateRunsOnceTheFormIsBuiltAndDestroyWhileItIsWhole) {
 }
 
 TEST(FormTest, BorderlessFormWithARegion) {
-    TOwnedComponent<TForm> form(new TForm(nullptr));
+    TOwnedComponent<TForm> form(TCustomForm::New<TForm>(nullptr));
     form->SetBorderStyle(bsNone);
     form->SetBounds(50, 50, 100, 80);
     HWND wnd = form->Handle();
@@ -373,7 +375,7 @@ TEST(FormTest, BorderlessFormWithARegion) {
 }
 
 TEST(FormTest, FormStylesMapToWindowStyles) {
-    TOwnedComponent<TForm> form(new TForm(nullptr));
+    TOwnedComponent<TForm> form(TCustomForm::New<TForm>(nullptr));
     form->SetFormStyle(fsStayOnTop);
     form->SetBorderStyle(bsToolWindow);
     HWND wnd = form->Handle();
@@ -389,7 +391,7 @@ TEST(FormTest, FormStylesMapToWindowStyles) {
 namespace {
 
 TEST(FormTest, MinimalMdiFrameWithAChild) {
-    TOwnedComponent<TForm> frame(new TForm(nullptr));
+    TOwnedComponent<TForm> frame(TCustomForm::New<TForm>(nullptr));
     frame->SetFormStyle(fsMDIForm);
     frame->SetBounds(0, 0, 400, 300);
     frame->HandleNeeded();
@@ -397,7 +399,7 @@ TEST(FormTest, MinimalMdiFrameWithAChild) {
     wchar_t cls[32];
     GetClassNameW(frame->ClientHandle(), cls, 32);
     EXPECT_EQ(_wcsicmp(cls, L"MDICLIENT"), 0);
-    TOwnedComponent<TForm> child(new TForm(nullptr));
+    TOwnedComponent<TForm> child(TCustomForm::New<TForm>(nullptr));
     child->SetFormStyle(fsMDIChild);
     child->SetBounds(10, 10, 200, 100);
     child->HandleNeeded();
@@ -411,7 +413,7 @@ TEST(FormTest, MinimalMdiFrameWithAChild) {
 }
 
 TEST(FormTest, HintWindowSizesAndShowsWithoutActivation) {
-    TOwnedComponent<TForm> form(new TForm(nullptr));
+    TOwnedComponent<TForm> form(TCustomForm::New<TForm>(nullptr));
     form->SetBorderStyle(bsNone);
     form->Show();
     HWND active = GetActiveWindow();
@@ -464,7 +466,7 @@ struct PopupClicks {
 };
 
 TEST(FormTest, AShownFormWithEditComboPanelGraphicAndPopupMenu) {
-    TOwnedComponent<TForm> form(new TForm(nullptr));
+    TOwnedComponent<TForm> form(TCustomForm::New<TForm>(nullptr));
     form->SetBorderStyle(bsNone);
     form->SetBounds(50, 50, 320, 200);
     auto* panel = new TPanel(form.get());
@@ -530,7 +532,7 @@ TEST(FormTest, AShownFormWithEditComboPanelGraphicAndPopupMenu) {
 namespace {
 
 TEST(FormTest, DeletingControlsLeavesNoDanglingLinks) {
-    TOwnedComponent<TForm> form(new TForm(nullptr));
+    TOwnedComponent<TForm> form(TCustomForm::New<TForm>(nullptr));
     form->SetBorderStyle(bsNone);
     auto* panel = new TPanel(form.get());
     panel->SetParent(form.get());
@@ -637,7 +639,7 @@ TEST_F(FocusTest, AcceleratorsKeyHooksAndTheMouseWheel) {
 namespace {
 
 TEST(FormTest, CursorsOfControlsAndOfTheScreen) {
-    TOwnedComponent<TForm> form(new TForm(nullptr));
+    TOwnedComponent<TForm> form(TCustomForm::New<TForm>(nullptr));
     form->SetBorderStyle(bsNone);
     form->SetBounds(100, 100, 200, 100);
     auto* label = new TLabel(form.get());
@@ -659,9 +661,9 @@ TEST(FormTest, CursorsOfControlsAndOfTheScreen) {
     };
     label->SetCursor(static_cast<int>(reinterpret_cast<ULONG_PTR>(IDC_HAND)));
     form->SetCursor(static_cast<int>(reinterpret_cast<ULONG_PTR>(IDC_CROSS)));
-    EXPECT_EQ(cursorAt(20, 20, form->Handle()), hand);    // over the label
-    EXPECT_EQ(cursorAt(20, 70, form->Handle()), cross);   // over the form itself
-    EXPECT_NE(cursorAt(110, 15, edit->Handle()), hand);   // the edit keeps its own
+    EXPECT_EQ(cursorAt(20, 20, form->Handle()), hand);   // over the label
+    EXPECT_EQ(cursorAt(20, 70, form->Handle()), cross);  // over the form itself
+    EXPECT_NE(cursorAt(110, 15, edit->Handle()), hand);  // the edit keeps its own
     // The screen's cursor goes before everything, child windows included.
     Screen->SetCursor(static_cast<int>(reinterpret_cast<ULONG_PTR>(IDC_WAIT)));
     EXPECT_EQ(cursorAt(20, 20, form->Handle()), wait);
@@ -698,10 +700,10 @@ struct FormEvents {
 
 TEST(FormTest, ShowHideActivationAndClosing) {
     FormEvents ev;
-    TOwnedComponent<TForm> a(new TForm(nullptr));
+    TOwnedComponent<TForm> a(TCustomForm::New<TForm>(nullptr));
     a->SetName(L"a");
     a->SetBounds(20, 20, 120, 80);
-    TOwnedComponent<TForm> b(new TForm(nullptr));
+    TOwnedComponent<TForm> b(TCustomForm::New<TForm>(nullptr));
     b->SetName(L"b");
     b->SetBounds(200, 20, 120, 80);
     ev.Attach(a.get());
@@ -738,7 +740,7 @@ TEST(FormTest, ShowHideActivationAndClosing) {
 }
 
 TEST(FormTest, PositionStateIconsAndAlphaBlend) {
-    TOwnedComponent<TForm> form(new TForm(nullptr));
+    TOwnedComponent<TForm> form(TCustomForm::New<TForm>(nullptr));
     form->SetBounds(0, 0, 200, 100);
     form->SetPosition(poScreenCenter);
     form->SetBorderIcons({biSystemMenu});

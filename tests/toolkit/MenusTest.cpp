@@ -165,7 +165,7 @@ TEST(MenuTest, OwnerDrawnItemsAreMeasuredAndDrawnThroughTheItemEvents) {
 }
 
 TEST(MenuTest, PopupShowsAndAClickReachesOnClick) {
-    TOwnedComponent<TForm> form(new TForm(nullptr));
+    TOwnedComponent<TForm> form(TCustomForm::New<TForm>(nullptr));
     form->SetBorderStyle(bsNone);
     form->SetBounds(100, 100, 200, 100);
     form->Show();
@@ -188,7 +188,7 @@ TEST(MenuTest, PopupShowsAndAClickReachesOnClick) {
 }
 
 TEST(MenuTest, ControlPopupMenuOnContextMenu) {
-    TOwnedComponent<TForm> form(new TForm(nullptr));
+    TOwnedComponent<TForm> form(TCustomForm::New<TForm>(nullptr));
     form->SetBorderStyle(bsNone);
     form->SetBounds(100, 100, 200, 100);
     form->Show();
@@ -208,7 +208,7 @@ TEST(MenuTest, ControlPopupMenuOnContextMenu) {
 }
 
 TEST(MenuTest, MainMenuOnAFormDispatchesCommands) {
-    TOwnedComponent<TForm> form(new TForm(nullptr));
+    TOwnedComponent<TForm> form(TCustomForm::New<TForm>(nullptr));
     auto* menu = new TMainMenu(form.get());
     MenuRecorder rec;
     TMenuItem* file = AddItem(menu, menu->Items(), L"&File", nullptr);
@@ -238,7 +238,7 @@ TEST(MenuTest, AFormLetsGoOfItsMenuBarWhenItsWindowGoes) {
     AddItem(menu.get(), file, L"Open", nullptr);
     HMENU bar = nullptr;
     {
-        TOwnedComponent<TForm> form(new TForm(nullptr));
+        TOwnedComponent<TForm> form(TCustomForm::New<TForm>(nullptr));
         form->SetMenu(menu.get());
         bar = GetMenu(form->Handle());
         ASSERT_EQ(bar, menu->Handle());
@@ -340,7 +340,7 @@ struct MenuChangeCounter {
 };
 
 TEST(MenuTest, AFormHearsOfChangesToItsMainMenu) {
-    TOwnedComponent<TForm> form(new TForm(nullptr));
+    TOwnedComponent<TForm> form(TCustomForm::New<TForm>(nullptr));
     auto* menu = new TMainMenu(form.get());
     TMenuItem* file = AddItem(menu, menu->Items(), L"&File", nullptr);
     form->SetMenu(menu);

@@ -15,7 +15,7 @@ struct PageLog {
 class NotebookTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        form = new TForm(nullptr);
+        form = TCustomForm::New<TForm>(nullptr);
         form->SetBounds(50, 50, 400, 300);
         notebook = new TNotebook(form);
         notebook->SetParent(form);
@@ -100,7 +100,7 @@ TEST_F(NotebookTest, FreeingTheActivePageSelectsANeighbour) {
 // The dialog window's way: panels wait on the pages of a hidden notebook
 // and are moved onto the form one at a time, keeping their windows.
 TEST_F(NotebookTest, HiddenHolderKeepsPanelsUntilOneMovesOntoTheForm) {
-    auto* dialog = new TForm(form);
+    auto* dialog = TCustomForm::New<TForm>(form);
     dialog->SetBounds(60, 60, 300, 200);
     auto* holder = new TNotebook(dialog);
     holder->SetParent(dialog);

@@ -18,7 +18,7 @@ namespace {
 class PublishedPropsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        form = new TForm(nullptr);
+        form = TCustomForm::New<TForm>(nullptr);
         form->SetBounds(0, 0, 300, 200);
     }
     void TearDown() override {

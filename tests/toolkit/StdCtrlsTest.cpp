@@ -13,7 +13,7 @@ namespace {
 class StdCtrlsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        form = new TForm(nullptr);
+        form = TCustomForm::New<TForm>(nullptr);
         form->SetBounds(0, 0, 300, 200);
     }
     void TearDown() override {
@@ -333,7 +333,7 @@ TEST_F(StdCtrlsTest, DeletedItemsWithDataReachTheComboBox) {
 namespace {
 
 TEST(EditMouseTest, DraggingSelectsTextAndClickEventsStillFire) {
-    TOwnedComponent<TForm> form(new TForm(nullptr));
+    TOwnedComponent<TForm> form(TCustomForm::New<TForm>(nullptr));
     form->SetBorderStyle(bsNone);
     form->SetBounds(10, 10, 200, 60);
     auto* e = new TEdit(form.get());

@@ -111,7 +111,7 @@ class VirtualTreeViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ThemeServices().SetThemesEnabledOverride(false);
-        form = new TForm(nullptr);
+        form = TCustomForm::New<TForm>(nullptr);
         form->SetBorderStyle(bsNone);
         form->SetBounds(0, 0, 320, 240);
         tree = new TVirtualStringTree(form);

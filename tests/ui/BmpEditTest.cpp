@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "controls/FcCommon.h"
+#include "controls/forms/FcCommon.h"
 #include "tests/toolkit/WindowTestSupport.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/windows/Forms.h"
@@ -92,7 +92,7 @@ TEST(DrawBevelStretchedTest, NineSliceGeometry) {
 class BmpEditTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        form = new TForm(nullptr);
+        form = TCustomForm::New<TForm>(nullptr);
         form->SetBounds(40, 40, 900, 200);
         other = new TFcEdit(form);
         other->SetParent(form);

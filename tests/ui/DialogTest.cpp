@@ -9,8 +9,8 @@
 
 #include "common/Constants.h"
 #include "common/RegistryStore.h"
-#include "controls/FcBmpBtn.h"
-#include "controls/FcCmboBx.h"
+#include "controls/forms/FcBmpBtn.h"
+#include "controls/forms/FcCmboBx.h"
 #include "tests/support/Scratch.h"
 #include "tests/toolkit/WindowTestSupport.h"
 #include "tests/ui/PngWrite.h"

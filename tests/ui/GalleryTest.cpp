@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "controls/FcBmpBtn.h"
-#include "controls/FcCmboBx.h"
+#include "controls/forms/FcBmpBtn.h"
+#include "controls/forms/FcCmboBx.h"
 #include "tests/toolkit/WindowTestSupport.h"
 #include "tests/ui/PngWrite.h"
 #include "toolkit/core/SysUtils.h"
@@ -260,7 +260,7 @@ TEST_F(Gallery, WindowWithItsShadow) {
     form->SetColor(RGB(245, 245, 245));
     NewLabel(20, 20, L"A borderless window with its shadow");
     form->SetBounds(60, 60, 300, 160);
-    auto* shadow = new TFrmShaddow(form, L"shadow", false, false, true);
+    auto* shadow = TCustomForm::New<TFrmShaddow>(form, L"shadow", false, false, true);
     form->Show();
     SetForegroundWindow(form->Handle());
     Pump(200);

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "controls/FcBmpBtn.h"
-#include "controls/FcCmboBx.h"
+#include "controls/forms/FcBmpBtn.h"
+#include "controls/forms/FcCmboBx.h"
 #include "imaging/PngImage.h"
 #include "tests/toolkit/WindowTestSupport.h"
 #include "toolkit/windows/Forms.h"

@@ -8,7 +8,7 @@
 
 #include "common/Constants.h"
 #include "common/RegistryStore.h"
-#include "controls/FcBmpBtn.h"
+#include "controls/forms/FcBmpBtn.h"
 #include "tests/support/Scratch.h"
 #include "tests/toolkit/WindowTestSupport.h"
 #include "tests/ui/UiTestSupport.h"

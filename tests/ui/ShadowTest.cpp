@@ -38,7 +38,7 @@ struct Target : ::testing::Test {
     }
     void TearDown() override { form->Free(); }
     TFrmShaddow* MakeShadow(bool paintFirst, bool resizable, const wchar_t* png = L"shadow") {
-        return new TFrmShaddow(form, png, paintFirst, false, resizable);
+        return TCustomForm::New<TFrmShaddow>(form, png, paintFirst, false, resizable);
     }
     void MoveTarget(int l, int t, int w, int h) {
         form->SetBounds(l, t, w, h);
@@ -228,7 +228,7 @@ TEST(ShadowOwner, FreeingTheTargetUnhooksBeforeItsPartsGo) {
     TForm* form = TCustomForm::New<TForm>(nullptr);
     watch.form = form;
     watch.saved = form->WindowProc;
-    new TFrmShaddow(form, L"shadow", false, true, false);
+    TCustomForm::New<TFrmShaddow>(form, L"shadow", false, true, false);
     // The target's own destroy event runs after its owned shadow began to
     // go: by then the hook is gone.
     form->OnDestroy = TNotifyEvent::Of<&Watch::Destroyed>(&watch);

@@ -13,7 +13,7 @@
 
 #include "common/Constants.h"
 #include "common/RegistryStore.h"
-#include "controls/FcBmpBtn.h"
+#include "controls/forms/FcBmpBtn.h"
 #include "service/ServiceControl.h"
 #include "tests/support/Scratch.h"
 #include "tests/support/TestCa.h"

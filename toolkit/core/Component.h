@@ -108,7 +108,7 @@ private:
 };
 
 // Deletes a component through Free (for components without an owner):
-//   TOwnedComponent<TForm1> form(new TForm1(nullptr));
+//   TOwnedComponent<TForm1> form(TCustomForm::New<TForm1>(nullptr));
 struct TComponentDeleter {
     void operator()(TComponent* component) const {
         if (component) component->Free();

@@ -49,14 +49,15 @@ TPixelFormat ScreenPixelFormat() {
 // ---- TBitmapCanvas -----------------------------------------------------------------
 
 void TBitmapCanvas::CreateHandle() {
-    HDC dc = CreateCompatibleDC(nullptr);
+    UniqueDc dc(CreateCompatibleDC(nullptr));
     if (!dc) throw EOutOfResources(L"Out of system resources");
-    if (HBITMAP bmp = bitmap_->Handle()) oldBitmap_ = SelectObject(dc, bmp);
+    if (HBITMAP bmp = bitmap_->Handle()) oldBitmap_ = SelectObject(dc.get(), bmp);
     if (bitmap_->palette_) {
-        oldPalette_ = SelectPalette(dc, bitmap_->palette_.get(), TRUE);
-        RealizePalette(dc);
+        oldPalette_ = SelectPalette(dc.get(), bitmap_->palette_.get(), TRUE);
+        RealizePalette(dc.get());
     }
-    SetHandle(dc);
+    SetHandle(dc.get());
+    dc_ = std::move(dc);
 }
 
 void TBitmapCanvas::FreeContext() {
@@ -67,7 +68,7 @@ void TBitmapCanvas::FreeContext() {
     if (oldPalette_) SelectPalette(dc, oldPalette_, TRUE);
     oldBitmap_ = nullptr;
     oldPalette_ = nullptr;
-    DeleteDC(dc);
+    dc_.reset();
 }
 
 void TBitmapCanvas::Changed() {
@@ -178,17 +179,14 @@ void TBitmap::RebuildImage(int width, int height, TPixelFormat format, std::vect
         return;
     }
     void* bits = nullptr;
-    HBITMAP dib = CreateDibSection(width, height, format, table, &bits);
-    if (!dib || !bits) {
-        if (dib) DeleteObject(dib);
-        throw EOutOfResources(L"Out of system resources");
-    }
+    UniqueBitmap dib(CreateDibSection(width, height, format, table, &bits));
+    if (!dib || !bits) throw EOutOfResources(L"Out of system resources");
     const int stride = DibStride(width, BitsPerPixelOf(format));
     PaletteMatcher matcher(table);
     for (int y = 0; y < height; ++y)
         EncodeRow(pixels.data() + static_cast<size_t>(y) * width, width, format, &matcher,
                   static_cast<uint8_t*>(bits) + static_cast<ptrdiff_t>(height - 1 - y) * stride);
-    TakeImage(dib, bits, width, height, format, std::move(table), false);
+    TakeImage(dib.release(), bits, width, height, format, std::move(table), false);
 }
 
 TColor TBitmap::CanvasFontRGB() { return ColorToRGB(Canvas()->Font()->Color()) & 0xFFFFFF; }
@@ -534,7 +532,8 @@ void TBitmap::Assign(const TPersistent* source) {
 void TBitmap::LoadFromStream(TStream& stream) {
     BmpImage image = ReadBmp(stream);
     if (image.handle)
-        TakeImage(image.handle, image.bits, image.width, image.height, image.format, std::move(image.table), false);
+        TakeImage(image.handle.release(), image.bits, image.width, image.height, image.format, std::move(image.table),
+                  false);
     else
         RebuildImage(0, 0, image.format, std::move(image.table), {});
     Changed();

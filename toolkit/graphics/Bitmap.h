@@ -45,6 +45,7 @@ protected:
 
 private:
     TBitmap* bitmap_;
+    UniqueDc dc_;
     HGDIOBJ oldBitmap_ = nullptr;
     HPALETTE oldPalette_ = nullptr;
 };

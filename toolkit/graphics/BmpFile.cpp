@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "toolkit/core/Streams.h"
 #include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/graphics/Graphic.h"
-#include "toolkit/core/Streams.h"
 
 namespace {
 
@@ -116,8 +116,8 @@ BmpImage ReadBmp(TStream& stream) {
         case 8: format = pf8bit; break;
         case 16:
             format = !bitfields || (masks.red == 0x7C00 && masks.green == 0x03E0 && masks.blue == 0x001F) ? pf15bit
-                     : (masks.red == 0xF800 && masks.green == 0x07E0 && masks.blue == 0x001F)              ? pf16bit
-                                                                                                            : pf24bit;
+                     : (masks.red == 0xF800 && masks.green == 0x07E0 && masks.blue == 0x001F)             ? pf16bit
+                                                                                                          : pf24bit;
             break;
         case 24: format = pf24bit; break;
         default: format = pf32bit; break;
@@ -130,31 +130,28 @@ BmpImage ReadBmp(TStream& stream) {
     if (empty) return image;
     image.width = width;
     image.height = height;
-    image.handle = CreateDibSection(width, height, format, table, &image.bits);
-    if (!image.handle || !image.bits) {
-        if (image.handle) DeleteObject(image.handle);
-        throw EOutOfResources(L"Out of system resources");
-    }
+    image.handle.reset(CreateDibSection(width, height, format, table, &image.bits));
+    if (!image.handle || !image.bits) throw EOutOfResources(L"Out of system resources");
     if (direct) {
         const int stride = DibStride(width, BitsPerPixelOf(format));
         for (int row = 0; row < height; ++row) {
             const int target = topDown ? height - 1 - row : row;  // our DIB is bottom-up
             std::memcpy(static_cast<uint8_t*>(image.bits) + static_cast<ptrdiff_t>(target) * stride,
-                        data.data() + static_cast<ptrdiff_t>(row) * srcStride, static_cast<size_t>(std::min(stride, srcStride)));
+                        data.data() + static_cast<ptrdiff_t>(row) * srcStride,
+                        static_cast<size_t>(std::min(stride, srcStride)));
         }
     } else {
         // Run-length data and unusual bit masks: let GDI decode them.
         DibInfo info;
         info.header = bih;
-        if (bitfields) std::memcpy(info.colors, &masks, sizeof(masks));
-        else if (!table.empty()) std::memcpy(info.colors, table.data(), table.size() * 4);
+        if (bitfields)
+            std::memcpy(info.colors, &masks, sizeof(masks));
+        else if (!table.empty())
+            std::memcpy(info.colors, table.data(), table.size() * 4);
         const WindowDc screen;
-        const int lines = SetDIBits(screen.get(), image.handle, 0, static_cast<UINT>(height), data.data(), info.get(),
-                                    DIB_RGB_COLORS);
-        if (lines == 0) {
-            DeleteObject(image.handle);
-            InvalidBitmap();
-        }
+        const int lines = SetDIBits(screen.get(), image.handle.get(), 0, static_cast<UINT>(height), data.data(),
+                                    info.get(), DIB_RGB_COLORS);
+        if (lines == 0) InvalidBitmap();
     }
     return image;
 }
@@ -165,8 +162,10 @@ void WriteBmp(TStream& stream, int width, int height, TPixelFormat format, const
     DibInfo info = MakeDibInfo(width, height, format, table);
     const int stride = DibStride(width, bpp);
     DWORD extra = 0;
-    if (format == pf16bit) extra = 12;
-    else if (bpp <= 8) extra = info.header.biClrUsed * 4;
+    if (format == pf16bit)
+        extra = 12;
+    else if (bpp <= 8)
+        extra = info.header.biClrUsed * 4;
     info.header.biSizeImage = static_cast<DWORD>(stride) * static_cast<DWORD>(height);
 
     BITMAPFILEHEADER fh{};

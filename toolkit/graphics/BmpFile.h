@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "toolkit/graphics/DibPixels.h"
+#include "toolkit/graphics/GdiScopes.h"
 
 class TStream;
 
-// A decoded BMP: a bottom-up DIB section owned by the caller (none, with a
-// zero size, for an empty bitmap).
+// A decoded BMP: a bottom-up DIB section (none, with a zero size, for an
+// empty bitmap).
 struct BmpImage {
-    HBITMAP handle = nullptr;
+    UniqueBitmap handle;
     void* bits = nullptr;
     int width = 0;
     int height = 0;

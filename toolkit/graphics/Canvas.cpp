@@ -356,14 +356,14 @@ void TControlCanvas::SetWindow(HWND window) {
 
 void TControlCanvas::CreateHandle() {
     if (!window_) return;
-    ownDc_ = GetDC(window_);
-    SetHandle(ownDc_);
+    ownDc_.emplace(window_);
+    if (!ownDc_->get()) ownDc_.reset();
+    SetHandle(ownDc_ ? ownDc_->get() : nullptr);
 }
 
 void TControlCanvas::FreeHandle() {
     if (ownDc_) {
         if (HandleAllocated()) SetHandle(nullptr);
-        ReleaseDC(window_, ownDc_);
-        ownDc_ = nullptr;
+        ownDc_.reset();
     }
 }

@@ -9,11 +9,13 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "toolkit/core/Persistent.h"
 #include "toolkit/core/Events.h"
+#include "toolkit/core/Persistent.h"
+#include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/graphics/GraphicsObjects.h"
 
 class TGraphic;
@@ -147,5 +149,5 @@ protected:
 
 private:
     HWND window_ = nullptr;
-    HDC ownDc_ = nullptr;  // from GetDC, released by us
+    std::optional<WindowDc> ownDc_;  // the window's DC while the canvas holds it
 };

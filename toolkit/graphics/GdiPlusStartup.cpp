@@ -4,6 +4,8 @@
 
 #include <mutex>
 
+#include "common/Handles.h"
+
 namespace {
 
 // The flat start-up interface of gdiplus.dll.
@@ -43,16 +45,18 @@ bool GdiPlusStartup(const TGdiPlusStartupInput& input, void* output) {
         ++users;
         return true;
     }
-    module = LoadLibraryW(L"gdiplus.dll");
-    if (!module) return false;
+    UniqueModule loaded(LoadLibraryW(L"gdiplus.dll"));
+    if (!loaded) return false;
+    module = loaded.get();
     StartupProc startup = StartupEntry();
     startInput = input;
     startOutput = output;
     if (!startup || startup(&token, &startInput, startOutput) != 0) {
-        FreeLibrary(module);
         module = nullptr;
-        return false;
+        return false;  // and the module goes
     }
+    // It stays loaded from here on (see GdiPlusShutdown).
+    loaded.release();
     users = 1;
     return true;
 }

@@ -41,9 +41,16 @@ struct ImageListTraits {
     static HIMAGELIST Invalid() { return nullptr; }
     static void Close(HIMAGELIST h) { ImageList_Destroy(h); }
 };
+// A memory DC a class keeps (CreateCompatibleDC; DeleteDC).
+struct DcTraits {
+    using Type = HDC;
+    static HDC Invalid() { return nullptr; }
+    static void Close(HDC h) { DeleteDC(h); }
+};
 using UniqueIcon = UniqueHandleT<IconTraits>;
 using UniqueMenu = UniqueHandleT<MenuTraits>;
 using UniqueImageList = UniqueHandleT<ImageListTraits>;
+using UniqueDc = UniqueHandleT<DcTraits>;
 
 // GetDC of a window (null: the screen); ReleaseDC.
 class WindowDc {

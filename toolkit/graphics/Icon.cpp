@@ -34,14 +34,13 @@ SIZE IconSize(HICON icon) {
     SIZE size{0, 0};
     ICONINFO info{};
     if (!icon || !GetIconInfo(icon, &info)) return size;
+    const UniqueBitmap color(info.hbmColor), mask(info.hbmMask);  // the copies GetIconInfo made
     BITMAP bm{};
-    if (info.hbmColor && GetObjectW(info.hbmColor, sizeof(bm), &bm)) {
+    if (color && GetObjectW(color.get(), sizeof(bm), &bm)) {
         size = {bm.bmWidth, bm.bmHeight};
-    } else if (info.hbmMask && GetObjectW(info.hbmMask, sizeof(bm), &bm)) {
+    } else if (mask && GetObjectW(mask.get(), sizeof(bm), &bm)) {
         size = {bm.bmWidth, bm.bmHeight / 2};  // mask and image stacked
     }
-    if (info.hbmColor) DeleteObject(info.hbmColor);
-    if (info.hbmMask) DeleteObject(info.hbmMask);
     return size;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "toolkit/core/Boundary.h"
+#include "toolkit/core/Subclass.h"
 #include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/windows/ControlProps.h"
 #include "toolkit/windows/Forms.h"
@@ -138,58 +139,23 @@ private:
 
 }  // namespace
 
-LRESULT CALLBACK ComboChildProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    WNDPROC proc = nullptr;  // the child's own procedure, taken before the message
-    auto find = [&] {
-        auto* combo = static_cast<TCustomComboBox*>(GetPropW(wnd, kComboChildProp));
-        if (combo) proc = wnd == combo->editHandle_ ? combo->editDefProc_ : combo->listDefProc_;
-        return combo;
-    };
-    auto deliver = [wnd](TCustomComboBox& combo, TMessage& m) {
-        if (wnd == combo.editHandle_)
-            combo.EditWndProc(m);
-        else
-            combo.ListWndProc(m);
-    };
-    auto detach = [&](TCustomComboBox*) {
-        if (!GetPropW(wnd, kComboChildProp)) return;
-        RemovePropW(wnd, kComboChildProp);
-        SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc));
-    };
-    return DispatchWindowMessage(wnd, msg, wParam, lParam, find, deliver, detach);
-}
-
 void TCustomComboBox::HookChildren() {
     COMBOBOXINFO info{};
     info.cbSize = sizeof(info);
     if (!GetComboBoxInfo(handle_, &info)) return;
     editHandle_ = (style_ == csDropDown || style_ == csSimple) ? info.hwndItem : nullptr;
     listHandle_ = info.hwndList;
-    if (editHandle_) {
-        SetPropW(editHandle_, kComboChildProp, this);
-        editDefProc_ = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrW(editHandle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ComboChildProc)));
-    }
-    if (listHandle_) {
-        SetPropW(listHandle_, kComboChildProp, this);
-        listDefProc_ = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrW(listHandle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ComboChildProc)));
-    }
+    if (editHandle_) AttachSubclass(editHandle_, kComboChildProp, this, [this](HWND, TMessage& m) { EditWndProc(m); });
+    if (listHandle_) AttachSubclass(listHandle_, kComboChildProp, this, [this](HWND, TMessage& m) { ListWndProc(m); });
 }
 
 void TCustomComboBox::UnhookChildren() {
-    if (editHandle_ && IsWindow(editHandle_) && GetPropW(editHandle_, kComboChildProp)) {
-        RemovePropW(editHandle_, kComboChildProp);
-        SetWindowLongPtrW(editHandle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(editDefProc_));
-    }
-    if (listHandle_ && IsWindow(listHandle_) && GetPropW(listHandle_, kComboChildProp)) {
-        RemovePropW(listHandle_, kComboChildProp);
-        SetWindowLongPtrW(listHandle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(listDefProc_));
-    }
+    if (editHandle_) DetachSubclass(editHandle_, kComboChildProp);
+    if (listHandle_) DetachSubclass(listHandle_, kComboChildProp);
     editHandle_ = listHandle_ = nullptr;
 }
 
-void TCustomComboBox::ComboWndProc(TMessage& msg, HWND childHandle, WNDPROC childProc) {
+void TCustomComboBox::ComboWndProc(TMessage& msg, HWND childHandle) {
     if (RouteKeyMessage(msg)) return;
     switch (msg.Msg) {
         case WM_SETFOCUS:
@@ -205,12 +171,12 @@ void TCustomComboBox::ComboWndProc(TMessage& msg, HWND childHandle, WNDPROC chil
         }
         default: break;
     }
-    msg.Result = CallWindowProcW(childProc, childHandle, msg.Msg, msg.WParam, msg.LParam);
+    CallPrevious(childHandle, msg);
 }
 
-void TCustomComboBox::EditWndProc(TMessage& msg) { ComboWndProc(msg, editHandle_, editDefProc_); }
+void TCustomComboBox::EditWndProc(TMessage& msg) { ComboWndProc(msg, editHandle_); }
 
-void TCustomComboBox::ListWndProc(TMessage& msg) { ComboWndProc(msg, listHandle_, listDefProc_); }
+void TCustomComboBox::ListWndProc(TMessage& msg) { ComboWndProc(msg, listHandle_); }
 
 void TCustomComboBox::SetStyle(TComboBoxStyle v) {
     if (v == style_) return;

@@ -112,7 +112,9 @@ public:
     void Dispatch(TMessage& msg) override;
 
     // Messages of the edit and list child windows, which are subclassed.
-    virtual void ComboWndProc(TMessage& msg, HWND childHandle, WNDPROC childProc);
+    // A message of the edit or list child; CallPrevious(childHandle, msg)
+    // hands it to the child's own procedure.
+    virtual void ComboWndProc(TMessage& msg, HWND childHandle);
     virtual void EditWndProc(TMessage& msg);
     virtual void ListWndProc(TMessage& msg);
 
@@ -128,7 +130,6 @@ protected:
     void CreateWnd() override;
     void DestroyWnd() override;
     friend class TComboBoxStrings;
-    friend LRESULT CALLBACK ComboChildProc(HWND, UINT, WPARAM, LPARAM);
 
     TComboBoxStyle style_ = csDropDown;
     std::unique_ptr<TComboBoxStrings> items_;
@@ -143,8 +144,6 @@ protected:
     TEditCharCase charCase_ = ecNormal;
     HWND editHandle_ = nullptr;
     HWND listHandle_ = nullptr;
-    WNDPROC editDefProc_ = nullptr;
-    WNDPROC listDefProc_ = nullptr;
     std::unique_ptr<TCanvas> canvas_;
     bool filling_ = false;
     std::wstring searchString_;
