@@ -339,6 +339,12 @@ protected:
     void OpenVolumeFile(const std::wstring& name);
     void DetectSpanningMode(bool endRecordFound);
     void OpenArchiveFile();
+    // Looks for the set's last volume from FFileName on; true when a real
+    // end record was found.
+    bool FindLastVolume();
+    // FFileName had no end record: a volume of a split set opens its set or
+    // is refused (native error 44).
+    void OpenSetFromVolume();
     void OpenSfxArchive();
     // Selects the last volume and reads the directory manager from it; true
     // when a real end record was found there.
