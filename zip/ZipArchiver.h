@@ -159,9 +159,11 @@ public:
     // ---- checking and repairing an archive file (ZipRepair.cpp)
     // True for an open archive, a file with an end record, or one whose
     // items are found by their local headers and test without an exception.
-    // Asks nothing and shows nothing.
+    // The test of those items asks as TestFiles does: a damaged item goes to
+    // OnProcessFileFailure or, without a handler, to the failure question.
     bool IsValidArchiveFile();
-    // Rebuilds FileName (closed) from the items that come out whole, into
+    // Rebuilds FileName (closed) from the items that can be extracted, a
+    // damaged item with what its data gives (ExtractCorruptedFiles), into
     // outputFileName or, when it is empty or names FileName, in place: the
     // archive is replaced only once the rebuilt one is complete. Items keep
     // their names, attributes and dates.
