@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cwchar>
 
 #include "common/Handles.h"
@@ -11,6 +12,7 @@
 #include "toolkit/core/Threads.h"
 #include "zip/ZipAesTransform.h"
 #include "zip/ZipCrypto.h"
+#include "zip/ZipItemStreams.h"
 #include "zip/ZipNames.h"
 #include "zip/ZipPlatform.h"
 #include "zip/ZipStreamIO.h"
@@ -61,9 +63,10 @@ private:
     bool saved_;
 };
 
-constexpr size_t kChunk = 0x100000;      // input chunk and inflate output buffer
-constexpr size_t kLongestPath = 32767;   // the system's longest path, in characters
-constexpr size_t kStoredPiece = 0xFFFF;  // stored data goes out in these pieces
+constexpr size_t kChunk = 0x100000;          // input chunk and inflate output buffer
+constexpr uint64_t kItemPrefetch = 0x40000;  // the most the first read of an item takes
+constexpr size_t kLongestPath = 32767;       // the system's longest path, in characters
+constexpr size_t kStoredPiece = 0xFFFF;      // stored data goes out in these pieces
 
 std::wstring Slashes(std::wstring s, wchar_t from, wchar_t to) {
     std::replace(s.begin(), s.end(), from, to);
@@ -930,7 +933,7 @@ void TZcBaseArchiver::ExtractItem(int index, std::wstring fileName, std::wstring
     // that keeps it.
     OutputFile output(std::move(created), writePath);
     {
-        THandleStream file(output.get());
+        TZcOutputFile file(output.get());
         ExtractItemToStream(index, &file, 0, 0);
     }
     uint64_t ft = DosDateTimeToFileTime(item.CentralDir.lastModDate, item.CentralDir.lastModTime);
@@ -970,11 +973,25 @@ void TZcBaseArchiver::ExtractItemToStream(int index, TStream* stream, int64_t st
     // The offset comes from the archive: a local header must fit before the
     // end of the stream, compared without signed arithmetic.
     const uint64_t offset = item.LocalHeaderOffset();
-    const uint64_t size = static_cast<uint64_t>(StreamSize(*FCompressedStream));
-    if (offset > size || size - offset < sizeof(TZcZipLocalHeader)) throw EZcException(kZcBadSizeOrChecksum, this);
-    StreamSeek(*FCompressedStream, static_cast<int64_t>(offset));
-    if (!DecompressItem(*FCompressedStream, *stream, startPosition, count, item) && !FProgressCancel &&
-        !FExtractCorruptedFiles && !FSkipFile)
+    auto* file = dynamic_cast<THandleStream*>(FCompressedStream);
+    bool whole = false;
+    if (file) {
+        // An archive file is read at positions the reader keeps, the header
+        // and a small item's data in one read; a header that is not all
+        // there reads short and fails as the check below would.
+        if (offset > static_cast<uint64_t>(INT64_MAX) - kItemPrefetch) throw EZcException(kZcBadSizeOrChecksum, this);
+        const uint64_t head = 30 + uint64_t{item.CentralDir.nameLength} + item.CentralDir.extraLength + 64;
+        TZcItemReader reader(file->Handle(),
+                             static_cast<size_t>(std::min<uint64_t>(head + item.CompressedSize(), kItemPrefetch)));
+        StreamSeek(reader, static_cast<int64_t>(offset));
+        whole = DecompressItem(reader, *stream, startPosition, count, item);
+    } else {
+        const uint64_t size = static_cast<uint64_t>(StreamSize(*FCompressedStream));
+        if (offset > size || size - offset < sizeof(TZcZipLocalHeader)) throw EZcException(kZcBadSizeOrChecksum, this);
+        StreamSeek(*FCompressedStream, static_cast<int64_t>(offset));
+        whole = DecompressItem(*FCompressedStream, *stream, startPosition, count, item);
+    }
+    if (!whole && !FProgressCancel && !FExtractCorruptedFiles && !FSkipFile)
         throw EZcException(kZcBadSizeOrChecksum, this);
 }
 

@@ -160,9 +160,11 @@ public:
     // ---- checking and repairing an archive file (ZipRepair.cpp)
     // True for an open archive, a file with an end record, or one whose
     // items are found by their local headers and test without an exception.
-    // Asks nothing and shows nothing.
+    // The test of those items asks as TestFiles does: a damaged item goes to
+    // OnProcessFileFailure or, without a handler, to the failure question.
     bool IsValidArchiveFile();
-    // Rebuilds FileName (closed) from the items that come out whole, into
+    // Rebuilds FileName (closed) from the items that can be extracted, a
+    // damaged item with what its data gives (ExtractCorruptedFiles), into
     // outputFileName or, when it is empty or names FileName, in place: the
     // archive is replaced only once the rebuilt one is complete. Items keep
     // their names, attributes and dates.
@@ -340,6 +342,12 @@ protected:
     void OpenVolumeFile(const std::wstring& name);
     void DetectSpanningMode(bool endRecordFound);
     void OpenArchiveFile();
+    // Looks for the set's last volume from FFileName on; true when a real
+    // end record was found.
+    bool FindLastVolume();
+    // FFileName had no end record: a volume of a split set opens its set or
+    // is refused (native error 44).
+    void OpenSetFromVolume();
     void OpenSfxArchive();
     // Selects the last volume and reads the directory manager from it; true
     // when a real end record was found there.

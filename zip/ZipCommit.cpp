@@ -811,6 +811,7 @@ void TZcBaseArchiver::CopyItem(int index, TStream& tail, int64_t truncationPoint
     TZcZipLocalHeader lh;
     StreamSeek(tail, at);
     StreamReadBuffer(tail, &lh, sizeof lh);
+    if (!IsItemsLocalHeader(tail, at, lh, oldItem)) throw EZcException(kZcArchiveDamaged, this);
     const int64_t dataAt = at + 30 + lh.nameLength + lh.extraLength;
     uint64_t dataLength = oldItem.CompressedSize();
     // A data descriptor belongs to the item: its local header says the

@@ -308,6 +308,8 @@ void TZcDirManager::LoadDir() {
     if (endPos < 0) endPos = FindCentralDirEnd(kCentralDirEndSig);
     const bool openCorrupted = !FArc || FArc->OpenCorruptedArchives();
     if (endPos < 0) {
+        // The first volume of a set: its headers alone are part of the set.
+        if (StartsWithSplitMarker(s)) throw EZcException(kZcMultiVolumeDamaged, FArc);
         RebuildFromLocalHeaders();
         return;
     }
@@ -416,6 +418,51 @@ bool TZcDirManager::LocalHeaderMatches(TZcSignatureScan& scan, int64_t pos, cons
     return true;
 }
 
+namespace {
+
+// A local header's name against the entry's: the same bytes, where either
+// separator stands for the other.
+bool SameNameBytes(const std::string& local, const std::string& entry) {
+    if (local.size() != entry.size()) return false;
+    for (size_t i = 0; i < local.size(); ++i) {
+        const char a = local[i] == '\\' ? '/' : local[i], b = entry[i] == '\\' ? '/' : entry[i];
+        if (a != b) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool StartsWithSplitMarker(TStream& stream) {
+    const int64_t saved = StreamPosition(stream);
+    uint32_t sig[2] = {};
+    StreamSeek(stream, 0);
+    const bool marked = StreamRead(stream, sig, sizeof sig) == sizeof sig && sig[0] == kDataDescriptorSig &&
+                        (sig[1] == kLocalHeaderSig || sig[1] == kAltLocalHeaderSig);
+    StreamSeek(stream, saved);
+    return marked;
+}
+
+bool IsItemsLocalHeader(TStream& stream, int64_t at, const TZcZipLocalHeader& lh, const TDirItem& item) {
+    if (lh.signature != kLocalHeaderSig && lh.signature != kAltLocalHeaderSig) return false;
+    if (lh.nameLength != item.CentralDir.nameLength) return false;
+    if (item.StoredName.empty()) return true;
+    std::string name(lh.nameLength, '\0');
+    StreamSeek(stream, at + 30);
+    return StreamRead(stream, name.data(), name.size()) == name.size() && SameNameBytes(name, item.StoredName);
+}
+
+bool TZcDirManager::HeaderNamesItem(TZcSignatureScan& scan, int64_t pos, const TDirItem& item) {
+    if (pos < 0) return false;
+    TZcZipLocalHeader lh;
+    if (!scan.Read(pos, &lh, 30)) return false;
+    if (lh.signature != kLocalHeaderSig && lh.signature != kAltLocalHeaderSig) return false;
+    if (lh.nameLength != item.CentralDir.nameLength) return false;
+    std::string name(lh.nameLength, '\0');
+    return scan.Read(pos + 30, name.data(), name.size()) &&
+           (item.StoredName.empty() || SameNameBytes(name, item.StoredName));
+}
+
 void TZcDirManager::DetectStub() {
     // The prefix size comes from the entry whose local header comes first in
     // the file, which need not be the first directory entry.
@@ -427,9 +474,11 @@ void TZcDirManager::DetectStub() {
         StubSize = CentralDirOffset;
         return;
     }
-    int first = 0;
-    for (int i = 1; i < CDir->Count(); ++i)
+    int first = 0, last = 0;
+    for (int i = 1; i < CDir->Count(); ++i) {
         if (CDir->ItemPtr(i)->LocalHeaderOffset() < CDir->ItemPtr(first)->LocalHeaderOffset()) first = i;
+        if (CDir->ItemPtr(i)->LocalHeaderOffset() > CDir->ItemPtr(last)->LocalHeaderOffset()) last = i;
+    }
     const TDirItem& item = *CDir->ItemPtr(first);
     // Offsets come from the archive: one at or past the end of the stream
     // names no local header, and no search starts there. Its items then fail
@@ -438,22 +487,42 @@ void TZcDirManager::DetectStub() {
     if (minOffset >= static_cast<uint64_t>(StreamSize(s))) return;
     const int64_t start = static_cast<int64_t>(minOffset);
     TZcSignatureScan scan(s, start, {{kLocalHeaderSig, 30}});
-    int64_t at = LocalHeaderMatches(scan, start, item) ? start : -1;
-    if (at < 0) {
+    // The item's own header where the directory says: the offsets are right
+    // as they stand, and what lies in front is prefix. A field of that
+    // header that differs from the entry (its time, its sizes) is no shift.
+    if (HeaderNamesItem(scan, start, item) || LocalHeaderMatches(scan, start, item)) {
+        StubSize = start;
+        StreamSeek(s, saved);
+        return;
+    }
+    // Otherwise the offsets may leave out a prefix put in front after the
+    // archive was written. Only a shift that puts both the first and the
+    // last item of the file on their own headers counts; the directory,
+    // moved by as much, gives the first one to try.
+    const uint64_t dirAt = FZip64 ? Zip64CentralDirEnd.offsetStartDir : CentralDirEnd.offsetStartDir;
+    const TDirItem& lastItem = *CDir->ItemPtr(last);
+    const uint64_t lastOffset = lastItem.LocalHeaderOffset();
+    auto fits = [&](int64_t shift) {
+        return shift > 0 && lastOffset <= static_cast<uint64_t>(INT64_MAX - shift) &&
+               HeaderNamesItem(scan, start + shift, item) &&
+               HeaderNamesItem(scan, static_cast<int64_t>(lastOffset) + shift, lastItem);
+    };
+    int64_t shift = 0;
+    if (dirAt < static_cast<uint64_t>(CentralDirOffset) && fits(CentralDirOffset - static_cast<int64_t>(dirAt))) {
+        shift = CentralDirOffset - static_cast<int64_t>(dirAt);
+    } else {
         uint32_t sig = 0;
         for (int64_t hit = scan.Next(sig); hit >= 0; hit = scan.Next(sig))
-            if (LocalHeaderMatches(scan, hit, item)) {
-                at = hit;
+            if (hit > start && LocalHeaderMatches(scan, hit, item) && fits(hit - start)) {
+                shift = hit - start;
                 break;
             }
     }
-    // No header that fits: the offsets stay as they are and there is no
+    // No shift that fits: the offsets stay as they are and there is no
     // prefix (a prefix as long as the file would make closing take the
     // archive for a new one).
-    if (at == start) {
-        StubSize = start;
-    } else if (at > start) {
-        StubSize = at - start;
+    if (shift > 0) {
+        StubSize = shift;
         ApplyStubOffset(static_cast<uint64_t>(StubSize));
     }
     StreamSeek(s, saved);

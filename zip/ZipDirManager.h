@@ -59,6 +59,15 @@ struct TDirItem {
     bool IsFolder() const;
 };
 
+// Whether stream holds the item's own local header at position at, lh being
+// the 30 bytes read there: a local-header signature and the item's name. A
+// copied item is checked so before an offset to it is written.
+bool IsItemsLocalHeader(TStream& stream, int64_t at, const TZcZipLocalHeader& lh, const TDirItem& item);
+
+// Whether the stream starts with the marker of a split or spanned set's first
+// volume ("PK" 07 08 in front of its first local header).
+bool StartsWithSplitMarker(TStream& stream);
+
 class TZcDirArray : public TObject {
 public:
     TZcDirArray() = default;
@@ -144,6 +153,8 @@ private:
     void DetectStub();
     void RebuildFromLocalHeaders();
     bool LocalHeaderMatches(TZcSignatureScan& scan, int64_t pos, const TDirItem& item);
+    // A local header at pos with the item's name: its own header.
+    bool HeaderNamesItem(TZcSignatureScan& scan, int64_t pos, const TDirItem& item);
     std::wstring DecodeName(const std::string& bytes, uint16_t flags) const;
 };
 

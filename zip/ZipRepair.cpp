@@ -25,16 +25,6 @@ private:
     T saved_;
 };
 
-// Counts failed items without asking anyone: a check answers by its result.
-struct QuietFailures {
-    int failed = 0;
-    void OnFailure(TObject*, const std::wstring&, TZcProcessOperation, int, int, const std::wstring&,
-                   TZcAction& action) {
-        ++failed;
-        action = fxaIgnore;
-    }
-};
-
 bool SameFile(const std::wstring& a, const std::wstring& b) {
     return ZcLowerCase(ZcExpandFileName(a)) == ZcLowerCase(ZcExpandFileName(b));
 }
@@ -87,14 +77,10 @@ bool TZcBaseArchiver::IsValidArchiveFile() {
             return false;
         }
     }
-    // The items found are tested; the check asks for nothing and shows
-    // nothing unless the caller handles failures.
+    // The items found are tested as TestFiles tests them: a failure goes to
+    // OnProcessFileFailure or, without a handler, to the failure question,
+    // and an encrypted item asks for its password.
     Restore<bool> corrupted(FOpenCorruptedArchives, true);
-    Restore<bool> quietPasswords(FSuppressPasswordEvent, true);
-    QuietFailures quiet;
-    Restore<TZcProcessFileFailureEvent> failures(
-        OnProcessFileFailure, OnProcessFileFailure ? OnProcessFileFailure
-                                                   : TZcProcessFileFailureEvent::Of<&QuietFailures::OnFailure>(&quiet));
     bool valid = true;
     try {
         OpenArchive(kOpenReadOnly);
@@ -137,10 +123,10 @@ void TZcBaseArchiver::RepairArchive(const std::wstring& outputFileName) {
     rebuilt->OpenArchive(kOpenCreate);
 
     {
-        // Damaged items are left out rather than stored again under a new
-        // CRC that would make their damage look whole.
+        // A damaged item is salvaged: what its data gives is stored again,
+        // as extracting it with ExtractCorruptedFiles would keep it.
         Restore<bool> corrupted(FOpenCorruptedArchives, true);
-        Restore<bool> extractCorrupted(FExtractCorruptedFiles, false);
+        Restore<bool> extractCorrupted(FExtractCorruptedFiles, true);
         OpenArchive(kOpenReadOnly);
         struct CloseAtEnd {
             TZcBaseArchiver& arc;
@@ -160,10 +146,13 @@ void TZcBaseArchiver::RepairArchive(const std::wstring& outputFileName) {
             try {
                 TFileStream stream(data.Name(), fmCreate);
                 if (!folder) {
+                    // A method this component cannot decompress gives no
+                    // data to salvage: such an item cannot be extracted.
+                    if (old.CompressionMethod != kMethodStored && old.CompressionMethod != kMethodDeflate) continue;
                     FSkipFile = false;
                     ExtractItemToStream(i, &stream, 0, 0);
                     // An item given up at the password question is no item.
-                    if (FSkipFile || static_cast<uint64_t>(StreamSize(stream)) != old.UncompressedSize()) continue;
+                    if (FSkipFile) continue;
                 }
                 rebuilt->SetPassword(FPassword);
                 rebuilt->BeginUpdate();

@@ -21,6 +21,18 @@ bool SamePath(const std::wstring& a, const std::wstring& b) {
     return !a.empty() && !b.empty() && ZcLowerCase(ZcExpandFileName(a)) == ZcLowerCase(ZcExpandFileName(b));
 }
 
+// Whether two streams are over one file, by the file's identity (its volume
+// and its index there), whatever names opened them.
+bool SameFileBehind(TStream& a, TStream& b) {
+    auto* ha = dynamic_cast<THandleStream*>(&a);
+    auto* hb = dynamic_cast<THandleStream*>(&b);
+    if (!ha || !hb) return &a == &b;
+    BY_HANDLE_FILE_INFORMATION ia{}, ib{};
+    if (!GetFileInformationByHandle(ha->Handle(), &ia) || !GetFileInformationByHandle(hb->Handle(), &ib)) return false;
+    return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
+           ia.nFileIndexLow == ib.nFileIndexLow;
+}
+
 // The self-extractor being made: removed again unless it came out whole.
 class OutputArchive {
 public:
@@ -192,6 +204,9 @@ void TZcBaseArchiver::MergeArchive(TZcBaseArchiver& other, const std::wstring& o
     TStream& archive = *FCompressedStream;
     TStream& source = *other.FCompressedStream;
     TZcDirManager& theirs = *other.DMHandle;
+    // An archive merged with itself would copy its own items behind them
+    // and keep every one twice, the older copy dead.
+    if (SameFileBehind(archive, source)) throw EZcException(kZcArchiveIsOpen, this);
     // The copied data begins where this archive's directory began (or after
     // the stub of an archive that has no items yet) and, in the other file,
     // after its stub.

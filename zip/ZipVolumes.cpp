@@ -30,6 +30,24 @@ std::wstring Numbered(const wchar_t* format, int number) {
 // "pkback# 001" for the first volume, then the volume number plus one.
 std::wstring VolumeLabel(int volumeNumber) { return L"pkback# " + Numbered(L"%.3d", volumeNumber + 1); }
 
+// The last volume of the split set that name is another volume of: "x.z01"
+// (any number: numberedExtension) and "x_001.zip" belong to "x.zip". Empty
+// for a name that numbers no volume.
+std::wstring SplitSetLastVolume(const std::wstring& name, bool& numberedExtension) {
+    const std::wstring ext = ZcExtractFileExt(name);
+    const std::wstring stem = name.substr(0, name.size() - ext.size());
+    auto digits = [](const std::wstring& s, size_t from) {
+        return from < s.size() &&
+               std::all_of(s.begin() + static_cast<ptrdiff_t>(from), s.end(), [](wchar_t c) { return iswdigit(c); });
+    };
+    numberedExtension = ext.size() >= 4 && (ext[1] == L'z' || ext[1] == L'Z') && digits(ext, 2);
+    if (numberedExtension) return stem + L".zip";
+    const size_t bar = stem.rfind(L'_');
+    if (bar != std::wstring::npos && stem.size() - bar == 4 && digits(stem, bar + 1) && !ext.empty())
+        return stem.substr(0, bar) + ext;
+    return {};
+}
+
 // Sets the Boolean for the length of a call and puts it back.
 class BoolScope {
 public:
@@ -540,6 +558,10 @@ void TZcBaseArchiver::DetectSpanningMode(bool endRecordFound) {
 void TZcBaseArchiver::OpenArchiveFile() {
     // Only a real end record counts while looking for the last volume.
     BoolScope strict(FOpenCorruptedArchives, false);
+    if (!FindLastVolume()) OpenSetFromVolume();
+}
+
+bool TZcBaseArchiver::FindLastVolume() {
     bool found = false;
     do {
         DMHandle.reset();
@@ -548,6 +570,49 @@ void TZcBaseArchiver::OpenArchiveFile() {
         found = ReadLastVolumeDirectory();
         DetectSpanningMode(found);
     } while (!found && FSpanningMode != smNone);
+    return found;
+}
+
+void TZcBaseArchiver::OpenSetFromVolume() {
+    // A volume of a split set other than the last has no end record; its
+    // local headers alone would give part of the set as if it were whole.
+    // It is told by the set's marker, by a numbered extension, or by a
+    // numbered name beside its set; the set is opened from its last volume,
+    // or the volume is refused.
+    const std::wstring volume = FFileName;
+    bool numberedExtension = false;
+    const std::wstring last = SplitSetLastVolume(volume, numberedExtension);
+    const bool marked = StartsWithSplitMarker(*FCompressedStream);
+    if (last.empty() && !marked) return;  // no volume: read as it stands
+    if (!last.empty() && ZcFileExists(last)) {
+        // The volume's file is let go: the set's files are opened by name.
+        DMHandle.reset();
+        FreeArchiveStream();
+        FFileName = last;
+        if (FindLastVolume() && FSpanningMode == smSplitting) {
+            const std::wstring wanted = ZcLowerCase(ZcExpandFileName(volume));
+            // The end record's disk is the last volume's number (the
+            // directory itself is read later).
+            for (int n = 0; n < DMHandle->CentralDirEnd.diskNumber; ++n) {
+                std::wstring name = FFileName;
+                BuildVolumeFileName(name, n, false);
+                if (ZcLowerCase(ZcExpandFileName(name)) == wanted) return;
+            }
+        }
+        DMHandle.reset();
+        FreeArchiveStream();
+        FFileName = volume;
+        if (!marked && !numberedExtension) {
+            // A file named like a volume that its namesake's set does not
+            // hold: read as it stands.
+            FindLastVolume();
+            return;
+        }
+    } else if (!marked && !numberedExtension) {
+        return;
+    }
+    FSpanningMode = smNone;
+    throw EZcException(kZcMultiVolumeDamaged, this);
 }
 
 bool TZcBaseArchiver::ReadLastVolumeDirectory() {

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <random>
 #include <set>
 
+#include "common/Text.h"
 #include "tests/support/Scratch.h"
 #include "tests/zip/TestZip.h"
 #include "zip/ZipArchiver.h"
@@ -423,4 +425,70 @@ TEST_F(ZipFixtures, RefusedMethods) {
             EXPECT_EQ(e.NativeError, code) << archive;
         }
     }
+}
+
+// zip made this archive; its first local header carries another time than its
+// directory entry, and its third item has the first's name length, CRC, size
+// and time. The offsets are right as they stand: read, and after an update
+// that copies every other item, each entry names its own local header.
+TEST_F(ZipFixtures, AFirstLocalHeaderThatDiffersIsNoPrefix) {
+    auto repeat = [](const char* line, int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += line;
+        return s;
+    };
+    const std::map<std::wstring, std::string> contents = {{L"one.txt", repeat("twin data\n", 40)},
+                                                          {L"two.txt", repeat("second item\n", 30)},
+                                                          {L"thr.txt", repeat("twin data\n", 40)},
+                                                          {L"fou.txt", repeat("fourth item\n", 25)}};
+    ScratchDir scratch(L"lh_time");
+    const std::wstring path = scratch / L"lh_time.zip";
+    ASSERT_TRUE(CopyFileW((dir_ + L"lh_time.zip").c_str(), path.c_str(), FALSE));
+    // Every entry of the file at path points at a local header with its name,
+    // and its data comes out whole.
+    auto checkFile = [&](const std::vector<std::wstring>& names, const char* when) {
+        const std::string bytes = testzip::ReadFileBytes(path);
+        TZipArchiver arc;
+        TZcScriptedDialogs dialogs;
+        arc.Dialogs = &dialogs;
+        arc.SetFileName(path);
+        arc.OpenArchive(kOpenReadOnly);
+        EXPECT_EQ(arc.DirManager()->StubSize, 0) << when;
+        ASSERT_EQ(arc.FileCount(), static_cast<int>(names.size())) << when;
+        for (int i = 0; i < arc.FileCount(); ++i) {
+            const TDirItem& it = *arc.DirManager()->CDir->ItemPtr(i);
+            EXPECT_EQ(it.Name, names[static_cast<size_t>(i)]) << when;
+            const size_t at = static_cast<size_t>(it.LocalHeaderOffset());
+            ASSERT_LT(at + 30 + it.StoredName.size(), bytes.size()) << when;
+            EXPECT_EQ(bytes.substr(at, 4), "PK\x03\x04") << when;
+            EXPECT_EQ(bytes.substr(at + 30, it.StoredName.size()), it.StoredName) << when;
+            std::string data;
+            EXPECT_EQ(testzip::NativeErrorOf([&] { arc.ExtractToString(it.Name, data); }), 0) << when;
+            EXPECT_EQ(data, contents.at(it.Name)) << when;
+        }
+    };
+    checkFile({L"one.txt", L"two.txt", L"thr.txt", L"fou.txt"}, "as zip made it");
+    {
+        TZipArchiver arc;
+        TZcScriptedDialogs dialogs;
+        arc.Dialogs = &dialogs;
+        arc.SetFileName(path);
+        arc.OpenArchive();
+        arc.DeleteFiles(L"one.txt");
+        ASSERT_TRUE(arc.CloseArchive()) << WideToCodePage(arc.LastCloseError(), CP_UTF8);
+    }
+    checkFile({L"two.txt", L"thr.txt", L"fou.txt"}, "after the update");
+}
+
+// An entry whose offset names another item's local header is not copied
+// under that offset: the update is refused and the archive stays as it was.
+TEST(ZipDirectory, AnUpdateChecksTheHeadersOfTheItemsItCopies) {
+    testzip::Built b = testzip::Build({Entry{"a.txt", "alpha"}, Entry{"b.txt", "bravo"}, Entry{"c.txt", "charlie"}});
+    Patch32(b.bytes, b.central[2] + 42, b.offsets[1]);  // c.txt's entry points at b.txt's header
+    Opened o(b.bytes);
+    EXPECT_EQ(o.dm().StubSize, 0);
+    const std::string before = Bytes(o.stream);
+    EXPECT_EQ(testzip::NativeErrorOf([&] { o.arc.DeleteFiles(L"a.txt"); }), kZcArchiveDamaged);
+    EXPECT_EQ(Bytes(o.stream), before);
+    EXPECT_EQ(o.arc.FileCount(), 3);
 }

@@ -13,9 +13,9 @@
 #include "zip/ZipArchiver.h"
 
 using namespace zc;
-using testzip::NativeErrorOf;
 using testzip::Build;
 using testzip::Entry;
+using testzip::NativeErrorOf;
 
 namespace {
 
@@ -92,30 +92,57 @@ protected:
     TZcScriptedDialogs dialogs_;
 };
 
+// Counts the failures it is told of and lets the test go on.
+struct FailureLog {
+    std::vector<int> codes;
+    void OnFailure(TObject*, const std::wstring&, TZcProcessOperation, int nativeError, int, const std::wstring&,
+                   TZcAction& action) {
+        codes.push_back(nativeError);
+        action = fxaIgnore;
+    }
+};
+
+// Where items are found by their local headers they are tested: the damaged
+// one goes to the failure handler or, without one, to the failure question.
 TEST_F(ZipRepairTest, ValidArchiveFiles) {
     const testzip::Built damaged = DamagedItems();
     const std::string noDirectory = damaged.bytes.substr(0, damaged.dirStart);
+    const std::wstring question =
+        L"Invalid size or check sum of file or unsupported compression format - Native error: 00008. File "
+        L"processing error, possibly disk is full";
     struct Case {
         const char* what;
         std::string bytes;
         bool valid;
+        bool testsDamagedItem;
     } cases[] = {
-        {"intact", Build({Entry("a.txt", "alpha")}).bytes, true},
-        {"damaged items, intact end record", damaged.bytes, true},
-        {"no directory, local headers", noDirectory, true},
-        {"no directory, damaged item only", noDirectory.substr(damaged.offsets[1], damaged.offsets[2] - damaged.offsets[1]),
-         true},
-        {"no zip at all", std::string(3000, 'q'), false},
-        {"empty file", "", false},
+        {"intact", Build({Entry("a.txt", "alpha")}).bytes, true, false},
+        {"damaged items, intact end record", damaged.bytes, true, false},
+        {"no directory, local headers", noDirectory, true, true},
+        {"no directory, damaged item only",
+         noDirectory.substr(damaged.offsets[1], damaged.offsets[2] - damaged.offsets[1]), true, true},
+        {"no zip at all", std::string(3000, 'q'), false, false},
+        {"empty file", "", false, false},
     };
-    for (const Case& c : cases) {
-        arc_.SetFileName(Put(L"check.zip", c.bytes));
-        EXPECT_EQ(arc_.IsValidArchiveFile(), c.valid) << c.what;
-        EXPECT_FALSE(arc_.Active()) << c.what;
-        EXPECT_TRUE(arc_.OpenCorruptedArchives()) << c.what;
-        EXPECT_TRUE(dialogs_.Asked.empty()) << c.what;
-        EXPECT_EQ(testzip::ReadFileBytes(dir_ + L"check.zip"), c.bytes) << c.what;
+    for (bool handled : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (handled ? ", handled" : ", no handler"));
+            FailureLog log;
+            arc_.OnProcessFileFailure =
+                handled ? TZcProcessFileFailureEvent::Of<&FailureLog::OnFailure>(&log) : TZcProcessFileFailureEvent{};
+            dialogs_.Asked.clear();
+            arc_.SetFileName(Put(L"check.zip", c.bytes));
+            EXPECT_EQ(arc_.IsValidArchiveFile(), c.valid);
+            EXPECT_FALSE(arc_.Active());
+            EXPECT_TRUE(arc_.OpenCorruptedArchives());
+            EXPECT_EQ(log.codes,
+                      handled && c.testsDamagedItem ? std::vector<int>{kZcBadSizeOrChecksum} : std::vector<int>{});
+            EXPECT_EQ(dialogs_.Asked, !handled && c.testsDamagedItem ? std::vector<std::wstring>{question}
+                                                                     : std::vector<std::wstring>{});
+            EXPECT_EQ(testzip::ReadFileBytes(dir_ + L"check.zip"), c.bytes);
+        }
     }
+    arc_.OnProcessFileFailure = {};
     arc_.SetFileName(dir_ + L"missing.zip");
     EXPECT_FALSE(arc_.IsValidArchiveFile());
     // An open archive is valid whatever the file says.
@@ -126,16 +153,18 @@ TEST_F(ZipRepairTest, ValidArchiveFiles) {
 }
 
 // Into a new file and in place (also when the output names the archive by
-// another spelling): the damaged item is missing, the others keep their
-// data, attributes and dates, the folder gets a local header of its own, and
-// no temporary file stays.
-TEST_F(ZipRepairTest, RepairKeepsWhatCameOutWhole) {
+// another spelling): the item whose CRC is wrong is salvaged with the data it
+// gives, and stored under that data's CRC; the others keep their data,
+// attributes and dates, the folder gets a local header of its own, and no
+// temporary file stays.
+TEST_F(ZipRepairTest, RepairSalvagesDamagedItems) {
     const testzip::Built damaged = DamagedItems();
     const std::string noDirectory = damaged.bytes.substr(0, damaged.dirStart);
     for (const std::string& bytes : {damaged.bytes, noDirectory}) {
         // Attributes live in the directory only: a rebuilt one says archive.
         const uint32_t readOnly = bytes == noDirectory ? 0x20 : 0x21;
         const std::vector<Item> want = {{L"a.txt", "alpha alpha alpha", readOnly, 0x4A21u << 16 | 0x6000},
+                                        {L"b.txt", "bravo", 0x20, 0x5221u << 16 | 0x6000},
                                         {L"d/", "", 0x10, 0x5221u << 16 | 0x6000},
                                         {L"d/c.txt", std::string(5000, 'c'), 0x20, 0x5221u << 16 | 0x1234},
                                         {L"e.txt", "", 0x20, 0x5221u << 16 | 0x6000}};
@@ -171,6 +200,18 @@ TEST_F(ZipRepairTest, RepairKeepsWhatCameOutWhole) {
         EXPECT_EQ(Items(source), want);
         EXPECT_EQ(testzip::FilesStartingWith(dir_, L"FC"), 0);
     }
+}
+
+// An item of a method this component cannot decompress gives nothing to
+// salvage: it is left out, not stored empty.
+TEST_F(ZipRepairTest, AnItemOfAnUnknownMethodIsLeftOut) {
+    Entry other("other.bin", "bytes of another method", false);
+    other.method = 12;
+    const std::wstring source = Put(L"methods.zip", Build({Entry("a.txt", "alpha"), other}).bytes);
+    arc_.SetFileName(source);
+    arc_.RepairArchive(dir_ + L"out.zip");
+    const std::vector<Item> want = {{L"a.txt", "alpha", 0x20, 0x5221u << 16 | 0x6000}};
+    EXPECT_EQ(Items(dir_ + L"out.zip"), want);
 }
 
 // A stored archive that holds zip archives (made by zip -0), without its

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "ZipDiskFixture.h"
+#include "common/Text.h"
 #include "zip/ZipStreamIO.h"
 
 using namespace zc;
@@ -261,6 +262,43 @@ TEST_F(ZipSfxMergeTest, MergingIntoAReadOnlyArchiveIsRefused) {
     EXPECT_EQ(ItemNames(arc()), (Names{L"a.txt"}));
     arc().CloseArchive();
     EXPECT_EQ(testzip::ReadFileBytes(mine), before);
+}
+
+// The open archive named again, by any spelling that reaches the same file,
+// is refused and the archive stays as it was.
+TEST_F(ZipSfxMergeTest, MergingAnArchiveWithItselfIsRefused) {
+    const std::wstring mine = folder_ + L"merged archive.zip";
+    MakeArchive(mine, kItems);
+    const std::string before = testzip::ReadFileBytes(mine);
+    std::vector<std::pair<const char*, std::wstring>> spellings = {{"the same name", mine}};
+    std::wstring upper = folder_ + L".\\MERGED ARCHIVE.ZIP";
+    spellings.push_back({"another case through a dot folder", upper});
+    wchar_t shortName[MAX_PATH] = {};
+    if (GetShortPathNameW(mine.c_str(), shortName, MAX_PATH) && mine != shortName)
+        spellings.push_back({"the short name", shortName});
+    // Under Wine the root drive reaches the same file through its host path.
+    using UnixName = char*(CDECL*)(LPCWSTR);
+    if (auto unixName = reinterpret_cast<UnixName>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")))) {
+        if (char* host = unixName(mine.c_str())) {
+            std::wstring path = L"Z:" + CodePageToWide(host, CP_UTF8);
+            for (wchar_t& c : path)
+                if (c == L'/') c = L'\\';
+            HeapFree(GetProcessHeap(), 0, host);
+            spellings.push_back({"the root drive's path", path});
+        }
+    }
+    for (const auto& [what, spelling] : spellings) {
+        SCOPED_TRACE(what);
+        ASSERT_EQ(testzip::ReadFileBytes(spelling), before);  // the spelling reaches the file
+        arc().SetFileName(mine);
+        arc().OpenArchive();
+        EXPECT_EQ(testzip::NativeErrorOf([&] { arc().MergeWith(spelling); }), kZcArchiveIsOpen);
+        EXPECT_EQ(ItemNames(arc()), (Names{L"a.txt", L"docs/", L"docs/b.txt"}));
+        EXPECT_TRUE(arc().CloseArchive());
+        EXPECT_EQ(testzip::ReadFileBytes(mine), before);
+    }
+    EXPECT_GE(spellings.size(), 3u);
 }
 
 TEST_F(ZipSfxMergeTest, ACancelledMergeMergesNothing) {

@@ -12,7 +12,8 @@
 //   update  ARCHIVE  -         the set SOURCES\ARCHIVE opened and changed in
 //                             one update: random2.bin deleted, small.txt
 //                             renamed to renamed.txt, added.txt added
-// Result lines: "ARCHIVE<TAB>OK[<TAB>details]" or "ARCHIVE<TAB>FAIL<TAB>message";
+// Result lines: "ARCHIVE<TAB>OK[<TAB>details]" or "ARCHIVE<TAB>FAIL<TAB>message"
+// (a zip error's message after its native code);
 // "each" gives one "ARCHIVE<TAB>ITEM<TAB>native error" line per item.
 #include <windows.h>
 
@@ -133,6 +134,9 @@ int main() {
                                      } else if (kind[0] == "each") {
                                          Each(sources, rest, results);
                                      }
+                                 } catch (const EZcException& e) {
+                                     results += rest[0] + "\tFAIL\t" + std::to_string(e.NativeError) + " " +
+                                                Utf8(e.Message()) + "\n";
                                  } catch (const Exception& e) {
                                      results += rest[0] + "\tFAIL\t" + Utf8(e.Message()) + "\n";
                                  }

@@ -9,7 +9,8 @@ right password (and fail with a wrong one), and 7zz and bsdtar extract every
 item, compared with the sources byte for byte. Every item's headers carry
 method 99 and a 0x9901 block, in the local header as in the directory.
 Two archives repaired by ours (one damaged item, the directory cut off) must
-pass unzip, 7zz, Python and bsdtar and hold the other items; a stored archive
+pass unzip, 7zz, Python and bsdtar, hold the other items as they were and the
+damaged one salvaged under the CRC of what its data gives; a stored archive
 of zip archives repaired without its directory holds its own items only.
 
 Usage: aes_exchange.py WINE_RUN TEST_EXE CRYPTO_FIXTURES WORKDIR
@@ -55,7 +56,8 @@ def headers(path):
 
 
 def check_repaired(work, fixtures):
-    """The repaired archives pass every tool and hold the undamaged items."""
+    """The repaired archives pass every tool, hold the undamaged items as they
+    were and the damaged one salvaged (whole to the tools, other bytes)."""
     problems = []
     want = {}
     for item in ("text.txt", "tiny.txt", "empty.txt"):
@@ -73,6 +75,10 @@ def check_repaired(work, fixtures):
             if z.testzip():
                 problems.append("%s: testzip failed" % name)
             got = {i.filename: z.read(i) for i in z.infolist() if not i.is_dir()}
+            salvaged = got.pop("random.bin", None)
+            with open(os.path.join(fixtures, "src", "random.bin"), "rb") as f:
+                if salvaged is None or salvaged == f.read():
+                    problems.append("%s: random.bin not salvaged" % name)
             if got != want or [i.filename for i in z.infolist() if i.is_dir()] != ["folder/"]:
                 problems.append("%s: holds %s" % (name, sorted(i.filename for i in z.infolist())))
         for item, data in want.items():

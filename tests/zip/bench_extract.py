@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Extraction benchmark: about 100 MB (a few large compressible files and many
 small ones) zipped by Info-ZIP zip, extracted by unzip natively and by our
-archiver under Wine (zip_bench.exe); prints the times and their ratio.
+archiver under Wine (zip_bench.exe); prints the best of five runs of each and
+their ratio.
 
 It also times the Wine floor: the same files written from a zero buffer with
 plain file calls under Wine (zip_bench.exe --floor). Wine looks a new file's
@@ -44,16 +45,14 @@ def make_data(src):
             f.write(bytes(rnd.getrandbits(8) for _ in range(2000)) + b"text " * rnd.randrange(200, 2000))
 
 
-def best(fn, runs=3):
-    times = []
-    for _ in range(runs):
-        times.append(fn())
-    return min(times)
+ROUNDS = 5
 
 
 def measure(work, archive):
-    """Best-of-three times: unzip natively, our archiver under Wine (wall and
-    inside), and the Wine floor (inside)."""
+    """Best-of-five times: unzip natively, our archiver under Wine (wall and
+    inside), and the Wine floor (inside). The archiver and the floor take
+    turns, round after round, so that a machine whose load changes weighs
+    on both alike."""
     u_out, o_out, f_out = os.path.join(work, "u"), os.path.join(work, "o"), os.path.join(work, "f")
 
     def run_unzip():
@@ -62,31 +61,24 @@ def measure(work, archive):
         subprocess.run(["unzip", "-qq", "-o", archive, "-d", u_out], check=True)
         return time.perf_counter() - t
 
-    inner = []
-
-    def run_ours():
-        shutil.rmtree(o_out, ignore_errors=True)
-        os.makedirs(o_out)
+    def run_bench(out, *extra):
+        shutil.rmtree(out, ignore_errors=True)
+        os.makedirs(out)
         t = time.perf_counter()
-        r = subprocess.run([WINE_RUN, BENCH, "Z:" + archive.replace("/", "\\"), "Z:" + o_out.replace("/", "\\")],
-                           check=True, stdout=subprocess.PIPE)
-        wall = time.perf_counter() - t
-        inner.append(float(r.stdout.decode().split()[-1]))
-        return wall
+        r = subprocess.run([WINE_RUN, BENCH, "Z:" + archive.replace("/", "\\"), "Z:" + out.replace("/", "\\")]
+                           + list(extra), check=True, stdout=subprocess.PIPE)
+        return time.perf_counter() - t, float(r.stdout.decode().split()[-1])
 
-    def run_floor():
-        shutil.rmtree(f_out, ignore_errors=True)
-        os.makedirs(f_out)
-        r = subprocess.run([WINE_RUN, BENCH, "Z:" + archive.replace("/", "\\"), "Z:" + f_out.replace("/", "\\"),
-                            "--floor"], check=True, stdout=subprocess.PIPE)
-        return float(r.stdout.decode().split()[-1])
-
-    t_unzip = best(run_unzip)
-    t_ours = best(run_ours)
-    t_floor = best(run_floor)
+    unzip, wall, inside, floor = [], [], [], []
+    for _ in range(ROUNDS):
+        unzip.append(run_unzip())
+        w, i = run_bench(o_out)
+        wall.append(w)
+        inside.append(i)
+        floor.append(run_bench(f_out, "--floor")[1])
     shutil.rmtree(f_out, ignore_errors=True)
     same = subprocess.run(["diff", "-r", "-q", u_out, o_out]).returncode == 0
-    return t_unzip, t_ours, min(inner), t_floor, same
+    return min(unzip), min(wall), min(inside), min(floor), same
 
 
 def main():

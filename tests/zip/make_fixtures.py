@@ -162,6 +162,24 @@ def main():
     os.remove(p("order.zip"))
     add("sfx_order.zip", note="prefix, directory order differs from file order")
 
+    # A valid archive whose first local header carries another time than its
+    # directory entry, with a later item of the same name length, CRC, size
+    # and time: the offsets are right as they stand, and nothing is shifted.
+    twins = os.path.join(OUT, "twins")
+    os.makedirs(twins)
+    for name, data in (("one.txt", b"twin data\n" * 40), ("two.txt", b"second item\n" * 30),
+                       ("thr.txt", b"twin data\n" * 40), ("fou.txt", b"fourth item\n" * 25)):
+        with open(os.path.join(twins, name), "wb") as f:
+            f.write(data)
+        os.utime(os.path.join(twins, name), (1_600_000_000, 1_600_000_000))
+    run(["zip", "-q", "-X", p("lh_time.zip"), "one.txt", "two.txt", "thr.txt", "fou.txt"], cwd=twins)
+    shutil.rmtree(twins)
+    data = bytearray(open(p("lh_time.zip"), "rb").read())
+    assert data[:4] == b"PK\x03\x04"
+    struct.pack_into("<H", data, 10, struct.unpack_from("<H", data, 10)[0] ^ 0x0021)  # the time, by 66 s
+    open(p("lh_time.zip"), "wb").write(data)
+    add("lh_time.zip", note="first local header's time differs from its entry")
+
     # Methods this engine refuses: bzip2 and LZMA give the method error, Deflate64 its own code.
     run(["zip", "-q", "-X", "-Z", "bzip2", p("bzip2.zip"), "readme.txt"], cwd=SRC)
     add("bzip2.zip", expect={"readme.txt": 8})

@@ -24,6 +24,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tools_writer_exchange import run, winpath  # noqa: E402
 
 OPEN_ABORTED = "45"
+SET_DAMAGED = "44"
 
 
 def make_sources(src):
@@ -76,6 +77,9 @@ def main():
     missing = os.path.join(work, "missing")
     shutil.copytree(theirs, missing)
     os.remove(os.path.join(missing, "theirs.z02"))
+    nolast = os.path.join(work, "nolast")
+    shutil.copytree(theirs, nolast)
+    os.remove(os.path.join(nolast, "theirs.zip"))
 
     ours = os.path.join(work, "ours")
     os.makedirs(ours)
@@ -83,6 +87,10 @@ def main():
         "split\tours.zip\tplain",
         "split\tadv.zip\tadvanced",
         "read\ttheirs\\theirs.zip\tout_theirs",
+        "read\ttheirs\\theirs.z01\tout_first",
+        "read\ttheirs\\theirs.z02\tout_middle",
+        "read\tnolast\\theirs.z01\tout_nolast_first",
+        "read\tnolast\\theirs.z02\tout_nolast_middle",
         "each\tmissing\\theirs.zip\t-",
         "update\tupd_ours\\ours.zip\t-",
         "update\tupd_theirs\\theirs.zip\t-",
@@ -109,9 +117,18 @@ def main():
         return 1
     results = open(results_file, encoding="utf-8").read().splitlines()
     results += open(reads_file, encoding="utf-8").read().splitlines()
+    refused = [l for l in results if l.startswith("nolast")]
     for line in results:
-        if "\tFAIL\t" in line:
+        if "\tFAIL\t" in line and line not in refused:
             problems.append("ours: " + line)
+    # Without the last volume no volume passes for the whole set.
+    if len(refused) != 2 or any(l.split("\t")[1:2] != ["FAIL"] or not l.split("\t")[2].startswith(SET_DAMAGED + " ")
+                                for l in refused):
+        problems.append("without the last volume: %s, expected both refused with 44" % refused)
+    for folder in ("out_nolast_first", "out_nolast_middle"):
+        path = os.path.join(work, folder)
+        if os.path.isdir(path) and os.listdir(path):
+            problems.append("without the last volume: %s extracted" % sorted(os.listdir(path)))
 
     # Ours, checked by the tools.
     for base, advanced in (("ours", False), ("adv", True)):
@@ -126,11 +143,12 @@ def main():
         problems += check_set(os.path.join(work, folder), base, changed)
 
     # Theirs, read by ours.
-    out = os.path.join(work, "out_theirs")
-    for name, data in files.items():
-        path = os.path.join(out, name)
-        if not os.path.exists(path) or open(path, "rb").read() != data:
-            problems.append("theirs: %s extracted wrong" % name)
+    for folder in ("out_theirs", "out_first", "out_middle"):
+        out = os.path.join(work, folder)
+        for name, data in files.items():
+            path = os.path.join(out, name)
+            if not os.path.exists(path) or open(path, "rb").read() != data:
+                problems.append("theirs, %s: %s extracted wrong" % (folder, name))
     each = [l.split("\t") for l in results if l.startswith("missing")]
     failed = {e[1] for e in each if len(e) == 3 and e[2] != "0"}
     codes = {e[2] for e in each if len(e) == 3 and e[2] != "0"}
