@@ -24,7 +24,8 @@
 #include "common/RegistryStore.h"
 #include "filter/FilterPlatform.h"
 #include "filter/ProcessState.h"
-#include "tests/filter/TestBaseControls.h"
+#include "filter/host/BaseProviderControls.h"
+#include "filter/host/ChainStart.h"
 #include "tests/support/Scratch.h"
 
 // Catalog entry ids of the fake catalog.
@@ -94,12 +95,7 @@ HarnessKnobs& Knobs();
 // The platform over the fake catalog with the test timings.
 FilterPlatform HarnessPlatform(const std::wstring& registryPath);
 
-// One started chain: its protocol info and the procedure table it returned.
-struct Chain {
-    WSAPROTOCOL_INFOW info = {};
-    WSPPROC_TABLE table = {};
-    int startup = -1;
-};
+// The chain of a catalog entry of the fake catalog, started.
 Chain StartChain(DWORD chainId);
 
 sockaddr_in Address(const char* ip, uint16_t port);
