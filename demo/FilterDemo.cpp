@@ -132,13 +132,13 @@ struct Host {
     bool Start() {
         DetachProcess(false);
         AttachProcess(DemoPlatform(productTimings));
-        // Outside the loader the watcher starts freely; let it, as it has in
+        Chain chain = StartChainOf(info);
+        table = chain.table;
+        // The chain start-up started the watcher; let it run, as it has in
         // any program that got as far as a socket.
         ProcessState* st = CurrentState();
         for (DWORD t = GetTickCount(); st && st->watchThread && !st->watchStarted.load() && GetTickCount() - t < 5000;)
             Sleep(1);
-        Chain chain = StartChainOf(info);
-        table = chain.table;
         return chain.startup == 0;
     }
 

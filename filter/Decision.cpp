@@ -18,6 +18,10 @@ int BlockModeNumberOf(const std::wstring& text) {
     return n;
 }
 
+// The address rules as the store holds them now; the caller holds
+// addressRuleLock.
+void ReadIPRules(ProcessState& st);
+
 // Holds the in-decision flag for one evaluation and always drops it.
 class DecisionFlag {
 public:
@@ -114,6 +118,8 @@ bool CheckIPRule(ProcessState& st, const std::wstring& ip, int32_t port) {
     bool blocked = false, listed = false;
     {
         Guard g(st.addressRuleLock);
+        // A call before the watcher's first reload reads the rules itself.
+        if (!st.addressRulesLoaded) ReadIPRules(st);
         blocked = matches(st.blockIPList);
         if (!blocked) listed = matches(st.allowIPList);
     }
@@ -192,9 +198,18 @@ Verdict CheckSender(ProcessState& st, const PeerAddress& sender) {
 
 void LoadIPRules(ProcessState& st) {
     Guard g(st.addressRuleLock);
+    ReadIPRules(st);
+}
+
+namespace {
+
+void ReadIPRules(ProcessState& st) {
     st.blockIPList.clear();
     st.allowIPList.clear();
-    if (!StoreKeyExists(kKeyRules)) return;
+    if (!StoreKeyExists(kKeyRules)) {
+        st.addressRulesLoaded = true;
+        return;
+    }
     for (const std::wstring& name : StoreListSubkeys(kKeyRules)) {
         std::wstring key = StorePath(kKeyRules, name);
         if (StoreValueType(key, L"ptype") != REG_DWORD || StoreReadDword(key, L"ptype") != 1) continue;
@@ -207,7 +222,10 @@ void LoadIPRules(ProcessState& st) {
         else if (enable == L"1")
             st.allowIPList.push_back(rule);
     }
+    st.addressRulesLoaded = true;
 }
+
+}  // namespace
 
 bool IsSystemProcess(const ProcessState& st, const std::wstring& path) {
     static const wchar_t* const kNames[] = {

@@ -5,10 +5,12 @@
 #include "filter/FilterPlatform.h"
 #include "filter/ProcessState.h"
 
-BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     try {
         if (reason == DLL_PROCESS_ATTACH) {
-            AttachProcess(DefaultFilterPlatform());
+            FilterPlatform platform = DefaultFilterPlatform();
+            platform.module = instance;
+            AttachProcess(platform);
         } else if (reason == DLL_PROCESS_DETACH) {
             // A non-null reserved pointer means the process is ending.
             DetachProcess(reserved != nullptr);

@@ -97,8 +97,9 @@ extern "C" int WSPAPI WSPStartup(WORD wVersionRequested, LPWSPDATA lpWSPData, LP
         WSPUPCALLTABLE upcalls = UpcallTable;
         int result = baseStartup(wVersionRequested, lpWSPData, lpProtocolInfo, upcalls, lpProcTable);
         if (result != 0 || st->safeProcess) return result;
-        SaveBaseTable(*st, baseId, *lpProcTable);
-        InstallHooks(*lpProcTable);
+        int index = SaveBaseTable(*st, baseId, *lpProcTable);
+        InstallHooks(*lpProcTable, index);
+        ChainStarted(*st);
         st->Trace(L"Hook ok! ");
         return 0;
     } catch (...) {

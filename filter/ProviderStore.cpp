@@ -245,8 +245,8 @@ HANDLE TrafficLock(ProcessState& st) {
 // Holds the traffic lock for one flush.
 class TrafficLockScope {
 public:
-    explicit TrafficLockScope(HANDLE lock) : lock_(lock) {
-        DWORD w = lock ? WaitForSingleObject(lock, kTrafficLockWaitMs) : WAIT_FAILED;
+    TrafficLockScope(HANDLE lock, DWORD waitMs) : lock_(lock) {
+        DWORD w = lock ? WaitForSingleObject(lock, waitMs) : WAIT_FAILED;
         held_ = w == WAIT_OBJECT_0 || w == WAIT_ABANDONED;
     }
     ~TrafficLockScope() {
@@ -264,7 +264,7 @@ private:
 
 }  // namespace
 
-bool SetTraffRegistry(ProcessState& st, int64_t& sent, int64_t& received) {
+bool SetTraffRegistry(ProcessState& st, int64_t& sent, int64_t& received, bool mayWait) {
     TStepLog log = st.StepLog(L"SetTraffRegistry", L" - " + st.ProcessTag() + L" ");
     try {
         if (sent == 0 && received == 0) return true;
@@ -275,7 +275,7 @@ bool SetTraffRegistry(ProcessState& st, int64_t& sent, int64_t& received) {
             received = 0;
             return false;
         }
-        TrafficLockScope lock(TrafficLock(st));
+        TrafficLockScope lock(TrafficLock(st), mayWait ? kTrafficLockWaitMs : 0);
         if (!lock.Usable()) return false;  // the counts stay for the next flush
         log.Step(1);
         // One handle for the read and the write of both counters.

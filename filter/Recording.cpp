@@ -5,6 +5,9 @@
 
 namespace {
 
+// How long a forced flush waits for one under way on another thread.
+constexpr DWORD kFlushWaitMs = 200;
+
 void Stamp(ProcessState& st, TMyConInfo& c) {
     c.tickcount = st.Now();
     c.updateflag = true;
@@ -49,6 +52,7 @@ void AddConInfo(ProcessState& st, SOCKET s, const PeerAddress& peer, ConType con
     }
     TMyConInfo& c = st.connectionTable[i];
     c.socket = info.socket;
+    c.serial = info.serial;
     c.ip = peer.ip;
     c.localHost = peer.IsLoopback();
     c.port = peer.port;
@@ -106,6 +110,7 @@ void UpdateConnectionInfo(ProcessState& st, SOCKET s, ConType conType, ConKind c
         step = 5;
         TMyConInfo c;
         c.socket = info.socket;
+        c.serial = info.serial;
         if (listening) {
             c.ip = info.bindIP;
             c.port = info.bindPort;
@@ -132,13 +137,15 @@ void UpdateConnectionInfo(ProcessState& st, SOCKET s, ConType conType, ConKind c
     }
 }
 
-void DeleteConInfo(ProcessState& st, SOCKET s, const std::wstring& ip) {
+void DeleteConInfo(ProcessState& st, SOCKET s, const std::wstring& ip, uint32_t serial) {
     int step = 0;
     Guard g(st.connectionLock);
     try {
         uint32_t key = SocketKey(s);
         auto& t = st.connectionTable;
-        auto match = [&](const TMyConInfo& c) { return c.socket == key && (ip.empty() || c.ip == ip); };
+        auto match = [&](const TMyConInfo& c) {
+            return c.socket == key && (ip.empty() || c.ip == ip) && (serial == 0 || c.serial == serial);
+        };
         // The store first: the values this process wrote for the entries.
         std::vector<std::wstring> names;
         for (const TMyConInfo& c : t)
@@ -203,19 +210,24 @@ void AddEventInfo(ProcessState& st, SOCKET s, const PeerAddress& peer, ConType c
     SetEventRegistry(st, c);
 }
 
-void FlushTraffic(ProcessState& st) {
-    if (st.inFlush.exchange(true)) return;
+void FlushTraffic(ProcessState& st, FlushWhen when) {
+    // A forced flush lets a flush under way finish first, so that it adds
+    // what was counted after that one took its counts.
+    for (DWORD start = GetTickCount(); st.inFlush.exchange(true);) {
+        if (when != FlushWhen::Now || GetTickCount() - start > kFlushWaitMs) return;
+        Sleep(1);
+    }
     struct Clear {
         ProcessState& st;
         ~Clear() { st.inFlush.store(false); }
     } clear{st};
 
     uint32_t now = st.Now();
-    if (now - st.lastFlushTick.load() < st.platform.flushIntervalMs) return;
+    if (when == FlushWhen::Due && now - st.lastFlushTick.load() < st.platform.flushIntervalMs) return;
     // Take the counts; what cannot be written goes back for the next flush.
     int64_t sent = st.sentBytes.exchange(0);
     int64_t received = st.receivedBytes.exchange(0);
-    SetTraffRegistry(st, sent, received);
+    SetTraffRegistry(st, sent, received, when != FlushWhen::NowWithoutWaiting);
     if (sent) st.sentBytes.fetch_add(sent);
     if (received) st.receivedBytes.fetch_add(received);
     st.lastFlushTick.store(now);

@@ -41,14 +41,14 @@ enum CatalogId : DWORD {
 
 // Slot numbers of WSPPROC_TABLE that the tests look at.
 enum TableSlot {
-    kSlotAccept = 0, kSlotBind = 3, kSlotCloseSocket = 6, kSlotConnect = 7, kSlotListen = 18,
+    kSlotAccept = 0, kSlotBind = 3, kSlotCleanup = 5, kSlotCloseSocket = 6, kSlotConnect = 7, kSlotListen = 18,
     kSlotRecv = 19, kSlotRecvFrom = 21, kSlotSelect = 22, kSlotSend = 23, kSlotSendTo = 25, kSlotShutdown = 27,
     kSlotSocket = 28
 };
-// The twelve the filter puts its own procedures into.
-inline constexpr int kReplacedSlots[] = {kSlotAccept, kSlotBind,   kSlotCloseSocket, kSlotConnect,
-                                         kSlotListen, kSlotRecv,   kSlotRecvFrom,    kSlotSelect,
-                                         kSlotSend,   kSlotSendTo, kSlotShutdown,    kSlotSocket};
+// The thirteen the filter puts its own procedures into.
+inline constexpr int kReplacedSlots[] = {kSlotAccept, kSlotBind,     kSlotCleanup,  kSlotCloseSocket, kSlotConnect,
+                                         kSlotListen, kSlotRecv,     kSlotRecvFrom, kSlotSelect,      kSlotSend,
+                                         kSlotSendTo, kSlotShutdown, kSlotSocket};
 
 // The catalog entry with this id (chains included).
 WSAPROTOCOL_INFOW CatalogEntry(DWORD id);
