@@ -19,6 +19,12 @@
 //                                and the report file gets "<cycles>
 //                                <chains started> <address space growth in
 //                                bytes>".
+//   ExitProbe startcost <dll> <empty dll> <base> <report>
+//                                what a program that uses sockets pays at
+//                                its start: the report file gets the
+//                                microseconds of loading an empty library,
+//                                of loading the provider (its attach
+//                                included) and of its first WSPStartup
 // With an event name, the named event is set just before the program ends,
 // so the caller can time the exit alone.
 #include <windows.h>
@@ -189,10 +195,48 @@ int Cycle(const wchar_t* dll, int count, int busy, DWORD limitMs, const wchar_t*
     return done;
 }
 
+double Microseconds(LARGE_INTEGER a, LARGE_INTEGER b) {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return double(b.QuadPart - a.QuadPart) * 1e6 / double(f.QuadPart);
+}
+
+int StartCost(const wchar_t* dll, const wchar_t* empty, const wchar_t* basePath, const wchar_t* report) {
+    if (!LoadLibraryW(L"ws2_32.dll")) return 3;  // every program the provider is loaded into has it
+    // The socket library has loaded the base provider by the time it starts
+    // a chain: its load is not the provider's.
+    if (!LoadLibraryW(basePath)) return 3;
+    g_basePath = basePath;
+    WSAPROTOCOL_INFOW chain = {};
+    if (!ChainOverTcpBase(chain)) return 4;
+    LARGE_INTEGER t0, t1, t2, t3, t4;
+    QueryPerformanceCounter(&t0);
+    HMODULE e = LoadLibraryW(empty);
+    QueryPerformanceCounter(&t1);
+    HMODULE m = LoadLibraryW(dll);
+    QueryPerformanceCounter(&t2);
+    if (!e || !m || !RedirectProviderPath(m)) return 5;
+    auto startup = reinterpret_cast<LPWSPSTARTUP>(reinterpret_cast<void*>(GetProcAddress(m, "WSPStartup")));
+    WSPDATA data = {};
+    WSPPROC_TABLE table = {};
+    QueryPerformanceCounter(&t3);
+    int rc = startup ? startup(MAKEWORD(2, 2), &data, &chain, WSPUPCALLTABLE{}, &table) : -1;
+    QueryPerformanceCounter(&t4);
+    if (rc != 0) return 6;
+    if (FILE* f = _wfopen(report, L"w")) {
+        std::fprintf(f, "%.0f %.0f %.0f\n", Microseconds(t0, t1), Microseconds(t1, t2), Microseconds(t3, t4));
+        std::fclose(f);
+    }
+    int error = 0;
+    table.lpWSPCleanup(&error);
+    return 0;
+}
+
 int wmain(int argc, wchar_t** argv) {
     if (argc < 2 || wcscmp(argv[1], L"none") == 0) return Ending(argc, argv, 0);
     if (wcscmp(argv[1], L"ws2") == 0) return Ending(argc, argv, LoadLibraryW(L"ws2_32.dll") ? 0 : 3);
     if (argc < 3) return 2;
+    if (wcscmp(argv[1], L"startcost") == 0) return argc < 6 ? -1 : StartCost(argv[2], argv[3], argv[4], argv[5]);
     if (wcscmp(argv[1], L"cycle") == 0)
         return argc < 6 ? -1
                         : Cycle(argv[2], _wtoi(argv[3]), _wtoi(argv[4]), static_cast<DWORD>(_wtoi(argv[5])),
