@@ -53,6 +53,7 @@ bool SetSocketBinding(ProcessState& st, const TMySocketInfo& info) {
 }
 
 void DeleteSocketInfo(ProcessState& st, SOCKET s) {
+    TStepLog log = st.StepLog(L"DeleteSocketInfo", L" - " + st.ProcessTag() + L" ");
     try {
         Guard g(st.socketLock);
         uint32_t key = SocketKey(s);
@@ -62,7 +63,7 @@ void DeleteSocketInfo(ProcessState& st, SOCKET s) {
                 return;
             }
     } catch (...) {
-        st.Error(L"LSP ERROR (EN:0) - [DeleteSocketInfo] - " + st.ProcessTag() + L" ");
+        log.Fail();
     }
 }
 

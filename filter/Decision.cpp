@@ -39,6 +39,8 @@ bool GetGuardState(ProcessState& st, bool refresh) {
         try {
             st.guardOn.store(GetSetingsRegistry(st, L"GuardState") != L"0");
         } catch (...) {
+            // The guard state read last time stands until a read succeeds.
+            st.StepLog(L"GetGuardState", L" - " + st.ProcessTag() + L" ").Fail();
         }
     }
     return st.guardOn.load();
@@ -54,19 +56,19 @@ void SetAppAllowed(ProcessState& st, bool allowed) {
 }
 
 bool CheckAppRule(ProcessState& st, const DecisionCall& call, bool& asked) {
-    int step = 0;
+    TStepLog log = st.StepLog(L"CheckAppRule", L" - " + st.ProcessTag() + L" ");
     asked = false;
     try {
         if (!GetGuardState(st, true)) return true;
-        step = 1;
+        log.Step(1);
         std::wstring text = GetSetingsRegistry(st, L"TrafBlockMode");
         BlockMode mode = ClassifyBlockMode(text);
         st.blockModeNumber.store(BlockModeNumberOf(text));
         st.blockMode.store(mode);
         if (mode == BlockMode::BlockAll) return false;
-        step = 2;
+        log.Step(2);
         if (mode == BlockMode::AllowAll) return true;
-        step = 3;
+        log.Step(3);
         RuleState rule = GetRegistryRules(st);
         st.ruleState.store(rule);
         if (st.systemProcess) return rule != RuleState::Blocked;
@@ -96,11 +98,10 @@ bool CheckAppRule(ProcessState& st, const DecisionCall& call, bool& asked) {
                 break;
             }
         }
-        step = 4;
+        log.Step(4);
         return rule == RuleState::Allowed;
     } catch (...) {
-        st.Error(L"LSP ERROR (EN:" + std::to_wstring(step) + L") - [CheckAppRule] - " + st.ProcessTag() + L" ");
-        return false;
+        return log.Fail();
     }
 }
 
@@ -238,6 +239,7 @@ bool IsSystemProcess(const ProcessState& st, const std::wstring& path) {
         for (const wchar_t* name : kNames)
             if (UpperCase(folder + name) == target) return true;
     } catch (...) {
+        st.StepLog(L"IsSystemProcess", L" - " + st.ProcessTag() + L" ").Fail();
     }
     return false;
 }

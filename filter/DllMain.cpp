@@ -16,6 +16,8 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
             DetachProcess(reserved != nullptr);
         }
     } catch (...) {
+        // Dropped: the state that writes the lines is what failed here, and
+        // the loader must be answered either way.
     }
     return TRUE;
 }

@@ -68,17 +68,17 @@ void AddConInfo(ProcessState& st, SOCKET s, const PeerAddress& peer, ConType con
 
 void UpdateConnectionInfo(ProcessState& st, SOCKET s, ConType conType, ConKind conKind, const PeerAddress& peer,
                           bool listening) {
-    int step = 0;
+    TStepLog log = st.StepLog(L"UpdateConnectionInfo", L" - " + st.ProcessTag() + L" - [msg=\"update failed\"][len=");
     int appended = 0;
     Guard g(st.connectionLock);
     try {
         TMySocketInfo info;
         info.socket = SocketKey(s);
         if (!GetSocketInfo(st, info)) return;
-        step = 1;
+        log.Step(1);
         const std::wstring& ip = peer.ip;
         bool haveAddress = peer.valid;
-        step = 2;
+        log.Step(2);
         int found = -1;
         for (size_t i = 0; i < st.connectionTable.size(); ++i) {
             const TMyConInfo& e = st.connectionTable[i];
@@ -87,7 +87,7 @@ void UpdateConnectionInfo(ProcessState& st, SOCKET s, ConType conType, ConKind c
                 break;
             }
         }
-        step = 3;
+        log.Step(3);
         bool tcp = info.protWithCon == 1 && !listening;
         if (found >= 0) {
             TMyConInfo& c = st.connectionTable[found];
@@ -102,12 +102,12 @@ void UpdateConnectionInfo(ProcessState& st, SOCKET s, ConType conType, ConKind c
             if (!tcp) c.conType = conType;
             c.conKind = conKind;
             Stamp(st, c);
-            step = 4;
+            log.Step(4);
             StoreRefresh(st, c, before);
             return;
         }
 
-        step = 5;
+        log.Step(5);
         TMyConInfo c;
         c.socket = info.socket;
         c.serial = info.serial;
@@ -129,16 +129,15 @@ void UpdateConnectionInfo(ProcessState& st, SOCKET s, ConType conType, ConKind c
         Stamp(st, c);
         st.connectionTable.push_back(c);
         appended = static_cast<int>(st.connectionTable.size()) - 1;
-        step = 6;
+        log.Step(6);
         MarkForStore(st.connectionTable.back());
     } catch (...) {
-        st.Error(L"LSP ERROR (EN:" + std::to_wstring(step) + L") - [UpdateConnectionInfo] - " + st.ProcessTag() +
-                 L" - [msg=\"update failed\"][len=" + std::to_wstring(appended) + L"]");
+        log.Fail(std::to_wstring(appended) + L"]");
     }
 }
 
 void DeleteConInfo(ProcessState& st, SOCKET s, const std::wstring& ip, uint32_t serial) {
-    int step = 0;
+    TStepLog log = st.StepLog(L"DeleteConInfo", L" - " + st.ProcessTag() + L" [Message=delete failed]");
     Guard g(st.connectionLock);
     try {
         uint32_t key = SocketKey(s);
@@ -151,17 +150,16 @@ void DeleteConInfo(ProcessState& st, SOCKET s, const std::wstring& ip, uint32_t 
         for (const TMyConInfo& c : t)
             if (match(c) && !c.storedName.empty()) names.push_back(c.storedName);
         DeleteConectionValues(st, names);
-        step = 1;
+        log.Step(1);
         for (auto it = t.begin(); it != t.end();) {
             if (match(*it))
                 it = t.erase(it);
             else
                 ++it;
         }
-        step = 11;
+        log.Step(11);
     } catch (...) {
-        st.Error(L"LSP ERROR (EN:" + std::to_wstring(step) + L") - [DeleteConInfo] - " + st.ProcessTag() +
-                 L" [Message=delete failed]");
+        log.Fail();
     }
 }
 

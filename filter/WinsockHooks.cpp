@@ -44,6 +44,8 @@ void AfterCall(F&& f) {
     try {
         f();
     } catch (...) {
+        // Dropped: the call itself is done and its result stands; the
+        // bookkeeping's own operations write their lines.
     }
 }
 

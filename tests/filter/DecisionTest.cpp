@@ -1,6 +1,7 @@
 // The program decision and the address rules, seen through connects to a
 // loopback server at 127.0.0.2 (an address the filter decides on).
 #include "common/Md5.h"
+#include "common/Text.h"
 #include "filter/ProviderEntry.h"
 #include "tests/filter/FilterHarness.h"
 
@@ -189,6 +190,12 @@ const EarlyCase kEarlyCases[] = {
     {L"10", nullptr, L"1", true},   // an allowed address lets an unlisted program through at once
     {L"12", nullptr, L"1", true},
 };
+
+void PrintTo(const EarlyCase& c, std::ostream* os) {
+    *os << "mode " << WideToCodePage(c.mode, CP_UTF8) << ", program rule "
+        << (c.appRule ? WideToCodePage(c.appRule, CP_UTF8) : "none") << ", address rule "
+        << WideToCodePage(c.enable, CP_UTF8);
+}
 
 class EarlyConnectTest : public FilterTest, public ::testing::WithParamInterface<EarlyCase> {};
 

@@ -374,6 +374,10 @@ TEST_F(RecordingTest, TrafficIsAddedAtMostEveryHalfSecondAndReset) {
 // data calls wait between additions.
 enum class Ending { Cleanup, Unload, ProcessEnd };
 
+void PrintTo(Ending e, std::ostream* os) {
+    *os << (e == Ending::Cleanup ? "cleanup" : e == Ending::Unload ? "unload" : "process end");
+}
+
 class LastCountsTest : public RecordingTest, public ::testing::WithParamInterface<Ending> {};
 
 TEST_P(LastCountsTest, AreAddedExactly) {
