@@ -134,11 +134,6 @@ struct Host {
         AttachProcess(DemoPlatform(productTimings));
         Chain chain = StartChainOf(info);
         table = chain.table;
-        // The chain start-up started the watcher; let it run, as it has in
-        // any program that got as far as a socket.
-        ProcessState* st = CurrentState();
-        for (DWORD t = GetTickCount(); st && st->watchThread && !st->watchStarted.load() && GetTickCount() - t < 5000;)
-            Sleep(1);
         return chain.startup == 0;
     }
 

@@ -110,6 +110,7 @@ void StartWatcher(ProcessState& st) {
 
 // Tells the running watcher to stop; the caller holds watchLock.
 void StopWatcher(ProcessState& st) {
+    st.watcherRunning.store(false);
     if (!st.watchStopEvent) return;
     SetEvent(st.watchStopEvent.get());
     st.watchStopEvent.reset();
@@ -157,7 +158,14 @@ bool AttachProcess(const FilterPlatform& platform) {
 
 void ChainStarted(ProcessState& st) {
     Guard g(st.watchLock);
-    if (st.chainStartups++ == 0 && !st.watchThread) StartWatcher(st);
+    ++st.chainStartups;
+}
+
+void SocketMade(ProcessState& st) {
+    if (st.watcherRunning.load()) return;
+    Guard g(st.watchLock);
+    if (st.chainStartups > 0 && !st.watchThread) StartWatcher(st);
+    st.watcherRunning.store(static_cast<bool>(st.watchThread));
 }
 
 void ChainCleanedUp(ProcessState& st) {

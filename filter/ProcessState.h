@@ -127,10 +127,10 @@ struct ProcessState {
     // them when the watcher has not yet. Under addressRuleLock.
     bool addressRulesLoaded = false;
 
-    // The watcher: started by the first chain start-up, not at attach (a
-    // program that never starts a chain needs none, and a thread made in the
-    // loader's attach only adds to the program's start), and stopped by the
-    // last WSPCleanup. In a loaded library it holds its own reference to the
+    // The watcher: started with the first socket of a started chain, not at
+    // attach or at the chain's start-up (a program that makes no socket has
+    // nothing to watch, and a thread made there only adds to the program's
+    // start), and stopped by the last WSPCleanup. In a loaded library it holds its own reference to the
     // library and leaves through FreeLibraryAndExitThread: the library is
     // never unloaded under it, and the detach has nothing to wait for.
     CriticalSection watchLock;    // the fields below
@@ -142,6 +142,8 @@ struct ProcessState {
     std::vector<UniqueHandle> stoppedWatchers;
     // Set by the running watcher as its first step.
     std::atomic<bool> watchStarted{false};
+    // Whether a watcher runs: read by every new socket without the lock.
+    std::atomic<bool> watcherRunning{false};
 
     // The decision.
     std::atomic<bool> guardOn{true};
@@ -200,8 +202,9 @@ bool AttachProcess(const FilterPlatform& platform);
 // not end in time is left alive rather than freed under it.
 void DetachProcess(bool processTerminating);
 
-// A chain start-up that installed the replacements: the first one starts
-// the watcher.
+// A chain start-up that installed the replacements.
 void ChainStarted(ProcessState& st);
+// A socket made through a started chain: the first one starts the watcher.
+void SocketMade(ProcessState& st);
 // Its WSPCleanup: the counts are added, and the last one stops the watcher.
 void ChainCleanedUp(ProcessState& st);

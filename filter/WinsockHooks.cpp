@@ -69,6 +69,7 @@ SOCKET WSPAPI HookWSPSocket(int af, int type, int protocol, LPWSAPROTOCOL_INFOW 
     SOCKET s = st.bases[base].table.lpWSPSocket(af, type, protocol, lpProtocolInfo, g, dwFlags, lpErrno);
     AfterCall([&] {
         if (s == INVALID_SOCKET) return;
+        SocketMade(st);
         SetSocketBase(st, s, base);
         if (lpProtocolInfo) AddSocketInfo(st, s, lpProtocolInfo->iSocketType, lpProtocolInfo->iProtocol);
     });

@@ -238,7 +238,8 @@ TEST_F(LoopbackTest, TheWatcherReloadsGuardStateAndAddressRules) {
         return done();
     };
     ProcessState& st = State();
-    StartChain(kChainATcp);  // the first chain start-up starts the watcher
+    Chain chain = StartChain(kChainATcp);
+    SOCKET s = Socket(chain);  // the first socket starts the watcher
     std::wstring key = StorePath(kKeyRules, L"ADDR");
     StoreWriteDword(key, L"ptype", 1);
     StoreWriteString(key, L"ip", L"10.0.0.5");
@@ -252,6 +253,7 @@ TEST_F(LoopbackTest, TheWatcherReloadsGuardStateAndAddressRules) {
     EXPECT_TRUE(waitUntil([&] { return !st.guardOn.load(); }));
     SetGuard(L"1");
     EXPECT_TRUE(waitUntil([&] { return st.guardOn.load(); }));
+    Close(chain, s);
 }
 
 TEST_F(LoopbackTest, LocalHostPassesInBlockAllWithoutAnyRegistryRead) {

@@ -133,8 +133,11 @@ bool LoadAndUnload(const wchar_t* dll, int cycle, const WSAPROTOCOL_INFOW* chain
         WSPPROC_TABLE table = {};
         if (startup && startup(MAKEWORD(2, 2), &data, &info, WSPUPCALLTABLE{}, &table) == 0) {
             started = true;
-            Sleep(cycle % 3);  // let the watcher start (or not) before the cleanup
             int error = 0;
+            // The first socket starts the watcher.
+            SOCKET s = table.lpWSPSocket(AF_INET, SOCK_STREAM, IPPROTO_TCP, &info, 0, 0, &error);
+            Sleep(cycle % 3);  // let the watcher start (or not) before the cleanup
+            if (s != INVALID_SOCKET) table.lpWSPCloseSocket(s, &error);
             table.lpWSPCleanup(&error);
         }
     }

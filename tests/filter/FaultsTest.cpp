@@ -140,7 +140,8 @@ TEST(Unload, TwoHundredCyclesWithTheWatcherLeaveNoThreadsBehind) {
 TEST_F(FaultsTest, DetachAtProcessExitDoesNotWaitForTheEndedWatcher) {
     tweak_ = [](FilterPlatform& p) { p.detachWaitMs = 3000; };
     Restart();
-    ASSERT_EQ(StartChain(kChainATcp).startup, 0);  // the watcher starts with the chain
+    Chain chain = StartChain(kChainATcp);
+    ASSERT_NE(Socket(chain), INVALID_SOCKET);  // the first socket starts the watcher
     // What the system does before the last detach: every other thread ends.
     TerminateThread(State().watchThread.get(), 0);
     WaitForSingleObject(State().watchThread.get(), 1000);
@@ -154,7 +155,8 @@ TEST_F(FaultsTest, DetachAtProcessExitDoesNotWaitForTheEndedWatcher) {
 
 TEST_F(FaultsTest, UnloadWithAStuckWatcherGivesUpAfterItsWaitAndLeavesTheState) {
     ProcessState* st = &State();
-    ASSERT_EQ(StartChain(kChainATcp).startup, 0);  // the watcher starts with the chain
+    Chain chain = StartChain(kChainATcp);
+    ASSERT_NE(Socket(chain), INVALID_SOCKET);  // the first socket starts the watcher
     // The watcher's next reload waits for this lock, given back only after
     // the unload gave up on it.
     st->addressRuleLock.lock();
