@@ -138,10 +138,16 @@ TEST(Unload, TwoHundredCyclesWithTheWatcherLeaveNoThreadsBehind) {
 }
 
 TEST_F(FaultsTest, DetachAtProcessExitDoesNotWaitForTheEndedWatcher) {
-    tweak_ = [](FilterPlatform& p) { p.detachWaitMs = 3000; };
+    // A watcher that only waits: one ended inside the loader or the heap
+    // would leave their locks held for the rest of the test program.
+    tweak_ = [](FilterPlatform& p) {
+        p.detachWaitMs = 3000;
+        p.watchIntervalMs = 600000;
+    };
     Restart();
     Chain chain = StartChain(kChainATcp);
     ASSERT_NE(Socket(chain), INVALID_SOCKET);  // the first socket starts the watcher
+    WaitForWatcher();
     // What the system does before the last detach: every other thread ends.
     TerminateThread(State().watchThread.get(), 0);
     WaitForSingleObject(State().watchThread.get(), 1000);
@@ -209,15 +215,21 @@ TEST_F(FaultsTest, ANewSocketOnTheHandleOfOneBeingClosedKeepsItsRecords) {
     SetMode(L"0");  // only loopback passes
     LoopbackServer server("127.0.0.1");
     Chain chain = StartChain(kChainATcp);
-    SOCKET first = Socket(chain);
-    ASSERT_EQ(Connect(chain, first, server.ip(), server.port()), 0);
-
-    Reuse reuse{&chain, server.port()};
-    g_reuse = &reuse;
-    Close(chain, first);
-    g_reuse = nullptr;
-    ASSERT_EQ(reuse.connect, 0);
-    ASSERT_EQ(reuse.socket, first) << "the system gave the new socket another handle";
+    // The system usually hands the freed handle to the next new socket, but
+    // another thread of the process may take it first: tried until it does.
+    Reuse reuse;
+    SOCKET first = INVALID_SOCKET;
+    for (int attempt = 0; attempt < 20 && (first == INVALID_SOCKET || reuse.socket != first); ++attempt) {
+        if (reuse.socket != INVALID_SOCKET) Close(chain, reuse.socket);
+        first = Socket(chain);
+        ASSERT_EQ(Connect(chain, first, server.ip(), server.port()), 0);
+        reuse = Reuse{&chain, server.port()};
+        g_reuse = &reuse;
+        Close(chain, first);
+        g_reuse = nullptr;
+        ASSERT_EQ(reuse.connect, 0);
+    }
+    ASSERT_EQ(reuse.socket, first) << "the system never gave the new socket the closed one's handle";
 
     SOCKET second = reuse.socket;
     TMySocketInfo info;

@@ -381,7 +381,12 @@ void PrintTo(Ending e, std::ostream* os) {
 class LastCountsTest : public RecordingTest, public ::testing::WithParamInterface<Ending> {};
 
 TEST_P(LastCountsTest, AreAddedExactly) {
+    // A watcher that only waits: one ended inside the loader or the heap
+    // would leave their locks held for the rest of the test program.
+    tweak_ = [](FilterPlatform& p) { p.watchIntervalMs = 600000; };
+    Restart();
     ASSERT_EQ(Open(L"2"), 0);
+    WaitForWatcher();
     DWORD sent = 0;
     ASSERT_EQ(Send(chain_, socket_, std::string(100, 'a'), &sent), 0);  // added at once
     for (int i = 0; i < 10; ++i) ASSERT_EQ(Send(chain_, socket_, std::string(690, 'b'), &sent), 0);
