@@ -7,7 +7,7 @@
 //   ExitProbe free <dll>         loads it, unloads it with FreeLibrary, and
 //                                exits with the milliseconds the unload took
 //   ExitProbe quickfree <dll>    the same, unloading at once after the load
-//                                (before the watcher thread could start)
+//                                (the attach alone, no chain started)
 //   ExitProbe cycle <dll> <n> <busy> <ms> [<base> <report>]
 //                                loads and unloads the provider n times (or
 //                                for ms milliseconds, whichever ends first)
@@ -248,7 +248,7 @@ int wmain(int argc, wchar_t** argv) {
     if (!m) return 3;
     bool quick = wcscmp(argv[1], L"quickfree") == 0;
     if (quick || wcscmp(argv[1], L"free") == 0) {
-        if (!quick) Sleep(200);  // the watcher thread is running by now
+        if (!quick) Sleep(200);  // a while after the load, as a program runs
         DWORD start = GetTickCount();
         FreeLibrary(m);
         return static_cast<int>(GetTickCount() - start);

@@ -50,11 +50,10 @@ TEST(ProcessExit, AProgramWithTheProviderLoadedExitsWithoutDelay) {
     EXPECT_EQ(code, 0u);
     EXPECT_LT(loaded, plain + 2500) << "plain " << plain << " ms, loaded " << loaded << " ms";
 
-    // FreeLibrary: the watcher answers at once.
+    // FreeLibrary without a chain started: no watcher runs, nothing waits.
     RunProgram(probe + L"free " + dll, &code);
     EXPECT_LT(code, 2000u);
-    // FreeLibrary right after the load, before the watcher could start: it
-    // is not waited for (it could only start once the unload is over).
+    // FreeLibrary right after the load.
     for (int i = 0; i < 3; ++i) {
         RunProgram(probe + L"quickfree " + dll, &code);
         EXPECT_LT(code, 2000u) << "run " << i;
@@ -103,9 +102,9 @@ TEST(Unload, RepeatedLoadAndUnloadUnderContentionNeverCrashes) {
     }
 }
 
-// Each cycle starts a chain (the watcher with it) and cleans it up before
-// the unload, as the socket library does: the watcher leaves on its own, so
-// no thread, and no stack, is left behind by an unload.
+// Each cycle starts a chain and a socket (the watcher with it) and cleans
+// the chain up before the unload, as the socket library does: the watcher
+// leaves on its own, so no thread, and no stack, is left behind.
 TEST(Unload, TwoHundredCyclesWithTheWatcherLeaveNoThreadsBehind) {
     UniqueHKey software;
     bool existed = RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\VantrelixFirewall", 0, KEY_READ | kRegistryView,

@@ -322,8 +322,8 @@ int wmain(int argc, wchar_t** argv) {
                     wsStart.size(), Median(plainStart), Median(wsStart), Median(loadedStart));
         startAdded = Median(loadedStart) - Median(wsStart);
         std::printf("process start: the provider adds %.1f ms to a program that uses sockets\n", startAdded);
-        // The unload with FreeLibrary, once the watcher runs and at once
-        // after the load (before it could start).
+        // The unload with FreeLibrary, 200 ms after the load and at once
+        // after it.
         for (const wchar_t* mode : {L"free ", L"quickfree "}) {
             DWORD total = 0, worst = 0;
             for (int i = 0; i < kRuns; ++i) {
@@ -333,7 +333,7 @@ int wmain(int argc, wchar_t** argv) {
                 worst = std::max(worst, ms);
             }
             std::printf("unload with FreeLibrary (%ls): mean %.1f ms, worst %lu ms\n",
-                        mode[0] == L'f' ? L"watcher running" : L"right after the load", double(total) / kRuns,
+                        mode[0] == L'f' ? L"200 ms after the load" : L"right after the load", double(total) / kRuns,
                         static_cast<unsigned long>(worst));
         }
         UniqueHKey parent;
