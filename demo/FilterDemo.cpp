@@ -24,7 +24,8 @@
 #include "filter/FilterPlatform.h"
 #include "filter/ProcessState.h"
 #include "filter/ProviderEntry.h"
-#include "tests/filter/FakeCatalog.h"
+#include "filter/host/ChainStart.h"
+#include "filter/host/HostCatalog.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ std::wstring ProgramFolder() {
 }
 
 WSAPROTOCOL_INFOW Entry(DWORD id, const GUID& provider, std::initializer_list<DWORD> chain, const wchar_t* name) {
-    return FakeCatalogEntry(id, provider, SOCK_STREAM, IPPROTO_TCP, chain, name);
+    return HostCatalogEntry(id, provider, SOCK_STREAM, IPPROTO_TCP, chain, name);
 }
 
 // The catalog as the tool leaves it: the chain first, then the hidden layer
@@ -52,11 +53,11 @@ std::vector<WSAPROTOCOL_INFOW> Catalog() {
 }
 
 int DemoEnumProtocols(WSAPROTOCOL_INFOW* buffer, DWORD* length, int* error) {
-    return FakeEnumProtocols(Catalog(), buffer, length, error);
+    return HostEnumProtocols(Catalog(), buffer, length, error);
 }
 
 int DemoProviderPath(GUID* id, wchar_t* path, int* length, int* error) {
-    return FakeProviderPath(IsEqualGUID(*id, kBaseGuid) ? ProgramFolder() + L"DemoBaseProvider.dll" : L"", path,
+    return HostProviderPath(IsEqualGUID(*id, kBaseGuid) ? ProgramFolder() + L"DemoBaseProvider.dll" : L"", path,
                             length, error);
 }
 
@@ -131,13 +132,9 @@ struct Host {
     bool Start() {
         DetachProcess(false);
         AttachProcess(DemoPlatform(productTimings));
-        // Outside the loader the watcher starts freely; let it, as it has in
-        // any program that got as far as a socket.
-        ProcessState* st = CurrentState();
-        for (DWORD t = GetTickCount(); st && st->watchThread && !st->watchStarted.load() && GetTickCount() - t < 5000;)
-            Sleep(1);
-        WSPDATA data = {};
-        return WSPStartup(MAKEWORD(2, 2), &data, &info, WSPUPCALLTABLE{}, &table) == 0;
+        Chain chain = StartChainOf(info);
+        table = chain.table;
+        return chain.startup == 0;
     }
 
     SOCKET Connect(const Server& server, const char* what) {

@@ -11,7 +11,25 @@ void AddSocketInfo(ProcessState& st, SOCKET s, int32_t type, int32_t protocol) {
     info.protocol = protocol;
     info.protWithCon = protocol == IPPROTO_TCP ? 1 : 0;
     Guard g(st.socketLock);
+    info.serial = ++st.lastSocketSerial;
     st.socketTable.push_back(std::move(info));
+}
+
+bool TakeSocketInfo(ProcessState& st, SOCKET s, TMySocketInfo& taken) {
+    Guard g(st.socketLock);
+    uint32_t key = SocketKey(s);
+    for (auto it = st.socketTable.begin(); it != st.socketTable.end(); ++it)
+        if (it->socket == key) {
+            taken = std::move(*it);
+            st.socketTable.erase(it);
+            return true;
+        }
+    return false;
+}
+
+void PutSocketInfo(ProcessState& st, const TMySocketInfo& info) {
+    Guard g(st.socketLock);
+    st.socketTable.push_back(info);
 }
 
 bool GetSocketInfo(ProcessState& st, TMySocketInfo& info) {
@@ -35,6 +53,7 @@ bool SetSocketBinding(ProcessState& st, const TMySocketInfo& info) {
 }
 
 void DeleteSocketInfo(ProcessState& st, SOCKET s) {
+    TStepLog log = st.StepLog(L"DeleteSocketInfo", L" - " + st.ProcessTag() + L" ");
     try {
         Guard g(st.socketLock);
         uint32_t key = SocketKey(s);
@@ -44,7 +63,7 @@ void DeleteSocketInfo(ProcessState& st, SOCKET s) {
                 return;
             }
     } catch (...) {
-        st.Error(L"LSP ERROR (EN:0) - [DeleteSocketInfo] - " + st.ProcessTag() + L" ");
+        log.Fail();
     }
 }
 

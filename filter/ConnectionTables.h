@@ -13,10 +13,15 @@ inline constexpr uint32_t kInvalidSocket32 = 0xFFFFFFFFu;
 inline uint32_t SocketKey(SOCKET s) { return static_cast<uint32_t>(s); }
 
 // Socket table (each takes socketLock).
+// A new socket's record, with a serial of its own.
 void AddSocketInfo(ProcessState& st, SOCKET s, int32_t type, int32_t protocol);
 bool GetSocketInfo(ProcessState& st, TMySocketInfo& info);  // looks up info.socket
 bool SetSocketBinding(ProcessState& st, const TMySocketInfo& info);
 void DeleteSocketInfo(ProcessState& st, SOCKET s);
+// Removes the socket's record and gives it (false when there is none).
+bool TakeSocketInfo(ProcessState& st, SOCKET s, TMySocketInfo& taken);
+// Puts a taken record back (a close that left the socket open).
+void PutSocketInfo(ProcessState& st, const TMySocketInfo& info);
 // The base provider of a socket (0 when unknown); forgotten at close.
 void SetSocketBase(ProcessState& st, SOCKET s, int baseIndex);
 int GetSocketBase(ProcessState& st, SOCKET s);

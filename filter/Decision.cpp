@@ -18,6 +18,10 @@ int BlockModeNumberOf(const std::wstring& text) {
     return n;
 }
 
+// The address rules as the store holds them now; the caller holds
+// addressRuleLock.
+void ReadIPRules(ProcessState& st);
+
 // Holds the in-decision flag for one evaluation and always drops it.
 class DecisionFlag {
 public:
@@ -35,6 +39,8 @@ bool GetGuardState(ProcessState& st, bool refresh) {
         try {
             st.guardOn.store(GetSetingsRegistry(st, L"GuardState") != L"0");
         } catch (...) {
+            // The guard state read last time stands until a read succeeds.
+            st.StepLog(L"GetGuardState", L" - " + st.ProcessTag() + L" ").Fail();
         }
     }
     return st.guardOn.load();
@@ -50,19 +56,19 @@ void SetAppAllowed(ProcessState& st, bool allowed) {
 }
 
 bool CheckAppRule(ProcessState& st, const DecisionCall& call, bool& asked) {
-    int step = 0;
+    TStepLog log = st.StepLog(L"CheckAppRule", L" - " + st.ProcessTag() + L" ");
     asked = false;
     try {
         if (!GetGuardState(st, true)) return true;
-        step = 1;
+        log.Step(1);
         std::wstring text = GetSetingsRegistry(st, L"TrafBlockMode");
         BlockMode mode = ClassifyBlockMode(text);
         st.blockModeNumber.store(BlockModeNumberOf(text));
         st.blockMode.store(mode);
         if (mode == BlockMode::BlockAll) return false;
-        step = 2;
+        log.Step(2);
         if (mode == BlockMode::AllowAll) return true;
-        step = 3;
+        log.Step(3);
         RuleState rule = GetRegistryRules(st);
         st.ruleState.store(rule);
         if (st.systemProcess) return rule != RuleState::Blocked;
@@ -92,11 +98,10 @@ bool CheckAppRule(ProcessState& st, const DecisionCall& call, bool& asked) {
                 break;
             }
         }
-        step = 4;
+        log.Step(4);
         return rule == RuleState::Allowed;
     } catch (...) {
-        st.Error(L"LSP ERROR (EN:" + std::to_wstring(step) + L") - [CheckAppRule] - " + st.ProcessTag() + L" ");
-        return false;
+        return log.Fail();
     }
 }
 
@@ -114,6 +119,8 @@ bool CheckIPRule(ProcessState& st, const std::wstring& ip, int32_t port) {
     bool blocked = false, listed = false;
     {
         Guard g(st.addressRuleLock);
+        // A call before the watcher's first reload reads the rules itself.
+        if (!st.addressRulesLoaded) ReadIPRules(st);
         blocked = matches(st.blockIPList);
         if (!blocked) listed = matches(st.allowIPList);
     }
@@ -192,9 +199,18 @@ Verdict CheckSender(ProcessState& st, const PeerAddress& sender) {
 
 void LoadIPRules(ProcessState& st) {
     Guard g(st.addressRuleLock);
+    ReadIPRules(st);
+}
+
+namespace {
+
+void ReadIPRules(ProcessState& st) {
     st.blockIPList.clear();
     st.allowIPList.clear();
-    if (!StoreKeyExists(kKeyRules)) return;
+    if (!StoreKeyExists(kKeyRules)) {
+        st.addressRulesLoaded = true;
+        return;
+    }
     for (const std::wstring& name : StoreListSubkeys(kKeyRules)) {
         std::wstring key = StorePath(kKeyRules, name);
         if (StoreValueType(key, L"ptype") != REG_DWORD || StoreReadDword(key, L"ptype") != 1) continue;
@@ -207,7 +223,10 @@ void LoadIPRules(ProcessState& st) {
         else if (enable == L"1")
             st.allowIPList.push_back(rule);
     }
+    st.addressRulesLoaded = true;
 }
+
+}  // namespace
 
 bool IsSystemProcess(const ProcessState& st, const std::wstring& path) {
     static const wchar_t* const kNames[] = {
@@ -220,6 +239,7 @@ bool IsSystemProcess(const ProcessState& st, const std::wstring& path) {
         for (const wchar_t* name : kNames)
             if (UpperCase(folder + name) == target) return true;
     } catch (...) {
+        st.StepLog(L"IsSystemProcess", L" - " + st.ProcessTag() + L" ").Fail();
     }
     return false;
 }

@@ -5,15 +5,19 @@
 #include "filter/FilterPlatform.h"
 #include "filter/ProcessState.h"
 
-BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     try {
         if (reason == DLL_PROCESS_ATTACH) {
-            AttachProcess(DefaultFilterPlatform());
+            FilterPlatform platform = DefaultFilterPlatform();
+            platform.module = instance;
+            AttachProcess(platform);
         } else if (reason == DLL_PROCESS_DETACH) {
             // A non-null reserved pointer means the process is ending.
             DetachProcess(reserved != nullptr);
         }
     } catch (...) {
+        // Dropped: the state that writes the lines is what failed here, and
+        // the loader must be answered either way.
     }
     return TRUE;
 }

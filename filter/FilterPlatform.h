@@ -29,6 +29,14 @@ struct FilterPlatform {
     // Receives every line that may be written: trace lines go to the
     // program's trace file, the others to the error log.
     void (*log)(bool trace, const std::wstring& hostExePath, const std::wstring& text) = nullptr;
+    // Called on the closing thread right after the base provider closed a
+    // socket, where the handle may already be another thread's new socket:
+    // tests run that other thread's calls here (nullptr: nothing).
+    void (*baseClosed)(SOCKET s) = nullptr;
+
+    // The provider library when it is loaded as one (its watcher holds a
+    // reference to it); null when the provider is hosted in a program.
+    HMODULE module = nullptr;
 
     // The store: HKLM\SOFTWARE\VantrelixFirewall in the product.
     HKEY registryHive = HKEY_LOCAL_MACHINE;

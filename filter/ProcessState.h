@@ -22,6 +22,8 @@
 // One socket the process created through the provider.
 struct TMySocketInfo {
     uint32_t socket = 0;
+    // Tells this socket from a later one that is given the same handle.
+    uint32_t serial = 0;
     int32_t type_ = 0;
     int32_t protocol = 0;
     int32_t protWithCon = 0;
@@ -32,6 +34,7 @@ struct TMySocketInfo {
 // One connection, or one peer of a connectionless socket.
 struct TMyConInfo {
     uint32_t socket = 0;
+    uint32_t serial = 0;  // the socket's serial (TMySocketInfo)
     std::wstring ip;
     int32_t port = 0;
     bool localHost = false;
@@ -113,21 +116,34 @@ struct ProcessState {
     CriticalSection connectionLock;  // connectionTable and its store values
     CriticalSection addressRuleLock; // blockIPList and allowIPList
     std::vector<TMySocketInfo> socketTable;
+    uint32_t lastSocketSerial = 0;
     // Which base provider each open socket belongs to. Kept apart from the
     // socket table, whose entry goes at shutdown, until the socket is closed.
     std::unordered_map<uint32_t, int> socketBase;
     std::vector<TMyConInfo> connectionTable;
     std::vector<AddressRule> blockIPList;
     std::vector<AddressRule> allowIPList;
+    // Whether the lists were read; the first decision that needs them reads
+    // them when the watcher has not yet. Under addressRuleLock.
+    bool addressRulesLoaded = false;
 
-    UniqueHandle watchStopEvent;
-    UniqueHandle watchAckEvent;
-    UniqueHandle watchParkEvent;  // never set: the stopped watcher waits on it
+    // The watcher: started with the first socket of a started chain, not at
+    // attach or at the chain's start-up (a program that makes no socket has
+    // nothing to watch, and a thread made there only adds to the program's
+    // start), and stopped by the last WSPCleanup. In a loaded library it holds its own reference to the
+    // library and leaves through FreeLibraryAndExitThread: the library is
+    // never unloaded under it, and the detach has nothing to wait for.
+    CriticalSection watchLock;    // the fields below
+    int chainStartups = 0;        // chain start-ups not cleaned up yet
+    UniqueHandle watchStopEvent;  // the running watcher's; null when none runs
     UniqueHandle watchThread;
-    // Set by the watcher as its first step. A thread made during the loader's
-    // attach only starts once the loader is free again, so one that has not
-    // started by an unload never will while the unload runs.
+    // Watchers told to stop, hosted in a program (no library reference):
+    // the detach waits for them before it frees the state.
+    std::vector<UniqueHandle> stoppedWatchers;
+    // Set by the running watcher as its first step.
     std::atomic<bool> watchStarted{false};
+    // Whether a watcher runs: read by every new socket without the lock.
+    std::atomic<bool> watcherRunning{false};
 
     // The decision.
     std::atomic<bool> guardOn{true};
@@ -178,7 +194,17 @@ ProcessState* CurrentState();
 // then exists but stays not attached).
 bool AttachProcess(const FilterPlatform& platform);
 
-// Process detach. At process termination the system has already ended the
-// watcher thread: nothing is waited for. At FreeLibrary the watcher is asked
-// to stop and waited for; the state is freed only when it answered.
+// Process detach. The counts not yet added are added where that needs no
+// wait. At process termination the system has already ended the watcher:
+// only the store is cleaned. At FreeLibrary of the library the watcher has
+// left already (it held the library); hosted in a program (no library), the
+// watchers are asked to stop and waited for, and a state whose watcher does
+// not end in time is left alive rather than freed under it.
 void DetachProcess(bool processTerminating);
+
+// A chain start-up that installed the replacements.
+void ChainStarted(ProcessState& st);
+// A socket made through a started chain: the first one starts the watcher.
+void SocketMade(ProcessState& st);
+// Its WSPCleanup: the counts are added, and the last one stops the watcher.
+void ChainCleanedUp(ProcessState& st);

@@ -58,13 +58,16 @@ extern "C" int WSPAPI WSPStartup(WORD wVersionRequested, LPWSPDATA lpWSPData, LP
                       L", LastLayerEntryID=" + std::to_wstring(chain.ChainEntries[chain.ChainLen - 1]));
         if (!st || !st->attached || !lpProcTable) return WSAEFAULT;
 
+        // "lsp error (" + code + ") - [WSPStartup] " + detail.
+        TStepLog log(L"lsp error (", L"WSPStartup", L" ", [st](const std::wstring& line) { st->Error(line); });
         std::vector<unsigned char> buffer(kCatalogBufferBytes);
         auto* entries = reinterpret_cast<WSAPROTOCOL_INFOW*>(buffer.data());
         DWORD length = kCatalogBufferBytes;
         int error = 0;
         int count = st->platform.enumProtocols(entries, &length, &error);
         if (count == SOCKET_ERROR) {
-            st->Error(L"lsp error (141) - [WSPStartup] " + st->ProcessTag());
+            log.Step(141);
+            log.Fail(st->ProcessTag());
             return WSAEFAULT;
         }
 
@@ -84,11 +87,12 @@ extern "C" int WSPAPI WSPStartup(WORD wVersionRequested, LPWSPDATA lpWSPData, LP
             break;  // only the first matching entry is tried
         }
         if (!library) {
+            DWORD error = GetLastError();
+            log.Step(147);
             if (matched)
-                st->Error(L"lsp error (147) - [WSPStartup] [0 " + SystemErrorText(GetLastError()) + L"] " +
-                          st->ProcessTag());
+                log.Fail(L"[0 " + SystemErrorText(error) + L"] " + st->ProcessTag());
             else
-                st->Error(L"lsp error (147) - [WSPStartup] [no provider found] " + st->ProcessTag());
+                log.Fail(L"[no provider found] " + st->ProcessTag());
             return WSAEFAULT;
         }
         auto baseStartup = reinterpret_cast<LPWSPSTARTUP>(reinterpret_cast<void*>(GetProcAddress(library, "WSPStartup")));
@@ -97,14 +101,16 @@ extern "C" int WSPAPI WSPStartup(WORD wVersionRequested, LPWSPDATA lpWSPData, LP
         WSPUPCALLTABLE upcalls = UpcallTable;
         int result = baseStartup(wVersionRequested, lpWSPData, lpProtocolInfo, upcalls, lpProcTable);
         if (result != 0 || st->safeProcess) return result;
-        SaveBaseTable(*st, baseId, *lpProcTable);
-        InstallHooks(*lpProcTable);
+        int index = SaveBaseTable(*st, baseId, *lpProcTable);
+        InstallHooks(*lpProcTable, index);
+        ChainStarted(*st);
         st->Trace(L"Hook ok! ");
         return 0;
     } catch (...) {
         try {
             if (st) st->Error(L"LSP ERROR - [WSPStartUp] - " + st->ProcessTag() + L" ");
         } catch (...) {
+            // Dropped: the line itself could not be made; the code still goes back.
         }
         return WSAEPROVIDERFAILEDINIT;
     }

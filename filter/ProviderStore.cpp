@@ -31,6 +31,7 @@ bool SetRegistryKeyVal(const std::wstring& keyPath, const std::wstring& name, co
 }
 
 RuleState GetRegistryRules(ProcessState& st) {
+    TStepLog log = st.StepLog(L"GetRegistryRules", L" " + st.ProcessTag() + L" ");
     try {
         std::wstring key = AppKey(st);
         RuleState rule = RuleFromText(StoreReadString(StorePath(kKeyRules, key), L"enable"));
@@ -38,13 +39,14 @@ RuleState GetRegistryRules(ProcessState& st) {
             rule = RuleFromText(StoreReadString(StorePath(kKeyRulesOnce, key), L"enable"));
         return rule;
     } catch (...) {
-        st.Error(L"LSP ERROR (EN:0) - [GetRegistryRules] " + st.ProcessTag() + L" ");
+        log.Fail();
         return RuleState::None;
     }
 }
 
 void SetRegistryRules(ProcessState& st, const std::wstring& ip, const std::wstring& path, int32_t port,
                       int32_t protocol, bool accept) {
+    TStepLog log = st.StepLog(L"SetRegistryRules", L" " + st.ProcessTag());
     try {
         if (!StoreKeyExists(kKeyRulesOld)) return;
         std::wstring key = StorePath(kKeyRulesOld, AppKey(st));
@@ -52,9 +54,9 @@ void SetRegistryRules(ProcessState& st, const std::wstring& ip, const std::wstri
                   StoreWriteDword(key, L"port", static_cast<DWORD>(port)) &&
                   StoreWriteString(key, L"accept", accept ? L"1" : L"0") &&
                   StoreWriteDword(key, L"protocol", static_cast<DWORD>(protocol));
-        if (!ok) st.Error(L"LSP ERROR (EN:0) - [SetRegistryRules] " + st.ProcessTag());
+        if (!ok) log.Fail();
     } catch (...) {
-        st.Error(L"LSP ERROR (EN:0) - [SetRegistryRules] " + st.ProcessTag());
+        log.Fail();
     }
 }
 
@@ -164,26 +166,29 @@ void DeleteConectionRegistry(ProcessState& st, uint32_t socket, const std::wstri
 }
 
 void DeleteConectionValues(ProcessState& st, const std::vector<std::wstring>& names) {
+    TStepLog log = st.StepLog(L"DeleteConectionRegistry", L" - " + st.ProcessTag() + L" ");
+    log.Step(1);
     try {
         HKEY key = names.empty() ? nullptr : ConnectionKey(st, false);
         if (!key) return;
         for (const std::wstring& name : names) RegDeleteValueW(key, name.c_str());
     } catch (...) {
-        st.Error(L"LSP ERROR (EN:1) - [DeleteConectionRegistry] - " + st.ProcessTag() + L" ");
+        log.Fail();
     }
 }
 
 std::wstring ConnectionValueName(const TMyConInfo& c) { return std::to_wstring(c.socket) + L"_" + c.ip; }
 
 bool DeleteConectionAllRegistry(ProcessState& st) {
+    TStepLog log = st.StepLog(L"DeleteConectionAllRegistry", L" - " + st.ProcessTag() + L" ");
     try {
         st.connectionKey.reset();
         std::wstring key = StorePath(kKeyConnections, ConnKeyName(st));
         if (!StoreKeyExists(key)) return true;
         if (StoreDeleteTree(key)) return true;
-        st.Error(L"LSP ERROR (EN:0) - [DeleteConectionAllRegistry] - " + st.ProcessTag() + L" delete failed");
+        log.Fail(L"delete failed");
     } catch (...) {
-        st.Error(L"LSP ERROR (EN:0) - [DeleteConectionAllRegistry] - " + st.ProcessTag() + L" ");
+        log.Fail();
     }
     return false;
 }
@@ -245,8 +250,8 @@ HANDLE TrafficLock(ProcessState& st) {
 // Holds the traffic lock for one flush.
 class TrafficLockScope {
 public:
-    explicit TrafficLockScope(HANDLE lock) : lock_(lock) {
-        DWORD w = lock ? WaitForSingleObject(lock, kTrafficLockWaitMs) : WAIT_FAILED;
+    TrafficLockScope(HANDLE lock, DWORD waitMs) : lock_(lock) {
+        DWORD w = lock ? WaitForSingleObject(lock, waitMs) : WAIT_FAILED;
         held_ = w == WAIT_OBJECT_0 || w == WAIT_ABANDONED;
     }
     ~TrafficLockScope() {
@@ -264,7 +269,7 @@ private:
 
 }  // namespace
 
-bool SetTraffRegistry(ProcessState& st, int64_t& sent, int64_t& received) {
+bool SetTraffRegistry(ProcessState& st, int64_t& sent, int64_t& received, bool mayWait) {
     TStepLog log = st.StepLog(L"SetTraffRegistry", L" - " + st.ProcessTag() + L" ");
     try {
         if (sent == 0 && received == 0) return true;
@@ -275,7 +280,7 @@ bool SetTraffRegistry(ProcessState& st, int64_t& sent, int64_t& received) {
             received = 0;
             return false;
         }
-        TrafficLockScope lock(TrafficLock(st));
+        TrafficLockScope lock(TrafficLock(st), mayWait ? kTrafficLockWaitMs : 0);
         if (!lock.Usable()) return false;  // the counts stay for the next flush
         log.Step(1);
         // One handle for the read and the write of both counters.

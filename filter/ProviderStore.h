@@ -43,5 +43,6 @@ void SetEventRegistry(ProcessState& st, const TMyConInfo& c);
 
 // Adds the counts to TraffData\<AppKey>. Counts that reached the store are
 // set to 0; so are counts dropped because TraffData is missing. Counts that
-// could not be written stay for the next flush.
-bool SetTraffRegistry(ProcessState& st, int64_t& sent, int64_t& received);
+// could not be written stay for the next flush. Without mayWait the other
+// processes' lock on the counters is only taken when it is free.
+bool SetTraffRegistry(ProcessState& st, int64_t& sent, int64_t& received, bool mayWait = true);

@@ -5,6 +5,9 @@
 
 namespace {
 
+// How long a forced flush waits for one under way on another thread.
+constexpr DWORD kFlushWaitMs = 200;
+
 void Stamp(ProcessState& st, TMyConInfo& c) {
     c.tickcount = st.Now();
     c.updateflag = true;
@@ -49,6 +52,7 @@ void AddConInfo(ProcessState& st, SOCKET s, const PeerAddress& peer, ConType con
     }
     TMyConInfo& c = st.connectionTable[i];
     c.socket = info.socket;
+    c.serial = info.serial;
     c.ip = peer.ip;
     c.localHost = peer.IsLoopback();
     c.port = peer.port;
@@ -64,17 +68,17 @@ void AddConInfo(ProcessState& st, SOCKET s, const PeerAddress& peer, ConType con
 
 void UpdateConnectionInfo(ProcessState& st, SOCKET s, ConType conType, ConKind conKind, const PeerAddress& peer,
                           bool listening) {
-    int step = 0;
+    TStepLog log = st.StepLog(L"UpdateConnectionInfo", L" - " + st.ProcessTag() + L" - [msg=\"update failed\"][len=");
     int appended = 0;
     Guard g(st.connectionLock);
     try {
         TMySocketInfo info;
         info.socket = SocketKey(s);
         if (!GetSocketInfo(st, info)) return;
-        step = 1;
+        log.Step(1);
         const std::wstring& ip = peer.ip;
         bool haveAddress = peer.valid;
-        step = 2;
+        log.Step(2);
         int found = -1;
         for (size_t i = 0; i < st.connectionTable.size(); ++i) {
             const TMyConInfo& e = st.connectionTable[i];
@@ -83,7 +87,7 @@ void UpdateConnectionInfo(ProcessState& st, SOCKET s, ConType conType, ConKind c
                 break;
             }
         }
-        step = 3;
+        log.Step(3);
         bool tcp = info.protWithCon == 1 && !listening;
         if (found >= 0) {
             TMyConInfo& c = st.connectionTable[found];
@@ -98,14 +102,15 @@ void UpdateConnectionInfo(ProcessState& st, SOCKET s, ConType conType, ConKind c
             if (!tcp) c.conType = conType;
             c.conKind = conKind;
             Stamp(st, c);
-            step = 4;
+            log.Step(4);
             StoreRefresh(st, c, before);
             return;
         }
 
-        step = 5;
+        log.Step(5);
         TMyConInfo c;
         c.socket = info.socket;
+        c.serial = info.serial;
         if (listening) {
             c.ip = info.bindIP;
             c.port = info.bindPort;
@@ -124,37 +129,37 @@ void UpdateConnectionInfo(ProcessState& st, SOCKET s, ConType conType, ConKind c
         Stamp(st, c);
         st.connectionTable.push_back(c);
         appended = static_cast<int>(st.connectionTable.size()) - 1;
-        step = 6;
+        log.Step(6);
         MarkForStore(st.connectionTable.back());
     } catch (...) {
-        st.Error(L"LSP ERROR (EN:" + std::to_wstring(step) + L") - [UpdateConnectionInfo] - " + st.ProcessTag() +
-                 L" - [msg=\"update failed\"][len=" + std::to_wstring(appended) + L"]");
+        log.Fail(std::to_wstring(appended) + L"]");
     }
 }
 
-void DeleteConInfo(ProcessState& st, SOCKET s, const std::wstring& ip) {
-    int step = 0;
+void DeleteConInfo(ProcessState& st, SOCKET s, const std::wstring& ip, uint32_t serial) {
+    TStepLog log = st.StepLog(L"DeleteConInfo", L" - " + st.ProcessTag() + L" [Message=delete failed]");
     Guard g(st.connectionLock);
     try {
         uint32_t key = SocketKey(s);
         auto& t = st.connectionTable;
-        auto match = [&](const TMyConInfo& c) { return c.socket == key && (ip.empty() || c.ip == ip); };
+        auto match = [&](const TMyConInfo& c) {
+            return c.socket == key && (ip.empty() || c.ip == ip) && (serial == 0 || c.serial == serial);
+        };
         // The store first: the values this process wrote for the entries.
         std::vector<std::wstring> names;
         for (const TMyConInfo& c : t)
             if (match(c) && !c.storedName.empty()) names.push_back(c.storedName);
         DeleteConectionValues(st, names);
-        step = 1;
+        log.Step(1);
         for (auto it = t.begin(); it != t.end();) {
             if (match(*it))
                 it = t.erase(it);
             else
                 ++it;
         }
-        step = 11;
+        log.Step(11);
     } catch (...) {
-        st.Error(L"LSP ERROR (EN:" + std::to_wstring(step) + L") - [DeleteConInfo] - " + st.ProcessTag() +
-                 L" [Message=delete failed]");
+        log.Fail();
     }
 }
 
@@ -203,19 +208,24 @@ void AddEventInfo(ProcessState& st, SOCKET s, const PeerAddress& peer, ConType c
     SetEventRegistry(st, c);
 }
 
-void FlushTraffic(ProcessState& st) {
-    if (st.inFlush.exchange(true)) return;
+void FlushTraffic(ProcessState& st, FlushWhen when) {
+    // A forced flush lets a flush under way finish first, so that it adds
+    // what was counted after that one took its counts.
+    for (DWORD start = GetTickCount(); st.inFlush.exchange(true);) {
+        if (when != FlushWhen::Now || GetTickCount() - start > kFlushWaitMs) return;
+        Sleep(1);
+    }
     struct Clear {
         ProcessState& st;
         ~Clear() { st.inFlush.store(false); }
     } clear{st};
 
     uint32_t now = st.Now();
-    if (now - st.lastFlushTick.load() < st.platform.flushIntervalMs) return;
+    if (when == FlushWhen::Due && now - st.lastFlushTick.load() < st.platform.flushIntervalMs) return;
     // Take the counts; what cannot be written goes back for the next flush.
     int64_t sent = st.sentBytes.exchange(0);
     int64_t received = st.receivedBytes.exchange(0);
-    SetTraffRegistry(st, sent, received);
+    SetTraffRegistry(st, sent, received, when != FlushWhen::NowWithoutWaiting);
     if (sent) st.sentBytes.fetch_add(sent);
     if (received) st.receivedBytes.fetch_add(received);
     st.lastFlushTick.store(now);

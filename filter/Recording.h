@@ -17,8 +17,9 @@ void AddConInfo(ProcessState& st, SOCKET s, const PeerAddress& peer, ConType con
 void UpdateConnectionInfo(ProcessState& st, SOCKET s, ConType conType, ConKind conKind, const PeerAddress& peer,
                           bool listening);
 
-// Removes the socket's entries (all when ip is empty) and their values.
-void DeleteConInfo(ProcessState& st, SOCKET s, const std::wstring& ip);
+// Removes the socket's entries (all when ip is empty) and their values;
+// with a serial only the entries of the socket that had it.
+void DeleteConInfo(ProcessState& st, SOCKET s, const std::wstring& ip, uint32_t serial = 0);
 
 // One block event per blocked period, by a call decided in that period
 // (the verdict's period).
@@ -30,5 +31,9 @@ void AddEventInfo(ProcessState& st, SOCKET s, const PeerAddress& peer, ConType c
 // close either finds its value written or finds it never will be.
 void WritePendingConnections(ProcessState& st);
 
-// Adds the counted bytes to the store, at most once per flush interval.
-void FlushTraffic(ProcessState& st);
+// When the counted bytes are added to the store: at most once per flush
+// interval (the data calls), now (a WSPCleanup, the watcher's last pass), or
+// now without any wait (the detach, under the loader's lock: counts that
+// another process of the program holds the counters against stay uncounted).
+enum class FlushWhen { Due, Now, NowWithoutWaiting };
+void FlushTraffic(ProcessState& st, FlushWhen when = FlushWhen::Due);

@@ -1,5 +1,8 @@
 #include "filter/WinsockHooks.h"
 
+#include <array>
+#include <utility>
+
 #include "filter/ConnectionTables.h"
 #include "filter/Decision.h"
 #include "filter/Recording.h"
@@ -41,6 +44,8 @@ void AfterCall(F&& f) {
     try {
         f();
     } catch (...) {
+        // Dropped: the call itself is done and its result stands; the
+        // bookkeeping's own operations write their lines.
     }
 }
 
@@ -64,6 +69,7 @@ SOCKET WSPAPI HookWSPSocket(int af, int type, int protocol, LPWSAPROTOCOL_INFOW 
     SOCKET s = st.bases[base].table.lpWSPSocket(af, type, protocol, lpProtocolInfo, g, dwFlags, lpErrno);
     AfterCall([&] {
         if (s == INVALID_SOCKET) return;
+        SocketMade(st);
         SetSocketBase(st, s, base);
         if (lpProtocolInfo) AddSocketInfo(st, s, lpProtocolInfo->iSocketType, lpProtocolInfo->iProtocol);
     });
@@ -337,9 +343,9 @@ int WSPAPI HookWSPSelect(int nfds, fd_set* readfds, fd_set* writefds, fd_set* ex
     return base->lpWSPSelect(nfds, readfds, writefds, exceptfds, timeout, lpErrno);
 }
 
-namespace {
-
-int CloseOrShutdown(ProcessState& st, SOCKET s, int rc) {
+int WSPAPI HookWSPShutdown(SOCKET s, int how, LPINT lpErrno) {
+    ProcessState& st = *CurrentState();
+    int rc = BaseFor(st, s).lpWSPShutdown(s, how, lpErrno);
     AfterCall([&] {
         DeleteConInfo(st, s, L"");
         DeleteSocketInfo(st, s);
@@ -347,27 +353,58 @@ int CloseOrShutdown(ProcessState& st, SOCKET s, int rc) {
     return rc;
 }
 
-}  // namespace
-
-int WSPAPI HookWSPShutdown(SOCKET s, int how, LPINT lpErrno) {
-    ProcessState& st = *CurrentState();
-    return CloseOrShutdown(st, s, BaseFor(st, s).lpWSPShutdown(s, how, lpErrno));
-}
-
 int WSPAPI HookWSPCloseSocket(SOCKET s, LPINT lpErrno) {
     ProcessState& st = *CurrentState();
     const WSPPROC_TABLE& base = BaseFor(st, s);
-    // The socket's base is forgotten before the close: once closed, the
-    // handle can come back at once for another thread's new socket.
+    // Everything the socket left goes before the close: once closed, the
+    // handle can come back at once for another thread's new socket, whose
+    // entries a removal after the close would take. Only this socket's
+    // entries go (its serial), whatever else shares the handle.
     int index = GetSocketBase(st, s);
-    ForgetSocketBase(st, s);
+    TMySocketInfo info;
+    bool known = false;
+    AfterCall([&] {
+        known = TakeSocketInfo(st, s, info);
+        ForgetSocketBase(st, s);
+        DeleteConInfo(st, s, L"", known ? info.serial : 0);
+    });
     int rc = base.lpWSPCloseSocket(s, lpErrno);
+    if (st.platform.baseClosed) st.platform.baseClosed(s);
     if (rc != 0 && lpErrno && *lpErrno == WSAEWOULDBLOCK)
-        AfterCall([&] { SetSocketBase(st, s, index); });  // still open
-    return CloseOrShutdown(st, s, rc);
+        AfterCall([&] {  // still open: it keeps its base and its record
+            SetSocketBase(st, s, index);
+            if (known) PutSocketInfo(st, info);
+        });
+    return rc;
 }
 
-void InstallHooks(WSPPROC_TABLE& t) {
+namespace {
+
+// One cleanup procedure per base table: WSPCleanup names no socket, so the
+// procedure itself tells which base's cleanup the chain's table stands for.
+template <int I>
+int WSPAPI CleanupOfBase(LPINT lpErrno) {
+    return CleanUpChain(I, lpErrno);
+}
+
+template <int... I>
+constexpr std::array<LPWSPCLEANUP, sizeof...(I)> CleanupTable(std::integer_sequence<int, I...>) {
+    return {&CleanupOfBase<I>...};
+}
+
+constexpr auto kCleanups = CleanupTable(std::make_integer_sequence<int, kMaxBaseProviders>());
+
+}  // namespace
+
+int CleanUpChain(int baseIndex, LPINT lpErrno) {
+    ProcessState& st = *CurrentState();
+    int rc = st.bases[baseIndex].table.lpWSPCleanup(lpErrno);
+    AfterCall([&] { ChainCleanedUp(st); });
+    return rc;
+}
+
+void InstallHooks(WSPPROC_TABLE& t, int baseIndex) {
+    t.lpWSPCleanup = kCleanups[baseIndex];
     t.lpWSPAccept = HookWSPAccept;
     t.lpWSPBind = HookWSPBind;
     t.lpWSPCloseSocket = HookWSPCloseSocket;

@@ -1,5 +1,5 @@
 // The twelve procedures the provider puts into every chain's procedure
-// table in place of the base provider's own.
+// table in place of the base provider's own, and its cleanup.
 #pragma once
 
 #include "filter/ProcessState.h"
@@ -33,8 +33,12 @@ int WSPAPI HookWSPShutdown(SOCKET s, int how, LPINT lpErrno);
 SOCKET WSPAPI HookWSPSocket(int af, int type, int protocol, LPWSAPROTOCOL_INFOW lpProtocolInfo, GROUP g,
                             DWORD dwFlags, LPINT lpErrno);
 
-// Puts the twelve replacements into a procedure table.
-void InstallHooks(WSPPROC_TABLE& table);
+// The cleanup of the chain over the base with this index (bases[index]).
+int CleanUpChain(int baseIndex, LPINT lpErrno);
+
+// Puts the twelve replacements and the cleanup of the chain's base (the
+// index of its table in bases) into a procedure table.
+void InstallHooks(WSPPROC_TABLE& table, int baseIndex);
 
 // conKind of a data call.
 ConKind GetIoKind(LPWSAOVERLAPPED lpOverlapped, LPWSAOVERLAPPED_COMPLETION_ROUTINE lpCompletionRoutine);

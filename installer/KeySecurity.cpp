@@ -4,9 +4,10 @@
 
 #include "common/Constants.h"
 #include "common/Handles.h"
-#include "common/Text.h"
 #include "common/LogWriter.h"
 #include "common/RegistryStore.h"
+#include "common/StepLog.h"
+#include "common/Text.h"
 
 namespace {
 
@@ -54,7 +55,15 @@ AddMandatoryAceFn LookupAddMandatoryAce() {
 
 bool SetMyObjectSecurity(const std::wstring& objectName, HKEY key, std::wstring& errorText, bool log,
                          const MorvexPlatform& p) {
-    int step = 0;
+    // "err inst (" + step + ") - [SetMyObjectSecurity]" + detail: the step is
+    // "result=false" for a refusal and "except:" + the step reached for a
+    // failure that was thrown.
+    TStepLog steps(L"err inst (", L"SetMyObjectSecurity", L"", [](const std::wstring& line) { WriteErrorLog(line); });
+    auto refused = [&steps](const std::wstring& message) {
+        TStepLog line = steps;
+        line.Step(L"result=false");
+        return line.Fail(L" [errmsg=" + message + L"]");
+    };
     try {
         errorText.clear();
         SECURITY_DESCRIPTOR sd;
@@ -69,24 +78,22 @@ bool SetMyObjectSecurity(const std::wstring& objectName, HKEY key, std::wstring&
         sidSize = static_cast<DWORD>(everyone.size());
         if (!CreateWellKnownSid(WinWorldSid, nullptr, everyone.data(), &sidSize)) {
             errorText = SystemErrorMessage(GetLastError());
-            WriteErrorLog(L"err inst (result=false) - [SetMyObjectSecurity] [errmsg=" + errorText + L"]");
-            return false;
+            return refused(errorText);
         }
 
-        step = 1;
+        steps.Step(1);
         bool daclReady = AddAccessAllowedAceEx(dacl, ACL_REVISION, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE,
                                                kOpenAccessMask, everyone.data()) &&
                          SetSecurityDescriptorDacl(&sd, TRUE, dacl, FALSE);
-        step = 2;
+        steps.Step(2);
         if (!daclReady) {
             errorText = SystemErrorMessage(GetLastError());
-            WriteErrorLog(L"err inst (result=false) - [SetMyObjectSecurity] [errmsg=" + errorText + L"]");
-            return false;
+            return refused(errorText);
         }
 
         // The Low label with no-write-up lets Low-integrity programs write
         // below the key. Systems without labels get the DACL alone.
-        step = 3;
+        steps.Step(3);
         bool labelled = false;
         std::vector<BYTE> saclBytes;
         PACL sacl = nullptr;
@@ -95,18 +102,18 @@ bool SetMyObjectSecurity(const std::wstring& objectName, HKEY key, std::wstring&
         if (AllocateAndInitializeSid(&labelAuthority, 1, SECURITY_MANDATORY_LOW_RID, 0, 0, 0, 0, 0, 0, 0,
                                      lowLabel.put())) {
             if (AddMandatoryAceFn addMandatoryAce = p.lookupAddMandatoryAce()) {
-                step = 4;
+                steps.Step(4);
                 saclBytes.assign(kAclBytes, 0);
                 sacl = reinterpret_cast<PACL>(saclBytes.data());
                 bool saclReady = InitializeAcl(sacl, kAclBytes, ACL_REVISION) &&
                                  addMandatoryAce(sacl, ACL_REVISION_DS, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE,
                                                  SYSTEM_MANDATORY_LABEL_NO_WRITE_UP, lowLabel.get()) &&
                                  SetSecurityDescriptorSacl(&sd, TRUE, sacl, FALSE);
-                step = 5;
+                steps.Step(5);
                 if (!saclReady) {
                     errorText = SystemErrorMessage(GetLastError());
                 } else {
-                    step = 6;
+                    steps.Step(6);
                     DWORD rc = Apply(p, objectName, key, DACL_SECURITY_INFORMATION | LABEL_SECURITY_INFORMATION,
                                      sd, dacl, sacl);
                     if (rc != ERROR_SUCCESS)
@@ -114,7 +121,7 @@ bool SetMyObjectSecurity(const std::wstring& objectName, HKEY key, std::wstring&
                     else
                         labelled = true;
                 }
-                step = 7;
+                steps.Step(7);
                 // A descriptor of the DACL alone for the fallback: clearing the
                 // SACL flag would leave its pointer behind.
                 InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION);
@@ -132,12 +139,11 @@ bool SetMyObjectSecurity(const std::wstring& objectName, HKEY key, std::wstring&
             result = rc == ERROR_SUCCESS;
             if (!result) errorText = SystemErrorMessage(rc);
         }
-        if (!result)
-            WriteErrorLog(L"err inst (result=false) - [SetMyObjectSecurity] [errmsg=" + errorText + L"]");
+        if (!result) refused(errorText);
         return result;
     } catch (...) {
-        WriteErrorLog(L"err inst (except:" + std::to_wstring(step) + L") - [SetMyObjectSecurity]");
-        return false;
+        steps.Step(L"except:" + steps.Current());
+        return steps.Fail();
     }
 }
 

@@ -1,6 +1,7 @@
 // The program decision and the address rules, seen through connects to a
 // loopback server at 127.0.0.2 (an address the filter decides on).
 #include "common/Md5.h"
+#include "common/Text.h"
 #include "filter/ProviderEntry.h"
 #include "tests/filter/FilterHarness.h"
 
@@ -168,6 +169,65 @@ TEST_P(AddressRuleTest, ConnectPassesOrIsBlocked) {
 
 INSTANTIATE_TEST_SUITE_P(Rules, AddressRuleTest, ::testing::ValuesIn(kAddressCases));
 
+// A program that connects right after its start, long before the watcher's
+// first reload: the address rules already in the store apply to that first
+// connect, in every block mode where they apply.
+struct EarlyCase {
+    const wchar_t* mode;
+    const wchar_t* appRule;
+    const wchar_t* enable;  // of the address rule on the server's address and port
+    bool allowed;
+};
+
+const EarlyCase kEarlyCases[] = {
+    {L"1", L"1", L"2", false},      // ask mode, the program allowed
+    {L"10", L"1", L"2", false},     // the allow-listed modes
+    {L"11", L"1", L"2", false},
+    {L"12", L"1", L"2", false},
+    {L"20", nullptr, L"2", false},  // the block-listed modes
+    {L"21", nullptr, L"2", false},
+    {L"22", nullptr, L"2", false},
+    {L"10", nullptr, L"1", true},   // an allowed address lets an unlisted program through at once
+    {L"12", nullptr, L"1", true},
+};
+
+void PrintTo(const EarlyCase& c, std::ostream* os) {
+    *os << "mode " << WideToCodePage(c.mode, CP_UTF8) << ", program rule "
+        << (c.appRule ? WideToCodePage(c.appRule, CP_UTF8) : "none") << ", address rule "
+        << WideToCodePage(c.enable, CP_UTF8);
+}
+
+class EarlyConnectTest : public FilterTest, public ::testing::WithParamInterface<EarlyCase> {};
+
+TEST_P(EarlyConnectTest, TheFirstConnectSeesTheAddressRules) {
+    const EarlyCase& c = GetParam();
+    LoopbackServer server;
+    SetMode(c.mode);
+    if (c.appRule) SetRule(c.appRule);
+    std::wstring key = StorePath(kKeyRules, L"ADDR");
+    StoreWriteDword(key, L"ptype", 1);
+    StoreWriteString(key, L"ip", L"127.0.0.2");
+    StoreWriteDword(key, L"port", server.port());
+    StoreWriteString(key, L"enable", c.enable);
+    // A new program start whose watcher will not reload within the test.
+    tweak_ = [](FilterPlatform& p) { p.watchIntervalMs = 600000; };
+    Restart();
+
+    Chain chain = StartChain(kChainATcp);
+    SOCKET s = Socket(chain);
+    long connects = BaseA().Calls(kSlotConnect);
+    int err = 0;
+    int rc = Connect(chain, s, server.ip(), server.port(), &err);
+    EXPECT_EQ(rc == 0, c.allowed) << "error " << err;
+    EXPECT_EQ(BaseA().Calls(kSlotConnect) - connects, c.allowed ? 1 : 0);
+    if (!c.allowed) {
+        EXPECT_EQ(err, WSAENETDOWN);
+    }
+    Close(chain, s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, EarlyConnectTest, ::testing::ValuesIn(kEarlyCases));
+
 class LoopbackTest : public FilterTest {};
 
 // The watcher thread reloads the guard state and the address rules on its
@@ -178,6 +238,8 @@ TEST_F(LoopbackTest, TheWatcherReloadsGuardStateAndAddressRules) {
         return done();
     };
     ProcessState& st = State();
+    Chain chain = StartChain(kChainATcp);
+    SOCKET s = Socket(chain);  // the first socket starts the watcher
     std::wstring key = StorePath(kKeyRules, L"ADDR");
     StoreWriteDword(key, L"ptype", 1);
     StoreWriteString(key, L"ip", L"10.0.0.5");
@@ -191,6 +253,7 @@ TEST_F(LoopbackTest, TheWatcherReloadsGuardStateAndAddressRules) {
     EXPECT_TRUE(waitUntil([&] { return !st.guardOn.load(); }));
     SetGuard(L"1");
     EXPECT_TRUE(waitUntil([&] { return st.guardOn.load(); }));
+    Close(chain, s);
 }
 
 TEST_F(LoopbackTest, LocalHostPassesInBlockAllWithoutAnyRegistryRead) {

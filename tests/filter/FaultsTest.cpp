@@ -3,6 +3,8 @@
 // accept, select, block events and traffic counts.
 #include <ws2tcpip.h>
 
+#include <utility>
+
 #include "filter/ConnectionTables.h"
 #include "filter/Decision.h"
 #include "filter/ProviderEntry.h"
@@ -48,11 +50,10 @@ TEST(ProcessExit, AProgramWithTheProviderLoadedExitsWithoutDelay) {
     EXPECT_EQ(code, 0u);
     EXPECT_LT(loaded, plain + 2500) << "plain " << plain << " ms, loaded " << loaded << " ms";
 
-    // FreeLibrary: the watcher answers at once.
+    // FreeLibrary without a chain started: no watcher runs, nothing waits.
     RunProgram(probe + L"free " + dll, &code);
     EXPECT_LT(code, 2000u);
-    // FreeLibrary right after the load, before the watcher could start: it
-    // is not waited for (it could only start once the unload is over).
+    // FreeLibrary right after the load.
     for (int i = 0; i < 3; ++i) {
         RunProgram(probe + L"quickfree " + dll, &code);
         EXPECT_LT(code, 2000u) << "run " << i;
@@ -101,9 +102,51 @@ TEST(Unload, RepeatedLoadAndUnloadUnderContentionNeverCrashes) {
     }
 }
 
+// Each cycle starts a chain and a socket (the watcher with it) and cleans
+// the chain up before the unload, as the socket library does: the watcher
+// leaves on its own, so no thread, and no stack, is left behind.
+TEST(Unload, TwoHundredCyclesWithTheWatcherLeaveNoThreadsBehind) {
+    UniqueHKey software;
+    bool existed = RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\VantrelixFirewall", 0, KEY_READ | kRegistryView,
+                                 software.put()) == ERROR_SUCCESS;
+    ScratchDir dir(L"vxcycle");
+    std::wstring report = dir.path() + L"cycles.txt";
+    std::wstring dll = L"\"" + TestFolder() + L"..\\..\\filter\\Quellmark.dll\"";
+    std::wstring base = L"\"" + TestFolder() + L"TestBaseA.dll\"";
+    DWORD code = 0;
+    DWORD w = RunBounded(
+        L"\"" + TestFolder() + L"ExitProbe.exe\" cycle " + dll + L" 200 8 60000 " + base + L" \"" + report + L"\"",
+        90000, &code);
+    EXPECT_EQ(w, WAIT_OBJECT_0) << "the probe did not end within 90 s";
+    EXPECT_NE(code, 99999u) << "a thread faulted during the unloads";
+    int cycles = 0, started = 0;
+    long long growth = -1;
+    if (FILE* f = _wfopen(report.c_str(), L"r")) {
+        EXPECT_EQ(fscanf(f, "%d %d %lld", &cycles, &started, &growth), 3);
+        fclose(f);
+    }
+    EXPECT_EQ(cycles, 200);
+    EXPECT_EQ(started, 200) << "every cycle started its chain and watcher";
+    EXPECT_LT(growth, 20ll << 20) << "address space grew by " << (growth >> 20) << " MB";
+    if (!existed) {
+        UniqueHKey parent;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE", 0, KEY_ALL_ACCESS | kRegistryView, parent.put()) ==
+            ERROR_SUCCESS)
+            RegDeleteTreeW(parent.get(), L"VantrelixFirewall");
+    }
+}
+
 TEST_F(FaultsTest, DetachAtProcessExitDoesNotWaitForTheEndedWatcher) {
-    tweak_ = [](FilterPlatform& p) { p.detachWaitMs = 3000; };
+    // A watcher that only waits: one ended inside the loader or the heap
+    // would leave their locks held for the rest of the test program.
+    tweak_ = [](FilterPlatform& p) {
+        p.detachWaitMs = 3000;
+        p.watchIntervalMs = 600000;
+    };
     Restart();
+    Chain chain = StartChain(kChainATcp);
+    ASSERT_NE(Socket(chain), INVALID_SOCKET);  // the first socket starts the watcher
+    WaitForWatcher();
     // What the system does before the last detach: every other thread ends.
     TerminateThread(State().watchThread.get(), 0);
     WaitForSingleObject(State().watchThread.get(), 1000);
@@ -117,7 +160,10 @@ TEST_F(FaultsTest, DetachAtProcessExitDoesNotWaitForTheEndedWatcher) {
 
 TEST_F(FaultsTest, UnloadWithAStuckWatcherGivesUpAfterItsWaitAndLeavesTheState) {
     ProcessState* st = &State();
-    // The watcher's next reload waits for this lock, which is never given back.
+    Chain chain = StartChain(kChainATcp);
+    ASSERT_NE(Socket(chain), INVALID_SOCKET);  // the first socket starts the watcher
+    // The watcher's next reload waits for this lock, given back only after
+    // the unload gave up on it.
     st->addressRuleLock.lock();
     Sleep(500);  // ten watcher intervals
     DWORD start = GetTickCount();
@@ -125,11 +171,81 @@ TEST_F(FaultsTest, UnloadWithAStuckWatcherGivesUpAfterItsWaitAndLeavesTheState) 
     DWORD took = GetTickCount() - start;
     EXPECT_GE(took, 900u) << "waits for the watcher up to its limit (1000 ms here)";
     EXPECT_LT(took, 5000u);
-    EXPECT_EQ(CurrentState(), st) << "the state whose lock the ended watcher waited on is not freed";
-    EXPECT_EQ(WaitForSingleObject(st->watchThread.get(), 5000), WAIT_OBJECT_0) << "the watcher is ended";
+    EXPECT_EQ(CurrentState(), st) << "the state whose lock the stuck watcher waits on is not freed";
+    // Given the lock, the watcher finds it was told to stop and ends by
+    // itself; nothing terminates it.
+    st->addressRuleLock.unlock();
+    ASSERT_EQ(st->stoppedWatchers.size(), 1u);
+    EXPECT_EQ(WaitForSingleObject(st->stoppedWatchers[0].get(), 5000), WAIT_OBJECT_0) << "the watcher ends";
     // The next test process.
     AttachProcess(HarnessPlatform(registry_->path()));
     WaitForWatcher();
+}
+
+// Another thread's steps, run by the platform's hook at the moment the base
+// provider has closed a socket: a new socket, which may be given the closed
+// one's handle, connected to a loopback server.
+struct Reuse {
+    const Chain* chain = nullptr;
+    uint16_t port = 0;
+    SOCKET socket = INVALID_SOCKET;
+    int connect = -1;
+};
+Reuse* g_reuse = nullptr;
+
+void OpenOnTheFreedHandle(SOCKET) {
+    Reuse* r = std::exchange(g_reuse, nullptr);  // once
+    if (!r) return;
+    int err = 0;
+    WSAPROTOCOL_INFOW info = r->chain->info;
+    r->socket = r->chain->table.lpWSPSocket(AF_INET, SOCK_STREAM, IPPROTO_TCP, &info, 0, 0, &err);
+    sockaddr_in a = Address("127.0.0.1", r->port);
+    r->connect = r->chain->table.lpWSPConnect(r->socket, reinterpret_cast<sockaddr*>(&a), sizeof a, nullptr, nullptr,
+                                              nullptr, nullptr, &err);
+}
+
+// A socket closed on one thread while another thread's new socket gets the
+// same handle between the base's close and the end of the filter's close:
+// the new socket keeps its records, so its loopback traffic stays loopback
+// (passes in block-all mode, is not counted).
+TEST_F(FaultsTest, ANewSocketOnTheHandleOfOneBeingClosedKeepsItsRecords) {
+    tweak_ = [](FilterPlatform& p) { p.baseClosed = OpenOnTheFreedHandle; };
+    Restart();
+    SetMode(L"0");  // only loopback passes
+    LoopbackServer server("127.0.0.1");
+    Chain chain = StartChain(kChainATcp);
+    // The system usually hands the freed handle to the next new socket, but
+    // another thread of the process may take it first: tried until it does.
+    Reuse reuse;
+    SOCKET first = INVALID_SOCKET;
+    for (int attempt = 0; attempt < 20 && (first == INVALID_SOCKET || reuse.socket != first); ++attempt) {
+        if (reuse.socket != INVALID_SOCKET) Close(chain, reuse.socket);
+        first = Socket(chain);
+        ASSERT_EQ(Connect(chain, first, server.ip(), server.port()), 0);
+        reuse = Reuse{&chain, server.port()};
+        g_reuse = &reuse;
+        Close(chain, first);
+        g_reuse = nullptr;
+        ASSERT_EQ(reuse.connect, 0);
+    }
+    ASSERT_EQ(reuse.socket, first) << "the system never gave the new socket the closed one's handle";
+
+    SOCKET second = reuse.socket;
+    TMySocketInfo info;
+    info.socket = SocketKey(second);
+    EXPECT_TRUE(GetSocketInfo(State(), info)) << "the new socket's record";
+    TMyConInfo con;
+    ASSERT_TRUE(GetConInfo(State(), second, con)) << "the new socket's connection";
+    EXPECT_EQ(con.ip, L"127.0.0.1");
+    EXPECT_TRUE(con.localHost);
+    DWORD sent = 0;
+    int err = 0;
+    EXPECT_EQ(Send(chain, second, "abc", &sent, &err), 0) << "error " << err;
+    EXPECT_EQ(State().sentBytes.load(), 0) << "loopback bytes are not counted";
+    WriteConnections();
+    EXPECT_TRUE(StoreValueExists(StorePath(kKeyConnections, State().connKeyName),
+                                 std::to_wstring(SocketKey(second)) + L"_127.0.0.1"));
+    Close(chain, second);
 }
 
 TEST_F(FaultsTest, EverySocketCallsTheBaseThatCreatedIt) {

@@ -233,11 +233,12 @@ int wmain(int argc, wchar_t** argv) {
         return 1;
     }
 
-    std::wstring only = argc > 1 ? argv[1] : L"";  // "data", "connect" or "exit" runs that part alone
+    // "data", "connect", "exit" or "start" runs that part alone.
+    std::wstring only = argc > 1 ? argv[1] : L"";
     // A second argument sets the messages of the send/receive part (on a
     // slow or busy machine a smaller count still gives the ratio).
     const int kMessages = argc > 2 ? std::max(1000, _wtoi(argv[2])) : kDefaultMessages;
-    double dataRatio = 0, connectRatio = 0, connectMedian = 0, startAdded = 0;
+    double dataRatio = 0, connectRatio = 0, connectMedian = 0, startAdded = 0, startSplit = 0;
     if (only.empty() || only == L"data") {
         BenchServer echo(true);
         EchoLoop(base, info, echo.port(), 2000);  // warm up both roads
@@ -321,8 +322,8 @@ int wmain(int argc, wchar_t** argv) {
                     wsStart.size(), Median(plainStart), Median(wsStart), Median(loadedStart));
         startAdded = Median(loadedStart) - Median(wsStart);
         std::printf("process start: the provider adds %.1f ms to a program that uses sockets\n", startAdded);
-        // The unload with FreeLibrary, once the watcher runs and at once
-        // after the load (before it could start).
+        // The unload with FreeLibrary, 200 ms after the load and at once
+        // after it.
         for (const wchar_t* mode : {L"free ", L"quickfree "}) {
             DWORD total = 0, worst = 0;
             for (int i = 0; i < kRuns; ++i) {
@@ -332,9 +333,57 @@ int wmain(int argc, wchar_t** argv) {
                 worst = std::max(worst, ms);
             }
             std::printf("unload with FreeLibrary (%ls): mean %.1f ms, worst %lu ms\n",
-                        mode[0] == L'f' ? L"watcher running" : L"right after the load", double(total) / kRuns,
+                        mode[0] == L'f' ? L"200 ms after the load" : L"right after the load", double(total) / kRuns,
                         static_cast<unsigned long>(worst));
         }
+        UniqueHKey parent;
+        if (!existed &&
+            RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE", 0, KEY_ALL_ACCESS | kRegistryView, parent.put()) ==
+                ERROR_SUCCESS)
+            RegDeleteTreeW(parent.get(), L"VantrelixFirewall");
+    }
+    if (only.empty() || only == L"start") {
+        // Where a program's start goes: in fresh processes, an empty
+        // library's load, the provider's load with its attach, and its first
+        // WSPStartup; the attach alone is timed here, on the same store work
+        // over the scratch root.
+        UniqueHKey product;
+        bool existed = RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\VantrelixFirewall", 0,
+                                     KEY_READ | kRegistryView, product.put()) == ERROR_SUCCESS;
+        std::wstring probe = L"\"" + TestFolder() + L"ExitProbe.exe\" startcost ";
+        std::wstring dll = L"\"" + TestFolder() + L"..\\..\\filter\\Quellmark.dll\" ";
+        std::wstring empty = L"\"" + TestFolder() + L"EmptyLibrary.dll\" ";
+        std::wstring base = L"\"" + TestFolder() + L"TestBaseA.dll\" ";
+        std::wstring report = data.path() + L"start.txt";
+        constexpr int kRuns = 20;
+        std::vector<double> emptyLoad, providerLoad, firstStartup, attach;
+        for (int i = 0; i < kRuns; ++i) {
+            DeleteFileW(report.c_str());
+            if (UnloadMs(probe + dll + empty + base + L"\"" + report + L"\"") != 0) continue;
+            double e = 0, l = 0, w = 0;
+            if (FILE* f = _wfopen(report.c_str(), L"r")) {
+                if (fscanf(f, "%lf %lf %lf", &e, &l, &w) == 3) {
+                    emptyLoad.push_back(e / 1000);
+                    providerLoad.push_back(l / 1000);
+                    firstStartup.push_back(w / 1000);
+                }
+                fclose(f);
+            }
+        }
+        FilterPlatform attachPlatform = DefaultFilterPlatform();
+        attachPlatform.registryHive = HKEY_CURRENT_USER;
+        attachPlatform.registryPath = registry.path();
+        for (int i = 0; i < kRuns; ++i) {
+            DetachProcess(false);
+            LARGE_INTEGER a = Now();
+            AttachProcess(attachPlatform);
+            attach.push_back(Seconds(a, Now()) * 1000);
+        }
+        std::printf("start cost (medians of %zu): an empty library's load %.2f ms; the provider's load %.2f ms and "
+                    "attach %.2f ms (together %.2f ms); its first WSPStartup %.2f ms\n",
+                    providerLoad.size(), Median(emptyLoad), Median(providerLoad) - Median(attach), Median(attach),
+                    Median(providerLoad), Median(firstStartup));
+        startSplit = Median(providerLoad) + Median(firstStartup);
         UniqueHKey parent;
         if (!existed &&
             RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE", 0, KEY_ALL_ACCESS | kRegistryView, parent.put()) ==
@@ -344,7 +393,8 @@ int wmain(int argc, wchar_t** argv) {
     DetachProcess(false);
     // The figures against their targets: connect and send/receive at most
     // 1.10 times the base alone, at most 5 ms added to a process start.
-    std::printf("summary: send/receive %.3f, connect %.3f (median %.3f), start +%.1f ms\n", dataRatio, connectRatio,
-                connectMedian, startAdded);
+    std::printf("summary: send/receive %.3f, connect %.3f (median %.3f), start +%.1f ms (load, attach and first "
+                "WSPStartup %.1f ms)\n",
+                dataRatio, connectRatio, connectMedian, startAdded, startSplit);
     return 0;
 }

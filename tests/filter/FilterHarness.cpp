@@ -7,7 +7,7 @@
 #include "filter/Decision.h"
 #include "filter/ProviderEntry.h"
 #include "filter/Recording.h"
-#include "tests/filter/FakeCatalog.h"
+#include "filter/host/HostCatalog.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ const GUID kBaseBGuid = {0x11111111, 0x2222, 0x3333, {0x44, 0x44, 0x55, 0x55, 0x
 
 WSAPROTOCOL_INFOW Entry(DWORD id, const GUID& provider, int type, int protocol, std::initializer_list<DWORD> chain,
                         const wchar_t* name) {
-    return FakeCatalogEntry(id, provider, type, protocol, chain, name);
+    return HostCatalogEntry(id, provider, type, protocol, chain, name);
 }
 
 // In catalog order, chains first as the tool places them.
@@ -39,7 +39,7 @@ int HarnessEnumProtocols(WSAPROTOCOL_INFOW* buffer, DWORD* length, int* error) {
         *error = WSAENOBUFS;
         return SOCKET_ERROR;
     }
-    return FakeEnumProtocols(Catalog(), buffer, length, error);
+    return HostEnumProtocols(Catalog(), buffer, length, error);
 }
 
 int HarnessProviderPath(GUID* id, wchar_t* path, int* length, int* error) {
@@ -50,7 +50,7 @@ int HarnessProviderPath(GUID* id, wchar_t* path, int* length, int* error) {
         p = L"%VX_TESTBASE_DIR%\\TestBaseA.dll";
     else if (IsEqualGUID(*id, kBaseBGuid))
         p = L"%VX_TESTBASE_DIR%\\TestBaseB.dll";
-    return FakeProviderPath(p, path, length, error);
+    return HostProviderPath(p, path, length, error);
 }
 
 std::wstring FakeHostPath() { return Knobs().hostExePath; }
@@ -141,14 +141,7 @@ FilterPlatform HarnessPlatform(const std::wstring& registryPath) {
     return p;
 }
 
-Chain StartChain(DWORD chainId) {
-    Chain c;
-    c.info = CatalogEntry(chainId);
-    WSPDATA data = {};
-    WSPUPCALLTABLE upcalls = {};
-    c.startup = WSPStartup(MAKEWORD(2, 2), &data, &c.info, upcalls, &c.table);
-    return c;
-}
+Chain StartChain(DWORD chainId) { return StartChainOf(CatalogEntry(chainId)); }
 
 sockaddr_in Address(const char* ip, uint16_t port) {
     sockaddr_in a = {};

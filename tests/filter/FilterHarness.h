@@ -24,7 +24,8 @@
 #include "common/RegistryStore.h"
 #include "filter/FilterPlatform.h"
 #include "filter/ProcessState.h"
-#include "tests/filter/TestBaseControls.h"
+#include "filter/host/BaseProviderControls.h"
+#include "filter/host/ChainStart.h"
 #include "tests/support/Scratch.h"
 
 // Catalog entry ids of the fake catalog.
@@ -40,14 +41,14 @@ enum CatalogId : DWORD {
 
 // Slot numbers of WSPPROC_TABLE that the tests look at.
 enum TableSlot {
-    kSlotAccept = 0, kSlotBind = 3, kSlotCloseSocket = 6, kSlotConnect = 7, kSlotListen = 18,
+    kSlotAccept = 0, kSlotBind = 3, kSlotCleanup = 5, kSlotCloseSocket = 6, kSlotConnect = 7, kSlotListen = 18,
     kSlotRecv = 19, kSlotRecvFrom = 21, kSlotSelect = 22, kSlotSend = 23, kSlotSendTo = 25, kSlotShutdown = 27,
     kSlotSocket = 28
 };
-// The twelve the filter puts its own procedures into.
-inline constexpr int kReplacedSlots[] = {kSlotAccept, kSlotBind,   kSlotCloseSocket, kSlotConnect,
-                                         kSlotListen, kSlotRecv,   kSlotRecvFrom,    kSlotSelect,
-                                         kSlotSend,   kSlotSendTo, kSlotShutdown,    kSlotSocket};
+// The thirteen the filter puts its own procedures into.
+inline constexpr int kReplacedSlots[] = {kSlotAccept, kSlotBind,     kSlotCleanup,  kSlotCloseSocket, kSlotConnect,
+                                         kSlotListen, kSlotRecv,     kSlotRecvFrom, kSlotSelect,      kSlotSend,
+                                         kSlotSendTo, kSlotShutdown, kSlotSocket};
 
 // The catalog entry with this id (chains included).
 WSAPROTOCOL_INFOW CatalogEntry(DWORD id);
@@ -94,12 +95,7 @@ HarnessKnobs& Knobs();
 // The platform over the fake catalog with the test timings.
 FilterPlatform HarnessPlatform(const std::wstring& registryPath);
 
-// One started chain: its protocol info and the procedure table it returned.
-struct Chain {
-    WSAPROTOCOL_INFOW info = {};
-    WSPPROC_TABLE table = {};
-    int startup = -1;
-};
+// The chain of a catalog entry of the fake catalog, started.
 Chain StartChain(DWORD chainId);
 
 sockaddr_in Address(const char* ip, uint16_t port);

@@ -369,6 +369,60 @@ TEST_F(RecordingTest, TrafficIsAddedAtMostEveryHalfSecondAndReset) {
     EXPECT_EQ(StoreReadDword(TraffKey(), L"recvbytes") + static_cast<DWORD>(State().receivedBytes.load()), 300u);
 }
 
+// Bytes counted just before the chain is cleaned up, the library unloaded
+// or the process ended are added then, not lost with the half second the
+// data calls wait between additions.
+enum class Ending { Cleanup, Unload, ProcessEnd };
+
+void PrintTo(Ending e, std::ostream* os) {
+    *os << (e == Ending::Cleanup ? "cleanup" : e == Ending::Unload ? "unload" : "process end");
+}
+
+class LastCountsTest : public RecordingTest, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(LastCountsTest, AreAddedExactly) {
+    // A watcher that only waits: one ended inside the loader or the heap
+    // would leave their locks held for the rest of the test program.
+    tweak_ = [](FilterPlatform& p) { p.watchIntervalMs = 600000; };
+    Restart();
+    ASSERT_EQ(Open(L"2"), 0);
+    WaitForWatcher();
+    DWORD sent = 0;
+    ASSERT_EQ(Send(chain_, socket_, std::string(100, 'a'), &sent), 0);  // added at once
+    for (int i = 0; i < 10; ++i) ASSERT_EQ(Send(chain_, socket_, std::string(690, 'b'), &sent), 0);
+    ASSERT_EQ(StoreReadDword(TraffKey(), L"sendbytes"), 100u) << "the rest waits for the next addition";
+    std::wstring traffKey = TraffKey();
+
+    switch (GetParam()) {
+        case Ending::Cleanup: {
+            int err = 0;
+            EXPECT_EQ(chain_.table.lpWSPCleanup(&err), 0);
+            EXPECT_EQ(BaseA().Calls(kSlotCleanup), 1) << "the base's own cleanup";
+            EXPECT_FALSE(State().watchThread) << "the last cleanup stops the watcher";
+            break;
+        }
+        case Ending::Unload:
+        case Ending::ProcessEnd: {
+            bool ending = GetParam() == Ending::ProcessEnd;
+            // The socket is the host's to close; the provider is gone after this.
+            chain_.table.lpWSPCloseSocket(socket_, nullptr);
+            socket_ = INVALID_SOCKET;
+            if (ending) {
+                // What the system does before the last detach: every other thread ends.
+                TerminateThread(State().watchThread.get(), 0);
+                WaitForSingleObject(State().watchThread.get(), 1000);
+            }
+            DetachProcess(ending);
+            AttachProcess(HarnessPlatform(registry_->path()));  // the next test's process
+            break;
+        }
+    }
+    EXPECT_EQ(StoreReadDword(traffKey, L"sendbytes"), 7000u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, LastCountsTest,
+                         ::testing::Values(Ending::Cleanup, Ending::Unload, Ending::ProcessEnd));
+
 TEST_F(RecordingTest, AFlushOfOnlyReceivedBytesWritesOnlyThem) {
     int64_t sent = 0, received = 300;
     EXPECT_TRUE(SetTraffRegistry(State(), sent, received));

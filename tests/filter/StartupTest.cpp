@@ -32,7 +32,7 @@ int StartBaseADirectly(WSPPROC_TABLE& table) {
 
 class StartupTest : public FilterTest {};
 
-TEST_F(StartupTest, ReplacesTwelveSlotsAndKeepsTheOtherEighteen) {
+TEST_F(StartupTest, ReplacesThirteenSlotsAndKeepsTheOtherSeventeen) {
     Chain c = StartChain(kChainATcp);
     ASSERT_EQ(c.startup, 0);
 

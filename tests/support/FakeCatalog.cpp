@@ -1,4 +1,4 @@
-#include "tests/installer/FakeCatalog.h"
+#include "tests/support/FakeCatalog.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,15 +1,16 @@
-// A base service provider for the filter's tests. Built twice from this
-// source (two distinct providers): its WSPStartup fills all 30 slots, the
-// socket calls the filter replaces (and cleanup) going to the real ws2_32
-// calls and the rest to distinct stubs. Wine's ws2_32 never loads layered
-// providers, so these calls do not come back into the filter.
+// A base service provider for hosting the filter where the socket library
+// will not (the demonstration host and the tests). Built under several names
+// (distinct providers): its WSPStartup fills all 30 slots, the socket calls
+// the filter replaces (and cleanup) going to the real ws2_32 calls and the
+// rest to distinct stubs. Wine's ws2_32 never loads layered providers, so
+// these calls do not come back into the filter.
 #include <winsock2.h>
 #include <ws2spi.h>
 #include <windows.h>
 
 #include <atomic>
 
-#include "tests/filter/TestBaseControls.h"
+#include "filter/host/BaseProviderControls.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "tests/filter/FakeCatalog.h"
+#include "filter/host/HostCatalog.h"
 
 #include <cstring>
 #include <cwchar>
 
-WSAPROTOCOL_INFOW FakeCatalogEntry(DWORD id, const GUID& provider, int type, int protocol,
+WSAPROTOCOL_INFOW HostCatalogEntry(DWORD id, const GUID& provider, int type, int protocol,
                                    std::initializer_list<DWORD> chain, const wchar_t* name) {
     WSAPROTOCOL_INFOW e = {};
     e.dwCatalogEntryId = id;
@@ -21,7 +21,7 @@ WSAPROTOCOL_INFOW FakeCatalogEntry(DWORD id, const GUID& provider, int type, int
     return e;
 }
 
-int FakeEnumProtocols(const std::vector<WSAPROTOCOL_INFOW>& entries, WSAPROTOCOL_INFOW* buffer, DWORD* length,
+int HostEnumProtocols(const std::vector<WSAPROTOCOL_INFOW>& entries, WSAPROTOCOL_INFOW* buffer, DWORD* length,
                       int* error) {
     DWORD need = static_cast<DWORD>(entries.size() * sizeof(WSAPROTOCOL_INFOW));
     if (*length < need) {
@@ -33,7 +33,7 @@ int FakeEnumProtocols(const std::vector<WSAPROTOCOL_INFOW>& entries, WSAPROTOCOL
     return static_cast<int>(entries.size());
 }
 
-int FakeProviderPath(const std::wstring& providerPath, wchar_t* path, int* length, int* error) {
+int HostProviderPath(const std::wstring& providerPath, wchar_t* path, int* length, int* error) {
     if (providerPath.empty() || static_cast<int>(providerPath.size()) >= *length) {
         *error = WSAEINVAL;
         return SOCKET_ERROR;

@@ -12,13 +12,13 @@
 
 // One IPv4 catalog entry; chain holds the entry ids of its protocol chain
 // (empty for the hidden layer entry, the entry's own id for a base).
-WSAPROTOCOL_INFOW FakeCatalogEntry(DWORD id, const GUID& provider, int type, int protocol,
+WSAPROTOCOL_INFOW HostCatalogEntry(DWORD id, const GUID& provider, int type, int protocol,
                                    std::initializer_list<DWORD> chain, const wchar_t* name);
 
 // WSCEnumProtocols over the given entries: the buffer too small gives
 // WSAENOBUFS and the length needed.
-int FakeEnumProtocols(const std::vector<WSAPROTOCOL_INFOW>& entries, WSAPROTOCOL_INFOW* buffer, DWORD* length,
+int HostEnumProtocols(const std::vector<WSAPROTOCOL_INFOW>& entries, WSAPROTOCOL_INFOW* buffer, DWORD* length,
                       int* error);
 
 // WSCGetProviderPath giving path; "" or a path longer than the buffer gives WSAEINVAL.
-int FakeProviderPath(const std::wstring& providerPath, wchar_t* path, int* length, int* error);
+int HostProviderPath(const std::wstring& providerPath, wchar_t* path, int* length, int* error);

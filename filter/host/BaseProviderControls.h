@@ -1,4 +1,4 @@
-// The exported controls of the test base provider, as the harness sees them.
+// The exported controls of the host base provider, as a host sees them.
 #pragma once
 
 #include <windows.h>
