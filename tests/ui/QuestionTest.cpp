@@ -17,11 +17,11 @@
 #include "tests/ui/UiTestSupport.h"
 #include "toolkit/windows/ExtCtrls.h"
 #include "toolkit/windows/Label.h"
-#include "ui/FirewallUnit.h"
-#include "ui/GlobalParams.h"
-#include "ui/uFrmMain.h"
-#include "ui/uLang.h"
-#include "ui/ufrmDialogs.h"
+#include "ui/app/GlobalParams.h"
+#include "ui/app/uLang.h"
+#include "ui/dialogs/ufrmDialogs.h"
+#include "ui/main/uFrmMain.h"
+#include "ui/store/FirewallUnit.h"
 
 namespace {
 
