@@ -37,7 +37,7 @@ void CreateProgramWindows() {
     frmStats = TCustomForm::New<TfrmStats>(Application);
     FrmConnects = TCustomForm::New<TFrmConnects>(Application);
     frmDialogs = TCustomForm::New<TfrmDialogs>(Application);
-    InstallDialogSeams();
+    InstallDialogBridges();
     // The question poll has something to show questions on from here.
     frmMain->Pravilo->SetEnabled(true);
     frmEvents = TCustomForm::New<TfrmEvents>(Application);

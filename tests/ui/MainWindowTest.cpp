@@ -105,7 +105,7 @@ struct Starts {
     }
 };
 
-// The dialog window's answers, as the seam hands them over.
+// The dialog window's answers, as the bridge hands them over.
 struct Dialogs {
     static inline bool active = false;
     static inline int answer = mrNo;
@@ -123,7 +123,7 @@ struct Dialogs {
         answer = mrNo;
         shown.clear();
         window = nullptr;
-        TfrmMain::DialogSeam = {&Active, &Window, &Guard};
+        TfrmMain::DialogBridge = {&Active, &Window, &Guard};
     }
 };
 
@@ -189,7 +189,7 @@ protected:
         frmMain = nullptr;
         Application->SetMainForm(nullptr);
         if (Application->Minimized()) Application->Restore();
-        TfrmMain::DialogSeam = {};
+        TfrmMain::DialogBridge = {};
         ShellNotifyIconHook = &Shell_NotifyIconW;
         CurrentLanguage = 0;
     }

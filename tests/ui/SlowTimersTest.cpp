@@ -82,10 +82,10 @@ protected:
         Application->SetMainForm(frmMain);
         frmMenu = TCustomForm::New<TfrmMenu>(Application);
         frmDialogs = TCustomForm::New<TfrmDialogs>(Application);
-        InstallDialogSeams();
+        InstallDialogBridges();
     }
     void TearDown() override {
-        RemoveDialogSeams();
+        RemoveDialogBridges();
         FreeWindow(frmDialogs);
         FreeWindow(frmMenu);
         FreeWindow(frmMain);

@@ -206,7 +206,7 @@ protected:
             SetEnvironmentVariableW(name, nullptr);
     }
     void TearDown() override {
-        RemoveDialogSeams();
+        RemoveDialogBridges();
         for (TCustomForm** form :
              {reinterpret_cast<TCustomForm**>(&frmDialogs), reinterpret_cast<TCustomForm**>(&frmSettings),
               reinterpret_cast<TCustomForm**>(&frmMain)}) {
@@ -227,7 +227,7 @@ protected:
         Application->SetMainForm(frmMain);
         frmSettings = TCustomForm::New<TfrmSettings>(Application);
         frmDialogs = TCustomForm::New<TfrmDialogs>(Application);
-        InstallDialogSeams();
+        InstallDialogBridges();
         frmMain->ShowMainWindow();
         frmMain->LbTab2Click(frmMain->LbTab2);
         Pump(80);

@@ -15,13 +15,12 @@ TThreadSynch::TThreadSynch(TWinControl* target) : TThread(false), target_(target
 
 void TThreadSynch::Execute() {
     while (!Terminated()) {
-        HMut = OpenMutexW(SYNCHRONIZE, FALSE, kShowRequestMutexName);
+        HMut.reset(OpenMutexW(SYNCHRONIZE, FALSE, kShowRequestMutexName));
         if (HMut) {
             // A failure to reach the window is reported on the main thread and
             // must not end the polling.
             if (!Stopped) Synchronize([this] { GuardedCall(this, [this] { PostShowMessage(); }); });
-            CloseHandle(HMut);
-            HMut = nullptr;
+            HMut.reset();
             Sleep(kShowRequestPauseMs);
         }
         Sleep(kSignalPollMs);
@@ -39,8 +38,7 @@ TThreadKillUI::TThreadKillUI() : TThread(false) {
 
 void TThreadKillUI::Execute() {
     for (;;) {
-        if (HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, kKillRequestMutexName)) {
-            CloseHandle(mutex);
+        if (UniqueHandle(OpenMutexW(SYNCHRONIZE, FALSE, kKillRequestMutexName))) {
             FKillFlag = true;
             return;
         }

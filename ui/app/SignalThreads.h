@@ -8,6 +8,7 @@
 
 #include <atomic>
 
+#include "common/Handles.h"
 #include "toolkit/core/Threads.h"
 
 class TWinControl;
@@ -20,7 +21,8 @@ class TThreadSynch : public TThread {
 public:
     // target: the main window, which receives UIMessage on each request.
     explicit TThreadSynch(TWinControl* target);
-    HANDLE HMut = nullptr;
+    // The show-request mutex while a request is served.
+    UniqueHandle HMut;
 
     // Set when the program winds down: no request reaches a window after it.
     static std::atomic<bool> Stopped;

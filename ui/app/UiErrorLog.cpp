@@ -49,13 +49,12 @@ void WriteUiErrorLog(const std::wstring& text, const std::wstring& file, bool su
     }
 }
 
-std::wstring RuvErrorText(int step, const std::wstring& where, const std::wstring& detail,
-                          const std::wstring& message) {
+TStepLog RuvStepLog(const std::wstring& where, const std::wstring& detail) {
     // The provider's error lines have the same shape; one helper builds both.
-    TStepLog log(L"Ruv err (en:", where, detail, nullptr);
-    log.Step(step);
-    return log.Line(L" [Message=" + message + L"]");
+    return TStepLog(L"Ruv err (en:", where, detail, [](const std::wstring& line) { LogUiError(line); });
 }
+
+bool RuvFail(const TStepLog& log, const std::wstring& message) { return log.Fail(L" [Message=" + message + L"]"); }
 
 void LogUiError(const std::wstring& text, bool suppress) {
     if (!UiLoggingEnabled() || suppress) return;

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "common/StepLog.h"
+
 inline constexpr bool kUiLoggingSwitch = false;
 
 bool UiLoggingEnabled();
@@ -19,10 +21,14 @@ std::wstring GetUiErrorLogFile();
 // rewrite is set. Failures drop the line.
 void WriteUiErrorLog(const std::wstring& text, const std::wstring& file, bool suppress = false, bool rewrite = false);
 
-// "Ruv err (en:" + step + ") - [" + where + "]" + detail + " [Message=" + message + "]".
-// where is the unit and routine ("Firewallunit.SetRegistryRules"); detail is
-// what the routine adds between the brackets and the message.
-std::wstring RuvErrorText(int step, const std::wstring& where, const std::wstring& detail, const std::wstring& message);
+// The step counter of a user-interface operation and its one error line,
+// "Ruv err (en:" + step + ") - [" + where + "]" + detail + " [Message=" +
+// message + "]", written through LogUiError by RuvFail. where is the unit
+// and routine ("Firewallunit.SetRegistryRules"); detail is what the routine
+// adds between the brackets and the message. The step starts at 0.
+TStepLog RuvStepLog(const std::wstring& where, const std::wstring& detail = L"");
+// Writes the line for the step reached; false, like TStepLog::Fail.
+bool RuvFail(const TStepLog& log, const std::wstring& message);
 
 // The usual road of a caught failure: the line into the error log (the file
 // name is only built when the line will be written).

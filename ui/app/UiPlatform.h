@@ -59,6 +59,17 @@ struct TUiPlatform {
     // The window lookups of the start-up waits: FindWindowW and FindWindowExW.
     HWND (*findWindow)(const wchar_t* className, const wchar_t* title) = nullptr;
     HWND (*findWindowEx)(HWND parent, HWND childAfter, const wchar_t* className, const wchar_t* title) = nullptr;
+
+    // The store layer's seams, null in the product. refuseRuleWrite: a rule
+    // write under a folder ("Rules", "Rules_once") for which it answers true
+    // fails as a refused registry write does. setRule: the rule editing's
+    // write in place of SetRegistryRules. trafficCounterRead: called between
+    // the first read of a byte counter and its re-read before the reset, with
+    // the counter's key and value name, to add bytes as the provider would.
+    bool (*refuseRuleWrite)(const std::wstring& folder) = nullptr;
+    bool (*setRule)(std::wstring key, bool hash, DWORD ptype, const std::wstring& ip, DWORD port,
+                    const std::wstring& path, const std::wstring& text, int64_t datetime, bool enable) = nullptr;
+    void (*trafficCounterRead)(const std::wstring& key, const std::wstring& name) = nullptr;
 };
 
 // The real calls.

@@ -37,8 +37,8 @@ int ShowPage() { return frmDialogs ? frmDialogs->ShowModal() : mrNone; }
 
 }  // namespace
 
-void InstallDialogSeams() {
-    TfrmMain::DialogSeam = {&Active, &Window, &GuardDialog};
+void InstallDialogBridges() {
+    TfrmMain::DialogBridge = {&Active, &Window, &GuardDialog};
     void (*updateLabels)() = DialogPages.updateLabels;
     DialogPages = {};
     DialogPages.select = &SelectPage;
@@ -48,8 +48,8 @@ void InstallDialogSeams() {
     DialogPages.updateLabels = updateLabels;
 }
 
-void RemoveDialogSeams() {
-    TfrmMain::DialogSeam = {};
+void RemoveDialogBridges() {
+    TfrmMain::DialogBridge = {};
     void (*updateLabels)() = DialogPages.updateLabels;
     DialogPages = {};
     DialogPages.updateLabels = updateLabels;

@@ -31,31 +31,33 @@ void TfrmDialogs::FcBtnBlock1Click(TObject*) { AnswerQuestion(false); }
 // failed write keeps the question, so the poll asks it again, and nothing
 // claims in the journal or the counters that it was answered.
 void TfrmDialogs::AnswerQuestion(bool allow) {
-    int step = 0;
+    // A blocking answer's line names no step.
+    TStepLog log = RuvStepLog(allow ? L"FrmDialogs.FcBtnAllow14Click" : L"FrmDialogs.FcBtnBlock14Click");
+    const auto step = [&](int n) {
+        if (allow) log.Step(n);
+    };
     bool recorded = false;
     try {
         // A question without a program cannot become a rule of one.
         if (!Trim(FPath).empty()) {
-            step = 1;
+            step(1);
             const bool remember = FcBtnCheck1->Down();
             const auto write = remember ? &SetRegistryRules : &SetRegistryRulesOnce;
             recorded = write(FPath, true, 0, FIp, static_cast<DWORD>(FPort), FPath, L"", LocalUnixSeconds(), allow);
         }
         if (recorded) {
-            step = 2;
+            step(2);
             const int64_t seconds = LocalUnixSeconds();
             SetRegistryEvent(std::to_wstring(seconds) + L"_q", kValueQuest, FPath, FSokProtocol, FPort, FIp);
             if (allow)
                 SetRegistryEvent(std::to_wstring(seconds + 1) + L"_a", kValueAllow, FPath, FSokProtocol, FPort, FIp);
-            step = 3;
+            step(3);
             const std::wstring folder = Trim(FRegPath);
             if (!folder.empty() && !FRegKey.empty() && StoreKeyExists(kKeyRulesOld))
                 StoreDeleteTree(StorePath(kKeyRulesOld, FRegKey));
         }
     } catch (const std::exception& e) {
-        LogUiError(RuvErrorText(allow ? step : 0,
-                                allow ? L"FrmDialogs.FcBtnAllow14Click" : L"FrmDialogs.FcBtnBlock14Click", L"",
-                                MessageOf(e)));
+        RuvFail(log, MessageOf(e));
     }
     if (allow && recorded) {
         ++Globalparams.TrEventCount;

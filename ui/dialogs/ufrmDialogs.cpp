@@ -97,7 +97,7 @@ TfrmDialogs::TfrmDialogs(TComponent* owner) : TForm(owner) {
 
 TfrmDialogs::~TfrmDialogs() {
     if (frmDialogs == this) {
-        RemoveDialogSeams();
+        RemoveDialogBridges();
         frmDialogs = nullptr;
     }
 }

@@ -58,8 +58,8 @@ inline constexpr int kDlgTypeCount = dlgAttention + 1;
 
 // Hands the dialog window to the main window's protection questions and to
 // the slow timers' pages; the program does so once frmDialogs is made.
-void InstallDialogSeams();
-void RemoveDialogSeams();
+void InstallDialogBridges();
+void RemoveDialogBridges();
 
 // The path of the help page of a kind on the maker's site (begins with "/").
 std::wstring DialogHelpPath(TDlgType kind);

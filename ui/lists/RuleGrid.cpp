@@ -7,6 +7,7 @@
 #include "toolkit/core/Object.h"
 #include "toolkit/core/SysUtils.h"
 #include "ui/app/UiErrorLog.h"
+#include "ui/app/UiPlatform.h"
 #include "ui/lists/JournalRows.h"
 #include "ui/store/FirewallUnit.h"
 
@@ -28,14 +29,12 @@ std::wstring ExceptionText(const std::exception& e) {
 
 int Sign(int64_t v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
 
-TRuleStore DefaultRuleStore() {
-    TRuleStore store;
-    store.set = &SetRegistryRules;
-    store.del = &DeleteRegistryRules;
-    return store;
+// The rule editing's write; tests make it fail through the platform.
+bool SetRule(std::wstring key, bool hash, DWORD ptype, const std::wstring& ip, DWORD port, const std::wstring& path,
+             const std::wstring& text, int64_t datetime, bool enable) {
+    const auto set = UiPlatform().setRule ? UiPlatform().setRule : &SetRegistryRules;
+    return set(std::move(key), hash, ptype, ip, port, path, text, datetime, enable);
 }
-
-TRuleStore g_ruleStore = DefaultRuleStore();
 
 }  // namespace
 
@@ -111,8 +110,9 @@ PVirtualNode LoadRuleRows(TBaseVirtualTree& tree, const std::wstring& allowType,
             UpdateRuleInfo(counters, ptype, 0);
             if (!focusKey.empty() && focusKey == name) focus = node;
         } catch (const std::exception& e) {
-            LogUiError(L"Ruv err (en: try4) - [FillRuleGrid allowtype=" + allowType + L"] [] [Message=" +
-                       ExceptionText(e) + L"]");
+            TStepLog log = RuvStepLog(L"FillRuleGrid allowtype=" + allowType, L" []");
+            log.Step(L" try4");
+            RuvFail(log, ExceptionText(e));
         }
     }
     return focus;
@@ -167,9 +167,6 @@ int RuleShownPosition(PVirtualNode node) {
     return node ? node->Index() + 1 : 0;
 }
 
-TRuleStore& RuleStore() { return g_ruleStore; }
-void ResetRuleStore() { g_ruleStore = DefaultRuleStore(); }
-
 std::wstring JoinOctets(const std::array<std::wstring, 4>& octets) {
     return Trim(octets[0]) + L"." + Trim(octets[1]) + L"." + Trim(octets[2]) + L"." + Trim(octets[3]);
 }
@@ -186,13 +183,13 @@ bool AddRuleFromInput(const TRuleAddInput& input, bool trusted, int& ptype) {
         // Blanks around a typed path would make a key the provider never asks for.
         const std::wstring path = Trim(input.path);
         if (path.empty()) return false;
-        return RuleStore().set(path, true, 0, L"", 0, path, L"", now, trusted);
+        return SetRule(path, true, 0, L"", 0, path, L"", now, trusted);
     }
     if (input.kind == 1) {
         const std::wstring ip = JoinOctets(input.octets);
         const int port = PortOfText(input.port);
-        return RuleStore().set(ip + L":" + std::to_wstring(port), true, 1, ip, static_cast<DWORD>(port), L"", L"", now,
-                               trusted);
+        return SetRule(ip + L":" + std::to_wstring(port), true, 1, ip, static_cast<DWORD>(port), L"", L"", now,
+                       trusted);
     }
     return false;
 }
@@ -222,8 +219,8 @@ bool EditStoredRule(const TStoredRule& rule, const std::wstring& newPath, const 
     const std::wstring key = GetPathHash(keyText);
     if (key.empty()) return false;
     // The new rule first: a failed write must not cost the old one.
-    if (!RuleStore().set(key, false, rule.ptype, ip, port, path, rule.text, rule.datetime, rule.enabled)) return false;
-    if (!SameText(key, rule.key)) RuleStore().del(rule.key, false);
+    if (!SetRule(key, false, rule.ptype, ip, port, path, rule.text, rule.datetime, rule.enabled)) return false;
+    if (!SameText(key, rule.key)) DeleteRegistryRules(rule.key, false);
     newKey = key;
     return true;
 }

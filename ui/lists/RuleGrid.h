@@ -63,16 +63,6 @@ void CompareRuleNodes(TBaseVirtualTree* tree, PVirtualNode node1, PVirtualNode n
 // Column 0's text: the row's place among the rows shown, from 1.
 int RuleShownPosition(PVirtualNode node);
 
-// The store calls the rule editing makes; tests replace members to make a
-// write fail and restore them with ResetRuleStore.
-struct TRuleStore {
-    bool (*set)(std::wstring key, bool hash, DWORD ptype, const std::wstring& ip, DWORD port, const std::wstring& path,
-                const std::wstring& text, int64_t datetime, bool enable) = nullptr;
-    bool (*del)(std::wstring key, bool hash) = nullptr;
-};
-TRuleStore& RuleStore();
-void ResetRuleStore();
-
 // What the add page hands back: the kind (0 application, 1 address), the
 // path, the four octets and the port text.
 struct TRuleAddInput {

@@ -54,18 +54,18 @@ void LoadFrames(TImageList* list, const wchar_t* prefix) {
 }  // namespace
 
 void TfrmMain::SetGuardState(bool AState, bool AShowDialog) {
-    const bool dialogActive = DialogSeam.Active && DialogSeam.Active();
+    const bool dialogActive = DialogBridge.Active && DialogBridge.Active();
     if (AShowDialog && dialogActive) return;
     if (AShowDialog && !AState) {
         // Protection goes off only with the user's yes.
-        if (!DialogSeam.GuardDialog || DialogSeam.GuardDialog(true) != mrYes) return;
+        if (!DialogBridge.GuardDialog || DialogBridge.GuardDialog(true) != mrYes) return;
     }
     // What the provider reads is what the user sees: a write that did not
     // land changes nothing.
     if (!SetSetingsRegistry(kValueGuardState, GuardText(AState))) return;
     Globalparams.GuardState = AState;
     UpdateGuardControls();
-    if (AState && AShowDialog && DialogSeam.GuardDialog) DialogSeam.GuardDialog(false);
+    if (AState && AShowDialog && DialogBridge.GuardDialog) DialogBridge.GuardDialog(false);
 }
 
 void TfrmMain::UpdateGuardControls() {

@@ -42,7 +42,9 @@ void TfrmMain::TimerSelfCheckTimer(TObject*) {
                 TimerSelfCheck->SetInterval(60000);
             }
         }
-    } catch (...) {}
+    } catch (...) {
+        // A warning that cannot be shown now is shown by the next self-check.
+    }
     TimerSelfCheck->SetEnabled(true);
 }
 
@@ -53,7 +55,9 @@ void TfrmMain::TimerUpdateTimer(TObject*) {
     try {
         if (UpdateDeclinedRecently()) return;
         if (MyUpdater) MyUpdater->StartCheck(true);
-    } catch (...) {}
+    } catch (...) {
+        // A check that cannot start waits for the timer's next round.
+    }
 }
 
 void TfrmMain::TimerAdvertTimer(TObject*) {

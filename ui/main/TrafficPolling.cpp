@@ -12,10 +12,10 @@
 #include "toolkit/core/SysUtils.h"
 #include "toolkit/windows/Label.h"
 #include "ui/app/UiErrorLog.h"
+#include "ui/app/UiPlatform.h"
 #include "ui/widgets/uFrChart.h"
 
 TTrafficGlobals TrafficGlobals;
-void (*TrafficCounterReadHook)(const std::wstring& key, const std::wstring& name) = nullptr;
 
 namespace {
 
@@ -43,7 +43,7 @@ void ForEachSubkey(const wchar_t* folder, F visit) {
 int64_t TakeCounter(HKEY key, const std::wstring& path, const std::wstring& name) {
     DWORD counted = 0;
     if (!QueryDword(key, name, counted) || counted == 0) return 0;
-    if (TrafficCounterReadHook) TrafficCounterReadHook(path, name);
+    if (const auto read = UiPlatform().trafficCounterRead) read(path, name);
     DWORD current = counted;
     if (!QueryDword(key, name, current)) current = counted;
     StoreWriteKeyDword(key, name.c_str(), current - counted);  // modulo 2^32, like the provider's own adding

@@ -52,11 +52,6 @@ struct TTrafficSums {
     int64_t send = 0;
 };
 
-// Called between the first read of a counter and its re-read before the
-// reset, with the counter's key and value name; tests use it to add bytes as
-// the provider would at that moment. Null in the product.
-extern void (*TrafficCounterReadHook)(const std::wstring& key, const std::wstring& name);
-
 // Reads every TraffData\<key> "recvbytes" and "sendbytes" (unsigned 32-bit)
 // and resets each non-zero counter. Bytes the provider added between the read
 // and the reset are written back, so the next round counts them. A missing

@@ -789,8 +789,8 @@ void TfrmMain::ShowMainWindow() {
     }
     BringToFront();
     SetForegroundWindow(Handle());
-    if (DialogSeam.Active && DialogSeam.Active() && DialogSeam.Window) {
-        HWND dialog = DialogSeam.Window();
+    if (DialogBridge.Active && DialogBridge.Active() && DialogBridge.Window) {
+        HWND dialog = DialogBridge.Window();
         if (dialog && IsWindowVisible(dialog)) SetForegroundWindow(dialog);
     }
 }

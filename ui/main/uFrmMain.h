@@ -238,12 +238,12 @@ public:
     // dialog window. GuardDialog: selects the protection-off question (AOff)
     // or the protection-on message, shows it modally and answers its modal
     // result (mrYes, mrNo, mrOk ...), or mrNone when another dialog is active.
-    struct TDialogSeam {
+    struct TDialogBridge {
         bool (*Active)();
         HWND (*Window)();
         int (*GuardDialog)(bool AOff);
     };
-    static inline TDialogSeam DialogSeam{};
+    static inline TDialogBridge DialogBridge{};
 
     // --- The question poll (ui/main/QuestionPoll.cpp) ---
     void PraviloTimer(TObject* Sender);

@@ -517,8 +517,9 @@ void TfrmSettings::FillRuleGrid(TVirtualStringTree* VST, const std::wstring& All
             };
             focus = LoadRuleRows(*VST, AllowType, AFocusKey, iconIndex, counters);
         } catch (const std::exception& e) {
-            LogUiError(L"Ruv err (en: finall) - [FillRuleGrid allowtype=" + AllowType + L"] [Message=" +
-                       std::wstring(e.what(), e.what() + std::char_traits<char>::length(e.what())) + L"]");
+            TStepLog log = RuvStepLog(L"FillRuleGrid allowtype=" + AllowType);
+            log.Step(L" finall");
+            RuvFail(log, std::wstring(e.what(), e.what() + std::char_traits<char>::length(e.what())));
         }
         ReindexNumColumn(VST);
         VST->SortTree(VST->SortColumn(), VST->SortDirection());

@@ -232,7 +232,10 @@ bool TMyUpdater::FinalUpdates() {
                 DeleteFileW(newService.c_str());
                 LaunchService(0);
             }
-        } catch (...) {}
+        } catch (...) {
+            // The program itself is updated; a service left as it was is
+            // replaced by the next update, so the stage still moves on.
+        }
         return StoreWriteString(kKeyUpdate, kValueUpdateStage, kUpdateStageServiceDone);
     } catch (...) {
         return false;
@@ -368,11 +371,15 @@ void TUpdateThread::CheckResult() {
             u.SetAvalableVer(L"");
             if (!FSilent && SelectDialogPage(TDialogPage::UpdateNo)) ShowDialogPage();
         }
-    } catch (...) {}
+    } catch (...) {
+        // A check that fails shows nothing: the timer checks again later.
+    }
     u.UpdateFlag = false;
     try {
         if (DialogPages.updateLabels) DialogPages.updateLabels();
-    } catch (...) {}
+    } catch (...) {
+        // The labels keep their texts until the next check writes them.
+    }
 }
 
 void TUpdateThread::DownloadResult() {

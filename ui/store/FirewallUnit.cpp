@@ -9,7 +9,6 @@
 #include "ui/app/UiPlatform.h"
 
 std::vector<TNetTableInfo> NetTableInfo;
-bool (*RegistryWriteFailureHook)(const std::wstring& folder) = nullptr;
 
 namespace {
 
@@ -55,26 +54,27 @@ std::wstring MessageOf(const std::exception& e) {
 // The hashed key, or the key as given; "" stops the caller.
 std::wstring RuleKey(std::wstring key, bool hash) { return hash ? GetPathHash(key) : key; }
 
-// Writes the seven rule values under folder\<key>; counts its steps into step.
+// Writes the seven rule values under folder\<key>; counts its steps into log.
 bool WriteRule(const std::wstring& folder, const std::wstring& key, DWORD ptype, const std::wstring& ip, DWORD port,
-               const std::wstring& path, const std::wstring& text, int64_t datetime, bool enable, int& step) {
-    step = 2;
-    const bool refused = RegistryWriteFailureHook && RegistryWriteFailureHook(folder);
+               const std::wstring& path, const std::wstring& text, int64_t datetime, bool enable, TStepLog& log) {
+    log.Step(2);
+    const auto refuse = UiPlatform().refuseRuleWrite;
+    const bool refused = refuse && refuse(folder);
     UniqueHKey rule = refused ? UniqueHKey() : StoreOpen(StorePath(folder, key), true, true);
     if (!rule) return false;
-    step = 3;
+    log.Step(3);
     PutString(rule.get(), kValuePath, path);
-    step = 4;
+    log.Step(4);
     PutString(rule.get(), kValueText, text);
-    step = 5;
+    log.Step(5);
     PutString(rule.get(), kValueIp, ip);
-    step = 6;
+    log.Step(6);
     PutDword(rule.get(), kValuePort, port);
-    step = 7;
+    log.Step(7);
     PutDword(rule.get(), kValuePtype, ptype);
-    step = 8;
+    log.Step(8);
     PutString(rule.get(), kValueDatetime, std::to_wstring(datetime));
-    step = 9;
+    log.Step(9);
     PutString(rule.get(), kValueEnable, RuleText(enable ? RuleState::Allowed : RuleState::Blocked));
     return true;
 }
@@ -87,17 +87,17 @@ void DeleteStartMarker(const std::wstring& key) {
 
 bool SetRule(const std::wstring& folder, std::wstring key, bool hash, DWORD ptype, const std::wstring& ip, DWORD port,
              const std::wstring& path, const std::wstring& text, int64_t datetime, bool enable) {
-    int step = 1;
+    TStepLog log = RuvStepLog(std::wstring(kUnit) + L"SetRegistryRules");
+    log.Step(1);
     try {
         key = RuleKey(key, hash);
         if (key.empty()) return false;
-        if (!WriteRule(folder, key, ptype, ip, port, path, text, datetime, enable, step)) return false;
+        if (!WriteRule(folder, key, ptype, ip, port, path, text, datetime, enable, log)) return false;
         DeleteStartMarker(key);
         if (folder == kKeyRules && StoreKeyExists(kKeyRulesOnce)) StoreDeleteTree(StorePath(kKeyRulesOnce, key));
         return true;
     } catch (const std::exception& e) {
-        LogUiError(RuvErrorText(step, std::wstring(kUnit) + L"SetRegistryRules", L"", MessageOf(e)));
-        return false;
+        return RuvFail(log, MessageOf(e));
     }
 }
 
@@ -113,15 +113,15 @@ int64_t DateTimeToUnixSeconds(double localDateTime) { return Round((localDateTim
 int64_t LocalUnixSeconds() { return DateTimeToUnixSeconds(UiPlatform().now()); }
 
 bool DeleteRegistryRules(std::wstring key, bool hash) {
-    int step = 1;
+    TStepLog log = RuvStepLog(std::wstring(kUnit) + L"DeleteRegistryRules");
+    log.Step(1);
     try {
         key = RuleKey(key, hash);
         if (key.empty()) return false;
-        step = 2;
+        log.Step(2);
         return StoreDeleteTree(StorePath(kKeyRules, key));
     } catch (const std::exception& e) {
-        LogUiError(RuvErrorText(step, std::wstring(kUnit) + L"DeleteRegistryRules", L"", MessageOf(e)));
-        return false;
+        return RuvFail(log, MessageOf(e));
     }
 }
 
@@ -137,30 +137,30 @@ bool SetRegistryRulesOnce(std::wstring key, bool hash, DWORD ptype, const std::w
 
 bool GetRegistryRules(const std::wstring& key, std::wstring& path, std::wstring& text, std::wstring& ip, DWORD& port,
                       DWORD& ptype, int64_t& datetime, bool& enabled) {
-    int step = 1;
+    TStepLog log = RuvStepLog(std::wstring(kUnit) + L"GetRegistryRules");
+    log.Step(1);
     try {
-        step = 2;
+        log.Step(2);
         UniqueHKey rule = StoreOpen(StorePath(kKeyRules, key));
         if (key.empty() || !rule) return false;
-        step = 3;
+        log.Step(3);
         path = GetString(rule.get(), kValuePath);
-        step = 4;
+        log.Step(4);
         text = GetString(rule.get(), kValueText);
-        step = 5;
+        log.Step(5);
         ip = GetString(rule.get(), kValueIp);
-        step = 6;
+        log.Step(6);
         port = GetDword(rule.get(), kValuePort);
-        step = 7;
+        log.Step(7);
         ptype = GetDword(rule.get(), kValuePtype);
-        step = 8;
+        log.Step(8);
         std::wstring seconds = GetString(rule.get(), kValueDatetime);
         if (!TryStrToInt64(seconds, datetime)) throw EConvertError(L"'" + seconds + L"' is not a valid integer value");
-        step = 9;
+        log.Step(9);
         enabled = RuleFromText(GetString(rule.get(), kValueEnable)) == RuleState::Allowed;
         return true;
     } catch (const std::exception& e) {
-        LogUiError(RuvErrorText(step, std::wstring(kUnit) + L"GetRegistryRules", L"", MessageOf(e)));
-        return false;
+        return RuvFail(log, MessageOf(e));
     }
 }
 
@@ -170,8 +170,8 @@ std::wstring GetSetingsRegistry(const std::wstring& name, const std::wstring& su
         UniqueHKey key = StoreOpen(StorePath(kKeySettings, subkey));
         return key ? GetString(key.get(), name) : std::wstring();
     } catch (const std::exception& e) {
-        LogUiError(RuvErrorText(0, std::wstring(kUnit) + L"GetSetingsRegistry", SettingsDetail(name, subkey, true),
-                                MessageOf(e)));
+        RuvFail(RuvStepLog(std::wstring(kUnit) + L"GetSetingsRegistry", SettingsDetail(name, subkey, true)),
+                MessageOf(e));
         return {};
     }
 }
@@ -184,9 +184,8 @@ bool SetSetingsRegistry(const std::wstring& name, const std::wstring& value, con
         PutString(key.get(), name, value);
         return true;
     } catch (const std::exception& e) {
-        LogUiError(RuvErrorText(0, std::wstring(kUnit) + L"SetSetingsRegistry", SettingsDetail(name, subkey, false),
-                                MessageOf(e)));
-        return false;
+        return RuvFail(RuvStepLog(std::wstring(kUnit) + L"SetSetingsRegistry", SettingsDetail(name, subkey, false)),
+                       MessageOf(e));
     }
 }
 
@@ -196,8 +195,8 @@ std::wstring GetRegistryRoot(const std::wstring& name, const std::wstring& subke
         UniqueHKey key = StoreOpen(subkey);
         return key ? GetString(key.get(), name) : std::wstring();
     } catch (const std::exception& e) {
-        LogUiError(RuvErrorText(0, std::wstring(kUnit) + L"GetRegistryRoot", SettingsDetail(name, subkey, false),
-                                MessageOf(e)));
+        RuvFail(RuvStepLog(std::wstring(kUnit) + L"GetRegistryRoot", SettingsDetail(name, subkey, false)),
+                MessageOf(e));
         return {};
     }
 }
@@ -209,8 +208,8 @@ void SetRegistryRoot(const std::wstring& name, const std::wstring& value, const 
         if (!key) throw ERegistryException(L"Failed to create key " + subkey);
         PutString(key.get(), name, value);
     } catch (const std::exception& e) {
-        LogUiError(RuvErrorText(0, std::wstring(kUnit) + L"SetRegistryRoot", SettingsDetail(name, subkey, false),
-                                MessageOf(e)));
+        RuvFail(RuvStepLog(std::wstring(kUnit) + L"SetRegistryRoot", SettingsDetail(name, subkey, false)),
+                MessageOf(e));
     }
 }
 

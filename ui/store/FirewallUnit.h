@@ -50,10 +50,6 @@ int64_t LocalUnixSeconds();
 
 bool DeleteRegistryRules(std::wstring key, bool hash);
 
-// Set only by tests: a write under a folder ("Rules", "Rules_once") for
-// which it answers true fails as a refused registry write does.
-extern bool (*RegistryWriteFailureHook)(const std::wstring& folder);
-
 // Writes a rule under Rules\<key> (created): path, text, ip, port, ptype,
 // datetime, enable ("1" allowed, "2" blocked). Then removes the program's
 // start marker (Apps\<key> "start") and its one-time answer (Rules_once\<key>).
