@@ -9,8 +9,8 @@
 
 #include "common/Constants.h"
 #include "common/RegistryStore.h"
+#include "tests/support/Pump.h"
 #include "tests/support/Scratch.h"
-#include "tests/toolkit/WindowTestSupport.h"
 #include "tests/ui/UiTestSupport.h"
 #include "toolkit/core/Lists.h"
 #include "toolkit/windows/VirtualTrees.h"

@@ -15,6 +15,7 @@
 #include "controls/FcCmboBx.h"
 #include "controls/FcCommon.h"
 #include "controls/StyMenus.h"
+#include "tests/support/Pump.h"
 #include "tests/support/Scratch.h"
 #include "tests/toolkit/WindowTestSupport.h"
 #include "tests/ui/PngWrite.h"
@@ -48,14 +49,6 @@
 #include "ui/store/FirewallUnit.h"
 
 namespace {
-
-void Pump(int ms = 50) {
-    DWORD end = GetTickCount() + static_cast<DWORD>(ms);
-    do {
-        ProcessMessages();
-        Sleep(5);
-    } while (static_cast<int>(end - GetTickCount()) > 0);
-}
 
 // What the tray icon asked of the shell.
 struct ShellCalls {

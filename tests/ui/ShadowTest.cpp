@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "imaging/acPNG.h"
-#include "tests/toolkit/WindowTestSupport.h"
+#include "tests/support/Pump.h"
 #include "toolkit/core/Streams.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/LayeredWindows.h"

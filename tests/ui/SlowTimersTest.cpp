@@ -13,9 +13,9 @@
 
 #include "common/Constants.h"
 #include "common/RegistryStore.h"
+#include "tests/support/Pump.h"
 #include "tests/support/Scratch.h"
 #include "tests/support/TestCa.h"
-#include "tests/toolkit/WindowTestSupport.h"
 #include "tests/ui/UiTestSupport.h"
 #include "tests/ui/WindowShot.h"
 #include "toolkit/core/Application.h"

@@ -9,7 +9,7 @@
 #include "ui/widgets/uGrafUtils.h"
 
 void TfrmMain::CreateEventList() {
-    if (!FEventList) FEventList = std::make_shared<TEventList>();
+    if (!eventList_) eventList_ = std::make_shared<TEventList>();
 }
 
 void TfrmMain::TimerEventsTimer(TObject*) {
@@ -17,7 +17,7 @@ void TfrmMain::TimerEventsTimer(TObject*) {
     try {
         CreateEventList();
         // Without an Events key there is nothing to show either.
-        if (DrainEventRecords(*FEventList, GetEventsLogFile()).eventsKey) UpdateEventsControls();
+        if (DrainEventRecords(*eventList_, GetEventsLogFile()).eventsKey) UpdateEventsControls();
     } catch (const std::exception&) {
         LogUiError(L"Ruv err - [TimerEvents #final] [except]", true);
     }

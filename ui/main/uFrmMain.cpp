@@ -431,9 +431,6 @@ void TfrmMain::AfterConstruction() {
     UpdateGuardControls();
     TrayIcon1->SetVisible(true);
 
-    questList_ = std::make_unique<TStringList>();
-    FQuestList = questList_.get();
-
     for (TTimer* timer : {Pravilo, TimerUpdate, TimerAdvert, TimerEvents, TimerSelfCheck, TimerDebug})
         timer->SetEnabled(true);
     TThread::New<TThreadSynch>(this);

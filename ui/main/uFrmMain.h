@@ -247,14 +247,13 @@ public:
 
     // --- The question poll (ui/main/QuestionPoll.cpp) ---
     void PraviloTimer(TObject* Sender);
-    TStringList* FQuestList = nullptr;
 
     // --- The event drain (ui/main/JournalPoll.cpp) ---
     void TimerEventsTimer(TObject* Sender);
     void UpdateEventsControls();
     // The blocked programs seen since start; InitData creates it.
     void CreateEventList();
-    std::shared_ptr<TEventList> FEventList;
+    std::shared_ptr<TEventList> eventList_;
 
     // --- Settings, rule lists and journal (ui/main/EmbeddedPages.cpp) ---
     // The first show: the settings page and both rule lists into pages 4 to
@@ -300,7 +299,6 @@ private:
     void BuildBottomBand();
     void BuildTray();
     void FirstShow();
-    std::unique_ptr<TStringList> questList_;
     std::unique_ptr<TPngImage> popupPictures_[4];
     std::unique_ptr<TMyUpdater> updater_;
     std::unique_ptr<TRangeNumberObj> rangeOwners_[3];
