@@ -7,20 +7,20 @@
 #include "controls/menus/StyMenus.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/core/SysUtils.h"
-#include "ui/InstanceMutex.h"
-#include "ui/RunningUi.h"
-#include "ui/SignalThreads.h"
-#include "ui/StartupWaits.h"
-#include "ui/UiPlatform.h"
-#include "ui/uFrmConnects.h"
-#include "ui/uFrmEvents.h"
-#include "ui/uFrmMain.h"
-#include "ui/uFrmMenu.h"
-#include "ui/uFrmRulesBlock.h"
-#include "ui/uFrmRulesTrust.h"
-#include "ui/uFrmSettings.h"
-#include "ui/uFrmStats.h"
-#include "ui/ufrmDialogs.h"
+#include "ui/app/InstanceMutex.h"
+#include "ui/app/RunningUi.h"
+#include "ui/app/SignalThreads.h"
+#include "ui/app/StartupWaits.h"
+#include "ui/app/UiPlatform.h"
+#include "ui/dialogs/ufrmDialogs.h"
+#include "ui/lists/uFrmEvents.h"
+#include "ui/lists/uFrmRulesBlock.h"
+#include "ui/lists/uFrmRulesTrust.h"
+#include "ui/main/uFrmConnects.h"
+#include "ui/main/uFrmMain.h"
+#include "ui/main/uFrmMenu.h"
+#include "ui/main/uFrmSettings.h"
+#include "ui/main/uFrmStats.h"
 
 std::wstring SessionArgument;
 int SessionNumber = 0;
@@ -37,7 +37,7 @@ void CreateProgramWindows() {
     frmStats = TCustomForm::New<TfrmStats>(Application);
     FrmConnects = TCustomForm::New<TFrmConnects>(Application);
     frmDialogs = TCustomForm::New<TfrmDialogs>(Application);
-    InstallDialogSeams();
+    InstallDialogBridges();
     // The question poll has something to show questions on from here.
     frmMain->Pravilo->SetEnabled(true);
     frmEvents = TCustomForm::New<TfrmEvents>(Application);

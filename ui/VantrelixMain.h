@@ -13,7 +13,7 @@ extern std::wstring SessionArgument;
 extern int SessionNumber;
 
 // The windows in the order the program creates them, the main window first
-// (the dialog window's seams installed, the question poll on), and freed in
+// (the dialog window's bridges installed, the question poll on), and freed in
 // reverse order, each global cleared.
 void CreateProgramWindows();
 void FreeProgramWindows();

@@ -1,4 +1,5 @@
-// Helpers for the window tests: a 32-bit DIB to paint into, and a pump.
+// Helpers for the window tests: a 32-bit DIB to paint into, the pump
+// (tests/support/Pump.h) and the taskbar windows.
 #pragma once
 
 #include <windows.h>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Pump.h"  // Pump, PumpUntil
 #include "toolkit/windows/Forms.h"
 
 // A top-down 32-bit DIB selected into a memory DC.
@@ -46,27 +48,6 @@ struct TestDib {
         return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
     }
 };
-
-// Runs queued messages for a while (posted releases, commands, paints).
-inline void Pump(int ms = 50) {
-    DWORD end = GetTickCount() + static_cast<DWORD>(ms);
-    do {
-        ProcessMessages();
-        Sleep(5);
-    } while (static_cast<int>(end - GetTickCount()) > 0);
-}
-
-// Runs queued messages until done() holds or the limit passes; a loaded
-// machine gets there late, not never.
-template <class F>
-bool PumpUntil(F done, DWORD limitMs = 20000) {
-    for (DWORD start = GetTickCount(); GetTickCount() - start < limitMs;) {
-        if (done()) return true;
-        ProcessMessages();
-        Sleep(5);
-    }
-    return done();
-}
 
 // Top-level windows of this process that are visible and would have a
 // taskbar button: unowned, not tool windows (or app windows).

@@ -15,6 +15,7 @@
 #include "controls/forms/FcCmboBx.h"
 #include "controls/forms/FcCommon.h"
 #include "controls/menus/StyMenus.h"
+#include "tests/support/Pump.h"
 #include "tests/support/Scratch.h"
 #include "tests/toolkit/WindowTestSupport.h"
 #include "tests/ui/PngWrite.h"
@@ -29,33 +30,25 @@
 #include "toolkit/windows/Menus.h"
 #include "toolkit/windows/Notebook.h"
 #include "toolkit/windows/TrayIcon.h"
-#include "ui/FirewallUnit.h"
-#include "ui/GlobalParams.h"
-#include "ui/MakerSite.h"
-#include "ui/SignalThreads.h"
 #include "ui/VantrelixMain.h"
-#include "ui/uFrGuardBlock.h"
-#include "ui/uFrmConnects.h"
-#include "ui/uFrmEvents.h"
-#include "ui/uFrmMain.h"
-#include "ui/uFrmMenu.h"
-#include "ui/uFrmRulesBlock.h"
-#include "ui/uFrmRulesTrust.h"
-#include "ui/uFrmSettings.h"
-#include "ui/uFrmStats.h"
-#include "ui/uLang.h"
-#include "ui/uThreadUpdate.h"
-#include "ui/ufrmDialogs.h"
+#include "ui/app/GlobalParams.h"
+#include "ui/app/MakerSite.h"
+#include "ui/app/SignalThreads.h"
+#include "ui/app/uLang.h"
+#include "ui/dialogs/ufrmDialogs.h"
+#include "ui/lists/uFrmEvents.h"
+#include "ui/lists/uFrmRulesBlock.h"
+#include "ui/lists/uFrmRulesTrust.h"
+#include "ui/main/uFrGuardBlock.h"
+#include "ui/main/uFrmConnects.h"
+#include "ui/main/uFrmMain.h"
+#include "ui/main/uFrmMenu.h"
+#include "ui/main/uFrmSettings.h"
+#include "ui/main/uFrmStats.h"
+#include "ui/network/uThreadUpdate.h"
+#include "ui/store/FirewallUnit.h"
 
 namespace {
-
-void Pump(int ms = 50) {
-    DWORD end = GetTickCount() + static_cast<DWORD>(ms);
-    do {
-        ProcessMessages();
-        Sleep(5);
-    } while (static_cast<int>(end - GetTickCount()) > 0);
-}
 
 // What the tray icon asked of the shell.
 struct ShellCalls {
@@ -105,7 +98,7 @@ struct Starts {
     }
 };
 
-// The dialog window's answers, as the seam hands them over.
+// The dialog window's answers, as the bridge hands them over.
 struct Dialogs {
     static inline bool active = false;
     static inline int answer = mrNo;
@@ -123,7 +116,7 @@ struct Dialogs {
         answer = mrNo;
         shown.clear();
         window = nullptr;
-        TfrmMain::DialogSeam = {&Active, &Window, &Guard};
+        TfrmMain::DialogBridge = {&Active, &Window, &Guard};
     }
 };
 
@@ -189,7 +182,7 @@ protected:
         frmMain = nullptr;
         Application->SetMainForm(nullptr);
         if (Application->Minimized()) Application->Restore();
-        TfrmMain::DialogSeam = {};
+        TfrmMain::DialogBridge = {};
         ShellNotifyIconHook = &Shell_NotifyIconW;
         CurrentLanguage = 0;
     }

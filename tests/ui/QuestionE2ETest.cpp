@@ -18,7 +18,7 @@
 #include "common/Folders.h"
 #include "common/Md5.h"
 #include "common/RegistryStore.h"
-#include "tests/toolkit/WindowTestSupport.h"
+#include "tests/support/Pump.h"
 #include "tests/ui/ProcessSupport.h"
 #include "tests/ui/ProductRun.h"
 #include "tests/ui/UiTestSupport.h"

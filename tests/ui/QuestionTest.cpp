@@ -17,11 +17,12 @@
 #include "tests/ui/UiTestSupport.h"
 #include "toolkit/windows/ExtCtrls.h"
 #include "toolkit/windows/Label.h"
-#include "ui/FirewallUnit.h"
-#include "ui/GlobalParams.h"
-#include "ui/uFrmMain.h"
-#include "ui/uLang.h"
-#include "ui/ufrmDialogs.h"
+#include "ui/app/GlobalParams.h"
+#include "ui/app/UiPlatform.h"
+#include "ui/app/uLang.h"
+#include "ui/dialogs/ufrmDialogs.h"
+#include "ui/main/uFrmMain.h"
+#include "ui/store/FirewallUnit.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ protected:
         Globalparams.TrEventCount = 0;
     }
     void TearDown() override {
-        RegistryWriteFailureHook = nullptr;
+        UiPlatform().refuseRuleWrite = nullptr;
         if (frmDialogs->Visible()) frmDialogs->Hide_();
         frmDialogs->ActiveDlg = dlgNone;
     }
@@ -260,9 +261,9 @@ TEST_F(QuestionTest, AFailedRuleWriteKeepsTheQuestionAndRecordsNothing) {
         Tick();
         ASSERT_EQ(frmDialogs->ActiveDlg, dlgAccess);
         frmDialogs->FcBtnCheck1->SetDown(remember);
-        RegistryWriteFailureHook = [](const std::wstring&) { return true; };
+        UiPlatform().refuseRuleWrite = [](const std::wstring&) { return true; };
         frmDialogs->FcBtnAllow1->Click();
-        RegistryWriteFailureHook = nullptr;
+        UiPlatform().refuseRuleWrite = nullptr;
 
         EXPECT_FALSE(StoreKeyExists(StorePath(kKeyRules, Key(kMail))));
         EXPECT_FALSE(StoreKeyExists(StorePath(kKeyRulesOnce, Key(kMail))));

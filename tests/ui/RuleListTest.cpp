@@ -11,9 +11,10 @@
 #include "common/RegistryStore.h"
 #include "tests/support/Scratch.h"
 #include "tests/ui/UiTestSupport.h"
-#include "ui/FirewallUnit.h"
-#include "ui/RuleGrid.h"
-#include "ui/UiErrorLog.h"
+#include "ui/app/UiErrorLog.h"
+#include "ui/app/UiPlatform.h"
+#include "ui/lists/RuleGrid.h"
+#include "ui/store/FirewallUnit.h"
 
 namespace {
 
@@ -37,10 +38,7 @@ protected:
         StoreCreateKey(kKeyRules);
         tree.OnCompareNodes = TVTCompareEvent::Fn<&CompareRuleNodes>();
     }
-    void TearDown() override {
-        SetUiLoggingForTests(false);
-        ResetRuleStore();
-    }
+    void TearDown() override { SetUiLoggingForTests(false); }
 
     void Rule(const std::wstring& key, const wchar_t* enable, int ptype, const std::wstring& app, const wchar_t* ip,
               int port, const std::wstring& datetime) {
@@ -184,11 +182,11 @@ TEST_F(RuleLists, EditingWritesTheNewKeyFirstAndDropsTheOldOnlyWhenItIsAnother) 
     ASSERT_TRUE(ReadStoredRule(oldIp, rule));
 
     // A failed write keeps the old rule.
-    RuleStore().set = &FailingSet;
+    UiPlatform().setRule = &FailingSet;
     std::wstring newKey;
     EXPECT_FALSE(EditStoredRule(rule, L"", {L"10", L"0", L"0", L"1"}, L"8080", newKey));
     EXPECT_TRUE(StoreKeyExists(StorePath(kKeyRules, oldIp)));
-    ResetRuleStore();
+    UiPlatform().setRule = nullptr;
 
     ASSERT_TRUE(EditStoredRule(rule, L"", {L"10", L"0", L"0", L"1"}, L"8080", newKey));
     EXPECT_EQ(newKey, GetPathHash(L"10.0.0.1:8080"));

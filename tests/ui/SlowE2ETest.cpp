@@ -22,7 +22,7 @@
 #include "tests/ui/ProcessSupport.h"
 #include "tests/ui/UiTestSupport.h"
 #include "tests/ui/WindowShot.h"
-#include "ui/FontInstall.h"
+#include "ui/network/FontInstall.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 
 #include "common/Constants.h"
 #include "common/RegistryStore.h"
+#include "tests/support/Pump.h"
 #include "tests/support/Scratch.h"
 #include "tests/support/TestCa.h"
-#include "tests/toolkit/WindowTestSupport.h"
 #include "tests/ui/UiTestSupport.h"
 #include "tests/ui/WindowShot.h"
 #include "toolkit/core/Application.h"
@@ -24,12 +24,12 @@
 #include "toolkit/windows/ExtCtrls.h"
 #include "toolkit/windows/Label.h"
 #include "toolkit/windows/TrayIcon.h"
-#include "ui/FirewallUnit.h"
 #include "ui/VantrelixMain.h"
-#include "ui/uFrmMain.h"
-#include "ui/uFrmMenu.h"
-#include "ui/uLang.h"
-#include "ui/ufrmDialogs.h"
+#include "ui/app/uLang.h"
+#include "ui/dialogs/ufrmDialogs.h"
+#include "ui/main/uFrmMain.h"
+#include "ui/main/uFrmMenu.h"
+#include "ui/store/FirewallUnit.h"
 
 namespace {
 
@@ -82,10 +82,10 @@ protected:
         Application->SetMainForm(frmMain);
         frmMenu = TCustomForm::New<TfrmMenu>(Application);
         frmDialogs = TCustomForm::New<TfrmDialogs>(Application);
-        InstallDialogSeams();
+        InstallDialogBridges();
     }
     void TearDown() override {
-        RemoveDialogSeams();
+        RemoveDialogBridges();
         FreeWindow(frmDialogs);
         FreeWindow(frmMenu);
         FreeWindow(frmMain);

@@ -13,7 +13,8 @@
 #include "tests/support/Scratch.h"
 #include "tests/ui/UiTestSupport.h"
 #include "toolkit/core/SysUtils.h"
-#include "ui/TrafficPolling.h"
+#include "ui/app/UiPlatform.h"
+#include "ui/main/TrafficPolling.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ struct TrafficTest : ::testing::Test {
     }
     void TearDown() override {
         FormatSettings = saved;
-        TrafficCounterReadHook = nullptr;
+        UiPlatform().trafficCounterRead = nullptr;
     }
     static void Counters(const std::wstring& key, DWORD recv, DWORD send) {
         StoreWriteString(key, L"path", L"C:\\Apps\\" + key.substr(key.rfind(L'\\') + 1) + L".exe");
@@ -128,7 +129,7 @@ TEST_F(TrafficTest, BytesAddedDuringTheResetAreCountedOnceOverTwoRounds) {
     Counters(kProcA, 1000, 0);
     static int calls;
     calls = 0;
-    TrafficCounterReadHook = [](const std::wstring& key, const std::wstring& name) {
+    UiPlatform().trafficCounterRead = [](const std::wstring& key, const std::wstring& name) {
         if (calls++ == 0 && name == L"recvbytes") StoreWriteDword(key, name, StoreReadDword(key, name) + 300);
     };
     EXPECT_EQ(ReadTrafficCounters().recv, 1000);
@@ -141,7 +142,7 @@ TEST_F(TrafficTest, BytesAddedDuringTheResetAreCountedOnceOverTwoRounds) {
     // Across the DWORD's wrap the difference still holds.
     Counters(kProcA, 0xFFFFFF00u, 0);
     calls = 0;
-    TrafficCounterReadHook = [](const std::wstring& key, const std::wstring& name) {
+    UiPlatform().trafficCounterRead = [](const std::wstring& key, const std::wstring& name) {
         if (calls++ == 0) StoreWriteDword(key, name, 0x10u);
     };
     EXPECT_EQ(ReadTrafficCounters().recv, 0xFFFFFF00LL);

@@ -22,14 +22,14 @@
 #include "toolkit/core/Application.h"
 #include "toolkit/core/Streams.h"
 #include "toolkit/core/Threads.h"
-#include "ui/FirewallUnit.h"
-#include "ui/DialogPages.h"
-#include "ui/FontInstall.h"
-#include "ui/ResourceLoad.h"
-#include "ui/SelfCheck.h"
-#include "ui/uLang.h"
-#include "ui/uThreadAdvert.h"
-#include "ui/uThreadUpdate.h"
+#include "ui/app/ResourceLoad.h"
+#include "ui/app/uLang.h"
+#include "ui/dialogs/DialogPages.h"
+#include "ui/network/FontInstall.h"
+#include "ui/network/SelfCheck.h"
+#include "ui/network/uThreadAdvert.h"
+#include "ui/network/uThreadUpdate.h"
+#include "ui/store/FirewallUnit.h"
 #include "zip/ZipArchiver.h"
 
 namespace {
@@ -46,8 +46,8 @@ TEST(UpdateVersionTest, ComparesFourNumbersAsNumbers) {
         const wchar_t* b;
         bool newer;
     } cases[] = {
-        {L"1.2.11.0", L"1.2.10.0", true},  {L"2.0.0.0", L"1.2.10.0", true},   {L"1.2.10.0", L"1.2.10.0", false},
-        {L"1.3", L"1.2.10.0", false},      {L"1.2.x.0", L"1.2.10.0", false},  {L"", L"1.2.10.0", false},
+        {L"1.2.11.0", L"1.2.10.0", true},  {L"2.0.0.0", L"1.2.10.0", true},  {L"1.2.10.0", L"1.2.10.0", false},
+        {L"1.3", L"1.2.10.0", false},      {L"1.2.x.0", L"1.2.10.0", false}, {L"", L"1.2.10.0", false},
         {L"1.2.10.10", L"1.2.10.9", true}, {L"1.2.9.0", L"1.2.10.0", false},
     };
     for (const Case& c : cases) EXPECT_EQ(TMyUpdater::CompareVerStr(c.a, c.b), c.newer) << Narrow(c.a);
@@ -171,7 +171,8 @@ protected:
 TEST_F(FinalUpdatesTest, RunsTheUpdaterWithItsCommandLineAndMovesTheStageOn) {
     ASSERT_TRUE(updater->FinalUpdates());
     const std::wstring folder = ProgramFolder + L"Update";
-    const std::wstring expected = L"\"" + folder + L"\\updater.exe\" /VERYSILENT /NORESTART /SUPPRESSMSGBOXES /update " +
+    const std::wstring expected = L"\"" + folder +
+                                  L"\\updater.exe\" /VERYSILENT /NORESTART /SUPPRESSMSGBOXES /update " +
                                   L"/updatepath=\"" + folder + L"\"\n";
     EXPECT_EQ(Log(), Narrow(expected));
     EXPECT_EQ(Stage(), L"2");
@@ -507,9 +508,9 @@ TEST(FontInstallTest, InstallsTheMissingFontsOnceAndRegistersThem) {
     const std::wstring keyPath = L"Software\\VantrelixTests\\Fonts";
     RegDeleteTreeW(HKEY_CURRENT_USER, keyPath.c_str());
     UniqueHKey key;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, keyPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.put(),
-                              nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExW(HKEY_CURRENT_USER, keyPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.put(), nullptr),
+        ERROR_SUCCESS);
     // One font is there already and keeps its bytes.
     WriteFileBytes(fonts / L"RobotoCondensed-Light.ttf", "present");
 

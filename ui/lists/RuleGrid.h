@@ -1,0 +1,97 @@
+// The rule lists without a window: loading the Rules subkeys of one list
+// ("1" allowed, "2" blocked) into a tree model, the counters of listed
+// rules, the cell texts and order, and the registry side of adding,
+// editing and deleting a rule from the pages.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "toolkit/core/VirtualTreeModel.h"
+
+// One row of a rule list.
+struct TNodeData1 {
+    int Id = 0;
+    int num = 0;  // creation order from 1, renumbered at every load
+    std::wstring app;
+    int64_t dtunix = 0;
+    double date = 0;
+    std::wstring datestr;
+    int type_ = 0;
+    std::wstring enable;
+    std::wstring keyname;
+    std::wstring ip;
+    int port = 0;
+    std::wstring text;
+    int SortIndex = 0;
+    int ImageIndex = 0;
+    int ImgAppIndex = -1;
+    int level = 0;
+};
+
+// Listed rules by ptype: 0 applications, 1 addresses, 2 text entries.
+struct TMyRuleInfo {
+    int AppNum = 0;
+    int IPNum = 0;
+    int ReqNum = 0;
+};
+// IncType 0 adds one to the ptype's counter, any other takes one away (not
+// below 0); other ptypes change nothing.
+void UpdateRuleInfo(TMyRuleInfo& info, int PType, int IncType);
+
+// Columns: 0 position shown, 1 object, 2 time, 3 state (hidden).
+inline constexpr int kRuleColumnCount = 4;
+
+// Adds the rules whose "enable" is allowType, counting them into counters
+// (which start from 0). iconIndex gives an application's image (-1 none).
+// Returns the row whose key is focusKey, or null.
+using TRuleIconFn = std::function<int(const std::wstring& path)>;
+PVirtualNode LoadRuleRows(TBaseVirtualTree& tree, const std::wstring& allowType, const std::wstring& focusKey,
+                          const TRuleIconFn& iconIndex, TMyRuleInfo& counters);
+
+// Sorts by no column (oldest rule first) and numbers num in that order.
+void ReindexRuleRows(TBaseVirtualTree& tree);
+
+std::wstring RuleCellText(const TNodeData1& row, int column, int shownPosition);
+int CompareRuleRows(const TNodeData1& r1, const TNodeData1& r2, int column);
+// The same as the tree's comparison handler: TVTCompareEvent::Fn<&CompareRuleNodes>().
+void CompareRuleNodes(TBaseVirtualTree* tree, PVirtualNode node1, PVirtualNode node2, int column, int& result);
+// Column 0's text: the row's place among the rows shown, from 1.
+int RuleShownPosition(PVirtualNode node);
+
+// What the add page hands back: the kind (0 application, 1 address), the
+// path, the four octets and the port text.
+struct TRuleAddInput {
+    int kind = 0;
+    std::wstring path;
+    std::array<std::wstring, 4> octets;
+    std::wstring port;
+};
+// Writes the rule of the add page into the list (trusted: "1", else "2").
+// The path is stored and hashed trimmed, as the provider compares it.
+// False when nothing was written; ptype is the kind for the error line.
+bool AddRuleFromInput(const TRuleAddInput& input, bool trusted, int& ptype);
+
+// A stored rule as the edit pages show it.
+struct TStoredRule {
+    std::wstring key, path, text, ip;
+    DWORD port = 0, ptype = 0;
+    int64_t datetime = 0;
+    bool enabled = false;
+};
+bool ReadStoredRule(const std::wstring& key, TStoredRule& rule);
+// Rewrites the rule under the key of its new path (ptype 0) or address and
+// port (ptype 1), keeping ptype, enable, datetime and text. The new key is
+// written first; the old one is deleted only after that, and only when it
+// is another key. newKey is the key now holding the rule ("" on failure).
+bool EditStoredRule(const TStoredRule& rule, const std::wstring& newPath, const std::array<std::wstring, 4>& octets,
+                    const std::wstring& portText, std::wstring& newKey);
+
+// The octets joined by dots, and a port text read as a number (0 when it is
+// not one).
+std::wstring JoinOctets(const std::array<std::wstring, 4>& octets);
+int PortOfText(const std::wstring& text);
