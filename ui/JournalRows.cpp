@@ -12,6 +12,7 @@
 #include "toolkit/core/Lists.h"
 #include "toolkit/core/SysUtils.h"
 #include "ui/EventList.h"
+#include "ui/EventsLog.h"
 #include "ui/StoreValues.h"
 #include "ui/UiErrorLog.h"
 #include "ui/UiPlatform.h"
@@ -121,12 +122,7 @@ void GetRegistryEventLines(std::vector<std::wstring>& lines) {
 }
 
 bool ReadJournalWithPending(const std::wstring& journalFile, std::vector<std::wstring>& lines) {
-    lines.clear();
-    if (GetFileAttributesW(journalFile.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
-    TStringList file;
-    file.LoadFromFile(journalFile, TTextEncoding::Ansi);
-    lines.reserve(static_cast<size_t>(file.Count()));
-    for (int i = 0; i < file.Count(); ++i) lines.push_back(file[i]);
+    if (!ReadEventsLogLines(journalFile, lines)) return false;
     GetRegistryEventLines(lines);
     return true;
 }
