@@ -11,9 +11,9 @@
 //   uFrmMainPeriodic.cpp   self-check, update and advert timers, fonts
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <memory>
-#include <cstdint>
 #include <string>
 
 #include "toolkit/core/Timer.h"
@@ -77,7 +77,6 @@ public:
     // A show request: the window comes up and to the front (or the dialog
     // that is open does).
     void HandleShowMessage();
-    void OnBtnBlockModeAfterDraw(TObject* Sender);
 
     // Shows the window as a tray click does: restored, visible and in front,
     // or the active dialog in front instead.
@@ -135,9 +134,6 @@ public:
     void DrawLogo(bool hot, bool pressed);
     // The mode icon right of the mode button's caption, by the button's tag.
     void BlockModeAfterDraw(TObject* Sender, TCanvas* ACanvas, RECT& ARect, RECT& ATextRect);
-
-    // The block-mode icons drawn after the mode button.
-    std::unique_ptr<TPngImage> ImgBlockModes[4];
 
     TFrmShaddow* frmShad = nullptr;
     bool FInitFlag = true;

@@ -295,6 +295,65 @@ TEST_F(MainWindowTest, OnlyGuardStateZeroMeansOff) {
     EXPECT_TRUE(frmMain->PopupItem10->Visible());
 }
 
+// Every setting the program reads at start, each with values it must not
+// take as they stand: the program starts with what it shows for the default,
+// and the mode button and the tray's mode menu show that default.
+TEST_F(MainWindowTest, BadValuesOfEverySettingReadAreTakenAsTheDefault) {
+    struct Case {
+        const wchar_t* key;  // below the tree's root
+        const wchar_t* name;
+        const wchar_t* value;
+    };
+    const Case cases[] = {
+        {kKeySettings, L"TrafBlockMode", L"abc"},
+        {kKeySettings, L"TrafBlockMode", L"3"},
+        {kKeySettings, L"TrafBlockMode", L"01"},
+        {kKeySettings, L"TrafBlockMode", L" 1"},
+        {kKeySettings, L"TrafBlockMode", L"10 "},
+        {kKeySettings, L"TrafBlockMode", L"11"},
+        {kKeySettings, L"TrafBlockMode", L"-1"},
+        {kKeySettings, L"TrafBlockMode", L""},
+        {kKeySettings, L"GuardState", L"abc"},
+        {kKeySettings, L"GuardState", L"2"},
+        {kKeySettings, L"GuardState", L"00"},
+        {kKeySettings, L"GuardState", L""},
+        {kKeySettings, L"GuardState", L"-1"},
+        {kKeySettings, L"lang", L"klingon"},
+        {kKeySettings, L"lang", L"1"},
+        {kKeySettings, L"lang", L""},
+        {kKeyUpdate, L"timeupdate", L"abc"},
+        {kKeyUpdate, L"timeupdate", L"-"},
+        {kKeyUpdate, L"avalablever", L"x.y.z.w"},
+        {kKeyUpdate, L"avalablever", L"1.2"},
+        {L"", L"advt", L"[klingon]\r\nqapla\r\n"},
+        {L"", L"advt", L"garbage"},
+    };
+    const TAdvertTexts defaults = DefaultAdvertTexts();
+    for (const Case& c : cases) {
+        const std::string what = Narrow(std::wstring(c.name) + L"=\"" + c.value + L"\"");
+        TearDown();
+        SetUp();
+        StoreWriteString(c.key, c.name, c.value);
+        Start();
+        frmMain->UpdateGuardControls();
+        EXPECT_EQ(Globalparams.BlockMode, L"1") << what;
+        EXPECT_EQ(Setting(L"TrafBlockMode"), L"1") << what;
+        EXPECT_TRUE(frmMain->FcBtnBlockMode->Visible()) << what;
+        EXPECT_EQ(frmMain->FcBtnBlockMode->Tag(), 1) << what;
+        EXPECT_EQ(frmMain->FcBtnBlockMode->Caption(), ModeButtonTexts[0][0]) << what;
+        EXPECT_GT(frmMain->FcBtnBlockMode->Bitmaps()->Up()->Width(), 0) << what;
+        TMenuItem* modes[] = {frmMain->PopupItem1_1, frmMain->PopupItem1_2, frmMain->PopupItem1_3,
+                              frmMain->PopupItem1_4, frmMain->PopupItem1_5};
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(modes[i]->Checked(), i == 0) << what << " mode item " << i;
+        EXPECT_TRUE(Globalparams.GuardState) << what;
+        EXPECT_FALSE(frmMain->PopupItem10->Visible()) << what;
+        EXPECT_EQ(CurrentLanguage, 0) << what;
+        EXPECT_EQ(MyUpdater->AvalableVer, L"") << what;
+        EXPECT_GT(MyUpdater->LastUpdateTime, 0.0) << what;
+        EXPECT_EQ(AdvertTexts, defaults) << what;
+    }
+}
+
 TEST_F(MainWindowTest, LanguageAndAdvertComeFromTheStore) {
     StoreWriteString(kKeySettings, L"lang", L"Russian");
     StoreWriteString(L"", L"advt", L"[russian]\r\nЗаголовок\r\nТекст\r\nПодпись\r\nhttps://example.org/ru\r\n");
