@@ -23,13 +23,13 @@
 #include "ui/RuleDialogs.h"
 #include "ui/UiErrorLog.h"
 #include "ui/UiPlatform.h"
-#include "ui/uFrmEvents.h"
 #include "ui/uFrmConnects.h"
+#include "ui/uFrmEvents.h"
 #include "ui/uFrmMain.h"
+#include "ui/uFrmMenu.h"
 #include "ui/uFrmRulesBlock.h"
 #include "ui/uFrmRulesTrust.h"
 #include "ui/uFrmStats.h"
-#include "ui/uFrmMenu.h"
 #include "ui/uGrafUtils.h"
 #include "ui/uLang.h"
 
@@ -431,9 +431,9 @@ void TfrmSettings::FcBtnBlockModeMouseDown(TObject*, TMouseButton, TShiftState, 
     ToggleSettingsModeMenu(FcBtnBlockMode);
 }
 
-// The main window draws the mode's icon on both mode buttons.
-void TfrmSettings::FcBtnBlockModeAfterDraw(TObject* Sender, TCanvas*, RECT&, RECT&) {
-    if (frmMain) frmMain->OnBtnBlockModeAfterDraw(Sender);
+// The mode's picture, as on the main window's mode button.
+void TfrmSettings::FcBtnBlockModeAfterDraw(TObject*, TCanvas* Canvas, RECT& PaintRect, RECT&) {
+    DrawBlockModePicture(Canvas, PaintRect, FcBtnBlockMode->Tag());
 }
 
 void TfrmSettings::FcBtnUpdateClick(TObject*) { SettingsUpdater().startCheck(); }

@@ -33,6 +33,13 @@ TPngImage* BackButtonHotPicture();
 // is none.
 std::unique_ptr<TPngImage> LoadPngResource(const std::wstring& name);
 
+// The block mode's picture right of a mode button's caption, chosen by the
+// button's tag (1 to 3, and 4 for both list modes), 5 pixels from the right
+// of the paint rectangle. The main window's and the settings page's mode
+// buttons draw it after their face. The four pictures are loaded on first
+// use and shared; a tag outside 1..4 draws nothing.
+void DrawBlockModePicture(TCanvas* canvas, const RECT& paintRect, intptr_t tag);
+
 // Gives the font a new handle from its own description with ClearType-natural
 // quality.
 void SetFontClearType(TFont* font);
