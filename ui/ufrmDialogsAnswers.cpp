@@ -1,6 +1,8 @@
 // The answers to the connection question: the rule (or the one-time answer)
 // that the provider is waiting for, the journal's records of the question
-// and of an allowing answer, and the removal of the question.
+// and of an allowing answer, the removal of the question, and the rule list
+// of the answer loaded again (its counters feed the overview and the
+// settings page).
 #include "ui/ufrmDialogs.h"
 
 #include "common/Constants.h"
@@ -11,6 +13,8 @@
 #include "ui/GlobalParams.h"
 #include "ui/UiErrorLog.h"
 #include "ui/uFrmMain.h"
+#include "ui/uFrmRulesBlock.h"
+#include "ui/uFrmRulesTrust.h"
 
 namespace {
 
@@ -50,6 +54,9 @@ void TfrmDialogs::AnswerQuestion(bool allow) {
             const std::wstring folder = Trim(FRegPath);
             if (!folder.empty() && !FRegKey.empty() && StoreKeyExists(kKeyRulesOld))
                 StoreDeleteTree(StorePath(kKeyRulesOld, FRegKey));
+            step = 4;
+            TFrmRulesPage* list = allow ? static_cast<TFrmRulesPage*>(frmRulesTrust) : frmRulesBlock;
+            if (list) list->FillRules();
         }
     } catch (const std::exception& e) {
         LogUiError(RuvErrorText(allow ? step : 0,
