@@ -12,11 +12,11 @@
 #include "toolkit/core/Application.h"
 #include "toolkit/core/SysUtils.h"
 #include "toolkit/core/Url.h"
+#include "ui/DialogPages.h"
 #include "ui/FirewallUnit.h"
 #include "ui/FolderTree.h"
 #include "ui/GlobalParams.h"
 #include "ui/ProcessStart.h"
-#include "ui/DialogPages.h"
 #include "ui/UiPlatform.h"
 
 TMyUpdater* MyUpdater = nullptr;
@@ -28,7 +28,6 @@ std::wstring Lower(std::wstring s) {
     for (auto& c : s) c = static_cast<wchar_t>(std::towlower(c));
     return s;
 }
-
 
 bool FileExistsW(const std::wstring& path) {
     DWORD attr = GetFileAttributesW(path.c_str());
@@ -44,6 +43,22 @@ bool TakeElement(std::wstring& work, const std::wstring& tag, std::wstring& valu
     size_t close = Lower(work).find(L"</" + tag + L">");
     if (close == std::wstring::npos) return false;
     value = Trim(work.substr(0, close));
+    return true;
+}
+
+// The digest of an open file's contents, read from its start.
+bool Sha256OfOpenFile(HANDLE file, TSha256Digest& digest) {
+    LARGE_INTEGER start{};
+    if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) return false;
+    TSha256 hash;
+    char block[65536];
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(file, block, sizeof block, &got, nullptr)) return false;
+        if (got == 0) break;
+        hash.Update(block, got);
+    }
+    digest = hash.Finish();
     return true;
 }
 
@@ -202,13 +217,20 @@ bool TMyUpdater::FinalUpdates() {
         const std::wstring updater = UpdaterFile();
         // The file on disk must still be the one whose digest was checked.
         if (UiPlatform().beforeUpdaterRun) UiPlatform().beforeUpdaterRun(updater);
+        // Held open from the hash until its process has started, shared for
+        // reading only: nobody can write, replace or delete the checked file
+        // in between, and the program started is the one hashed.
+        UniqueFile held(CreateFileW(updater.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
         TSha256Digest onDisk = {};
-        if (!HasSha256 || !Sha256OfFile(updater, onDisk) || onDisk != Sha256) {
+        if (!held || !HasSha256 || !Sha256OfOpenFile(held.get(), onDisk) || onDisk != Sha256) {
+            held.reset();
             DeleteFileW(updater.c_str());
             return false;
         }
 
         UniqueHandle process = StartProgram(updater, UpdaterCommandLine());
+        held.reset();
         if (!process) return false;
         DWORD code = 1;
         bool ended = WaitServingMessages(process.get(), UiPlatform().updaterWaitLimitMs, code);
@@ -232,8 +254,7 @@ bool TMyUpdater::FinalUpdates() {
                 DeleteFileW(newService.c_str());
                 LaunchService(0);
             }
-        } catch (...) {
-        }
+        } catch (...) {}
         return StoreWriteString(kKeyUpdate, L"updatestage", L"2");
     } catch (...) {
         return false;
@@ -300,8 +321,8 @@ void TUpdateThread::Download() {
     CreateDirectoryW(updater_.UpdaterExePath.c_str(), nullptr);
     const std::wstring part = updater_.UpdaterFile() + L".part";
     {
-        UniqueHandle file(CreateFileW(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                      nullptr));
+        UniqueHandle file(
+            CreateFileW(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file) return;
         DWORD written = 0;
         if (!WriteFile(file.get(), body.data(), static_cast<DWORD>(body.size()), &written, nullptr) ||
@@ -369,13 +390,11 @@ void TUpdateThread::CheckResult() {
             u.SetAvalableVer(L"");
             if (!FSilent && SelectDialogPage(TDialogPage::UpdateNo)) ShowDialogPage();
         }
-    } catch (...) {
-    }
+    } catch (...) {}
     u.UpdateFlag = false;
     try {
         if (DialogPages.updateLabels) DialogPages.updateLabels();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 void TUpdateThread::DownloadResult() {

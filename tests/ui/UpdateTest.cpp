@@ -22,8 +22,8 @@
 #include "toolkit/core/Application.h"
 #include "toolkit/core/Streams.h"
 #include "toolkit/core/Threads.h"
-#include "ui/FirewallUnit.h"
 #include "ui/DialogPages.h"
+#include "ui/FirewallUnit.h"
 #include "ui/FontInstall.h"
 #include "ui/ResourceLoad.h"
 #include "ui/SelfCheck.h"
@@ -46,8 +46,8 @@ TEST(UpdateVersionTest, ComparesFourNumbersAsNumbers) {
         const wchar_t* b;
         bool newer;
     } cases[] = {
-        {L"1.2.11.0", L"1.2.10.0", true},  {L"2.0.0.0", L"1.2.10.0", true},   {L"1.2.10.0", L"1.2.10.0", false},
-        {L"1.3", L"1.2.10.0", false},      {L"1.2.x.0", L"1.2.10.0", false},  {L"", L"1.2.10.0", false},
+        {L"1.2.11.0", L"1.2.10.0", true},  {L"2.0.0.0", L"1.2.10.0", true},  {L"1.2.10.0", L"1.2.10.0", false},
+        {L"1.3", L"1.2.10.0", false},      {L"1.2.x.0", L"1.2.10.0", false}, {L"", L"1.2.10.0", false},
         {L"1.2.10.10", L"1.2.10.9", true}, {L"1.2.9.0", L"1.2.10.0", false},
     };
     for (const Case& c : cases) EXPECT_EQ(TMyUpdater::CompareVerStr(c.a, c.b), c.newer) << Narrow(c.a);
@@ -171,7 +171,8 @@ protected:
 TEST_F(FinalUpdatesTest, RunsTheUpdaterWithItsCommandLineAndMovesTheStageOn) {
     ASSERT_TRUE(updater->FinalUpdates());
     const std::wstring folder = ProgramFolder + L"Update";
-    const std::wstring expected = L"\"" + folder + L"\\updater.exe\" /VERYSILENT /NORESTART /SUPPRESSMSGBOXES /update " +
+    const std::wstring expected = L"\"" + folder +
+                                  L"\\updater.exe\" /VERYSILENT /NORESTART /SUPPRESSMSGBOXES /update " +
                                   L"/updatepath=\"" + folder + L"\"\n";
     EXPECT_EQ(Log(), Narrow(expected));
     EXPECT_EQ(Stage(), L"2");
@@ -200,6 +201,43 @@ TEST_F(FinalUpdatesTest, AFileChangedAfterTheDownloadIsNotRun) {
     EXPECT_EQ(Log(), "");
     EXPECT_FALSE(FileExistsAt(updater->UpdaterFile()));
     EXPECT_EQ(Stage(), L"");
+}
+
+// What another program manages to do to the checked updater at the moment
+// it is started: write it, delete it, move another file over it.
+struct Tampering {
+    static inline std::wstring file;
+    static inline bool written = false, deleted = false, replaced = false;
+    static BOOL Start(const wchar_t* application, wchar_t* commandLine, SECURITY_ATTRIBUTES* processAttributes,
+                      SECURITY_ATTRIBUTES* threadAttributes, BOOL inheritHandles, DWORD flags, void* environment,
+                      const wchar_t* currentDirectory, STARTUPINFOW* startup, PROCESS_INFORMATION* info) {
+        {
+            UniqueFile out(CreateFileW(file.c_str(), GENERIC_WRITE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+            DWORD done = 0;
+            written = out && WriteFile(out.get(), "MZ", 2, &done, nullptr) && done == 2;
+        }
+        deleted = DeleteFileW(file.c_str()) != FALSE;
+        const std::wstring other = file + L".other";
+        WriteFileBytes(other, "MZ another program");
+        replaced = MoveFileExW(other.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+        DeleteFileW(other.c_str());
+        return CreateProcessW(application, commandLine, processAttributes, threadAttributes, inheritHandles, flags,
+                              environment, currentDirectory, startup, info);
+    }
+};
+
+TEST_F(FinalUpdatesTest, TheCheckedUpdaterCannotBeChangedUntilItsProcessHasStarted) {
+    Tampering::file = updater->UpdaterFile();
+    Tampering::written = Tampering::deleted = Tampering::replaced = true;
+    platform->createProcess = &Tampering::Start;
+    ASSERT_TRUE(updater->FinalUpdates());
+    EXPECT_FALSE(Tampering::written);
+    EXPECT_FALSE(Tampering::deleted);
+    EXPECT_FALSE(Tampering::replaced);
+    EXPECT_NE(Log(), "");  // the checked program ran
+    EXPECT_EQ(Stage(), L"2");
 }
 
 TEST_F(FinalUpdatesTest, SwapsInTheNewServiceProgramOrKeepsTheOldOne) {
@@ -507,9 +545,9 @@ TEST(FontInstallTest, InstallsTheMissingFontsOnceAndRegistersThem) {
     const std::wstring keyPath = L"Software\\VantrelixTests\\Fonts";
     RegDeleteTreeW(HKEY_CURRENT_USER, keyPath.c_str());
     UniqueHKey key;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, keyPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.put(),
-                              nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExW(HKEY_CURRENT_USER, keyPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.put(), nullptr),
+        ERROR_SUCCESS);
     // One font is there already and keeps its bytes.
     WriteFileBytes(fonts / L"RobotoCondensed-Light.ttf", "present");
 
