@@ -10,8 +10,8 @@
 #include "tests/toolkit/WindowTestSupport.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/windows/Forms.h"
-#include "ui/FwBmpEdit.h"
-#include "ui/FwBmpEditIP.h"
+#include "ui/widgets/FwBmpEdit.h"
+#include "ui/widgets/FwBmpEditIP.h"
 
 namespace {
 

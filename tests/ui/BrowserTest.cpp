@@ -4,8 +4,8 @@
 
 #include "tests/ui/ProcessSupport.h"
 #include "tests/ui/UiTestSupport.h"
-#include "ui/Browser.h"
-#include "ui/MakerSite.h"
+#include "ui/app/Browser.h"
+#include "ui/app/MakerSite.h"
 
 #include <sddl.h>
 

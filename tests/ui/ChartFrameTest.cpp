@@ -12,7 +12,7 @@
 #include "tests/ui/PngWrite.h"
 #include "toolkit/core/DateTime.h"
 #include "toolkit/core/SysUtils.h"
-#include "ui/uFrChart.h"
+#include "ui/widgets/uFrChart.h"
 
 namespace {
 
@@ -113,18 +113,18 @@ TEST(ChartTexts, ScaleLabelsAndHintValues) {
         int64_t n;
         bool traffic;
         const wchar_t* text;
-    } labels[] = {{999, true, L"999"},          {1500, true, L"1.50 Kb"},      {9990, true, L"9.99 Kb"},
-                  {12000, true, L"12 Kb"},      {12500, true, L"12.5 Kb"},     {1500000, true, L"1.50 Mb"},
-                  {1200000, true, L"1.20 Mb"},  {25000000, true, L"25 Mb"},    {25500000, true, L"25.5 Mb"},
-                  {2000000000, true, L""},      {1000000000, true, L""},       {1500, false, L"1500"}};
+    } labels[] = {{999, true, L"999"},         {1500, true, L"1.50 Kb"},   {9990, true, L"9.99 Kb"},
+                  {12000, true, L"12 Kb"},     {12500, true, L"12.5 Kb"},  {1500000, true, L"1.50 Mb"},
+                  {1200000, true, L"1.20 Mb"}, {25000000, true, L"25 Mb"}, {25500000, true, L"25.5 Mb"},
+                  {2000000000, true, L""},     {1000000000, true, L""},    {1500, false, L"1500"}};
     for (const Label& c : labels) EXPECT_EQ(c.text, ChartLabelText(c.n, c.traffic)) << c.n;
     struct Hint {
         double x;
         bool traffic;
         const wchar_t* text;
-    } hints[] = {{0, true, L"0"},       {9.9, true, L"0"},       {-5, true, L"0"},
-                 {500, true, L"0.50"},  {1500, true, L"1.5"},    {2000, true, L"2"},
-                 {25900, true, L"25"},  {2.5, false, L"3"},      {2.4, false, L"2"}};
+    } hints[] = {{0, true, L"0"},      {9.9, true, L"0"},    {-5, true, L"0"},
+                 {500, true, L"0.50"}, {1500, true, L"1.5"}, {2000, true, L"2"},
+                 {25900, true, L"25"}, {2.5, false, L"3"},   {2.4, false, L"2"}};
     for (const Hint& c : hints) EXPECT_EQ(c.text, ChartHintText(c.x, c.traffic)) << c.x;
     EXPECT_EQ(3, RoundHalfUp(2.5));
     EXPECT_EQ(2, Round(2.5));

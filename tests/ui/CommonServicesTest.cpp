@@ -9,8 +9,8 @@
 #include "tests/ui/ProcessSupport.h"
 #include "tests/ui/UiTestSupport.h"
 #include "toolkit/core/Streams.h"
-#include "ui/MakerSite.h"
-#include "ui/uCommon.h"
+#include "ui/app/MakerSite.h"
+#include "ui/app/uCommon.h"
 
 namespace {
 

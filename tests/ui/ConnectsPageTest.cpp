@@ -15,9 +15,9 @@
 #include "toolkit/core/SysUtils.h"
 #include "toolkit/windows/ExtCtrls.h"
 #include "toolkit/windows/Label.h"
-#include "ui/GlobalParams.h"
-#include "ui/uFrmConnects.h"
-#include "ui/uLang.h"
+#include "ui/app/GlobalParams.h"
+#include "ui/app/uLang.h"
+#include "ui/main/uFrmConnects.h"
 
 namespace {
 

@@ -19,14 +19,14 @@
 #include "toolkit/windows/ExtCtrls.h"
 #include "toolkit/windows/Label.h"
 #include "toolkit/windows/Notebook.h"
-#include "ui/FirewallUnit.h"
-#include "ui/FwBmpEdit.h"
-#include "ui/FwBmpEditIP.h"
-#include "ui/MakerSite.h"
-#include "ui/SelfCheck.h"
-#include "ui/uFrmShaddow.h"
-#include "ui/uLang.h"
-#include "ui/ufrmDialogs.h"
+#include "ui/app/MakerSite.h"
+#include "ui/app/uLang.h"
+#include "ui/dialogs/ufrmDialogs.h"
+#include "ui/network/SelfCheck.h"
+#include "ui/store/FirewallUnit.h"
+#include "ui/widgets/FwBmpEdit.h"
+#include "ui/widgets/FwBmpEditIP.h"
+#include "ui/widgets/uFrmShaddow.h"
 
 namespace {
 

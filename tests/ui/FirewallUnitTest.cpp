@@ -9,8 +9,8 @@
 #include "common/RegistryStore.h"
 #include "tests/support/Scratch.h"
 #include "tests/ui/UiTestSupport.h"
-#include "ui/FirewallUnit.h"
-#include "ui/UiErrorLog.h"
+#include "ui/app/UiErrorLog.h"
+#include "ui/store/FirewallUnit.h"
 
 namespace {
 

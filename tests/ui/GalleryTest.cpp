@@ -17,12 +17,12 @@
 #include "tests/ui/PngWrite.h"
 #include "toolkit/core/SysUtils.h"
 #include "toolkit/windows/Forms.h"
-#include "ui/FwBmpEdit.h"
-#include "ui/FwBmpEditIP.h"
-#include "ui/uFrChart.h"
-#include "ui/uFrmShaddow.h"
-#include "ui/uGrafUtils.h"
-#include "ui/uLang.h"
+#include "ui/app/uLang.h"
+#include "ui/widgets/FwBmpEdit.h"
+#include "ui/widgets/FwBmpEditIP.h"
+#include "ui/widgets/uFrChart.h"
+#include "ui/widgets/uFrmShaddow.h"
+#include "ui/widgets/uGrafUtils.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include "imaging/PngImage.h"
 #include "tests/toolkit/WindowTestSupport.h"
 #include "toolkit/windows/Forms.h"
-#include "ui/FwBmpEdit.h"
-#include "ui/FwBmpEditIP.h"
-#include "ui/uGrafUtils.h"
-#include "ui/uLang.h"
+#include "ui/app/uLang.h"
+#include "ui/widgets/FwBmpEdit.h"
+#include "ui/widgets/FwBmpEditIP.h"
+#include "ui/widgets/uGrafUtils.h"
 
 namespace {
 

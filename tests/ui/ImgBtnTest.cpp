@@ -10,8 +10,8 @@
 #include "tests/toolkit/WindowTestSupport.h"
 #include "toolkit/windows/ControlMessages.h"
 #include "toolkit/windows/Forms.h"
-#include "ui/ImgBtn.h"
-#include "ui/MyImgUpdate.h"
+#include "ui/widgets/ImgBtn.h"
+#include "ui/widgets/MyImgUpdate.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include "tests/ui/UiTestSupport.h"
 #include "toolkit/core/Lists.h"
 #include "toolkit/windows/VirtualTrees.h"
-#include "ui/JournalRows.h"
-#include "ui/uFrmEvents.h"
-#include "ui/uFrmRulesTrust.h"
-#include "ui/uFrmSettings.h"
-#include "ui/uLang.h"
+#include "ui/app/uLang.h"
+#include "ui/lists/JournalRows.h"
+#include "ui/lists/uFrmEvents.h"
+#include "ui/lists/uFrmRulesTrust.h"
+#include "ui/main/uFrmSettings.h"
 
 namespace {
 

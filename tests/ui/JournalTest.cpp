@@ -10,12 +10,12 @@
 #include "common/RegistryStore.h"
 #include "tests/support/Scratch.h"
 #include "tests/ui/UiTestSupport.h"
-#include "ui/EventDrain.h"
-#include "ui/EventList.h"
-#include "ui/EventsLog.h"
-#include "ui/GlobalParams.h"
-#include "ui/JournalRows.h"
-#include "ui/uLang.h"
+#include "ui/app/GlobalParams.h"
+#include "ui/app/uLang.h"
+#include "ui/lists/EventList.h"
+#include "ui/lists/EventsLog.h"
+#include "ui/lists/JournalDrain.h"
+#include "ui/lists/JournalRows.h"
 
 namespace {
 

@@ -21,14 +21,14 @@
 #include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/windows/ExtCtrls.h"
 #include "toolkit/windows/VirtualTrees.h"
-#include "ui/EventsLog.h"
-#include "ui/FwBmpEdit.h"
-#include "ui/GlobalParams.h"
-#include "ui/JournalRows.h"
-#include "ui/RuleDialogs.h"
-#include "ui/uFrmEvents.h"
-#include "ui/uFrmShaddow.h"
-#include "ui/uLang.h"
+#include "ui/app/GlobalParams.h"
+#include "ui/app/uLang.h"
+#include "ui/dialogs/RuleDialogs.h"
+#include "ui/lists/EventsLog.h"
+#include "ui/lists/JournalRows.h"
+#include "ui/lists/uFrmEvents.h"
+#include "ui/widgets/FwBmpEdit.h"
+#include "ui/widgets/uFrmShaddow.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "ui/uLang.h"
+#include "ui/app/uLang.h"
 
 namespace {
 

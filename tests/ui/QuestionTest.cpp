@@ -18,14 +18,14 @@
 #include "toolkit/windows/ExtCtrls.h"
 #include "toolkit/windows/Label.h"
 #include "toolkit/windows/VirtualTrees.h"
-#include "ui/FirewallUnit.h"
-#include "ui/GlobalParams.h"
-#include "ui/uFrmMain.h"
-#include "ui/uFrmRulesBlock.h"
-#include "ui/uFrmRulesTrust.h"
-#include "ui/uFrmSettings.h"
-#include "ui/uLang.h"
-#include "ui/ufrmDialogs.h"
+#include "ui/app/GlobalParams.h"
+#include "ui/app/uLang.h"
+#include "ui/dialogs/ufrmDialogs.h"
+#include "ui/lists/uFrmRulesBlock.h"
+#include "ui/lists/uFrmRulesTrust.h"
+#include "ui/main/uFrmMain.h"
+#include "ui/main/uFrmSettings.h"
+#include "ui/store/FirewallUnit.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "common/RegistryStore.h"
 #include "tests/support/Scratch.h"
 #include "tests/ui/UiTestSupport.h"
-#include "ui/FirewallUnit.h"
-#include "ui/RuleGrid.h"
-#include "ui/UiErrorLog.h"
+#include "ui/app/UiErrorLog.h"
+#include "ui/lists/RuleGrid.h"
+#include "ui/store/FirewallUnit.h"
 
 namespace {
 

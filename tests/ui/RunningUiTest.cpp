@@ -7,8 +7,8 @@
 
 #include "common/Constants.h"
 #include "tests/ui/ProcessSupport.h"
-#include "ui/RunningUi.h"
-#include "ui/UiPlatform.h"
+#include "ui/app/RunningUi.h"
+#include "ui/app/UiPlatform.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "toolkit/core/Streams.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/LayeredWindows.h"
-#include "ui/ResourceLoad.h"
-#include "ui/uFrmShaddow.h"
+#include "ui/app/ResourceLoad.h"
+#include "ui/widgets/uFrmShaddow.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "toolkit/core/SysUtils.h"
-#include "ui/UiPlatform.h"
 #include "ui/VantrelixMain.h"
+#include "ui/app/UiPlatform.h"
 
 namespace {
 

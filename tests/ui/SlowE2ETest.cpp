@@ -23,7 +23,7 @@
 #include "tests/ui/ProductRun.h"
 #include "tests/ui/UiTestSupport.h"
 #include "tests/ui/WindowShot.h"
-#include "ui/FontInstall.h"
+#include "ui/network/FontInstall.h"
 
 namespace {
 

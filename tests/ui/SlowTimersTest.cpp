@@ -24,12 +24,12 @@
 #include "toolkit/windows/ExtCtrls.h"
 #include "toolkit/windows/Label.h"
 #include "toolkit/windows/TrayIcon.h"
-#include "ui/FirewallUnit.h"
 #include "ui/VantrelixMain.h"
-#include "ui/uFrmMain.h"
-#include "ui/uFrmMenu.h"
-#include "ui/uLang.h"
-#include "ui/ufrmDialogs.h"
+#include "ui/app/uLang.h"
+#include "ui/dialogs/ufrmDialogs.h"
+#include "ui/main/uFrmMain.h"
+#include "ui/main/uFrmMenu.h"
+#include "ui/store/FirewallUnit.h"
 
 namespace {
 

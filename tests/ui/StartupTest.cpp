@@ -7,8 +7,8 @@
 
 #include "common/Constants.h"
 #include "tests/ui/UiTestSupport.h"
-#include "ui/InstanceMutex.h"
-#include "ui/StartupWaits.h"
+#include "ui/app/InstanceMutex.h"
+#include "ui/app/StartupWaits.h"
 
 namespace {
 

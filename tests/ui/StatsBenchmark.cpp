@@ -14,9 +14,9 @@
 #include "common/RegistryStore.h"
 #include "tests/support/Scratch.h"
 #include "toolkit/core/Application.h"
-#include "ui/TrafficPolling.h"
-#include "ui/uFrChart.h"
-#include "ui/uFrmConnects.h"
+#include "ui/main/TrafficPolling.h"
+#include "ui/main/uFrmConnects.h"
+#include "ui/widgets/uFrChart.h"
 
 namespace {
 

@@ -18,14 +18,14 @@
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/windows/ExtCtrls.h"
 #include "toolkit/windows/Label.h"
-#include "ui/GlobalParams.h"
-#include "ui/TrafficPolling.h"
-#include "ui/uFrChart.h"
-#include "ui/uFrmConnects.h"
-#include "ui/uFrmMain.h"
-#include "ui/uFrmStats.h"
-#include "ui/uGrafUtils.h"
-#include "ui/uLang.h"
+#include "ui/app/GlobalParams.h"
+#include "ui/app/uLang.h"
+#include "ui/main/TrafficPolling.h"
+#include "ui/main/uFrmConnects.h"
+#include "ui/main/uFrmMain.h"
+#include "ui/main/uFrmStats.h"
+#include "ui/widgets/uFrChart.h"
+#include "ui/widgets/uGrafUtils.h"
 
 namespace {
 

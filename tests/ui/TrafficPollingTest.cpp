@@ -13,7 +13,7 @@
 #include "tests/support/Scratch.h"
 #include "tests/ui/UiTestSupport.h"
 #include "toolkit/core/SysUtils.h"
-#include "ui/TrafficPolling.h"
+#include "ui/main/TrafficPolling.h"
 
 namespace {
 

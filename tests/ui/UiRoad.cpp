@@ -21,7 +21,7 @@
 #include "tests/ui/ProcessSupport.h"
 #include "tests/ui/ProductRun.h"
 #include "tests/ui/WindowShot.h"
-#include "ui/SelfCheck.h"
+#include "ui/network/SelfCheck.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "common/Handles.h"
-#include "ui/UiPlatform.h"
+#include "ui/app/UiPlatform.h"
 
 // Wide text as bytes, for messages and ASCII comparisons.
 inline std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }

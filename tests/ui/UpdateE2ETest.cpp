@@ -25,14 +25,14 @@
 #include "toolkit/windows/ExtCtrls.h"
 #include "toolkit/windows/Label.h"
 #include "toolkit/windows/TrayIcon.h"
-#include "ui/DialogPages.h"
-#include "ui/FirewallUnit.h"
-#include "ui/GlobalParams.h"
-#include "ui/uFrmMain.h"
-#include "ui/uFrmSettings.h"
-#include "ui/uLang.h"
-#include "ui/uThreadUpdate.h"
-#include "ui/ufrmDialogs.h"
+#include "ui/app/GlobalParams.h"
+#include "ui/app/uLang.h"
+#include "ui/dialogs/DialogPages.h"
+#include "ui/dialogs/ufrmDialogs.h"
+#include "ui/main/uFrmMain.h"
+#include "ui/main/uFrmSettings.h"
+#include "ui/network/uThreadUpdate.h"
+#include "ui/store/FirewallUnit.h"
 
 namespace {
 

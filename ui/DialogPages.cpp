@@ -1,3 +1,0 @@
-#include "ui/DialogPages.h"
-
-TDialogPages DialogPages;

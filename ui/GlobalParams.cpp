@@ -1,3 +1,0 @@
-#include "ui/GlobalParams.h"
-
-TGlobalparams Globalparams;

@@ -1,0 +1,3 @@
+#include "ui/app/GlobalParams.h"
+
+TGlobalparams Globalparams;

@@ -1,0 +1,46 @@
+#include "ui/app/uLang.h"
+
+#include <windows.h>
+
+#include <cassert>
+
+#include "toolkit/core/SysUtils.h"
+#include "toolkit/core/Threads.h"
+#include "ui/app/MakerSite.h"
+
+int CurrentLanguage = 1;
+
+int FindLanguageIndex(const std::wstring& name) {
+    std::wstring lower = AnsiLowerCase(name);
+    for (int i = 0; i < kLanguageCount; ++i)
+        if (lower == AnsiLowerCase(LanguageNames[i])) return i;
+    return -1;
+}
+
+int GetLanguageIndex(const std::wstring& name) {
+    int index = FindLanguageIndex(name);
+    return index < 0 ? 0 : index;
+}
+
+int BlockModeToIndex(const std::wstring& code) {
+    static const wchar_t* const codes[] = {L"1", L"2", L"0", L"10", L"20"};
+    for (int i = 0; i < 5; ++i)
+        if (code == codes[i]) return i + 1;
+    return 0;
+}
+
+TAdvertTexts DefaultAdvertTexts() {
+    TAdvertTexts texts;
+    texts[0] = {L"Vantrelix partners", L"Партнёры Vantrelix"};
+    texts[1] = {L"Traffic for websites", L"Трафик для сайтов"};
+    texts[2] = {L"advertising", L"реклама"};
+    texts[3] = {std::wstring(kMakerSite) + L"/partners", std::wstring(kMakerSite) + L"/partners"};
+    return texts;
+}
+
+TAdvertTexts AdvertTexts = DefaultAdvertTexts();
+
+void SetAdvertTexts(const TAdvertTexts& texts) {
+    assert(GetCurrentThreadId() == MainThreadID);
+    AdvertTexts = texts;
+}

@@ -1,0 +1,3 @@
+#include "ui/dialogs/DialogPages.h"
+
+TDialogPages DialogPages;

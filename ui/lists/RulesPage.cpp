@@ -1,0 +1,240 @@
+#include "ui/lists/RulesPage.h"
+
+#include "common/Constants.h"
+#include "common/RegistryStore.h"
+#include "controls/FcBmpBtn.h"
+#include "toolkit/core/FileUtils.h"
+#include "toolkit/graphics/ImageList.h"
+#include "toolkit/windows/ExtCtrls.h"
+#include "toolkit/windows/Label.h"
+#include "toolkit/windows/Notebook.h"
+#include "toolkit/windows/VirtualTrees.h"
+#include "ui/app/UiErrorLog.h"
+#include "ui/app/uLang.h"
+#include "ui/dialogs/RuleDialogs.h"
+#include "ui/lists/ListLooks.h"
+#include "ui/lists/RuleGrid.h"
+#include "ui/main/uFrmMain.h"
+#include "ui/main/uFrmSettings.h"
+#include "ui/store/FirewallUnit.h"
+#include "ui/widgets/uGrafUtils.h"
+
+namespace {
+
+struct TColumnDef {
+    int width;
+    bool visible;
+};
+const TColumnDef kColumns[kRuleColumnCount] = {{30, true}, {400, true}, {100, true}, {120, false}};
+
+}  // namespace
+
+TFrmRulesPage::TFrmRulesPage(TComponent* owner, const TRulesPageKind& kind) : TForm(owner), kind_(kind) {
+    SetBorderStyle(bsNone);
+    SetColor(clWhite);
+    SetDoubleBuffered(true);
+    SetClientWidth(731);
+    SetClientHeight(403);
+    CreateControls();
+}
+
+TFrmRulesPage::~TFrmRulesPage() = default;
+
+void TFrmRulesPage::CreateControls() {
+    ImgFon = new TImage(this);
+    ImgFon->SetVisible(false);
+    ImgFon->SetParent(this);
+    PanelBody = new TPanel(this);
+    PanelBody->SetAlign(alClient);
+    PanelBody->SetBevelOuter(bvNone);
+    PanelBody->SetColor(clWhite);
+    PanelBody->SetParent(this);
+
+    ImgStrip = new TImage(this);
+    ImgStrip->SetBounds(0, 0, 731, 21);
+    ImgStrip->SetAnchors({akLeft, akTop, akRight});
+    ImgStrip->SetStretch(true);
+    ImgStrip->SetParent(PanelBody);
+    LbTitle = new TLabel(this);
+    LbTitle->SetLeft(20);
+    LbTitle->SetTop(21);
+    LbTitle->SetTransparent(true);
+    LbTitle->SetAutoSize(true);
+    LbTitle->Font()->SetName(L"Roboto Condensed");
+    LbTitle->Font()->SetHeight(-17);
+    LbTitle->Font()->SetColor(static_cast<TColor>(RGB(74, 74, 74)));
+    LbTitle->SetParent(PanelBody);
+    ImgBtnBack = new TImage(this);
+    ImgBtnBack->SetBounds(600, 17, 100, 19);
+    ImgBtnBack->SetAnchors({akTop, akRight});
+    ImgBtnBack->SetParent(PanelBody);
+
+    PanelGrid = new TPanel(this);
+    PanelGrid->SetBounds(20, 54, 580, 338);
+    PanelGrid->SetAnchors({akLeft, akTop, akRight, akBottom});
+    PanelGrid->SetBevelOuter(bvNone);
+    PanelGrid->SetColor(static_cast<TColor>(RGB(233, 233, 233)));
+    PanelGrid->SetParent(PanelBody);
+
+    ImgListApp = new TImageList(this);
+    ImgListApp->SetColorDepth(cd32Bit);
+    ImgListApp->SetBkColor(clWhite);
+
+    VSTRules1 = new TVirtualStringTree(this);
+    VSTRules1->SetBounds(1, 1, 578, 336);
+    VSTRules1->SetAnchors({akLeft, akTop, akRight, akBottom});
+    VSTRules1->SetNodeDataType<TNodeData1>();
+    SetUpListTree(VSTRules1);
+    VSTRules1->Font()->SetName(L"Roboto Condensed");
+    VSTRules1->Font()->SetHeight(-13);
+    VSTRules1->Header()->Font()->SetName(L"Roboto Condensed");
+    VSTRules1->Header()->Font()->SetHeight(-13);
+    for (const TColumnDef& def : kColumns) {
+        TVirtualTreeColumn* column = VSTRules1->Header()->Columns()->Add();
+        column->SetWidth(def.width);
+        column->SetVisible(def.visible);
+    }
+    VSTRules1->Header()->Columns()->Items(3)->SetText(L"Состояние");
+    VSTRules1->SetImages(ImgListApp);
+    VSTRules1->OnGetText = TVSTGetTextEvent::Of<&TFrmRulesPage::VSTRules1GetText>(this);
+    VSTRules1->OnGetImageIndex = TVTGetImageEvent::Of<&TFrmRulesPage::VSTRules1GetImageIndex>(this);
+    VSTRules1->OnCompareNodes = TVTCompareEvent::Fn<&CompareRuleNodes>();
+    VSTRules1->OnHeaderClick = TVTHeaderClickEvent::Of<&TFrmRulesPage::VSTRules1HeaderClick>(this);
+    VSTRules1->OnFocusChanged = TVTFocusChangeEvent::Of<&TFrmRulesPage::VSTRules1FocusChanged>(this);
+    VSTRules1->OnDblClick = TNotifyEvent::Of<&TFrmRulesPage::VSTRules1DblClick>(this);
+    VSTRules1->SetParent(PanelGrid);
+
+    auto button = [this](int top, TNotifyEvent click) {
+        TFcBmpButton* b = new TFcBmpButton(this);
+        b->SetBounds(616, top, 105, 25);
+        b->SetAnchors({akTop, akRight});
+        b->Font()->SetName(L"Roboto Condensed");
+        b->Font()->SetHeight(-14);
+        b->Font()->SetColor(clWhite);
+        b->OnClick = click;
+        b->SetParent(PanelBody);
+        return b;
+    };
+    FcBtnRuleAdd1 = button(54, TNotifyEvent::Of<&TFrmRulesPage::FcBtnRuleAdd1Click>(this));
+    FcBtnRuleEdit1 = button(85, TNotifyEvent::Of<&TFrmRulesPage::FcBtnRuleEdit1Click>(this));
+    FcBtnRuleDelete1 = button(116, TNotifyEvent::Of<&TFrmRulesPage::FcBtnRuleDelete1Click>(this));
+    FcBtnRuleEdit1->SetEnabled(false);
+    FcBtnRuleDelete1->SetEnabled(false);
+}
+
+void TFrmRulesPage::AfterConstruction() {
+    TForm::AfterConstruction();
+    PanelGrid->SetDoubleBuffered(true);
+    for (TFcBmpButton* b : {FcBtnRuleAdd1, FcBtnRuleEdit1, FcBtnRuleDelete1}) {
+        b->SetButtonSize(bszSmartScale);
+        b->SetSmartBorderWidth(12);
+    }
+    try {
+        PngResToBitmap(L"pagestrip", ImgStrip->Picture()->Bitmap(), clWhite);
+    } catch (const std::exception&) {
+        // A page without its band.
+    }
+    SkinBmpButton(FcBtnRuleAdd1, L"BtnDlgGreen", clWhite, true);
+    SkinBmpButton(FcBtnRuleEdit1, L"BtnDlgBlue", clWhite, true);
+    SkinBmpButton(FcBtnRuleDelete1, L"BtnDlgRed", clWhite, true);
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (auto* control = dynamic_cast<TControl*>(Components(i))) SetFontClearType(control->Font());
+    SetFontClearType(VSTRules1->Header()->Font());
+    InitBackButton(ImgBtnBack);
+    ImgBtnBack->SetLeft(PanelBody->Width() - ImgBtnBack->Width() - 30);
+    ChangeLanguage(CurrentLanguage);
+    FillRules();
+}
+
+void TFrmRulesPage::ChangeLanguage(int) {
+    const int lang = CurrentLanguage;
+    DrawBackButton(ImgBtnBack, false, false);
+    ImgBtnBack->SetLeft(PanelBody->Width() - ImgBtnBack->Width() - 30);
+    LbTitle->SetCaption((*kind_.title)[lang]);
+    VSTRules1->Header()->Columns()->Items(1)->SetText((*kind_.objectHeader)[lang]);
+    VSTRules1->Header()->Columns()->Items(2)->SetText(TrustColumns[2][lang]);
+    FcBtnRuleAdd1->SetCaption(BtnAddRule[lang]);
+    FcBtnRuleEdit1->SetCaption(BtnEditRule[lang]);
+    FcBtnRuleDelete1->SetCaption(BtnDeleteRule[lang]);
+}
+
+void TFrmRulesPage::FillRules(const std::wstring& focusKey) {
+    if (frmSettings) frmSettings->FillRuleGrid(VSTRules1, kind_.allowType, focusKey, ImgListApp);
+}
+
+// ---- the table ------------------------------------------------------------------------
+
+void TFrmRulesPage::VSTRules1GetText(TBaseVirtualTree* Sender, TVirtualNode* Node, int Column, std::wstring& CellText) {
+    CellText = RuleCellText(*Sender->GetNodeData<TNodeData1>(Node), Column, RuleShownPosition(Node));
+}
+
+void TFrmRulesPage::VSTRules1GetImageIndex(TBaseVirtualTree* Sender, TVirtualNode* Node, int Column, int& Index) {
+    if (Column == 1) Index = Sender->GetNodeData<TNodeData1>(Node)->ImgAppIndex;
+}
+
+void TFrmRulesPage::VSTRules1HeaderClick(TVTHeader*, const TVTHeaderHitInfo& HitInfo) {
+    if (HitInfo.Button != mbLeft || (HitInfo.Column != 1 && HitInfo.Column != 2)) return;
+    VSTRules1->CycleSortColumn(HitInfo.Column);
+}
+
+void TFrmRulesPage::VSTRules1FocusChanged(TBaseVirtualTree*, TVirtualNode* Node) {
+    FcBtnRuleEdit1->SetEnabled(Node != nullptr);
+    FcBtnRuleDelete1->SetEnabled(Node != nullptr);
+}
+
+void TFrmRulesPage::VSTRules1DblClick(TObject* Sender) { FcBtnRuleEdit1Click(Sender); }
+
+// ---- add, edit, delete ------------------------------------------------------------------
+
+void TFrmRulesPage::FcBtnRuleAdd1Click(TObject*) {
+    if (RuleDialogs().busy()) return;
+    TRuleAddInput input;
+    if (!RuleDialogs().add(kind_.trusted, input)) return;
+    if (frmMain && frmMain->Notebook1 && frmMain->Notebook1->ActivePage() != kind_.notebookPage)
+        frmMain->SetActiveTab(kind_.tab, -1);
+    int ptype = 0;
+    const bool written = AddRuleFromInput(input, kind_.trusted, ptype);
+    FillRules();
+    if (!written) LogUiError(std::wstring(kind_.addFailedLine) + std::to_wstring(ptype) + L"]");
+}
+
+void TFrmRulesPage::FcBtnRuleEdit1Click(TObject*) {
+    PVirtualNode node = VSTRules1->FocusedNode();
+    if (RuleDialogs().busy() || !node) return;
+    const TNodeData1 row = *VSTRules1->GetNodeData<TNodeData1>(node);
+    TStoredRule rule;
+    if (!ReadStoredRule(row.keyname, rule)) return;
+    std::wstring newPath;
+    std::array<std::wstring, 4> octets;
+    std::wstring port;
+    if (rule.ptype == 1) {
+        octets = SplitIpOctets(rule.ip);
+        if (rule.port > 0) port = std::to_wstring(rule.port);
+        if (!RuleDialogs().editIp(kind_.trusted, octets, port)) return;
+    } else if (rule.ptype == 0) {
+        if (!RuleDialogs().editApp(kind_.trusted, rule.path, newPath)) return;
+    } else {
+        return;
+    }
+    std::wstring newKey;
+    if (EditStoredRule(rule, newPath, octets, port, newKey)) FillRules(newKey);
+}
+
+void TFrmRulesPage::FcBtnRuleDelete1Click(TObject*) {
+    PVirtualNode node = VSTRules1->FocusedNode();
+    if (RuleDialogs().busy() || !node) return;
+    const TNodeData1 row = *VSTRules1->GetNodeData<TNodeData1>(node);
+    // An address shows as typed; a text entry (which has no page of its own
+    // in the dialog) shows its text the way an address does, without icon.
+    std::wstring shown = row.type_ == 0 ? ExtractFileName(row.app) : row.app;
+    if (row.type_ == 1) shown = row.port > 0 ? row.ip + L":" + std::to_wstring(row.port) : row.ip;
+    if (!RuleDialogs().confirmDelete(kind_.trusted, row.type_, shown, row.app)) return;
+    if (StoreKeyExists(kKeyRules) && StoreDeleteTree(StorePath(kKeyRules, row.keyname))) {
+        try {
+            VSTRules1->DeleteNode(node);
+        } catch (const std::exception&) {
+            // The reload below shows the list as it is.
+        }
+    }
+    FillRules();
+}

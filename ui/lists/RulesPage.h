@@ -1,0 +1,70 @@
+// The one design of the trusted and the blocked rule list pages (tabs 5 and
+// 6 of the main window): a table of rules with Add, Edit and Delete through
+// the dialog window. The two pages differ only in the values of
+// TRulesPageKind.
+#pragma once
+
+#include <string>
+
+#include "toolkit/windows/Forms.h"
+#include "ui/app/uLang.h"
+
+class TCanvas;
+class TFcBmpButton;
+class TImage;
+class TImageList;
+class TLabel;
+class TPanel;
+class TVTHeader;
+class TVirtualStringTree;
+class TBaseVirtualTree;
+class TVirtualNode;
+struct TVTHeaderHitInfo;
+
+struct TRulesPageKind {
+    const wchar_t* allowType;  // "1" trusted, "2" blocked: listed and written
+    int tab;                   // the page's tab of the main window
+    const wchar_t* notebookPage;
+    bool trusted;
+    const TLangText* title;
+    const TLangText* objectHeader;
+    const wchar_t* addFailedLine;  // followed by the ptype and "]"
+};
+
+class TFrmRulesPage : public TForm {
+public:
+    TFrmRulesPage(TComponent* owner, const TRulesPageKind& kind);
+    ~TFrmRulesPage() override;
+    void AfterConstruction() override;
+
+    void FcBtnRuleAdd1Click(TObject* Sender);
+    void FcBtnRuleEdit1Click(TObject* Sender);
+    void FcBtnRuleDelete1Click(TObject* Sender);
+    void ChangeLanguage(int Idx);
+    // Reloads the table (through the settings page's list routine).
+    void FillRules(const std::wstring& focusKey = L"");
+
+    const TRulesPageKind& Kind() const { return kind_; }
+
+    TImage* ImgFon = nullptr;
+    TPanel* PanelBody = nullptr;
+    TFcBmpButton* FcBtnRuleAdd1 = nullptr;
+    TFcBmpButton* FcBtnRuleEdit1 = nullptr;
+    TFcBmpButton* FcBtnRuleDelete1 = nullptr;
+    TImageList* ImgListApp = nullptr;
+    TPanel* PanelGrid = nullptr;
+    TVirtualStringTree* VSTRules1 = nullptr;
+    TImage* ImgStrip = nullptr;
+    TLabel* LbTitle = nullptr;  // LbRTrustTitle on the trusted page, LbSetTitle on the blocked one
+    TImage* ImgBtnBack = nullptr;
+
+private:
+    void CreateControls();
+    void VSTRules1GetText(TBaseVirtualTree* Sender, TVirtualNode* Node, int Column, std::wstring& CellText);
+    void VSTRules1GetImageIndex(TBaseVirtualTree* Sender, TVirtualNode* Node, int Column, int& Index);
+    void VSTRules1HeaderClick(TVTHeader* Sender, const TVTHeaderHitInfo& HitInfo);
+    void VSTRules1FocusChanged(TBaseVirtualTree* Sender, TVirtualNode* Node);
+    void VSTRules1DblClick(TObject* Sender);
+
+    const TRulesPageKind& kind_;
+};

@@ -1,0 +1,261 @@
+// Reading and counting the provider's byte counters and connection records,
+// and feeding the statistics charts with the result.
+#include "ui/main/TrafficPolling.h"
+
+#include <algorithm>
+
+#include "common/Constants.h"
+#include "common/RegistryStore.h"
+#include "toolkit/core/DateTime.h"
+#include "toolkit/core/FileUtils.h"
+#include "toolkit/core/SysUtils.h"
+#include "toolkit/windows/Label.h"
+#include "ui/app/UiErrorLog.h"
+#include "ui/widgets/uFrChart.h"
+
+TTrafficGlobals TrafficGlobals;
+void (*TrafficCounterReadHook)(const std::wstring& key, const std::wstring& name) = nullptr;
+
+namespace {
+
+bool QueryDword(HKEY key, const std::wstring& name, DWORD& value) {
+    DWORD type = 0, size = sizeof value;
+    return RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) ==
+               ERROR_SUCCESS &&
+           type == REG_DWORD && size == sizeof value;
+}
+
+void PutDword(HKEY key, const std::wstring& name, DWORD value) {
+    RegSetValueExW(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+}
+
+// The values of an open key with their text (empty for values that are not
+// text), in one pass: one registry call per value matters at once a second.
+struct TNamedText {
+    std::wstring name;
+    std::wstring text;
+};
+
+std::vector<TNamedText> ReadTextValues(HKEY key) {
+    std::vector<TNamedText> values;
+    DWORD count = 0, maxName = 0, maxData = 0;
+    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, &maxName, &maxData, nullptr,
+                         nullptr) != ERROR_SUCCESS)
+        return values;
+    values.reserve(count);
+    std::vector<wchar_t> name(maxName + 2);
+    std::vector<BYTE> data(maxData + sizeof(wchar_t) * 2);
+    for (DWORD i = 0, grown = 0;;) {
+        DWORD nameLength = static_cast<DWORD>(name.size()), dataLength = static_cast<DWORD>(data.size()), type = 0;
+        const LONG rc = RegEnumValueW(key, i, name.data(), &nameLength, nullptr, &type, data.data(), &dataLength);
+        if (rc == ERROR_MORE_DATA && grown++ < 4) {  // written to since the size was asked
+            name.resize(name.size() * 2 + 256);
+            data.resize(data.size() * 2 + 1024);
+            continue;
+        }
+        if (rc != ERROR_SUCCESS) break;
+        TNamedText& v = values.emplace_back();
+        v.name.assign(name.data(), nameLength);
+        if (type == REG_SZ || type == REG_EXPAND_SZ) {
+            v.text.assign(reinterpret_cast<const wchar_t*>(data.data()), dataLength / sizeof(wchar_t));
+            while (!v.text.empty() && v.text.back() == L'\0') v.text.pop_back();
+        }
+        ++i;
+    }
+    return values;
+}
+
+// Calls visit with each subkey of folder, opened for reading and writing
+// relative to the folder's one open handle (cheaper than a full path each).
+template <class F>
+void ForEachSubkey(const wchar_t* folder, F visit) {
+    UniqueHKey parent = StoreOpen(folder);
+    if (!parent) return;
+    wchar_t name[256];  // registry key names are at most 255 characters
+    for (DWORD i = 0;; ++i) {
+        DWORD length = 256;
+        if (RegEnumKeyExW(parent.get(), i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        const std::wstring subkey(name, length);
+        const UniqueHKey key = StoreOpenBelow(parent.get(), subkey, true);
+        if (key) visit(key.get(), subkey);
+    }
+}
+
+// The counter's bytes, and the counter reset. The provider adds to the same
+// value without a lock, so the value is read again right before the reset
+// and whatever arrived since the first read stays in it for the next round.
+// The counter is a DWORD: a value past 2^31 is a large count, not a negative
+// one.
+int64_t TakeCounter(HKEY key, const std::wstring& path, const std::wstring& name) {
+    DWORD counted = 0;
+    if (!QueryDword(key, name, counted) || counted == 0) return 0;
+    if (TrafficCounterReadHook) TrafficCounterReadHook(path, name);
+    DWORD current = counted;
+    if (!QueryDword(key, name, current)) current = counted;
+    PutDword(key, name, current - counted);  // modulo 2^32, like the provider's own adding
+    return counted;
+}
+
+// The text up to the next "_" from pos; false when there is no "_".
+bool NextField(const std::wstring& data, size_t& pos, std::wstring& field) {
+    const size_t end = data.find(L'_', pos);
+    if (end == std::wstring::npos) return false;
+    field = data.substr(pos, end - pos);
+    pos = end + 1;
+    return true;
+}
+
+bool IntField(const std::wstring& data, size_t& pos, int32_t& value) {
+    std::wstring field;
+    int v = 0;
+    if (!NextField(data, pos, field) || !TryStrToInt(field, v)) return false;
+    value = v;
+    return true;
+}
+
+void LogSkippedConnection(const std::wstring& program, const std::wstring& data) {
+    LogUiError(L"Ruv err - [ConnectionsUpdate] [prog=" + program + L"; s_tmp=" + data + L"]", true);
+}
+
+// One Connections\<key>_<pid> subkey into entry; counts what it keeps.
+void ReadProcessConnections(HKEY key, TNetTableInfo& entry, DWORD now, TConnectionCounts& counts) {
+    const std::vector<TNamedText> values = ReadTextValues(key);
+    for (const TNamedText& v : values) {
+        if (LowerCase(v.name) != L"path") continue;
+        entry.procname = ExtractFileName(v.text);
+        entry.folder = ExtractFileDir(v.text);
+        entry.fullpath = v.text;
+    }
+    // Deleted after the walk: deleting moves the indexes the walk uses.
+    std::vector<const std::wstring*> quiet;
+    for (const TNamedText& v : values) {
+        if (LowerCase(v.name) == L"path") continue;
+        TMyConInfo c;
+        int64_t socket = 0;
+        if (!TryStrToInt64(v.name.substr(0, v.name.find(L'_')), socket) || !ParseConnectionText(v.text, c)) {
+            LogSkippedConnection(entry.procname, v.text);
+            continue;
+        }
+        c.socket = static_cast<uint32_t>(socket);
+        c.debug = v.text;
+        const DWORD age = c.tickcount > now ? 1000000000u : now - c.tickcount;
+        if (c.protWithCon == 1 || (c.protWithCon == 0 && age < kQuietConnectionMs)) {
+            (c.conType == 0 ? counts.out : counts.in) += 1;
+            entry.cons.push_back(std::move(c));
+        } else if (c.protWithCon == 0 && static_cast<DWORD>(now - c.tickcount) >= kQuietConnectionMs) {
+            quiet.push_back(&v.name);
+        }
+    }
+    for (const std::wstring* name : quiet) RegDeleteValueW(key, name->c_str());
+}
+
+}  // namespace
+
+TTrafficSums ReadTrafficCounters() {
+    TTrafficSums sums;
+    ForEachSubkey(kKeyTraffData, [&](HKEY key, const std::wstring& name) {
+        const std::wstring path = StorePath(kKeyTraffData, name);
+        sums.send += TakeCounter(key, path, L"sendbytes");
+        sums.recv += TakeCounter(key, path, L"recvbytes");
+    });
+    return sums;
+}
+
+TTrafficSums CountTraffic(TTrafficGlobals& g, TTrafficSums sums, bool guardOn, DWORD now) {
+    // With protection off the counters are still reset, so nothing piles up
+    // for the moment it comes back on, but nothing is counted.
+    if (!guardOn) sums = {};
+    g.SendTotal = std::max<int64_t>(g.SendTotal + sums.send, 0);
+    g.RecvTotal = std::max<int64_t>(g.RecvTotal + sums.recv, 0);
+
+    if (g.Ring.size() >= kTrafficRingSize) g.Ring.erase(g.Ring.begin());
+    g.Ring.push_back({static_cast<int32_t>(sums.recv), static_cast<int32_t>(sums.send), now});
+
+    if (static_cast<DWORD>(now - g.RateTicks) >= kRateIntervalMs) {
+        int64_t recv = 0, send = 0;
+        DWORD age = 0;
+        for (auto it = g.Ring.rbegin(); it != g.Ring.rend(); ++it) {
+            recv += it->recv;
+            send += it->send;
+            age = static_cast<DWORD>(now - it->Ticks) / 1000;
+            if (age >= kRateWindowSeconds) break;
+        }
+        const int64_t divisor = std::max<DWORD>(age, 1);
+        g.RecvRate = recv / divisor;
+        g.SendRate = send / divisor;
+        g.RateTicks = now;
+    } else if (now < g.RateTicks) {
+        g.RateTicks = now;  // the tick count wrapped
+    }
+    return sums;
+}
+
+std::wstring KbText(int64_t bytes) {
+    if (bytes < 10) return L"0";
+    const double kb = bytes / 1000.0;
+    if (bytes < 1000) return FloatToStrF(kb, ffFixed, 15, 2);
+    if (bytes < 10000) return FloatToStrF(kb, ffFixed, 15, 1);
+    return IntToStr(bytes / 1000);
+}
+
+bool ParseConnectionText(const std::wstring& data, TMyConInfo& c) {
+    TMyConInfo r = c;
+    size_t pos = 0;
+    std::wstring field;
+    if (!IntField(data, pos, r.conType) || !IntField(data, pos, r.conKind) || !IntField(data, pos, r.sokType) ||
+        !IntField(data, pos, r.sokProtocol) || !IntField(data, pos, r.protWithCon))
+        return false;
+    if (!NextField(data, pos, r.ip) || !IntField(data, pos, r.port)) return false;
+    // The provider writes its tick count unsigned; after 24.8 days of uptime it
+    // no longer fits a signed number.
+    int64_t tick = 0;
+    if (!NextField(data, pos, field) || !TryStrToInt64(field, tick) || tick < INT32_MIN || tick > UINT32_MAX)
+        return false;
+    r.tickcount = static_cast<uint32_t>(tick);
+    const size_t end = data.find(L'_', pos);
+    if (!TryStrToInt64(data.substr(pos, end == std::wstring::npos ? std::wstring::npos : end - pos), r.dtunix))
+        return false;
+    const uint32_t socket = c.socket;
+    std::wstring debug = std::move(c.debug);
+    c = std::move(r);
+    c.socket = socket;
+    c.debug = std::move(debug);
+    return true;
+}
+
+TConnectionCounts ReadConnections(std::vector<TNetTableInfo>& table, DWORD now) {
+    table.clear();
+    TConnectionCounts counts;
+    ForEachSubkey(kKeyConnections, [&](HKEY key, const std::wstring&) {
+        ReadProcessConnections(key, table.emplace_back(), now, counts);
+    });
+    return counts;
+}
+
+TConnectionCounts CountConnections(TTrafficGlobals& g, TConnectionCounts counts, bool guardOn) {
+    if (!guardOn) counts = {};
+    g.InCount = counts.in;
+    g.OutCount = counts.out;
+    return counts;
+}
+
+void FeedTrafficCharts(const TStatsTargets& t, TTrafficSums sums, double now) {
+    const double recv = static_cast<double>(sums.recv), send = static_cast<double>(sums.send);
+    if (t.Traff1) {
+        t.Traff1->AddArrayValues({recv}, {send});
+        // One record per point: the oldest goes with the point that slid out.
+        TFrChart::DeleteHintValues(t.Traff1->FirstHintValues, 0, 1);
+        TFrChart::DeleteHintValues(t.Traff1->SecondHintValues, 0, 1);
+        t.Traff1->AddHintProcesses({}, {}, sums.recv, sums.send, true);
+    }
+    if (t.Traff2) t.Traff2->AddArrayValues({send}, {recv});
+    if (t.TimeNow) t.TimeNow->SetCaption(FormatDateTime(L"hh:nn:ss", now));
+    if (t.Traff1)
+        for (TLabel* label : t.AgoLabels) t.Traff1->UpdateAgoLabel(label, true);
+}
+
+void FeedConnectionCharts(const TStatsTargets& t, TConnectionCounts counts) {
+    const double in = static_cast<double>(counts.in), out = static_cast<double>(counts.out);
+    if (t.Con1) t.Con1->AddArrayValues({in}, {out});
+    if (t.Con2) t.Con2->AddArrayValues({out}, {in});
+}
