@@ -776,6 +776,44 @@ protected:
     }
 };
 
+// Every page with a back button shows it from the page's first show, in
+// the program's order of making the windows: on the screen, inside its page,
+// in the button's grey.
+TEST_F(AllWindowsTest, EveryPageShowsItsBackButtonFromItsFirstShow) {
+    StartAll();
+    struct Page {
+        int tab;
+        const char* name;
+        TImage* back;
+    };
+    const Page pages[] = {{2, "statistics", frmStats->ImgBtnBack},
+                          {3, "connections", FrmConnects->ImgBtnBack},
+                          {4, "settings", frmSettings->ImgBtnBack},
+                          {5, "allowed list", frmRulesTrust->ImgBtnBack},
+                          {6, "blocked list", frmRulesBlock->ImgBtnBack}};
+    for (const Page& page : pages) {
+        frmMain->SetActiveTab(page.tab, 1);
+        frmMain->Repaint();
+        Pump(60);
+        TImage* back = page.back;
+        ASSERT_NE(back, nullptr) << page.name;
+        EXPECT_TRUE(back->Visible()) << page.name;
+        EXPECT_GT(back->Width(), 40) << page.name;
+        EXPECT_GE(back->Left(), 0) << page.name;
+        EXPECT_LE(back->Left() + back->Width(), back->Parent()->ClientWidth()) << page.name;
+        // The button's grey on the screen where it lies.
+        const RECT r = ScreenBounds(back);
+        TestDib dib(r.right - r.left, r.bottom - r.top);
+        HDC screen = GetDC(nullptr);
+        BitBlt(dib.dc, 0, 0, dib.width, dib.height, screen, r.left, r.top, SRCCOPY);
+        ReleaseDC(nullptr, screen);
+        int grey = 0;
+        for (int y = 0; y < dib.height; ++y)
+            for (int x = 0; x < dib.width; ++x) grey += dib.At(x, y) == RGB(152, 152, 152);
+        EXPECT_GT(grey, dib.width * dib.height / 3) << page.name;
+    }
+}
+
 // Choosing a language in the settings page's list re-captions every window
 // there is and stores the choice; windowed buttons carry it as their text.
 TEST_F(AllWindowsTest, ChoosingALanguageReCaptionsEveryWindowAndStoresIt) {

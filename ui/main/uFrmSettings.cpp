@@ -101,6 +101,8 @@ TfrmSettings::TfrmSettings(TComponent* owner) : TForm(owner) {
     CreateControls();
 }
 
+void TfrmSettings::PanelBodyResize(TObject*) { PlaceBackButton(ImgBtnBack); }
+
 TfrmSettings::~TfrmSettings() {
     if (frmSettings == this) frmSettings = nullptr;
 }
@@ -158,6 +160,7 @@ void TfrmSettings::MakeTile(TPanel*& panel, TImage*& back, TLabel*& title, TLabe
 void TfrmSettings::CreateControls() {
     PanelBody = new TPanel(this);
     PanelBody->SetAlign(alClient);
+    PanelBody->OnResize = TNotifyEvent::Of<&TfrmSettings::PanelBodyResize>(this);
     PanelBody->SetBevelOuter(bvNone);
     PanelBody->SetColor(clWhite);
     PanelBody->SetParent(this);

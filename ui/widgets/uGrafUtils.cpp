@@ -258,6 +258,11 @@ void DrawBackButton(TImage* image, bool hot, bool pressed) {
     image->Invalidate();
 }
 
+void PlaceBackButton(TImage* image) {
+    if (!image || !image->Parent()) return;
+    image->SetLeft(image->Parent()->ClientWidth() - image->Width() - 30);
+}
+
 TImage* BackButtonOrigin() { return backButtonOrigin; }
 
 void SetBackButtonOrigin(TImage* origin) { backButtonOrigin = origin; }

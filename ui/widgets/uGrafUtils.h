@@ -76,6 +76,11 @@ void DrawBackButton(TImage* image, bool hot, bool pressed);
 void InitBackButton(TImage* image);
 // The button whose five handlers InitBackButton hands on: the main window's
 // own, hidden back button, set when that window is created.
+// Places a page's back button 30 pixels from its parent's right edge; the
+// pages call it at every resize, so an embedded page that was sized later
+// than it was made (or re-texted while it had no size) still shows it.
+void PlaceBackButton(TImage* image);
+
 TImage* BackButtonOrigin();
 void SetBackButtonOrigin(TImage* origin);
 
