@@ -366,6 +366,27 @@ TEST_F(MainWindowTest, LanguageAndAdvertComeFromTheStore) {
 
 // ---- Window behaviour --------------------------------------------------------------
 
+// The pictures of the buttons on the dark top band are composed on the band
+// itself: no light square shows around their round shapes.
+TEST_F(MainWindowTest, TheTopBandsButtonsHaveNoSquareAroundThem) {
+    Start();
+    TBitmap* band = frmMain->ImgMainTop->Picture()->Bitmap();
+    for (TFcBmpButton* button : {frmMain->FcBtnHelp, frmMain->FcBtnClose, frmMain->FcBtnMin}) {
+        const std::string what = Narrow(button->Name());
+        TBitmap* up = button->Bitmaps()->Up();
+        ASSERT_GT(up->Width(), 0) << what;
+        const TColor under = band->Canvas()->Pixel(button->Left(), button->Top());
+        for (POINT corner : {POINT{0, 0}, POINT{up->Width() - 1, 0}, POINT{0, up->Height() - 1}}) {
+            const COLORREF seen = ColorToRGB(up->Canvas()->Pixel(corner.x, corner.y));
+            const COLORREF want = ColorToRGB(under);
+            EXPECT_LE(std::abs(GetRValue(seen) - GetRValue(want)) + std::abs(GetGValue(seen) - GetGValue(want)) +
+                          std::abs(GetBValue(seen) - GetBValue(want)),
+                      24)
+                << what << " at " << corner.x << "," << corner.y;
+        }
+    }
+}
+
 TEST_F(MainWindowTest, IsTheHiddenMainFormWithItsNameAndClass) {
     Start();
     HWND window = frmMain->Handle();

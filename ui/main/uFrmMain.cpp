@@ -582,7 +582,8 @@ void TfrmMain::Init() {
         };
         windowButton(FcBtnClose, L"btnclose", L"btnclose_k");
         windowButton(FcBtnMin, L"btnmin", L"btnmin_k");
-        SkinBmpButton(FcBtnHelp, L"BtnHelp", clWhite, false);
+        // The help button's round picture lies on the same band.
+        SkinBmpButton(FcBtnHelp, L"BtnHelp", band->Canvas()->Pixel(FcBtnHelp->Left(), FcBtnHelp->Top()), false);
     } catch (...) {
         LogUiError(L"Ruv err - [frmMain.Init #final]");
     }
