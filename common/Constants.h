@@ -1,24 +1,12 @@
-// Names that all three deliverables share: the registry tree, the mutexes and
-// the window message. Compiled into the provider, the tool and the UI alike.
+// Names that all three deliverables share: the registry tree (its contract is
+// common/StoreContract.h), the mutexes and the window message. Compiled into
+// the provider, the tool and the UI alike.
 #pragma once
 
 #include <windows.h>
 
-// HKLM\SOFTWARE\VantrelixFirewall, always opened in the 32-bit view so the
-// 64-bit provider and tool see the same tree as the 32-bit user interface.
-inline constexpr wchar_t kRegistryRoot[] = L"SOFTWARE\\VantrelixFirewall";
-inline constexpr REGSAM kRegistryView = KEY_WOW64_32KEY;
-
-// Subkeys of the tree.
-inline constexpr wchar_t kKeyRules[] = L"Rules";
-inline constexpr wchar_t kKeyRulesOnce[] = L"Rules_once";
-inline constexpr wchar_t kKeyRulesOld[] = L"Rules_old";
-inline constexpr wchar_t kKeyApps[] = L"Apps";
-inline constexpr wchar_t kKeyConnections[] = L"Connections";
-inline constexpr wchar_t kKeyEvents[] = L"Events";
-inline constexpr wchar_t kKeyTraffData[] = L"TraffData";
-inline constexpr wchar_t kKeySettings[] = L"Settings";
-inline constexpr wchar_t kKeyUpdate[] = L"Update";
+// The registry tree, its subkeys, value names and codes.
+#include "common/StoreContract.h"
 
 // Single instance of the UI; "_" and the session number follow when given.
 inline constexpr wchar_t kInstanceMutexName[] = L"vantrelix{05D89249-9B7D-4869-B3CA-21ACE836D8AC}";

@@ -47,8 +47,7 @@ std::wstring StoreReadString(const std::wstring& sub, const std::wstring& name);
 DWORD StoreReadDword(const std::wstring& sub, const std::wstring& name, DWORD def = 0);
 
 // With create unset nothing is written under a missing key.
-bool StoreWriteString(const std::wstring& sub, const std::wstring& name, const std::wstring& value,
-                      bool create = true);
+bool StoreWriteString(const std::wstring& sub, const std::wstring& name, const std::wstring& value, bool create = true);
 bool StoreWriteDword(const std::wstring& sub, const std::wstring& name, DWORD value, bool create = true);
 
 // Names in the order the registry enumerates them; empty when missing.
@@ -58,3 +57,29 @@ std::vector<std::wstring> StoreListValues(const std::wstring& sub);
 bool StoreDeleteValue(const std::wstring& sub, const std::wstring& name);
 // Deletes the key with everything below it; true when it is gone.
 bool StoreDeleteTree(const std::wstring& sub);
+
+// ---- Values of a key already open ----------------------------------------------------
+// A list that loads many records, and the once-a-second polling, open each
+// key once and read its values here. Any open key will do (the system's
+// fonts key too). Nothing here throws either.
+enum class StoreGet { Ok, Missing, WrongType, Failed };
+
+// A string value (REG_SZ or REG_EXPAND_SZ), read in one call when it is short.
+StoreGet StoreKeyString(HKEY key, const wchar_t* name, std::wstring& value);
+// "" when missing or not a string.
+std::wstring StoreReadKeyString(HKEY key, const wchar_t* name);
+// A REG_DWORD value.
+StoreGet StoreKeyDword(HKEY key, const wchar_t* name, DWORD& value);
+bool StoreWriteKeyString(HKEY key, const wchar_t* name, const std::wstring& value);
+bool StoreWriteKeyDword(HKEY key, const wchar_t* name, DWORD value);
+bool StoreDeleteKeyValue(HKEY key, const wchar_t* name);
+
+// Every value of an open key with its text ("" for values that are not
+// text), in one pass: one registry call per value.
+struct StoreNamedText {
+    std::wstring name;
+    std::wstring text;
+};
+std::vector<StoreNamedText> StoreKeyTexts(HKEY key);
+// The names of the subkeys of an open key.
+std::vector<std::wstring> StoreKeySubkeys(HKEY key);

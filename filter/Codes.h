@@ -5,15 +5,7 @@
 #include <cstdint>
 #include <string>
 
-// A program's rule as its "enable" value holds it.
-enum class RuleState : int32_t { None = 0, Allowed = 1, Blocked = 2 };
-
-// "1" and "2" are rules; every other text is none.
-inline RuleState RuleFromText(const std::wstring& text) {
-    if (text == L"1") return RuleState::Allowed;
-    if (text == L"2") return RuleState::Blocked;
-    return RuleState::None;
-}
+#include "common/StoreContract.h"  // RuleState, the rule code both sides share
 
 // conType of a connection value or a block event.
 enum class ConType : int32_t {

@@ -33,7 +33,7 @@ private:
 bool GetGuardState(ProcessState& st, bool refresh) {
     if (refresh) {
         try {
-            st.guardOn.store(GetSetingsRegistry(st, L"GuardState") != L"0");
+            st.guardOn.store(GuardFromText(GetSetingsRegistry(st, kValueGuardState)));
         } catch (...) {
         }
     }
@@ -55,7 +55,7 @@ bool CheckAppRule(ProcessState& st, const DecisionCall& call, bool& asked) {
     try {
         if (!GetGuardState(st, true)) return true;
         step = 1;
-        std::wstring text = GetSetingsRegistry(st, L"TrafBlockMode");
+        std::wstring text = GetSetingsRegistry(st, kValueTrafBlockMode);
         BlockMode mode = ClassifyBlockMode(text);
         st.blockModeNumber.store(BlockModeNumberOf(text));
         st.blockMode.store(mode);
@@ -197,14 +197,15 @@ void LoadIPRules(ProcessState& st) {
     if (!StoreKeyExists(kKeyRules)) return;
     for (const std::wstring& name : StoreListSubkeys(kKeyRules)) {
         std::wstring key = StorePath(kKeyRules, name);
-        if (StoreValueType(key, L"ptype") != REG_DWORD || StoreReadDword(key, L"ptype") != 1) continue;
-        std::wstring enable = StoreReadString(key, L"enable");
-        std::wstring ip = StoreReadString(key, L"ip");
-        if (ip.empty() || StoreValueType(key, L"port") != REG_DWORD) continue;
-        AddressRule rule{ip, static_cast<int32_t>(StoreReadDword(key, L"port"))};
-        if (enable == L"2")
+        if (StoreValueType(key, kValuePtype) != REG_DWORD || StoreReadDword(key, kValuePtype) != kPtypeAddress)
+            continue;
+        std::wstring enable = StoreReadString(key, kValueEnable);
+        std::wstring ip = StoreReadString(key, kValueIp);
+        if (ip.empty() || StoreValueType(key, kValuePort) != REG_DWORD) continue;
+        AddressRule rule{ip, static_cast<int32_t>(StoreReadDword(key, kValuePort))};
+        if (enable == kRuleBlockedText)
             st.blockIPList.push_back(rule);
-        else if (enable == L"1")
+        else if (enable == kRuleAllowedText)
             st.allowIPList.push_back(rule);
     }
 }

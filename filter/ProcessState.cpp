@@ -16,11 +16,11 @@
 #include "filter/Recording.h"
 
 BlockMode ClassifyBlockMode(const std::wstring& text) {
-    if (text == L"0") return BlockMode::BlockAll;
-    if (text == L"2") return BlockMode::AllowAll;
-    if (text == L"10" || text == L"11" || text == L"12") return BlockMode::AllowListed;
-    if (text == L"20" || text == L"21" || text == L"22") return BlockMode::BlockListed;
-    return BlockMode::Ask;  // "1", missing or anything else
+    if (text == kBlockModeBlockAll) return BlockMode::BlockAll;
+    if (text == kBlockModeAllowAll) return BlockMode::AllowAll;
+    if (BlockModeInGroup(text, kBlockModeAllowListedGroup)) return BlockMode::AllowListed;
+    if (BlockModeInGroup(text, kBlockModeBlockListedGroup)) return BlockMode::BlockListed;
+    return BlockMode::Ask;  // kBlockModeAsk, missing or anything else
 }
 
 namespace {
@@ -103,7 +103,7 @@ bool AttachProcess(const FilterPlatform& platform) {
     if (st->watchStopEvent && st->watchAckEvent && st->watchParkEvent)
         st->watchThread.reset(CreateThread(nullptr, 0, GuardWatchThread, st.get(), 0, nullptr));
 
-    SetRegistryKeyVal(StorePath(kKeyApps, st->appKey), L"start", L"1");
+    SetRegistryKeyVal(StorePath(kKeyApps, st->appKey), kValueStart, kStartPendingText);
     st->systemProcess = IsSystemProcess(*st, st->hostExePath);
     st->Trace(L"Start ok (x64)");
     st->attached = true;

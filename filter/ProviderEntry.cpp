@@ -30,7 +30,7 @@ int SaveBaseTable(ProcessState& st, DWORD catalogEntryId, const WSPPROC_TABLE& t
 }  // namespace
 
 bool IsSafeProcess(const std::wstring& path) {
-    std::wstring folder = GetRegistryKeyVal(L"", L"path");
+    std::wstring folder = GetRegistryKeyVal(L"", kValuePath);
     if (folder.empty()) return false;
     if (folder.back() != L'\\') folder += L'\\';
     return LowerCase(folder + L"Vantrelix.exe") == LowerCase(path);

@@ -33,9 +33,9 @@ bool SetRegistryKeyVal(const std::wstring& keyPath, const std::wstring& name, co
 RuleState GetRegistryRules(ProcessState& st) {
     try {
         std::wstring key = AppKey(st);
-        RuleState rule = RuleFromText(StoreReadString(StorePath(kKeyRules, key), L"enable"));
-        if (rule == RuleState::None && StoreReadString(StorePath(kKeyApps, key), L"start") != L"1")
-            rule = RuleFromText(StoreReadString(StorePath(kKeyRulesOnce, key), L"enable"));
+        RuleState rule = RuleFromText(StoreReadString(StorePath(kKeyRules, key), kValueEnable));
+        if (rule == RuleState::None && StoreReadString(StorePath(kKeyApps, key), kValueStart) != kStartPendingText)
+            rule = RuleFromText(StoreReadString(StorePath(kKeyRulesOnce, key), kValueEnable));
         return rule;
     } catch (...) {
         st.Error(L"LSP ERROR (EN:0) - [GetRegistryRules] " + st.ProcessTag() + L" ");
@@ -48,10 +48,10 @@ void SetRegistryRules(ProcessState& st, const std::wstring& ip, const std::wstri
     try {
         if (!StoreKeyExists(kKeyRulesOld)) return;
         std::wstring key = StorePath(kKeyRulesOld, AppKey(st));
-        bool ok = StoreWriteString(key, L"path", path) && StoreWriteString(key, L"ip", ip) &&
-                  StoreWriteDword(key, L"port", static_cast<DWORD>(port)) &&
-                  StoreWriteString(key, L"accept", accept ? L"1" : L"0") &&
-                  StoreWriteDword(key, L"protocol", static_cast<DWORD>(protocol));
+        bool ok = StoreWriteString(key, kValuePath, path) && StoreWriteString(key, kValueIp, ip) &&
+                  StoreWriteDword(key, kValuePort, static_cast<DWORD>(port)) &&
+                  StoreWriteString(key, kValueAccept, AcceptText(accept)) &&
+                  StoreWriteDword(key, kValueProtocol, static_cast<DWORD>(protocol));
         if (!ok) st.Error(L"LSP ERROR (EN:0) - [SetRegistryRules] " + st.ProcessTag());
     } catch (...) {
         st.Error(L"LSP ERROR (EN:0) - [SetRegistryRules] " + st.ProcessTag());
@@ -128,7 +128,7 @@ bool SetConectionRegistry(ProcessState& st, const TMyConInfo& c) {
             log.Step(3);
             // "path" is written with the key; the user interface never
             // deletes it alone.
-            if (!opened || PutString(key, L"path", st.hostExePath)) {
+            if (!opened || PutString(key, kValuePath, st.hostExePath)) {
                 log.Step(4);
                 if (PutString(key, ConnectionValueName(c), ConnectionText(c))) return true;
             }
@@ -201,7 +201,8 @@ void SetEventRegistry(ProcessState& st, const TMyConInfo& c) {
             return;
         }
         log.Step(3);
-        if (!StoreWriteString(key, L"path", st.hostExePath) || !StoreWriteString(key, L"block", ConnectionText(c))) {
+        if (!StoreWriteString(key, kValuePath, st.hostExePath) ||
+            !StoreWriteString(key, kValueBlock, ConnectionText(c))) {
             log.Fail(failed);
             return;
         }
@@ -282,15 +283,15 @@ bool SetTraffRegistry(ProcessState& st, int64_t& sent, int64_t& received) {
         UniqueHKey key = StoreOpen(StorePath(kKeyTraffData, AppKey(st)), true, true);
         if (!key) return log.Fail();
         log.Step(2);
-        if (!PutString(key.get(), L"path", st.hostExePath)) return log.Fail();
+        if (!PutString(key.get(), kValuePath, st.hostExePath)) return log.Fail();
         log.Step(3);
         if (sent > 0) {
-            if (!AddToCounter(key.get(), L"sendbytes", sent)) return log.Fail();
+            if (!AddToCounter(key.get(), kValueSendBytes, sent)) return log.Fail();
             sent = 0;
         }
         log.Step(4);
         if (received > 0) {
-            if (!AddToCounter(key.get(), L"recvbytes", received)) return log.Fail();
+            if (!AddToCounter(key.get(), kValueRecvBytes, received)) return log.Fail();
             received = 0;
         }
         return true;

@@ -76,4 +76,50 @@ TEST_F(RegistryStoreTest, LongStringValuesAreReadWhole) {
     EXPECT_EQ(StoreReadString(L"", L"advt"), big);
 }
 
+// The reads of a key already open, as the lists and the polling use them:
+// strings either side of the one-call buffer, the three outcomes and the
+// names with their texts in one pass.
+TEST_F(RegistryStoreTest, OpenKeyReadsTellMissingFromMistyped) {
+    for (size_t length : {0u, 1u, 262u, 263u, 264u, 265u, 4000u}) {
+        const std::wstring text(length, L'y');
+        ASSERT_TRUE(StoreWriteString(L"Open", L"s", text));
+        UniqueHKey key = StoreOpen(L"Open");
+        ASSERT_TRUE(key);
+        std::wstring read = L"old";
+        EXPECT_EQ(StoreKeyString(key.get(), L"s", read), StoreGet::Ok) << length;
+        EXPECT_EQ(read, text) << length;
+        EXPECT_EQ(StoreReadKeyString(key.get(), L"s"), text) << length;
+    }
+    ASSERT_TRUE(StoreWriteDword(L"Open", L"d", 42));
+    UniqueHKey key = StoreOpen(L"Open", true);
+    ASSERT_TRUE(key);
+    std::wstring text;
+    DWORD value = 0;
+    EXPECT_EQ(StoreKeyString(key.get(), L"none", text), StoreGet::Missing);
+    EXPECT_EQ(StoreKeyString(key.get(), L"d", text), StoreGet::WrongType);
+    EXPECT_EQ(StoreKeyDword(key.get(), L"none", value), StoreGet::Missing);
+    EXPECT_EQ(StoreKeyDword(key.get(), L"s", value), StoreGet::WrongType);
+    EXPECT_EQ(StoreKeyDword(key.get(), L"d", value), StoreGet::Ok);
+    EXPECT_EQ(value, 42u);
+
+    EXPECT_TRUE(StoreWriteKeyDword(key.get(), L"d", 7));
+    EXPECT_TRUE(StoreWriteKeyString(key.get(), L"s", L"short"));
+    EXPECT_EQ(StoreReadDword(L"Open", L"d"), 7u);
+    std::vector<StoreNamedText> all = StoreKeyTexts(key.get());
+    std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].name, L"d");
+    EXPECT_EQ(all[0].text, L"");
+    EXPECT_EQ(all[1].name, L"s");
+    EXPECT_EQ(all[1].text, L"short");
+    EXPECT_TRUE(StoreDeleteKeyValue(key.get(), L"d"));
+    EXPECT_FALSE(StoreValueExists(L"Open", L"d"));
+
+    ASSERT_TRUE(StoreCreateKey(L"Open\\a"));
+    ASSERT_TRUE(StoreCreateKey(L"Open\\b"));
+    std::vector<std::wstring> subkeys = StoreKeySubkeys(key.get());
+    std::sort(subkeys.begin(), subkeys.end());
+    EXPECT_EQ(subkeys, (std::vector<std::wstring>{L"a", L"b"}));
+}
+
 }  // namespace

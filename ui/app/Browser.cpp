@@ -7,6 +7,7 @@
 #include <cwctype>
 #include <vector>
 
+#include "common/RegistryStore.h"
 #include "toolkit/core/SysUtils.h"
 #include "ui/app/UiPlatform.h"
 
@@ -21,18 +22,7 @@ std::wstring ReadDefaultValue(HKEY root, const std::wstring& path) {
         key.release();
         return {};
     }
-    DWORD type = 0, size = 0;
-    if (RegQueryValueExW(key.get(), nullptr, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
-        (type != REG_SZ && type != REG_EXPAND_SZ))
-        return {};
-    std::wstring value(size / sizeof(wchar_t) + 1, L'\0');
-    DWORD bytes = static_cast<DWORD>(value.size() * sizeof(wchar_t));
-    if (RegQueryValueExW(key.get(), nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &bytes) !=
-        ERROR_SUCCESS)
-        return {};
-    value.resize(bytes / sizeof(wchar_t));
-    while (!value.empty() && value.back() == L'\0') value.pop_back();
-    return value;
+    return StoreReadKeyString(key.get(), nullptr);
 }
 
 class TEnvironmentBlock {

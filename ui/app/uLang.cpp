@@ -4,6 +4,7 @@
 
 #include <cassert>
 
+#include "common/StoreContract.h"
 #include "toolkit/core/SysUtils.h"
 #include "toolkit/core/Threads.h"
 #include "ui/app/MakerSite.h"
@@ -23,9 +24,8 @@ int GetLanguageIndex(const std::wstring& name) {
 }
 
 int BlockModeToIndex(const std::wstring& code) {
-    static const wchar_t* const codes[] = {L"1", L"2", L"0", L"10", L"20"};
-    for (int i = 0; i < 5; ++i)
-        if (code == codes[i]) return i + 1;
+    for (size_t i = 0; i < kBlockModeCodes.size(); ++i)
+        if (code == kBlockModeCodes[i]) return static_cast<int>(i) + 1;
     return 0;
 }
 

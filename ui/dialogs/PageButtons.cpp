@@ -4,6 +4,7 @@
 
 #include "common/Constants.h"
 #include "common/RegistryStore.h"
+#include "common/StoreContract.h"
 #include "controls/FcBmpBtn.h"
 #include "controls/FcCmboBx.h"
 #include "toolkit/core/SysUtils.h"
@@ -96,7 +97,7 @@ void TfrmDialogs::FcBtnOk2Click(TObject*) { CloseWith(mrOk); }
 void TfrmDialogs::FcBtnCancel2Click(TObject*) {
     if (ActiveDlg == dlgUpdate) {
         // The periodic update check stays quiet for a day after this.
-        StoreWriteString(kKeyUpdate, L"canceldt", std::to_wstring(LocalUnixSeconds()));
+        StoreWriteString(kKeyUpdate, kValueCancelDt, std::to_wstring(LocalUnixSeconds()));
     } else if (ActiveDlg == dlgUpdateOk) {
         // Programs that still answer may save their work and end themselves.
         ExitWindowsWithPrivilege(EWX_REBOOT | EWX_FORCEIFHUNG);

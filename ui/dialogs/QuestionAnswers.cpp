@@ -7,6 +7,7 @@
 
 #include "common/Constants.h"
 #include "common/RegistryStore.h"
+#include "common/StoreContract.h"
 #include "controls/FcBmpBtn.h"
 #include "toolkit/core/SysUtils.h"
 #include "ui/app/GlobalParams.h"
@@ -47,9 +48,9 @@ void TfrmDialogs::AnswerQuestion(bool allow) {
         if (recorded) {
             step = 2;
             const int64_t seconds = LocalUnixSeconds();
-            SetRegistryEvent(std::to_wstring(seconds) + L"_q", L"quest", FPath, FSokProtocol, FPort, FIp);
+            SetRegistryEvent(std::to_wstring(seconds) + L"_q", kValueQuest, FPath, FSokProtocol, FPort, FIp);
             if (allow)
-                SetRegistryEvent(std::to_wstring(seconds + 1) + L"_a", L"allow", FPath, FSokProtocol, FPort, FIp);
+                SetRegistryEvent(std::to_wstring(seconds + 1) + L"_a", kValueAllow, FPath, FSokProtocol, FPort, FIp);
             step = 3;
             const std::wstring folder = Trim(FRegPath);
             if (!folder.empty() && !FRegKey.empty() && StoreKeyExists(kKeyRulesOld))
@@ -76,7 +77,7 @@ void TfrmDialogs::ClearData() {
     FIp.clear();
     FPath.clear();
     FPort = 0;
-    FAccept = L"0";
+    FAccept = kAcceptNoText;
     FSokProtocol = 0;
     FDebugData.clear();
 }

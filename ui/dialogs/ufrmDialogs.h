@@ -20,6 +20,7 @@
 #include <map>
 #include <string>
 
+#include "common/StoreContract.h"
 #include "toolkit/windows/Forms.h"
 
 class TFcBmpButton;
@@ -127,7 +128,7 @@ public:
     std::wstring FIp;
     std::wstring FPath;
     int32_t FPort = 0;
-    std::wstring FAccept = L"0";
+    std::wstring FAccept = kAcceptNoText;
     int32_t FSokProtocol = 0;
     std::wstring FDebugData;
 

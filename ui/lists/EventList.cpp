@@ -1,5 +1,6 @@
 #include "ui/lists/EventList.h"
 
+#include "common/StoreContract.h"
 #include "toolkit/core/SysUtils.h"
 #include "ui/app/GlobalParams.h"
 
@@ -58,7 +59,7 @@ TEventObj::TEventObj(const std::wstring& AEventType, const std::wstring& AEventD
 void TEventList::AddEvent(const std::wstring& AEventType, const std::wstring& AEventData, const std::wstring& APath) {
     if (IsAppExists(APath, AEventType)) return;
     items_.push_back(std::make_unique<TEventObj>(AEventType, AEventData, APath));
-    if (AEventType == L"block") ++Globalparams.BlEventCount;
+    if (AEventType == kValueBlock) ++Globalparams.BlEventCount;
 }
 
 bool TEventList::IsAppExists(const std::wstring& APath, const std::wstring& AEventType) const {

@@ -2,6 +2,7 @@
 
 #include "common/Constants.h"
 #include "common/RegistryStore.h"
+#include "common/StoreContract.h"
 #include "ui/app/GlobalParams.h"
 #include "ui/app/UiErrorLog.h"
 #include "ui/lists/EventList.h"
@@ -29,7 +30,7 @@ TDrainResult DrainEventRecords(TEventList& list, const std::wstring& journalFile
                 Globalparams.EventCount += lines;
                 result.written += lines;
                 for (const auto& event : record.events)
-                    if (event.kind == L"block") list.AddEvent(L"block", event.data, record.path);
+                    if (event.kind == kValueBlock) list.AddEvent(kValueBlock, event.data, record.path);
             }
             StoreDeleteTree(StorePath(kKeyEvents, name));
         }

@@ -7,6 +7,7 @@
 
 #include "common/Constants.h"
 #include "common/RegistryStore.h"
+#include "common/StoreContract.h"
 #include "toolkit/core/DateTime.h"
 #include "toolkit/core/FileUtils.h"
 #include "toolkit/core/Lists.h"
@@ -16,7 +17,6 @@
 #include "ui/app/uLang.h"
 #include "ui/lists/EventList.h"
 #include "ui/lists/EventsLog.h"
-#include "ui/store/StoreValues.h"
 
 namespace {
 
@@ -69,9 +69,8 @@ bool ParseJournalLine(const std::wstring& line, TJournalLine& out) {
 }
 
 std::wstring EventKindOfValue(const std::wstring& valueName) {
-    if (valueName.find(L"block") != std::wstring::npos) return L"block";
-    if (valueName.find(L"allow") != std::wstring::npos) return L"allow";
-    if (valueName.find(L"quest") != std::wstring::npos) return L"quest";
+    for (const wchar_t* kind : {kValueBlock, kValueAllow, kValueQuest})
+        if (valueName.find(kind) != std::wstring::npos) return kind;
     return {};
 }
 
@@ -82,14 +81,14 @@ TEventRecord ReadEventRecord(const std::wstring& name) {
     const UniqueHKey key = StoreOpen(sub);
     record.opened = static_cast<bool>(key);
     if (!record.opened) return record;
-    record.path = ReadKeyString(key.get(), L"path");
-    record.debug = ReadKeyString(key.get(), L"debug");
+    record.path = StoreReadKeyString(key.get(), kValuePath);
+    record.debug = StoreReadKeyString(key.get(), kValueDebug);
     for (const std::wstring& value : StoreListValues(sub)) {
         const std::wstring lower = LowerCase(value);
-        if (lower == L"path" || lower == L"debug") continue;
+        if (lower == kValuePath || lower == kValueDebug) continue;
         std::wstring data;
         try {
-            data = ReadKeyString(key.get(), value.c_str());
+            data = StoreReadKeyString(key.get(), value.c_str());
             const std::wstring kind = EventKindOfValue(value);
             if (!kind.empty()) record.events.push_back({kind, data});
         } catch (const std::exception&) {
@@ -172,9 +171,9 @@ int LoadJournalRows(TBaseVirtualTree& tree, const std::vector<std::wstring>& lin
 
 // The action word without a copy: the sort compares it for every pair.
 const wchar_t* EventActionName(const std::wstring& eventType) {
-    if (eventType == L"block") return EventKinds[0][CurrentLanguage];
-    if (eventType == L"allow") return EventKinds[1][CurrentLanguage];
-    if (eventType == L"quest") return EventKinds[2][CurrentLanguage];
+    if (eventType == kValueBlock) return EventKinds[0][CurrentLanguage];
+    if (eventType == kValueAllow) return EventKinds[1][CurrentLanguage];
+    if (eventType == kValueQuest) return EventKinds[2][CurrentLanguage];
     return L"";
 }
 

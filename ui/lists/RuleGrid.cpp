@@ -3,19 +3,19 @@
 #include "common/Constants.h"
 #include "common/Md5.h"
 #include "common/RegistryStore.h"
+#include "common/StoreContract.h"
 #include "toolkit/core/Object.h"
 #include "toolkit/core/SysUtils.h"
 #include "ui/app/UiErrorLog.h"
 #include "ui/lists/JournalRows.h"
 #include "ui/store/FirewallUnit.h"
-#include "ui/store/StoreValues.h"
 
 namespace {
 
 // A missing or mistyped value is a failure, as the rule's reader raises.
 DWORD ReadDwordValue(HKEY key, const wchar_t* name) {
     DWORD value = 0;
-    if (!ReadKeyDword(key, name, value))
+    if (StoreKeyDword(key, name, value) != StoreGet::Ok)
         throw ERegistryException(L"Invalid data type for '" + std::wstring(name) + L"'");
     return value;
 }
@@ -65,22 +65,22 @@ PVirtualNode LoadRuleRows(TBaseVirtualTree& tree, const std::wstring& allowType,
         if (!key) continue;
         const HKEY rule = key.get();
         try {
-            const std::wstring enable = ReadKeyString(rule, L"enable");
+            const std::wstring enable = StoreReadKeyString(rule, kValueEnable);
             if (enable != allowType) continue;
-            const int ptype = static_cast<int>(ReadDwordValue(rule, L"ptype"));
+            const int ptype = static_cast<int>(ReadDwordValue(rule, kValuePtype));
             const PVirtualNode node = tree.AddChild(nullptr);
             TNodeData1& row = *tree.GetNodeData<TNodeData1>(node);
             row.SortIndex = ++rowCounter;
             row.num = rowCounter;
             row.enable = enable;
             row.keyname = name;
-            row.app = ReadKeyString(rule, L"path");
-            row.ip = ReadKeyString(rule, L"ip");
-            row.port = static_cast<int>(ReadDwordValue(rule, L"port"));
-            row.text = ReadKeyString(rule, L"text");
+            row.app = StoreReadKeyString(rule, kValuePath);
+            row.ip = StoreReadKeyString(rule, kValueIp);
+            row.port = static_cast<int>(ReadDwordValue(rule, kValuePort));
+            row.text = StoreReadKeyString(rule, kValueText);
             row.dtunix = loadTime;
             int64_t seconds = 0;
-            if (TryStrToInt64(ReadKeyString(rule, L"datetime"), seconds)) {
+            if (TryStrToInt64(StoreReadKeyString(rule, kValueDatetime), seconds)) {
                 row.dtunix = seconds;
                 row.date = static_cast<double>(seconds) / 86400.0 + 25569.0;
                 try {
@@ -134,7 +134,10 @@ std::wstring RuleCellText(const TNodeData1& row, int column, int shownPosition) 
         case 0: return std::to_wstring(shownPosition);
         case 1: return row.app;
         case 2: return row.datestr;
-        case 3: return row.enable == L"1" ? L"разрешено" : row.enable == L"2" ? L"запрещено" : L"не задано";
+        case 3:
+            return row.enable == kRuleAllowedText   ? L"разрешено"
+                   : row.enable == kRuleBlockedText ? L"запрещено"
+                                                    : L"не задано";
         default: return {};
     }
 }

@@ -1,5 +1,6 @@
 #include "ui/lists/uFrmRulesBlock.h"
 
+#include "common/StoreContract.h"
 #include "ui/app/uLang.h"
 
 TFrmRulesBlock* frmRulesBlock = nullptr;
@@ -7,7 +8,13 @@ TFrmRulesBlock* frmRulesBlock = nullptr;
 namespace {
 
 const TRulesPageKind kBlocked = {
-    L"2", 6, L"page6", false, &BlockTitle, &BlockColumns[1], L"Ruv err - [Add Blocked rules to table failed] [ptype=",
+    kRuleBlockedText,
+    6,
+    L"page6",
+    false,
+    &BlockTitle,
+    &BlockColumns[1],
+    L"Ruv err - [Add Blocked rules to table failed] [ptype=",
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "ui/lists/uFrmRulesTrust.h"
 
+#include "common/StoreContract.h"
 #include "ui/app/uLang.h"
 
 TFrmRulesTrust* frmRulesTrust = nullptr;
@@ -7,7 +8,13 @@ TFrmRulesTrust* frmRulesTrust = nullptr;
 namespace {
 
 const TRulesPageKind kTrusted = {
-    L"1", 5, L"page5", true, &TrustTitle, &TrustColumns[1], L"Ruv err - [Add Trusted rules to table failed] [ptype=",
+    kRuleAllowedText,
+    5,
+    L"page5",
+    true,
+    &TrustTitle,
+    &TrustColumns[1],
+    L"Ruv err - [Add Trusted rules to table failed] [ptype=",
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "common/StoreContract.h"
 #include "controls/FcBmpBtn.h"
 #include "imaging/PngImage.h"
 #include "toolkit/graphics/ImageList.h"
@@ -30,11 +31,11 @@ struct TModeLook {
     const wchar_t* tools;
 };
 constexpr std::array<TModeLook, 5> kModeLooks = {{
-    {L"1", L"BtnBlockMode1", 1, L"BtnTools1"},
-    {L"2", L"BtnBlockMode2", 2, L"BtnTools2"},
-    {L"0", L"BtnBlockMode3", 3, L"BtnTools3"},
-    {L"10", L"BtnBlockMode4", 4, L"BtnTools4"},
-    {L"20", L"BtnBlockMode4", 4, L"BtnTools4"},
+    {kBlockModeAsk, L"BtnBlockMode1", 1, L"BtnTools1"},
+    {kBlockModeAllowAll, L"BtnBlockMode2", 2, L"BtnTools2"},
+    {kBlockModeBlockAll, L"BtnBlockMode3", 3, L"BtnTools3"},
+    {kBlockModeAllowListed, L"BtnBlockMode4", 4, L"BtnTools4"},
+    {kBlockModeBlockListed, L"BtnBlockMode4", 4, L"BtnTools4"},
 }};
 
 constexpr UINT kTrayFrameMs = 135;
@@ -61,7 +62,7 @@ void TfrmMain::SetGuardState(bool AState, bool AShowDialog) {
     }
     // What the provider reads is what the user sees: a write that did not
     // land changes nothing.
-    if (!SetSetingsRegistry(L"GuardState", AState ? L"1" : L"0")) return;
+    if (!SetSetingsRegistry(kValueGuardState, GuardText(AState))) return;
     Globalparams.GuardState = AState;
     UpdateGuardControls();
     if (AState && AShowDialog && DialogSeam.GuardDialog) DialogSeam.GuardDialog(false);
@@ -90,7 +91,7 @@ void TfrmMain::UpdateGuardControls() {
 
 void TfrmMain::SetActiveBlockMode2(const std::wstring& AMode) {
     TMenuItem* items[] = {PopupItem1_1, PopupItem1_2, PopupItem1_3, PopupItem1_4, PopupItem1_5};
-    const std::wstring code = AMode.empty() ? L"1" : AMode;
+    const std::wstring code = AMode.empty() ? kBlockModeAsk : AMode;
     const int index = BlockModeToIndex(code);
     if (index == 0) {
         for (TMenuItem* item : items) item->SetChecked(false);
@@ -98,7 +99,7 @@ void TfrmMain::SetActiveBlockMode2(const std::wstring& AMode) {
     }
     // A mode the provider would not read is not shown, unless it is the
     // stored one being applied at start-up.
-    if (!SetSetingsRegistry(L"TrafBlockMode", code) && !FInitFlag) return;
+    if (!SetSetingsRegistry(kValueTrafBlockMode, code) && !FInitFlag) return;
     for (TMenuItem* item : items) item->SetChecked(false);
 
     const TModeLook& look = kModeLooks[index - 1];

@@ -6,6 +6,7 @@
 
 #include "common/Constants.h"
 #include "common/RegistryStore.h"
+#include "common/StoreContract.h"
 #include "toolkit/core/FileUtils.h"
 #include "toolkit/core/SysUtils.h"
 #include "toolkit/windows/ExtCtrls.h"
@@ -23,14 +24,14 @@ const wchar_t kQuestionsPath[] = L"SOFTWARE\\VantrelixFirewall\\Rules_old";
 // question's key cannot be opened.
 bool ReadQuestion(const std::wstring& question, TfrmDialogs& dialog) {
     if (!StoreKeyExists(question)) return false;
-    dialog.FPath = StoreReadString(question, L"path");
-    dialog.FAccept = StoreReadString(question, L"accept");
-    dialog.FIp = StoreReadString(question, L"ip");
-    if (StoreValueType(question, L"port") != REG_DWORD) return true;
-    dialog.FPort = static_cast<int32_t>(StoreReadDword(question, L"port"));
-    if (StoreValueType(question, L"protocol") != REG_DWORD) return true;
-    dialog.FSokProtocol = static_cast<int32_t>(StoreReadDword(question, L"protocol"));
-    dialog.FDebugData = StoreReadString(question, L"debug");
+    dialog.FPath = StoreReadString(question, kValuePath);
+    dialog.FAccept = StoreReadString(question, kValueAccept);
+    dialog.FIp = StoreReadString(question, kValueIp);
+    if (StoreValueType(question, kValuePort) != REG_DWORD) return true;
+    dialog.FPort = static_cast<int32_t>(StoreReadDword(question, kValuePort));
+    if (StoreValueType(question, kValueProtocol) != REG_DWORD) return true;
+    dialog.FSokProtocol = static_cast<int32_t>(StoreReadDword(question, kValueProtocol));
+    dialog.FDebugData = StoreReadString(question, kValueDebug);
     return true;
 }
 

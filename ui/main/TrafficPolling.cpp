@@ -6,6 +6,7 @@
 
 #include "common/Constants.h"
 #include "common/RegistryStore.h"
+#include "common/StoreContract.h"
 #include "toolkit/core/DateTime.h"
 #include "toolkit/core/FileUtils.h"
 #include "toolkit/core/SysUtils.h"
@@ -19,50 +20,7 @@ void (*TrafficCounterReadHook)(const std::wstring& key, const std::wstring& name
 namespace {
 
 bool QueryDword(HKEY key, const std::wstring& name, DWORD& value) {
-    DWORD type = 0, size = sizeof value;
-    return RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) ==
-               ERROR_SUCCESS &&
-           type == REG_DWORD && size == sizeof value;
-}
-
-void PutDword(HKEY key, const std::wstring& name, DWORD value) {
-    RegSetValueExW(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
-}
-
-// The values of an open key with their text (empty for values that are not
-// text), in one pass: one registry call per value matters at once a second.
-struct TNamedText {
-    std::wstring name;
-    std::wstring text;
-};
-
-std::vector<TNamedText> ReadTextValues(HKEY key) {
-    std::vector<TNamedText> values;
-    DWORD count = 0, maxName = 0, maxData = 0;
-    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, &maxName, &maxData, nullptr,
-                         nullptr) != ERROR_SUCCESS)
-        return values;
-    values.reserve(count);
-    std::vector<wchar_t> name(maxName + 2);
-    std::vector<BYTE> data(maxData + sizeof(wchar_t) * 2);
-    for (DWORD i = 0, grown = 0;;) {
-        DWORD nameLength = static_cast<DWORD>(name.size()), dataLength = static_cast<DWORD>(data.size()), type = 0;
-        const LONG rc = RegEnumValueW(key, i, name.data(), &nameLength, nullptr, &type, data.data(), &dataLength);
-        if (rc == ERROR_MORE_DATA && grown++ < 4) {  // written to since the size was asked
-            name.resize(name.size() * 2 + 256);
-            data.resize(data.size() * 2 + 1024);
-            continue;
-        }
-        if (rc != ERROR_SUCCESS) break;
-        TNamedText& v = values.emplace_back();
-        v.name.assign(name.data(), nameLength);
-        if (type == REG_SZ || type == REG_EXPAND_SZ) {
-            v.text.assign(reinterpret_cast<const wchar_t*>(data.data()), dataLength / sizeof(wchar_t));
-            while (!v.text.empty() && v.text.back() == L'\0') v.text.pop_back();
-        }
-        ++i;
-    }
-    return values;
+    return StoreKeyDword(key, name.c_str(), value) == StoreGet::Ok;
 }
 
 // Calls visit with each subkey of folder, opened for reading and writing
@@ -71,11 +29,7 @@ template <class F>
 void ForEachSubkey(const wchar_t* folder, F visit) {
     UniqueHKey parent = StoreOpen(folder);
     if (!parent) return;
-    wchar_t name[256];  // registry key names are at most 255 characters
-    for (DWORD i = 0;; ++i) {
-        DWORD length = 256;
-        if (RegEnumKeyExW(parent.get(), i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-        const std::wstring subkey(name, length);
+    for (const std::wstring& subkey : StoreKeySubkeys(parent.get())) {
         const UniqueHKey key = StoreOpenBelow(parent.get(), subkey, true);
         if (key) visit(key.get(), subkey);
     }
@@ -92,7 +46,7 @@ int64_t TakeCounter(HKEY key, const std::wstring& path, const std::wstring& name
     if (TrafficCounterReadHook) TrafficCounterReadHook(path, name);
     DWORD current = counted;
     if (!QueryDword(key, name, current)) current = counted;
-    PutDword(key, name, current - counted);  // modulo 2^32, like the provider's own adding
+    StoreWriteKeyDword(key, name.c_str(), current - counted);  // modulo 2^32, like the provider's own adding
     return counted;
 }
 
@@ -119,17 +73,17 @@ void LogSkippedConnection(const std::wstring& program, const std::wstring& data)
 
 // One Connections\<key>_<pid> subkey into entry; counts what it keeps.
 void ReadProcessConnections(HKEY key, TNetTableInfo& entry, DWORD now, TConnectionCounts& counts) {
-    const std::vector<TNamedText> values = ReadTextValues(key);
-    for (const TNamedText& v : values) {
-        if (LowerCase(v.name) != L"path") continue;
+    const std::vector<StoreNamedText> values = StoreKeyTexts(key);
+    for (const StoreNamedText& v : values) {
+        if (LowerCase(v.name) != kValuePath) continue;
         entry.procname = ExtractFileName(v.text);
         entry.folder = ExtractFileDir(v.text);
         entry.fullpath = v.text;
     }
     // Deleted after the walk: deleting moves the indexes the walk uses.
     std::vector<const std::wstring*> quiet;
-    for (const TNamedText& v : values) {
-        if (LowerCase(v.name) == L"path") continue;
+    for (const StoreNamedText& v : values) {
+        if (LowerCase(v.name) == kValuePath) continue;
         TMyConInfo c;
         int64_t socket = 0;
         if (!TryStrToInt64(v.name.substr(0, v.name.find(L'_')), socket) || !ParseConnectionText(v.text, c)) {
@@ -146,7 +100,7 @@ void ReadProcessConnections(HKEY key, TNetTableInfo& entry, DWORD now, TConnecti
             quiet.push_back(&v.name);
         }
     }
-    for (const std::wstring* name : quiet) RegDeleteValueW(key, name->c_str());
+    for (const std::wstring* name : quiet) StoreDeleteKeyValue(key, name->c_str());
 }
 
 }  // namespace
@@ -155,8 +109,8 @@ TTrafficSums ReadTrafficCounters() {
     TTrafficSums sums;
     ForEachSubkey(kKeyTraffData, [&](HKEY key, const std::wstring& name) {
         const std::wstring path = StorePath(kKeyTraffData, name);
-        sums.send += TakeCounter(key, path, L"sendbytes");
-        sums.recv += TakeCounter(key, path, L"recvbytes");
+        sums.send += TakeCounter(key, path, kValueSendBytes);
+        sums.recv += TakeCounter(key, path, kValueRecvBytes);
     });
     return sums;
 }

@@ -8,6 +8,7 @@
 
 #include <exception>
 
+#include "common/StoreContract.h"
 #include "toolkit/core/SysUtils.h"
 #include "toolkit/core/UpdateScope.h"
 #include "toolkit/graphics/Icon.h"
@@ -47,16 +48,8 @@ int Compare(double a, double b) { return a < b ? -1 : (a > b ? 1 : 0); }
 }  // namespace
 
 std::wstring ConnectionProtocolText(const TMyConInfo& c) {
-    std::wstring name;
-    switch (c.sokProtocol) {
-        case 1:
-        case 58: name = L"ICMP"; break;
-        case 2: name = L"IGMP"; break;
-        case 6: name = L"TCP"; break;
-        case 17: name = L"UDP"; break;
-        case 255: name = L"RAW"; break;
-        default: return L"";
-    }
+    const std::wstring name = ProtocolText(c.sokProtocol);
+    if (name.empty()) return L"";
     if (c.conType == 0) return name + L" OUT";
     if (c.conType == 1) return name + L" IN";
     return name;

@@ -5,13 +5,13 @@
 #include <algorithm>
 
 #include "common/Constants.h"
+#include "common/StoreContract.h"
 #include "controls/FcBmpBtn.h"
 #include "controls/StyMenuStyler.h"
 #include "controls/StyPopupMenu.h"
 #include "imaging/PngImage.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/core/Lists.h"
-#include "toolkit/core/Registry.h"
 #include "toolkit/core/SysUtils.h"
 #include "toolkit/core/Threads.h"
 #include "toolkit/graphics/ImageList.h"
@@ -431,9 +431,6 @@ void TfrmMain::AfterConstruction() {
     UpdateGuardControls();
     TrayIcon1->SetVisible(true);
 
-    questReg_ = std::make_unique<TRegistry>();
-    questReg_->SetRootKey(HKEY_LOCAL_MACHINE);
-    FQuestReg = questReg_.get();
     questList_ = std::make_unique<TStringList>();
     FQuestList = questList_.get();
 
@@ -478,14 +475,14 @@ LRESULT TfrmMain::NcHitTest(POINT screen, LRESULT answer) {
 
 void TfrmMain::InitData() {
     try {
-        if (GetSetingsRegistry(L"GuardState") == L"0") Globalparams.GuardState = false;
+        if (!GuardFromText(GetSetingsRegistry(kValueGuardState))) Globalparams.GuardState = false;
 
         // A value that is none of the five codes (or none at all) is the
         // default mode, shown and stored as such.
-        std::wstring mode = GetSetingsRegistry(L"TrafBlockMode");
+        std::wstring mode = GetSetingsRegistry(kValueTrafBlockMode);
         if (BlockModeToIndex(mode) == 0) {
-            mode = L"1";
-            SetSetingsRegistry(L"TrafBlockMode", mode);
+            mode = kBlockModeAsk;
+            SetSetingsRegistry(kValueTrafBlockMode, mode);
         }
         SetActiveBlockMode2(mode);
 
@@ -512,7 +509,7 @@ void TfrmMain::InitData() {
         if (!TMyUpdater::CompareVerStr(MyUpdater->AvalableVer, Globalparams.CurrentVersion))
             MyUpdater->SetAvalableVer(L"");
 
-        CurrentLanguage = GetLanguageIndex(GetSetingsRegistry(L"lang"));
+        CurrentLanguage = GetLanguageIndex(GetSetingsRegistry(kValueLang));
         SetRegistryRoot(L"version", Globalparams.CurrentVersion);
         ParseAdvertTexts(GetRegistryRoot(L"advt"));
     } catch (...) {

@@ -41,7 +41,6 @@ class TRangeNumberObj;
 class TStyMenuStyler;
 class TStyPopupMenu;
 class TTrayIcon;
-class TRegistry;
 class TStringList;
 class TMyUpdater;
 
@@ -244,8 +243,6 @@ public:
 
     // --- The question poll (ui/main/QuestionPoll.cpp) ---
     void PraviloTimer(TObject* Sender);
-    // Root HKEY_LOCAL_MACHINE; kept for the program's life.
-    TRegistry* FQuestReg = nullptr;
     TStringList* FQuestList = nullptr;
 
     // --- The event drain (ui/main/JournalPoll.cpp) ---
@@ -299,7 +296,6 @@ private:
     void BuildBottomBand();
     void BuildTray();
     void FirstShow();
-    std::unique_ptr<TRegistry> questReg_;
     std::unique_ptr<TStringList> questList_;
     std::unique_ptr<TPngImage> popupPictures_[4];
     std::unique_ptr<TMyUpdater> updater_;

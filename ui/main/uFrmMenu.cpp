@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/StoreContract.h"
 #include "controls/FcBmpBtn.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/windows/ExtCtrls.h"
@@ -12,11 +13,11 @@
 TfrmMenu* frmMenu = nullptr;
 
 const std::array<TfrmMenu::TBand, TfrmMenu::kBandCount> TfrmMenu::Bands = {{
-    {L"1", RGB(94, 134, 212), RGB(82, 124, 168)},
-    {L"2", RGB(68, 177, 59), RGB(84, 144, 61)},
-    {L"0", RGB(214, 96, 96), RGB(188, 88, 88)},
-    {L"10", RGB(131, 131, 131), RGB(110, 110, 110)},
-    {L"20", RGB(131, 131, 131), RGB(110, 110, 110)},
+    {kBlockModeAsk, RGB(94, 134, 212), RGB(82, 124, 168)},
+    {kBlockModeAllowAll, RGB(68, 177, 59), RGB(84, 144, 61)},
+    {kBlockModeBlockAll, RGB(214, 96, 96), RGB(188, 88, 88)},
+    {kBlockModeAllowListed, RGB(131, 131, 131), RGB(110, 110, 110)},
+    {kBlockModeBlockListed, RGB(131, 131, 131), RGB(110, 110, 110)},
 }};
 
 namespace {

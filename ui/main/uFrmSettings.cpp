@@ -4,6 +4,7 @@
 #include <map>
 
 #include "common/Constants.h"
+#include "common/StoreContract.h"
 #include "controls/FcBmpBtn.h"
 #include "controls/FcCmboBx.h"
 #include "toolkit/core/FileUtils.h"
@@ -76,9 +77,12 @@ struct TModeLook {
     COLORREF grave;
 };
 const TModeLook kModeLooks[] = {
-    {L"1", L"BtnBlockMode1", 1, RGB(82, 124, 192)},   {L"", L"BtnBlockMode1", 1, RGB(82, 124, 192)},
-    {L"2", L"BtnBlockMode2", 2, RGB(84, 152, 77)},    {L"0", L"BtnBlockMode3", 3, RGB(172, 88, 88)},
-    {L"10", L"BtnBlockMode4", 4, RGB(126, 126, 126)}, {L"20", L"BtnBlockMode4", 4, RGB(126, 126, 126)},
+    {kBlockModeAsk, L"BtnBlockMode1", 1, RGB(82, 124, 192)},
+    {L"", L"BtnBlockMode1", 1, RGB(82, 124, 192)},
+    {kBlockModeAllowAll, L"BtnBlockMode2", 2, RGB(84, 152, 77)},
+    {kBlockModeBlockAll, L"BtnBlockMode3", 3, RGB(172, 88, 88)},
+    {kBlockModeAllowListed, L"BtnBlockMode4", 4, RGB(126, 126, 126)},
+    {kBlockModeBlockListed, L"BtnBlockMode4", 4, RGB(126, 126, 126)},
 };
 
 void SetUnderline(TLabel* label, bool on) {
@@ -315,7 +319,7 @@ void TfrmSettings::CBLangChange(TObject*) {
         if (frmRulesBlock) frmRulesBlock->ChangeLanguage(index);
         if (frmEvents) frmEvents->ChangeLanguage(index);
         RuleDialogs().changeLanguage();
-        SetSetingsRegistry(L"lang", LanguageNames[index]);
+        SetSetingsRegistry(kValueLang, LanguageNames[index]);
     } catch (const std::exception&) {
         // The language stays as far as it was switched.
     }
@@ -423,7 +427,7 @@ void TfrmSettings::BlockModeChanged(const std::wstring& AMode) {
         SkinBmpButton(FcBtnBlockMode, look.picture, clWhite, true);
         FcBtnBlockMode->SetTag(look.tag);
         FcBtnBlockMode->SetGraveTextColor(static_cast<TColor>(look.grave));
-        const int mode = BlockModeToIndex(AMode.empty() ? L"1" : AMode);
+        const int mode = BlockModeToIndex(AMode.empty() ? kBlockModeAsk : AMode);
         FcBtnBlockMode->SetCaption(ModeButtonTexts[static_cast<size_t>(mode - 1)][CurrentLanguage]);
         FcBtnBlockMode->Invalidate();
         return;
@@ -487,8 +491,8 @@ void TfrmSettings::CalcRuleNumbers() {
 }
 
 void TfrmSettings::UdateRuleNumbers(const std::wstring& AllowType, int PType, int IncType) {
-    if (AllowType == L"1") UpdateRuleInfo(FTrustedInfo, PType, IncType);
-    if (AllowType == L"2") UpdateRuleInfo(FBlockedInfo, PType, IncType);
+    if (AllowType == kRuleAllowedText) UpdateRuleInfo(FTrustedInfo, PType, IncType);
+    if (AllowType == kRuleBlockedText) UpdateRuleInfo(FBlockedInfo, PType, IncType);
 }
 
 void TfrmSettings::FillRuleGrid(TVirtualStringTree* VST, const std::wstring& AllowType, const std::wstring& AFocusKey,
@@ -500,7 +504,9 @@ void TfrmSettings::FillRuleGrid(TVirtualStringTree* VST, const std::wstring& All
         try {
             VST->SortTree(NoColumn, sdAscending);
             TMyRuleInfo other;
-            TMyRuleInfo& counters = AllowType == L"1" ? FTrustedInfo : AllowType == L"2" ? FBlockedInfo : other;
+            TMyRuleInfo& counters = AllowType == kRuleAllowedText   ? FTrustedInfo
+                                    : AllowType == kRuleBlockedText ? FBlockedInfo
+                                                                    : other;
             // Asked without reading the file, the shell's icon depends on the
             // path's type alone: one icon per type serves the whole list.
             std::map<std::wstring, int> iconOfType;

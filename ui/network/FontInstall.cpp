@@ -1,5 +1,6 @@
 #include "ui/network/FontInstall.h"
 
+#include "common/RegistryStore.h"
 #include "toolkit/core/FileUtils.h"
 #include "zip/ZipArchiver.h"
 
@@ -49,10 +50,7 @@ void InstallFonts(zc::TZipArchiver& zip, TStream& archive, const std::wstring& f
         zip.ExtractFiles(item.StoredPath + item.FileName);
         if (!FilePresent(target)) continue;
         const wchar_t* display = DisplayNameOf(item.FileName);
-        if (display) {
-            RegSetValueExW(fontsKey, display, 0, REG_SZ, reinterpret_cast<const BYTE*>(item.FileName.c_str()),
-                           static_cast<DWORD>((item.FileName.size() + 1) * sizeof(wchar_t)));
-        }
+        if (display) StoreWriteKeyString(fontsKey, display, item.FileName);
         AddFontResourceW(target.c_str());
     }
     zip.CloseArchive();

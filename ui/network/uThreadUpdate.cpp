@@ -8,6 +8,7 @@
 #include "common/Constants.h"
 #include "common/Handles.h"
 #include "common/RegistryStore.h"
+#include "common/StoreContract.h"
 #include "service/ServiceControl.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/core/SysUtils.h"
@@ -91,7 +92,7 @@ bool WaitServingMessages(HANDLE process, DWORD limitMs, DWORD& code) {
 bool UpdateDeclinedRecently() {
     if (!StoreKeyExists(kKeyUpdate)) return false;
     int64_t declined = 0;
-    if (!TryStrToInt64(StoreReadString(kKeyUpdate, L"canceldt"), declined)) return false;
+    if (!TryStrToInt64(StoreReadString(kKeyUpdate, kValueCancelDt), declined)) return false;
     return LocalUnixSeconds() - declined < 86400;
 }
 
@@ -172,7 +173,7 @@ bool TMyUpdater::DeleteOldFiles() {
 void TMyUpdater::DoCancelUpdate() { CancelFlag = true; }
 
 void TMyUpdater::DeleteLastError() {
-    if (StoreKeyExists(kKeyUpdate)) StoreDeleteValue(kKeyUpdate, L"updateerror");
+    if (StoreKeyExists(kKeyUpdate)) StoreDeleteValue(kKeyUpdate, kValueUpdateError);
 }
 
 void TMyUpdater::ParseVersionXml() {
@@ -238,7 +239,7 @@ bool TMyUpdater::FinalUpdates() {
         if (ended) DeleteFileW(updater.c_str());
         if (!ended || code != 0) return false;
 
-        if (!StoreWriteString(kKeyUpdate, L"updatestage", L"1")) return false;
+        if (!StoreWriteString(kKeyUpdate, kValueUpdateStage, kUpdateStageUpdaterRan)) return false;
 
         const std::wstring newService = UpdaterExePath + L"VantrelixFWSvc.exe";
         try {
@@ -255,7 +256,7 @@ bool TMyUpdater::FinalUpdates() {
                 LaunchService(0);
             }
         } catch (...) {}
-        return StoreWriteString(kKeyUpdate, L"updatestage", L"2");
+        return StoreWriteString(kKeyUpdate, kValueUpdateStage, kUpdateStageServiceDone);
     } catch (...) {
         return false;
     }

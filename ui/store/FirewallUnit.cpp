@@ -2,6 +2,7 @@
 
 #include "common/Constants.h"
 #include "common/RegistryStore.h"
+#include "common/StoreContract.h"
 #include "toolkit/core/Object.h"
 #include "toolkit/core/SysUtils.h"
 #include "ui/app/UiErrorLog.h"
@@ -15,39 +16,33 @@ namespace {
 const wchar_t kUnit[] = L"Firewallunit.";
 
 void PutString(HKEY key, const std::wstring& name, const std::wstring& value) {
-    DWORD bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
-    if (RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), bytes) !=
-        ERROR_SUCCESS)
+    if (!StoreWriteKeyString(key, name.c_str(), value))
         throw ERegistryException(L"Failed to set data for '" + name + L"'");
 }
 
 void PutDword(HKEY key, const std::wstring& name, DWORD value) {
-    if (RegSetValueExW(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value) !=
-        ERROR_SUCCESS)
+    if (!StoreWriteKeyDword(key, name.c_str(), value))
         throw ERegistryException(L"Failed to set data for '" + name + L"'");
 }
 
 // A missing string value reads as "".
 std::wstring GetString(HKEY key, const std::wstring& name) {
-    DWORD type = 0, size = 0;
-    if (RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return {};
-    if (type != REG_SZ && type != REG_EXPAND_SZ) throw ERegistryException(L"Invalid data type for '" + name + L"'");
-    std::wstring value(size / sizeof(wchar_t) + 1, L'\0');
-    DWORD bytes = static_cast<DWORD>(value.size() * sizeof(wchar_t));
-    if (RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &bytes) !=
-        ERROR_SUCCESS)
-        throw ERegistryException(L"Failed to get data for '" + name + L"'");
-    value.resize(bytes / sizeof(wchar_t));
-    while (!value.empty() && value.back() == L'\0') value.pop_back();
-    return value;
+    std::wstring value;
+    switch (StoreKeyString(key, name.c_str(), value)) {
+        case StoreGet::Ok: return value;
+        case StoreGet::Missing: return {};
+        case StoreGet::WrongType: throw ERegistryException(L"Invalid data type for '" + name + L"'");
+        case StoreGet::Failed: break;
+    }
+    throw ERegistryException(L"Failed to get data for '" + name + L"'");
 }
 
 // A missing DWORD value is a failure.
 DWORD GetDword(HKEY key, const std::wstring& name) {
-    DWORD type = 0, value = 0, size = sizeof value;
-    if (RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS)
-        throw ERegistryException(L"Failed to get data for '" + name + L"'");
-    if (type != REG_DWORD) throw ERegistryException(L"Invalid data type for '" + name + L"'");
+    DWORD value = 0;
+    const StoreGet got = StoreKeyDword(key, name.c_str(), value);
+    if (got == StoreGet::WrongType) throw ERegistryException(L"Invalid data type for '" + name + L"'");
+    if (got != StoreGet::Ok) throw ERegistryException(L"Failed to get data for '" + name + L"'");
     return value;
 }
 
@@ -68,26 +63,26 @@ bool WriteRule(const std::wstring& folder, const std::wstring& key, DWORD ptype,
     UniqueHKey rule = refused ? UniqueHKey() : StoreOpen(StorePath(folder, key), true, true);
     if (!rule) return false;
     step = 3;
-    PutString(rule.get(), L"path", path);
+    PutString(rule.get(), kValuePath, path);
     step = 4;
-    PutString(rule.get(), L"text", text);
+    PutString(rule.get(), kValueText, text);
     step = 5;
-    PutString(rule.get(), L"ip", ip);
+    PutString(rule.get(), kValueIp, ip);
     step = 6;
-    PutDword(rule.get(), L"port", port);
+    PutDword(rule.get(), kValuePort, port);
     step = 7;
-    PutDword(rule.get(), L"ptype", ptype);
+    PutDword(rule.get(), kValuePtype, ptype);
     step = 8;
-    PutString(rule.get(), L"datetime", std::to_wstring(datetime));
+    PutString(rule.get(), kValueDatetime, std::to_wstring(datetime));
     step = 9;
-    PutString(rule.get(), L"enable", enable ? L"1" : L"2");
+    PutString(rule.get(), kValueEnable, RuleText(enable ? RuleState::Allowed : RuleState::Blocked));
     return true;
 }
 
 // Writing a rule or an answer ends the program's current one-time answers:
 // the provider consults them only while "start" is not "1".
 void DeleteStartMarker(const std::wstring& key) {
-    if (UniqueHKey apps = StoreOpen(StorePath(kKeyApps, key), true)) RegDeleteValueW(apps.get(), L"start");
+    if (UniqueHKey apps = StoreOpen(StorePath(kKeyApps, key), true)) StoreDeleteKeyValue(apps.get(), kValueStart);
 }
 
 bool SetRule(const std::wstring& folder, std::wstring key, bool hash, DWORD ptype, const std::wstring& ip, DWORD port,
@@ -148,20 +143,20 @@ bool GetRegistryRules(const std::wstring& key, std::wstring& path, std::wstring&
         UniqueHKey rule = StoreOpen(StorePath(kKeyRules, key));
         if (key.empty() || !rule) return false;
         step = 3;
-        path = GetString(rule.get(), L"path");
+        path = GetString(rule.get(), kValuePath);
         step = 4;
-        text = GetString(rule.get(), L"text");
+        text = GetString(rule.get(), kValueText);
         step = 5;
-        ip = GetString(rule.get(), L"ip");
+        ip = GetString(rule.get(), kValueIp);
         step = 6;
-        port = GetDword(rule.get(), L"port");
+        port = GetDword(rule.get(), kValuePort);
         step = 7;
-        ptype = GetDword(rule.get(), L"ptype");
+        ptype = GetDword(rule.get(), kValuePtype);
         step = 8;
-        std::wstring seconds = GetString(rule.get(), L"datetime");
+        std::wstring seconds = GetString(rule.get(), kValueDatetime);
         if (!TryStrToInt64(seconds, datetime)) throw EConvertError(L"'" + seconds + L"' is not a valid integer value");
         step = 9;
-        enabled = GetString(rule.get(), L"enable") == L"1";
+        enabled = RuleFromText(GetString(rule.get(), kValueEnable)) == RuleState::Allowed;
         return true;
     } catch (const std::exception& e) {
         LogUiError(RuvErrorText(step, std::wstring(kUnit) + L"GetRegistryRules", L"", MessageOf(e)));
@@ -227,20 +222,13 @@ void SetRegistryEvent(const std::wstring& recordName, const std::wstring& kind, 
     TUiPlatform& platform = UiPlatform();
     std::wstring data = L"0_0_0_" + std::to_wstring(protocol) + L"_1_" + ip + L"_" + std::to_wstring(port) + L"_" +
                         std::to_wstring(platform.tickCount()) + L"_" + std::to_wstring(LocalUnixSeconds());
-    PutString(record.get(), L"path", path);
+    PutString(record.get(), kValuePath, path);
     PutString(record.get(), kind, data);
 }
 
 std::wstring ProtocolName(int protocol) {
-    switch (protocol) {
-        case 1:
-        case 58: return L"ICMP";
-        case 2: return L"IGMP";
-        case 6: return L"TCP";
-        case 17: return L"UDP";
-        case 255: return L"RAW";
-        default: return L"-";
-    }
+    const std::wstring name = ProtocolText(protocol);
+    return name.empty() ? L"-" : name;
 }
 
 std::array<std::wstring, 4> SplitIpOctets(const std::wstring& text) {
