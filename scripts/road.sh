@@ -7,7 +7,9 @@
 # runs on a private Xvfb display, saves screenshots of the question and of the
 # result, and answers Allow itself by clicking the button by its name.
 # Stops only what it started: the user interface (through Morvex -killui),
-# the stand-in shell, the Xvfb display and the wineserver.
+# the stand-in shell, the Xvfb display and the wineserver. The product's
+# registry tree and data folder are saved first and put back at the end, also
+# when the road is interrupted: the run leaves them as it found them.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 source "$VX_ROOT/scripts/session.sh"
@@ -18,10 +20,11 @@ mkdir -p "$out"
 log="$out/road.log"
 : >"$log"
 
-own_wineserver=0 ui_pid='' shell_pid='' host_pid='' unmanaged=0
+own_wineserver=0 ui_pid='' shell_pid='' host_pid='' unmanaged=0 saved=0
 shell_stop="vx-road-shell-stop-$$"
 app_defaults='HKCU\Software\Wine\AppDefaults\Vantrelix.exe'
 
+program="$out/program"
 wine_quiet() { "$VX_WINE" "$@" >>"$log" 2>&1 </dev/null; }
 steps() { wine_quiet "$bin/tests/ui/vx_ui_road.exe" "$@"; }
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
@@ -51,6 +54,9 @@ road_end() {
     end_within "$shell_pid" 5
   fi
   [ "$unmanaged" = 1 ] && { wine_quiet reg delete "$app_defaults" /f || true; }
+  if [ "$saved" = 1 ]; then
+    steps restore-product || echo "road: the product's tree could not be put back" >&2
+  fi
   [ "$own_wineserver" = 1 ] && { "$VX_WINESERVER" -k >/dev/null 2>&1 || true; }
   if [ -n "${VX_XVFB_PID:-}" ]; then
     kill "$VX_XVFB_PID" 2>/dev/null || true
@@ -59,8 +65,31 @@ road_end() {
   exit "$rc"
 }
 trap road_end EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
 
 say() { printf '\n%s\n' "$*"; }
+
+# Waits for a top-level window of the class while the background program
+# runs, up to the seconds; says how long it took, or why it did not come.
+wait_window_of() {
+  local pid=$1 class=$2 seconds=$3 start=$SECONDS
+  while [ $((SECONDS - start)) -lt "$seconds" ]; do
+    if steps wait-window "$class" 2000; then
+      echo "   ($class after $((SECONDS - start)) s)"
+      return 0
+    fi
+    if ! kill -0 "$pid" 2>/dev/null; then
+      local rc=0
+      wait "$pid" 2>/dev/null || rc=$?
+      echo "road: the program ended (exit code $rc) before its $class window appeared (see $log)" >&2
+      return 1
+    fi
+  done
+  echo "road: no $class window within $seconds s (see $log)" >&2
+  return 1
+}
 
 if [ -n "${DISPLAY:-}" ]; then
   attended=1
@@ -86,7 +115,36 @@ if [ "$attended" = 0 ]; then
   fi
 fi
 
+# The program folder as an installation leaves it on 64-bit Windows: the
+# user interface with the provider, the tool and the service program beside
+# it (32-bit when that build exists), and the 64-bit provider and tool in
+# x64, so that the self-check finds every file it looks for. The service
+# program is the service tests' stand-in: the real one is not built here.
+lay_out_program() {
+  local top=$VX_BUILD/i686
+  [ -f "$top/filter/Quellmark.dll" ] && [ -f "$top/installer/Morvex.exe" ] || top=$bin
+  rm -rf "$program"
+  mkdir -p "$program/x64"
+  cp "$bin/ui/Vantrelix.exe" "$program/"
+  cp "$top/filter/Quellmark.dll" "$top/installer/Morvex.exe" "$program/"
+  cp "$bin/tests/ui/vx_fake_service_a.exe" "$program/VantrelixFWSvc.exe"
+  cp "$bin/filter/Quellmark.dll" "$bin/installer/Morvex.exe" "$program/x64/"
+  local missing
+  missing=$("$VX_WINE" "$bin/tests/ui/vx_ui_road.exe" missing-files "$(windows_path "$program/")" 2>>"$log" </dev/null |
+    tr -d '\r')
+  if [ -n "$missing" ]; then
+    echo "road: the self-check would miss $missing in $program" >&2
+    return 1
+  fi
+}
+
+say "0. The program folder as an installation lays it out: $program"
+lay_out_program
+
 say "1. The product's registry keys (Morvex -ikeys), block mode \"1\" (ask) and protection on."
+echo "   (the tree and data folder as they are now come back at the end)"
+steps save-product
+saved=1
 wine_quiet "$bin/installer/Morvex.exe" -ikeys
 for value in TrafBlockMode GuardState; do
   wine_quiet reg add 'HKLM\SOFTWARE\VantrelixFirewall\Settings' /v "$value" /d 1 /f /reg:32
@@ -95,11 +153,13 @@ done
 say "2. The stand-in Windows shell, then the user interface as the service starts it (Vantrelix -srvstart 1)."
 "$VX_WINE" "$bin/tests/ui/vx_fake_shell.exe" "$shell_stop" >>"$log" 2>&1 </dev/null &
 shell_pid=$!
-"$VX_WINE" "$bin/ui/Vantrelix.exe" -srvstart 1 >>"$log" 2>&1 </dev/null &
+"$VX_WINE" "$program/Vantrelix.exe" -srvstart 1 >>"$log" 2>&1 </dev/null &
 ui_pid=$!
-steps wait-window TfrmMain 60000 || { echo "road: the main window did not appear (see $log)" >&2; exit 1; }
+# It waits for the desktop, then three seconds as the service start asks, then
+# makes its windows; a loaded machine may take much longer than that.
+wait_window_of "$ui_pid" TfrmMain 180 || exit 1
 # A start without arguments asks the running one to show itself.
-wine_quiet "$bin/ui/Vantrelix.exe"
+wine_quiet "$program/Vantrelix.exe"
 echo "   The main window is open on the overview."
 
 say "3. A program without a rule connects through the filter, which asks the user and waits."
@@ -108,11 +168,11 @@ host_pid=$!
 if [ "$attended" = 1 ]; then
   echo "   Answer the question on the screen (the filter waits up to 40 s)."
 else
-  steps wait-visible TfrmDialogs 60000 || { echo "road: the question did not appear (see $log)" >&2; exit 1; }
+  steps wait-visible TfrmDialogs 120000 || { echo "road: the question did not appear (see $log)" >&2; exit 1; }
   sleep 0.5 # its first paint
   steps shot "$(windows_path "$out/road_question.png")"
   echo "   The question is on the screen: $out/road_question.png"
-  steps click TfrmDialogs FcBtnAllow1 20000 || { echo "road: the answer was not taken (see $log)" >&2; exit 1; }
+  steps click TfrmDialogs FcBtnAllow1 60000 || { echo "road: the answer was not taken (see $log)" >&2; exit 1; }
   echo "   Answered Allow by clicking FcBtnAllow1."
 fi
 wait "$host_pid" || true

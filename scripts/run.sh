@@ -23,8 +23,12 @@ esac
 if [ "$mode" = product ]; then
   exec "$VX_ROOT/scripts/road.sh"
 fi
+if [ "$mode" = traffic ]; then
+  shift
+  exec "$VX_ROOT/scripts/traffic.sh" "$@"
+fi
 
 source "$VX_ROOT/scripts/session.sh"
 vx_start_wineserver
-[ "$mode" = filter ] && shift
+shift
 "$VX_WINE" "$VX_BUILD/x86_64/demo/FilterDemo.exe" "$@"

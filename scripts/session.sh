@@ -2,8 +2,12 @@
 # again when the calling script exits. Nothing started here holds the
 # caller's stdout or stderr open.
 
+# Stops only what this session started: a wineserver that ran before it (a
+# user interface started by hand, another session) is left running.
 vx_session_stop() {
-  "$VX_WINESERVER" -k >/dev/null 2>&1 || true
+  if [ "${VX_WINESERVER_STARTED:-0}" = 1 ]; then
+    "$VX_WINESERVER" -k >/dev/null 2>&1 || true
+  fi
   if [ -n "${VX_XVFB_PID:-}" ]; then
     kill "$VX_XVFB_PID" >/dev/null 2>&1 || true
     wait "$VX_XVFB_PID" 2>/dev/null || true

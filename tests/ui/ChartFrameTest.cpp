@@ -10,8 +10,10 @@
 
 #include "tests/toolkit/WindowTestSupport.h"
 #include "tests/ui/PngWrite.h"
+#include "tests/ui/UiTestSupport.h"
 #include "toolkit/core/DateTime.h"
 #include "toolkit/core/SysUtils.h"
+#include "toolkit/windows/Label.h"
 #include "ui/widgets/uFrChart.h"
 
 namespace {
@@ -97,6 +99,13 @@ TEST_F(FrameFixture, ScaleMaximumAndLabelsFollowTheLargestValue) {
         EXPECT_EQ(c.top, frame->LbValY3->Caption()) << what;
         EXPECT_EQ(c.middle, frame->LbValY2->Caption()) << what;
         EXPECT_EQ(L"0", frame->LbValY1->Caption());
+        // No scale text is cut at the frame's edge.
+        for (TLabel* label : {frame->LbValY3, frame->LbValY2}) {
+            int width = 0, height = 0;
+            label->CanAutoSize(width, height);
+            EXPECT_LE(width, label->Width()) << Narrow(label->Caption());
+            EXPECT_LE(label->Left() + label->Width(), frame->Width());
+        }
         EXPECT_EQ(static_cast<int>(c.first.size()), frame->srFirst->Count());
         EXPECT_DOUBLE_EQ(c.first.size() - 1.0, frame->ChMainChart->BottomAxis()->Maximum());
         EXPECT_DOUBLE_EQ((c.first.size() - 1.0) / 660 * 11, frame->ChMainChart->BottomAxis()->Increment());

@@ -22,6 +22,7 @@
 #include "ui/app/MakerSite.h"
 #include "ui/app/uLang.h"
 #include "ui/dialogs/ufrmDialogs.h"
+#include "ui/network/SelfCheck.h"
 #include "ui/store/FirewallUnit.h"
 #include "ui/widgets/FwBmpEdit.h"
 #include "ui/widgets/FwBmpEditIP.h"
@@ -284,6 +285,39 @@ TEST_F(DialogTest, EveryKindFillsItsTexts) {
     }
     ASSERT_TRUE(d->SetActiveDlg(dlgAttention));
     EXPECT_NE(d->LbMsg12->Caption().find(L"%1"), std::wstring::npos);
+}
+
+// The self-check's warning with the longest list it can name (every file,
+// the 64-bit copies included) and a far longer one: the text wraps inside
+// its label, which stays inside the page and above the button.
+TEST_F(DialogTest, TheAttentionTextWrapsInsideItsPageWhateverTheListsLength) {
+    const std::wstring every = MissingFirewallFiles(L"Z:\\nonexistent\\", true);
+    ASSERT_NE(every.find(L"\\x64\\Morvex.exe"), std::wstring::npos);
+    std::wstring longer = every;
+    for (int i = 0; i < 20; ++i) longer += L", \\x64\\extra" + std::to_wstring(i) + L"\\Quellmark.dll";
+    for (int language : {0, 1}) {
+        CurrentLanguage = language;
+        d->ChangeLanguage();
+        for (const std::wstring& list : {every, longer}) {
+            ASSERT_TRUE(d->SetActiveDlg(dlgAttention));
+            std::wstring text = AttentionText[language];
+            text.replace(text.find(L"%1"), 2, list);
+            d->SetAttentionText(text);
+            TLabel* label = d->LbMsg12;
+            EXPECT_EQ(label->Caption(), text);
+            int width = 0, height = 0;
+            label->CanAutoSize(width, height);
+            const std::string what = (language ? "russian, " : "english, ") + std::to_string(list.size()) + " chars";
+            EXPECT_LE(width, label->Width()) << what;
+            EXPECT_LE(height, label->Height()) << what;
+            EXPECT_LE(label->Left() + label->Width(), d->PanelAttention->Width() - 20) << what;
+            EXPECT_LT(label->Top() + label->Height(), d->FcBtnOk12->Top()) << what;
+            EXPECT_LE(label->Font()->Height(), -9) << what;
+            d->Hide_();
+        }
+    }
+    CurrentLanguage = 0;
+    d->ChangeLanguage();
 }
 
 // ---- the update buttons' sizes ------------------------------------------------------------

@@ -4,6 +4,11 @@
 // the search edit's undo and clearing after the question.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <psapi.h>
+
+#include <string>
 #include <vector>
 
 #include "common/Constants.h"
@@ -19,6 +24,7 @@
 #include "ui/app/GlobalParams.h"
 #include "ui/app/uLang.h"
 #include "ui/dialogs/RuleDialogs.h"
+#include "ui/lists/EventsLog.h"
 #include "ui/lists/JournalRows.h"
 #include "ui/lists/uFrmEvents.h"
 #include "ui/widgets/FwBmpEdit.h"
@@ -211,6 +217,11 @@ TEST_F(JournalWindow, TheMinimumSizeHoldsTheRegionAndShadowFollowAResize) {
     ASSERT_NE(form->frmShad, nullptr);
     EXPECT_TRUE(form->frmShad->Resizable);
     EXPECT_EQ(Bounds(form->frmShad->Handle()), (std::vector<int>{111, 81, 718, 438}));
+    // Its picture is made again for the new size, not kept from the first show.
+    ASSERT_TRUE(IsWindowVisible(form->frmShad->Handle()));
+    ASSERT_NE(form->frmShad->WorkBitmap(), nullptr);
+    EXPECT_EQ(form->frmShad->WorkBitmap()->Width(), 718);
+    EXPECT_EQ(form->frmShad->WorkBitmap()->Height(), 438);
     // The columns keep the tree filled: the shown ones end at its right edge.
     int shownWidth = 0;
     for (int c = 0; c < kEventColumnCount; ++c) {
@@ -222,6 +233,55 @@ TEST_F(JournalWindow, TheMinimumSizeHoldsTheRegionAndShadowFollowAResize) {
     form->Hide();
     Pump(20);
     EXPECT_FALSE(IsWindowVisible(form->frmShad->Handle()));
+}
+
+// The commit charge of this process (Wine gives it as PagefileUsage).
+double PrivateMegabytes() {
+    PROCESS_MEMORY_COUNTERS_EX counters = {};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
+    const SIZE_T bytes = counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage;
+    return bytes / (1024.0 * 1024.0);
+}
+
+// A journal left to grow far over its limit (an older build, another writer)
+// is cut to the limit when the window is made, keeping its newest lines, and
+// the window never reads more than that: its memory stays bounded and it
+// answers at once.
+TEST_F(JournalWindow, AJournalFarOverItsLimitIsCutAtStartWithTheNewestLinesKept) {
+    constexpr int kLines = 300000;  // about 30 MB
+    std::string bytes;
+    bytes.reserve(static_cast<size_t>(kLines) * 130);
+    std::string oldest, newest;
+    for (int i = 0; i < kLines; ++i) {
+        const std::wstring line = EventLineText(i % 2 ? L"block" : L"allow", Data(6, L"10.0.0.1", 80, kSeconds + i),
+                                                i % 3 ? L"C:\\Apps\\mail.exe" : L"C:\\Apps\\web.exe", L"");
+        newest = Narrow(line);
+        if (i == 0) oldest = newest;
+        bytes += newest + "\r\n";
+    }
+    ASSERT_GT(bytes.size(), size_t{24} << 20);
+    WriteFileBytes(dir / L"events.log", bytes);
+    bytes = std::string();
+
+    const double before = PrivateMegabytes();
+    Make();
+    const double grown = PrivateMegabytes() - before;
+
+    const std::string journal = ReadFileBytes(dir / L"events.log");
+    EXPECT_LE(static_cast<int64_t>(journal.size()), kEventsLogKeep);
+    EXPECT_GT(static_cast<int64_t>(journal.size()), kEventsLogKeep / 2);
+    ASSERT_GE(journal.size(), newest.size() + 2);
+    EXPECT_EQ(journal.substr(journal.size() - newest.size() - 2), newest + "\r\n");
+    EXPECT_EQ(journal.find(oldest), std::string::npos);
+    const int rows = form->VSTEvents->RootNodeCount();
+    EXPECT_GT(rows, 1000);
+    EXPECT_LT(rows, 40000);
+    EXPECT_EQ(Globalparams.EventCount, rows);
+    EXPECT_LT(grown, 48.0) << "private memory grew by " << grown << " MB";
+    // The window answers.
+    DWORD_PTR result = 0;
+    EXPECT_NE(SendMessageTimeoutW(form->Handle(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &result), 0);
 }
 
 TEST_F(JournalWindow, BlockEventsListNewestFirstAndTheWordForBlockedKeepsExactlyThem) {

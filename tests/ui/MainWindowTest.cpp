@@ -288,6 +288,65 @@ TEST_F(MainWindowTest, OnlyGuardStateZeroMeansOff) {
     EXPECT_TRUE(frmMain->PopupItem10->Visible());
 }
 
+// Every setting the program reads at start, each with values it must not
+// take as they stand: the program starts with what it shows for the default,
+// and the mode button and the tray's mode menu show that default.
+TEST_F(MainWindowTest, BadValuesOfEverySettingReadAreTakenAsTheDefault) {
+    struct Case {
+        const wchar_t* key;  // below the tree's root
+        const wchar_t* name;
+        const wchar_t* value;
+    };
+    const Case cases[] = {
+        {kKeySettings, L"TrafBlockMode", L"abc"},
+        {kKeySettings, L"TrafBlockMode", L"3"},
+        {kKeySettings, L"TrafBlockMode", L"01"},
+        {kKeySettings, L"TrafBlockMode", L" 1"},
+        {kKeySettings, L"TrafBlockMode", L"10 "},
+        {kKeySettings, L"TrafBlockMode", L"11"},
+        {kKeySettings, L"TrafBlockMode", L"-1"},
+        {kKeySettings, L"TrafBlockMode", L""},
+        {kKeySettings, L"GuardState", L"abc"},
+        {kKeySettings, L"GuardState", L"2"},
+        {kKeySettings, L"GuardState", L"00"},
+        {kKeySettings, L"GuardState", L""},
+        {kKeySettings, L"GuardState", L"-1"},
+        {kKeySettings, L"lang", L"klingon"},
+        {kKeySettings, L"lang", L"1"},
+        {kKeySettings, L"lang", L""},
+        {kKeyUpdate, L"timeupdate", L"abc"},
+        {kKeyUpdate, L"timeupdate", L"-"},
+        {kKeyUpdate, L"avalablever", L"x.y.z.w"},
+        {kKeyUpdate, L"avalablever", L"1.2"},
+        {L"", L"advt", L"[klingon]\r\nqapla\r\n"},
+        {L"", L"advt", L"garbage"},
+    };
+    const TAdvertTexts defaults = DefaultAdvertTexts();
+    for (const Case& c : cases) {
+        const std::string what = Narrow(std::wstring(c.name) + L"=\"" + c.value + L"\"");
+        TearDown();
+        SetUp();
+        StoreWriteString(c.key, c.name, c.value);
+        Start();
+        frmMain->UpdateGuardControls();
+        EXPECT_EQ(Globalparams.BlockMode, L"1") << what;
+        EXPECT_EQ(Setting(L"TrafBlockMode"), L"1") << what;
+        EXPECT_TRUE(frmMain->FcBtnBlockMode->Visible()) << what;
+        EXPECT_EQ(frmMain->FcBtnBlockMode->Tag(), 1) << what;
+        EXPECT_EQ(frmMain->FcBtnBlockMode->Caption(), ModeButtonTexts[0][0]) << what;
+        EXPECT_GT(frmMain->FcBtnBlockMode->Bitmaps()->Up()->Width(), 0) << what;
+        TMenuItem* modes[] = {frmMain->PopupItem1_1, frmMain->PopupItem1_2, frmMain->PopupItem1_3,
+                              frmMain->PopupItem1_4, frmMain->PopupItem1_5};
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(modes[i]->Checked(), i == 0) << what << " mode item " << i;
+        EXPECT_TRUE(Globalparams.GuardState) << what;
+        EXPECT_FALSE(frmMain->PopupItem10->Visible()) << what;
+        EXPECT_EQ(CurrentLanguage, 0) << what;
+        EXPECT_EQ(MyUpdater->AvalableVer, L"") << what;
+        EXPECT_GT(MyUpdater->LastUpdateTime, 0.0) << what;
+        EXPECT_EQ(AdvertTexts, defaults) << what;
+    }
+}
+
 TEST_F(MainWindowTest, LanguageAndAdvertComeFromTheStore) {
     StoreWriteString(kKeySettings, L"lang", L"Russian");
     StoreWriteString(L"", L"advt", L"[russian]\r\nЗаголовок\r\nТекст\r\nПодпись\r\nhttps://example.org/ru\r\n");
@@ -299,6 +358,27 @@ TEST_F(MainWindowTest, LanguageAndAdvertComeFromTheStore) {
 }
 
 // ---- Window behaviour --------------------------------------------------------------
+
+// The pictures of the buttons on the dark top band are composed on the band
+// itself: no light square shows around their round shapes.
+TEST_F(MainWindowTest, TheTopBandsButtonsHaveNoSquareAroundThem) {
+    Start();
+    TBitmap* band = frmMain->ImgMainTop->Picture()->Bitmap();
+    for (TFcBmpButton* button : {frmMain->FcBtnHelp, frmMain->FcBtnClose, frmMain->FcBtnMin}) {
+        const std::string what = Narrow(button->Name());
+        TBitmap* up = button->Bitmaps()->Up();
+        ASSERT_GT(up->Width(), 0) << what;
+        const TColor under = band->Canvas()->Pixel(button->Left(), button->Top());
+        for (POINT corner : {POINT{0, 0}, POINT{up->Width() - 1, 0}, POINT{0, up->Height() - 1}}) {
+            const COLORREF seen = ColorToRGB(up->Canvas()->Pixel(corner.x, corner.y));
+            const COLORREF want = ColorToRGB(under);
+            EXPECT_LE(std::abs(GetRValue(seen) - GetRValue(want)) + std::abs(GetGValue(seen) - GetGValue(want)) +
+                          std::abs(GetBValue(seen) - GetBValue(want)),
+                      24)
+                << what << " at " << corner.x << "," << corner.y;
+        }
+    }
+}
 
 TEST_F(MainWindowTest, IsTheHiddenMainFormWithItsNameAndClass) {
     Start();
@@ -709,6 +789,44 @@ protected:
         return text;
     }
 };
+
+// Every page with a back button shows it from the page's first show, in
+// the program's order of making the windows: on the screen, inside its page,
+// in the button's grey.
+TEST_F(AllWindowsTest, EveryPageShowsItsBackButtonFromItsFirstShow) {
+    StartAll();
+    struct Page {
+        int tab;
+        const char* name;
+        TImage* back;
+    };
+    const Page pages[] = {{2, "statistics", frmStats->ImgBtnBack},
+                          {3, "connections", FrmConnects->ImgBtnBack},
+                          {4, "settings", frmSettings->ImgBtnBack},
+                          {5, "allowed list", frmRulesTrust->ImgBtnBack},
+                          {6, "blocked list", frmRulesBlock->ImgBtnBack}};
+    for (const Page& page : pages) {
+        frmMain->SetActiveTab(page.tab, 1);
+        frmMain->Repaint();
+        Pump(60);
+        TImage* back = page.back;
+        ASSERT_NE(back, nullptr) << page.name;
+        EXPECT_TRUE(back->Visible()) << page.name;
+        EXPECT_GT(back->Width(), 40) << page.name;
+        EXPECT_GE(back->Left(), 0) << page.name;
+        EXPECT_LE(back->Left() + back->Width(), back->Parent()->ClientWidth()) << page.name;
+        // The button's grey on the screen where it lies.
+        const RECT r = ScreenBounds(back);
+        TestDib dib(r.right - r.left, r.bottom - r.top);
+        HDC screen = GetDC(nullptr);
+        BitBlt(dib.dc, 0, 0, dib.width, dib.height, screen, r.left, r.top, SRCCOPY);
+        ReleaseDC(nullptr, screen);
+        int grey = 0;
+        for (int y = 0; y < dib.height; ++y)
+            for (int x = 0; x < dib.width; ++x) grey += dib.At(x, y) == RGB(152, 152, 152);
+        EXPECT_GT(grey, dib.width * dib.height / 3) << page.name;
+    }
+}
 
 // Choosing a language in the settings page's list re-captions every window
 // there is and stores the choice; windowed buttons carry it as their text.

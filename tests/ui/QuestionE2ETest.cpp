@@ -55,6 +55,7 @@ long long MillisecondsSince(std::chrono::steady_clock::time_point start) {
 class QuestionE2ETest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        saved_ = std::make_unique<SavedProductData>();
         shell_ = std::make_unique<FakeShellSession>(BuiltProgram(UI_FAKE_SHELL_EXE));
         ResetProductTree();
         ui_ = std::make_unique<ChildProcess>();
@@ -67,7 +68,7 @@ protected:
             ui_.reset();
         }
         shell_.reset();
-        StoreDeleteTree(L"");
+        saved_.reset();
     }
 
     void SetUp() override {
@@ -108,6 +109,7 @@ protected:
 
     HWND Child(const wchar_t* name) { return FindNamedChild(dialog_, name); }
 
+    static inline std::unique_ptr<SavedProductData> saved_;
     static inline std::unique_ptr<FakeShellSession> shell_;
     static inline std::unique_ptr<ChildProcess> ui_;
     HWND dialog_ = nullptr;

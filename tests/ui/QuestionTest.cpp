@@ -17,11 +17,15 @@
 #include "tests/ui/UiTestSupport.h"
 #include "toolkit/windows/ExtCtrls.h"
 #include "toolkit/windows/Label.h"
+#include "toolkit/windows/VirtualTrees.h"
 #include "ui/app/GlobalParams.h"
 #include "ui/app/UiPlatform.h"
 #include "ui/app/uLang.h"
 #include "ui/dialogs/ufrmDialogs.h"
+#include "ui/lists/uFrmRulesBlock.h"
+#include "ui/lists/uFrmRulesTrust.h"
 #include "ui/main/uFrmMain.h"
+#include "ui/main/uFrmSettings.h"
 #include "ui/store/FirewallUnit.h"
 
 namespace {
@@ -231,6 +235,50 @@ INSTANTIATE_TEST_SUITE_P(
             name.end());
         return name;
     });
+
+// The whole road in process with the program's windows: a remembered answer
+// loads its rule list again, so the overview's rule counts and the settings
+// page's badges count the new rule at once, without a list being opened.
+TEST_F(QuestionTest, ARememberedAnswerReloadsTheRuleListsAndTheirCounts) {
+    frmSettings = TCustomForm::New<TfrmSettings>(nullptr);
+    frmRulesTrust = TCustomForm::New<TFrmRulesTrust>(nullptr);
+    frmRulesBlock = TCustomForm::New<TFrmRulesBlock>(nullptr);
+    frmMain = main_;
+    ASSERT_TRUE(SetRegistryRules(kFtp, true, 0, L"", 0, kFtp, L"", 77, true));
+    frmRulesTrust->FillRules();
+    frmRulesBlock->FillRules();
+    ASSERT_EQ(frmSettings->FTrustedInfo.AppNum, 1);
+    ASSERT_EQ(main_->LbMain2_v3->Caption(), L"1");
+
+    struct Step {
+        const wchar_t* path;
+        bool allow;
+        int trusted, blocked;
+    };
+    const Step steps[] = {{kMail, true, 2, 0}, {L"C:\\Games\\game.exe", false, 2, 1}};
+    for (const Step& step : steps) {
+        Ask(step.path, L"93.184.216.34", 443, 6);
+        Tick();
+        ASSERT_EQ(frmDialogs->ActiveDlg, dlgAccess);
+        frmDialogs->FcBtnCheck1->SetDown(true);
+        (step.allow ? frmDialogs->FcBtnAllow1 : frmDialogs->FcBtnBlock1)->Click();
+        const std::string what = Narrow(step.path);
+        EXPECT_EQ(frmSettings->FTrustedInfo.AppNum, step.trusted) << what;
+        EXPECT_EQ(frmSettings->FBlockedInfo.AppNum, step.blocked) << what;
+        EXPECT_EQ(main_->LbMain2_v3->Caption(), std::to_wstring(step.trusted)) << what;
+        EXPECT_EQ(main_->LbMain2_v->Caption(), std::to_wstring(step.blocked)) << what;
+        TVirtualStringTree* list = (step.allow ? static_cast<TFrmRulesPage*>(frmRulesTrust) : frmRulesBlock)->VSTRules1;
+        EXPECT_EQ(static_cast<int>(list->RootNodeCount()), step.allow ? step.trusted : step.blocked) << what;
+    }
+
+    frmMain = nullptr;
+    for (TCustomForm* form : {static_cast<TCustomForm*>(frmRulesBlock), static_cast<TCustomForm*>(frmRulesTrust),
+                              static_cast<TCustomForm*>(frmSettings)})
+        form->Free();
+    frmRulesBlock = nullptr;
+    frmRulesTrust = nullptr;
+    frmSettings = nullptr;
+}
 
 TEST_F(QuestionTest, RememberCarriesOverToTheNextQuestion) {
     Ask(kMail, L"10.0.0.1", 80, 6);

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <numeric>
+#include <vector>
 
 #include "common/Constants.h"
 #include "common/Md5.h"
@@ -180,6 +182,45 @@ TEST_F(SettingsPage, TheModeButtonFitsTheWidestModeNameAndShowsEachMode) {
         EXPECT_EQ(frmSettings->FcBtnBlockMode->GraveTextColor(), c.grave) << c.code;
         EXPECT_EQ(frmSettings->FcBtnBlockMode->Caption(), c.caption) << c.code;
     }
+}
+
+// The screen under a shown control.
+std::vector<COLORREF> ScreenOf(TWinControl* control) {
+    RECT r{};
+    GetWindowRect(control->Handle(), &r);
+    TestDib dib(r.right - r.left, r.bottom - r.top);
+    HDC screen = GetDC(nullptr);
+    BitBlt(dib.dc, 0, 0, dib.width, dib.height, screen, r.left, r.top, SRCCOPY);
+    ReleaseDC(nullptr, screen);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < dib.height; ++y)
+        for (int x = 0; x < dib.width; ++x) pixels.push_back(dib.At(x, y));
+    return pixels;
+}
+
+// The page's mode button carries the mode's picture after its face, as the
+// main window's does: without its after-draw handler the button looks
+// different in every mode.
+TEST_F(SettingsPage, TheModeButtonDrawsItsModePicture) {
+    Make();
+    ShowOnly(frmSettings);
+    TFcBmpButton* button = frmSettings->FcBtnBlockMode;
+    const TOnAfterDraw afterDraw = button->OnAfterDraw;
+    for (const wchar_t* code : {L"1", L"2", L"0", L"10", L"20"}) {
+        frmSettings->BlockModeChanged(code);
+        button->OnAfterDraw = afterDraw;
+        button->Repaint();
+        Pump(30);
+        const std::vector<COLORREF> drawn = ScreenOf(button);
+        button->OnAfterDraw = {};
+        button->Repaint();
+        Pump(30);
+        const std::vector<COLORREF> bare = ScreenOf(button);
+        const size_t changed = std::inner_product(drawn.begin(), drawn.end(), bare.begin(), size_t{0}, std::plus<>(),
+                                                  [](COLORREF a, COLORREF b) { return a != b ? 1u : 0u; });
+        EXPECT_GT(changed, 20u) << "mode " << Narrow(code);
+    }
+    button->OnAfterDraw = afterDraw;
 }
 
 std::wstring NewerVersion() { return L"1.3.0.0"; }

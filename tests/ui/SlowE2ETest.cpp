@@ -20,6 +20,7 @@
 #include "common/RegistryStore.h"
 #include "tests/support/TestCa.h"
 #include "tests/ui/ProcessSupport.h"
+#include "tests/ui/ProductRun.h"
 #include "tests/ui/UiTestSupport.h"
 #include "tests/ui/WindowShot.h"
 #include "ui/network/FontInstall.h"
@@ -99,8 +100,14 @@ long long MillisecondsSince(std::chrono::steady_clock::time_point start) {
 
 class SlowE2ETest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { shell_ = std::make_unique<FakeShellSession>(BuiltProgram(UI_FAKE_SHELL_EXE)); }
-    static void TearDownTestSuite() { shell_.reset(); }
+    static void SetUpTestSuite() {
+        saved_ = std::make_unique<SavedProductData>();
+        shell_ = std::make_unique<FakeShellSession>(BuiltProgram(UI_FAKE_SHELL_EXE));
+    }
+    static void TearDownTestSuite() {
+        shell_.reset();
+        saved_.reset();
+    }
 
     void SetUp() override {
         ASSERT_FALSE(Env(L"VX_HTTPS_PORT").empty()) << "run through http_test_server.py (ctest)";
@@ -147,6 +154,7 @@ protected:
         return MillisecondsSince(start);
     }
 
+    static inline std::unique_ptr<SavedProductData> saved_;
     static inline std::unique_ptr<FakeShellSession> shell_;
 };
 

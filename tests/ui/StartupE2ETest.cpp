@@ -12,6 +12,7 @@
 #include "common/Constants.h"
 #include "common/RegistryStore.h"
 #include "tests/ui/ProcessSupport.h"
+#include "tests/ui/ProductRun.h"
 #include "tests/ui/UiTestSupport.h"
 
 namespace {
@@ -27,8 +28,14 @@ long long MillisecondsSince(std::chrono::steady_clock::time_point start) {
 
 class StartupE2ETest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { shell_ = std::make_unique<FakeShellSession>(BuiltProgram(UI_FAKE_SHELL_EXE)); }
-    static void TearDownTestSuite() { shell_.reset(); }
+    static void SetUpTestSuite() {
+        saved_ = std::make_unique<SavedProductData>();
+        shell_ = std::make_unique<FakeShellSession>(BuiltProgram(UI_FAKE_SHELL_EXE));
+    }
+    static void TearDownTestSuite() {
+        shell_.reset();
+        saved_.reset();
+    }
 
     void SetUp() override {
         ASSERT_NE(FindWindowW(L"Progman", nullptr), nullptr) << "the fake shell did not start";
@@ -48,6 +55,7 @@ protected:
         return window;
     }
 
+    static inline std::unique_ptr<SavedProductData> saved_;
     static inline std::unique_ptr<FakeShellSession> shell_;
 };
 

@@ -10,6 +10,7 @@
 #include "common/Constants.h"
 #include "common/RegistryStore.h"
 #include "tests/ui/ProcessSupport.h"
+#include "tests/ui/ProductRun.h"
 
 namespace {
 
@@ -19,10 +20,12 @@ const std::wstring kProcess = StorePath(kKeyConnections, L"0123456789ABCDEF01234
 class TrafficE2ETest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        saved_ = std::make_unique<SavedProductData>();
         shell_ = std::make_unique<FakeShellSession>(BuiltProgram(UI_FAKE_SHELL_EXE));
     }
     static void TearDownTestSuite() {
         shell_.reset();
+        saved_.reset();
     }
 
     void SetUp() override {
@@ -54,6 +57,7 @@ protected:
     }
 
     std::unique_ptr<ChildProcess> ui_;
+    static inline std::unique_ptr<SavedProductData> saved_;
     static inline std::unique_ptr<FakeShellSession> shell_;
 };
 

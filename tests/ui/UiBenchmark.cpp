@@ -1,5 +1,5 @@
 // Figures for the running user interface, out of process with the stand-in
-// shell on the product's own tree: the start until the main window exists
+// shell on the product's own tree (saved first and put back at the end): the start until the main window exists
 // (less the service start's fixed wait), the private bytes after a minute
 // idle, and how long a question written by the provider takes to reach the
 // screen. Prints them beside their targets; not a test (run it by hand
@@ -97,6 +97,7 @@ std::vector<double> QuestionLatencies(DWORD pid) {
 }
 
 int Run(int idleSeconds) {
+    const SavedProductData saved;
     FakeShellSession shell(BuiltProgram(UI_FAKE_SHELL_EXE));
     ResetProductTree();
     ChildProcess ui;
@@ -118,7 +119,6 @@ int Run(int idleSeconds) {
     const std::vector<double> latencies = QuestionLatencies(ui.Pid());
     const double busyMb = PrivateMegabytes(ui.Handle());
     EndUserInterface(ui);
-    StoreDeleteTree(L"");
 
     std::printf("start-up until the main window exists, less the %.0f ms wait: %7.0f ms  (target <= 1000 ms: %s)\n",
                 kServiceStartWaitMs, startMs, Verdict(startMs <= 1000));

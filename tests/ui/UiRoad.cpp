@@ -10,13 +10,18 @@
 //                                            visible, then waits for it to hide
 //   vx_ui_road shot <file.png>               the user interface's visible windows
 //   vx_ui_road set-event <name>
+//   vx_ui_road missing-files <folder\>        prints what the self-check would miss there
+//   vx_ui_road save-product                  copies the product's tree and data folder aside
+//   vx_ui_road restore-product               ... and puts them back as they were
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
 
 #include "tests/ui/ProcessSupport.h"
+#include "tests/ui/ProductRun.h"
 #include "tests/ui/WindowShot.h"
+#include "ui/network/SelfCheck.h"
 
 namespace {
 
@@ -75,6 +80,18 @@ bool Run(int argc, wchar_t** argv) {
     if (command == L"click" && argc == 5) return ClickAndWaitHidden(argv[2], argv[3], Milliseconds(argv[4]));
     if (command == L"shot" && argc == 3) return ShootUserInterface(argv[2]);
     if (command == L"set-event" && argc == 3) return SetNamedEvent(argv[2]);
+    if (command == L"missing-files" && argc == 3) {
+        std::wprintf(L"%ls", MissingFirewallFiles(argv[2], WindowsIs64Bit()).c_str());
+        return true;
+    }
+    if (command == L"save-product" && argc == 2) {
+        SavedProductData::Save(GetDataFolder(false));
+        return true;
+    }
+    if (command == L"restore-product" && argc == 2) {
+        SavedProductData::Restore(GetDataFolder(false));
+        return true;
+    }
     std::fwprintf(stderr, L"vx_ui_road: unknown command\n");
     return false;
 }

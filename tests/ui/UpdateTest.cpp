@@ -203,6 +203,43 @@ TEST_F(FinalUpdatesTest, AFileChangedAfterTheDownloadIsNotRun) {
     EXPECT_EQ(Stage(), L"");
 }
 
+// What another program manages to do to the checked updater at the moment
+// it is started: write it, delete it, move another file over it.
+struct Tampering {
+    static inline std::wstring file;
+    static inline bool written = false, deleted = false, replaced = false;
+    static BOOL Start(const wchar_t* application, wchar_t* commandLine, SECURITY_ATTRIBUTES* processAttributes,
+                      SECURITY_ATTRIBUTES* threadAttributes, BOOL inheritHandles, DWORD flags, void* environment,
+                      const wchar_t* currentDirectory, STARTUPINFOW* startup, PROCESS_INFORMATION* info) {
+        {
+            UniqueFile out(CreateFileW(file.c_str(), GENERIC_WRITE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+            DWORD done = 0;
+            written = out && WriteFile(out.get(), "MZ", 2, &done, nullptr) && done == 2;
+        }
+        deleted = DeleteFileW(file.c_str()) != FALSE;
+        const std::wstring other = file + L".other";
+        WriteFileBytes(other, "MZ another program");
+        replaced = MoveFileExW(other.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+        DeleteFileW(other.c_str());
+        return CreateProcessW(application, commandLine, processAttributes, threadAttributes, inheritHandles, flags,
+                              environment, currentDirectory, startup, info);
+    }
+};
+
+TEST_F(FinalUpdatesTest, TheCheckedUpdaterCannotBeChangedUntilItsProcessHasStarted) {
+    Tampering::file = updater->UpdaterFile();
+    Tampering::written = Tampering::deleted = Tampering::replaced = true;
+    platform->createProcess = &Tampering::Start;
+    ASSERT_TRUE(updater->FinalUpdates());
+    EXPECT_FALSE(Tampering::written);
+    EXPECT_FALSE(Tampering::deleted);
+    EXPECT_FALSE(Tampering::replaced);
+    EXPECT_NE(Log(), "");  // the checked program ran
+    EXPECT_EQ(Stage(), L"2");
+}
+
 TEST_F(FinalUpdatesTest, SwapsInTheNewServiceProgramOrKeepsTheOldOne) {
     const std::wstring installed = ProgramFolder + L"VantrelixFWSvc.exe";
     WriteFileBytes(installed, "old");

@@ -30,7 +30,7 @@ bool SelectPage(TDialogPage page) {
 
 // Only the attention page takes a message of the caller's.
 void SetMessage(const std::wstring& text) {
-    if (frmDialogs && frmDialogs->ActiveDlg == dlgAttention) frmDialogs->LbMsg12->SetCaption(text);
+    if (frmDialogs && frmDialogs->ActiveDlg == dlgAttention) frmDialogs->SetAttentionText(text);
 }
 
 int ShowPage() { return frmDialogs ? frmDialogs->ShowModal() : mrNone; }

@@ -220,7 +220,7 @@ void TfrmDialogs::FillControlsByData() {
             break;
         case dlgAttention:
             LbCap12->SetCaption(Tr(AttentionCaption));
-            LbMsg12->SetCaption(Tr(AttentionText));
+            SetAttentionText(Tr(AttentionText));
             break;
         case dlgNone: break;
     }

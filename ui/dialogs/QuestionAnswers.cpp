@@ -1,6 +1,8 @@
 // The answers to the connection question: the rule (or the one-time answer)
 // that the provider is waiting for, the journal's records of the question
-// and of an allowing answer, and the removal of the question.
+// and of an allowing answer, the removal of the question, and the rule list
+// of the answer loaded again (its counters feed the overview and the
+// settings page).
 #include "ui/dialogs/ufrmDialogs.h"
 
 #include "common/Constants.h"
@@ -10,6 +12,8 @@
 #include "toolkit/core/SysUtils.h"
 #include "ui/app/GlobalParams.h"
 #include "ui/app/UiErrorLog.h"
+#include "ui/lists/uFrmRulesBlock.h"
+#include "ui/lists/uFrmRulesTrust.h"
 #include "ui/main/uFrmMain.h"
 #include "ui/store/FirewallUnit.h"
 
@@ -55,6 +59,9 @@ void TfrmDialogs::AnswerQuestion(bool allow) {
             const std::wstring folder = Trim(FRegPath);
             if (!folder.empty() && !FRegKey.empty() && StoreKeyExists(kKeyRulesOld))
                 StoreDeleteTree(StorePath(kKeyRulesOld, FRegKey));
+            step = 4;
+            TFrmRulesPage* list = allow ? static_cast<TFrmRulesPage*>(frmRulesTrust) : frmRulesBlock;
+            if (list) list->FillRules();
         }
     } catch (const std::exception& e) {
         RuvFail(log, MessageOf(e));

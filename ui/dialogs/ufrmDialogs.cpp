@@ -8,6 +8,7 @@
 #include "controls/forms/FcBmpBtn.h"
 #include "controls/forms/FcCmboBx.h"
 #include "toolkit/graphics/Bitmap.h"
+#include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/windows/ExtCtrls.h"
 #include "toolkit/windows/Label.h"
 #include "toolkit/windows/Notebook.h"
@@ -388,11 +389,25 @@ void TfrmDialogs::BuildAttentionPage() {
     constexpr int width = 593, height = 321;
     PanelAttention = NewPage(L"PanelAttention", width, height);
     LbCap12 = NewCaption(PanelAttention, L"LbCap12");
-    LbMsg12 = NewLabel(PanelAttention, L"LbMsg12", 20, 76, 170);
+    LbMsg12 = NewLabel(PanelAttention, L"LbMsg12", 20, 76, ButtonTop(height) - 8 - 76);
     LbMsg12->Font()->SetHeight(-13);
+    LbMsg12->SetWordWrap(true);
     FcBtnOk12 = NewButton(PanelAttention, L"FcBtnOk12", (width - kButtonWidth) / 2, ButtonTop(height), kButtonWidth,
                           kButtonHeight);
     FcBtnOk12->OnClick = TNotifyEvent::Of<&TfrmDialogs::FcBtnOk3Click>(this);
+}
+
+void TfrmDialogs::SetAttentionText(const std::wstring& text) {
+    LbMsg12->SetCaption(text);
+    for (int height = -13; height <= -9; ++height) {
+        LbMsg12->Font()->SetHeight(height);
+        RECT needed{0, 0, LbMsg12->Width(), 0};
+        const MemoryDc dc;
+        const SelectionScope font(dc.get(), LbMsg12->Font()->Handle());
+        DrawTextW(dc.get(), text.c_str(), -1, &needed, DT_EXPANDTABS | DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
+        if (needed.bottom <= LbMsg12->Height() && needed.right <= LbMsg12->Width()) break;
+    }
+    LbMsg12->Invalidate();
 }
 
 void TfrmDialogs::SkinButton(TFcBmpButton* button, const std::wstring& style) {

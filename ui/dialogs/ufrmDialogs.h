@@ -80,6 +80,10 @@ public:
     // Selects and prepares the page of a kind; false (doing nothing) while
     // another kind is on screen.
     bool SetActiveDlg(TDlgType ADlg);
+    // The attention page's text: wrapped inside the page, and written
+    // smaller when a long list of missing files would not fit above the
+    // button otherwise.
+    void SetAttentionText(const std::wstring& text);
     void ClearData();
     void FillControlsByData();
     void CheckControlSizes();

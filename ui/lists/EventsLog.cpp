@@ -102,6 +102,22 @@ std::wstring GetFreeFileName(const std::wstring& base, const std::wstring& exten
     }
 }
 
+bool ReadEventsLogLines(const std::wstring& file, std::vector<std::wstring>& lines) {
+    lines.clear();
+    if (GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
+    const int64_t size = GetFileSizeBytes(file);
+    const bool cut = size > kEventsLogKeep;
+    std::string text;
+    if (!ReadFrom(file, cut ? size - kEventsLogKeep : 0, text)) return false;
+    text = DropFirstLines(text, cut ? 1 : 0);
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = text.find("\r\n", at);
+        lines.push_back(CodePageToWide(text.substr(at, end - at), CP_ACP));
+        at = end + 2;
+    }
+    return true;
+}
+
 void TrimEventsLogFile(const std::wstring& file) {
     try {
         if (GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES) return;

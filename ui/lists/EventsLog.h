@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // A journal above this many bytes is cut to its last kEventsLogKeep bytes.
 inline constexpr int64_t kEventsLogLimit = 0x1FFFFF;
@@ -24,6 +25,12 @@ int64_t GetFileSizeBytes(const std::wstring& file);
 
 // base + N + extension for the first N = 1, 2, ... naming no file.
 std::wstring GetFreeFileName(const std::wstring& base, const std::wstring& extension);
+
+// The journal's lines (a line ends at CR, LF or CR LF) from at most its last
+// kEventsLogKeep bytes: a journal that grew far past its limit (an older
+// build, another writer) is never read whole. When the start was cut off,
+// the first, partial line is left out. False when the file cannot be read.
+bool ReadEventsLogLines(const std::wstring& file, std::vector<std::wstring>& lines);
 
 // Keeps the journal within its limit (the event drain calls it before it
 // appends): the last 2 MiB, then up to 300 lines shorter, written to a

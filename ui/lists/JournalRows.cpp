@@ -16,6 +16,7 @@
 #include "ui/app/UiPlatform.h"
 #include "ui/app/uLang.h"
 #include "ui/lists/EventList.h"
+#include "ui/lists/EventsLog.h"
 
 namespace {
 
@@ -120,12 +121,7 @@ void GetRegistryEventLines(std::vector<std::wstring>& lines) {
 }
 
 bool ReadJournalWithPending(const std::wstring& journalFile, std::vector<std::wstring>& lines) {
-    lines.clear();
-    if (GetFileAttributesW(journalFile.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
-    TStringList file;
-    file.LoadFromFile(journalFile, TTextEncoding::Ansi);
-    lines.reserve(static_cast<size_t>(file.Count()));
-    for (int i = 0; i < file.Count(); ++i) lines.push_back(file[i]);
+    if (!ReadEventsLogLines(journalFile, lines)) return false;
     GetRegistryEventLines(lines);
     return true;
 }

@@ -38,6 +38,8 @@ TFrmRulesPage::TFrmRulesPage(TComponent* owner, const TRulesPageKind& kind) : TF
     CreateControls();
 }
 
+void TFrmRulesPage::PanelBodyResize(TObject*) { PlaceBackButton(ImgBtnBack); }
+
 TFrmRulesPage::~TFrmRulesPage() = default;
 
 void TFrmRulesPage::CreateControls() {
@@ -46,6 +48,7 @@ void TFrmRulesPage::CreateControls() {
     ImgFon->SetParent(this);
     PanelBody = new TPanel(this);
     PanelBody->SetAlign(alClient);
+    PanelBody->OnResize = TNotifyEvent::Of<&TFrmRulesPage::PanelBodyResize>(this);
     PanelBody->SetBevelOuter(bvNone);
     PanelBody->SetColor(clWhite);
     PanelBody->SetParent(this);

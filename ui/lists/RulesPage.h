@@ -36,6 +36,8 @@ public:
     TFrmRulesPage(TComponent* owner, const TRulesPageKind& kind);
     ~TFrmRulesPage() override;
     void AfterConstruction() override;
+    // The back button follows the page's width.
+    void PanelBodyResize(TObject* Sender);
 
     void FcBtnRuleAdd1Click(TObject* Sender);
     void FcBtnRuleEdit1Click(TObject* Sender);

@@ -199,6 +199,9 @@ void TfrmEvents::AfterConstruction() {
     Init();
     InitFonts();
     ChangeLanguage(CurrentLanguage);
+    // The journal's limit holds from the start, not only from the drain's
+    // first write: a journal left far over it is cut before it is shown.
+    TrimEventsLog();
     FillGridEvents();
     frmShad = TCustomForm::New<TFrmShaddow>(this, L"shadow", false, false, true);
     SetRoundRegion();
@@ -407,6 +410,10 @@ void TfrmEvents::SetRoundRegion() {
 void TfrmEvents::Resize() {
     TForm::Resize();
     SetRoundRegion();
+    // The shadow's picture is made for one size: a shown shadow gets a new
+    // one at each resize (a hidden one gets it when it shows).
+    if (frmShad && frmShad->HandleAllocated() && IsWindowVisible(frmShad->Handle()))
+        frmShad->UpdateSize_(Width(), Height());
 }
 
 void TfrmEvents::DoHide() {

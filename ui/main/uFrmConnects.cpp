@@ -82,6 +82,7 @@ void TFrmConnects::BuildLayout() {
     PanelBody = new TPanel(this);
     PanelBody->SetParent(this);
     PanelBody->SetAlign(alClient);
+    PanelBody->OnResize = TNotifyEvent::Of<&TFrmConnects::PanelBodyResize>(this);
     PanelBody->SetBevelOuter(bvNone);
     PanelBody->SetCaption(L"");
 
@@ -146,6 +147,10 @@ void TFrmConnects::BuildLayout() {
     ImgBtnBack->SetParent(PanelBody);
     ImgBtnBack->SetBounds(kPageWidth - 131 - kBackRightGap, 17, 131, 19);
     ImgBtnBack->SetAnchors({akTop, akRight});
+}
+
+void TFrmConnects::PanelBodyResize(TObject*) {
+    if (ImgBtnBack) PlaceBackButton();
 }
 
 void TFrmConnects::PlaceBackButton() { ImgBtnBack->SetLeft(PanelBody->Width() - ImgBtnBack->Width() - kBackRightGap); }

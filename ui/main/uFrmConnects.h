@@ -79,6 +79,9 @@ public:
 private:
     void BuildLayout();
     void PlaceBackButton();
+    // The page's panel is what the main window embeds: the back button
+    // follows its width.
+    void PanelBodyResize(TObject* Sender);
     // The program's small shell icon in ImgListApp, cached by lower-cased
     // path; -1 when the shell has none.
     int IconIndex(const std::wstring& path);

@@ -474,8 +474,10 @@ void TfrmMain::InitData() {
     try {
         if (!GuardFromText(GetSetingsRegistry(kValueGuardState))) Globalparams.GuardState = false;
 
+        // A value that is none of the five codes (or none at all) is the
+        // default mode, shown and stored as such.
         std::wstring mode = GetSetingsRegistry(kValueTrafBlockMode);
-        if (mode.empty()) {
+        if (BlockModeToIndex(mode) == 0) {
             mode = kBlockModeAsk;
             SetSetingsRegistry(kValueTrafBlockMode, mode);
         }
@@ -520,11 +522,6 @@ void TfrmMain::Init() {
         SetColor(clWhite);
         FrGuardBlock1->Init();
 
-        const wchar_t* modeIcons[] = {L"ImgBlockMode1", L"ImgBlockMode2", L"ImgBlockMode3", L"ImgBlockMode4"};
-        for (int i = 0; i < 4; ++i) {
-            ImgBlockModes[i] = std::make_unique<TPngImage>();
-            ImgBlockModes[i]->LoadFromResourceName(Module(), modeIcons[i]);
-        }
         FcBtnBlockMode->SetAutoSize(false);
         FcBtnBlockMode->SetMargin(21);
         FcBtnBlockMode->SetGraveText(true);
@@ -579,7 +576,8 @@ void TfrmMain::Init() {
         };
         windowButton(FcBtnClose, L"btnclose", L"btnclose_k");
         windowButton(FcBtnMin, L"btnmin", L"btnmin_k");
-        SkinBmpButton(FcBtnHelp, L"BtnHelp", clWhite, false);
+        // The help button's round picture lies on the same band.
+        SkinBmpButton(FcBtnHelp, L"BtnHelp", band->Canvas()->Pixel(FcBtnHelp->Left(), FcBtnHelp->Top()), false);
     } catch (...) {
         LogUiError(L"Ruv err - [frmMain.Init #final]");
     }
@@ -873,15 +871,8 @@ void TfrmMain::ApplicationEvents1Message(MSG& Msg, bool&) {
 
 void TfrmMain::ApplicationEvents1Exception(TObject*, const std::exception&) {}
 
-void TfrmMain::OnBtnBlockModeAfterDraw(TObject*) { FcBtnBlockMode->Invalidate(); }
-
 void TfrmMain::BlockModeAfterDraw(TObject*, TCanvas* ACanvas, RECT& ARect, RECT&) {
-    const intptr_t tag = FcBtnBlockMode->Tag();
-    const int index = tag >= 4 ? 3 : static_cast<int>(tag) - 1;
-    if (index < 0 || !ImgBlockModes[index]) return;
-    TPngImage* icon = ImgBlockModes[index].get();
-    const int x = ARect.right - icon->Width() - 5;
-    icon->Draw(ACanvas, {x, 2, x + icon->Width(), 2 + icon->Height()});
+    DrawBlockModePicture(ACanvas, ARect, FcBtnBlockMode->Tag());
 }
 
 // ---- Language ----------------------------------------------------------------------

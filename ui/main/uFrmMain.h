@@ -76,7 +76,6 @@ public:
     // A show request: the window comes up and to the front (or the dialog
     // that is open does).
     void HandleShowMessage();
-    void OnBtnBlockModeAfterDraw(TObject* Sender);
 
     // Shows the window as a tray click does: restored, visible and in front,
     // or the active dialog in front instead.
@@ -134,9 +133,6 @@ public:
     void DrawLogo(bool hot, bool pressed);
     // The mode icon right of the mode button's caption, by the button's tag.
     void BlockModeAfterDraw(TObject* Sender, TCanvas* ACanvas, RECT& ARect, RECT& ATextRect);
-
-    // The block-mode icons drawn after the mode button.
-    std::unique_ptr<TPngImage> ImgBlockModes[4];
 
     TFrmShaddow* frmShad = nullptr;
     bool FInitFlag = true;

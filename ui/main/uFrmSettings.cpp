@@ -105,6 +105,8 @@ TfrmSettings::TfrmSettings(TComponent* owner) : TForm(owner) {
     CreateControls();
 }
 
+void TfrmSettings::PanelBodyResize(TObject*) { PlaceBackButton(ImgBtnBack); }
+
 TfrmSettings::~TfrmSettings() {
     if (frmSettings == this) frmSettings = nullptr;
 }
@@ -162,6 +164,7 @@ void TfrmSettings::MakeTile(TPanel*& panel, TImage*& back, TLabel*& title, TLabe
 void TfrmSettings::CreateControls() {
     PanelBody = new TPanel(this);
     PanelBody->SetAlign(alClient);
+    PanelBody->OnResize = TNotifyEvent::Of<&TfrmSettings::PanelBodyResize>(this);
     PanelBody->SetBevelOuter(bvNone);
     PanelBody->SetColor(clWhite);
     PanelBody->SetParent(this);
@@ -435,9 +438,9 @@ void TfrmSettings::FcBtnBlockModeMouseDown(TObject*, TMouseButton, TShiftState, 
     ToggleSettingsModeMenu(FcBtnBlockMode);
 }
 
-// The main window draws the mode's icon on both mode buttons.
-void TfrmSettings::FcBtnBlockModeAfterDraw(TObject* Sender, TCanvas*, RECT&, RECT&) {
-    if (frmMain) frmMain->OnBtnBlockModeAfterDraw(Sender);
+// The mode's picture, as on the main window's mode button.
+void TfrmSettings::FcBtnBlockModeAfterDraw(TObject*, TCanvas* Canvas, RECT& PaintRect, RECT&) {
+    DrawBlockModePicture(Canvas, PaintRect, FcBtnBlockMode->Tag());
 }
 
 void TfrmSettings::FcBtnUpdateClick(TObject*) { SettingsUpdater().startCheck(); }

@@ -41,6 +41,8 @@ public:
     explicit TfrmSettings(TComponent* owner);
     ~TfrmSettings() override;
     void AfterConstruction() override;
+    // The back button follows the page's width.
+    void PanelBodyResize(TObject* Sender);
 
     void CBLangChange(TObject* Sender);
     void ChangeLanguage(int Idx);

@@ -113,6 +113,11 @@ std::wstring KbRateText(int64_t n) { return KbText(n); }
 
 TfrmStats::TfrmStats(TComponent* owner) : TForm(owner) { BuildLayout(); }
 
+void TfrmStats::Resize() {
+    TForm::Resize();
+    ::PlaceBackButton(ImgBtnBack);
+}
+
 TfrmStats::~TfrmStats() {
     if (frmStats == this) frmStats = nullptr;
 }

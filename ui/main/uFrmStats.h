@@ -24,6 +24,8 @@ public:
     explicit TfrmStats(TComponent* owner);
     ~TfrmStats() override;
     void AfterConstruction() override;
+    // The back button follows the page's width.
+    void Resize() override;
 
     TImage* ImgStrip = nullptr;
     TLabel* LbStatsTitle = nullptr;

@@ -47,6 +47,22 @@ bool TakeElement(std::wstring& work, const std::wstring& tag, std::wstring& valu
     return true;
 }
 
+// The digest of an open file's contents, read from its start.
+bool Sha256OfOpenFile(HANDLE file, TSha256Digest& digest) {
+    LARGE_INTEGER start{};
+    if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) return false;
+    TSha256 hash;
+    char block[65536];
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(file, block, sizeof block, &got, nullptr)) return false;
+        if (got == 0) break;
+        hash.Update(block, got);
+    }
+    digest = hash.Finish();
+    return true;
+}
+
 // Waits for the process while the message queue is served, at most limitMs.
 // True when it ended; code then holds its exit code.
 bool WaitServingMessages(HANDLE process, DWORD limitMs, DWORD& code) {
@@ -202,13 +218,20 @@ bool TMyUpdater::FinalUpdates() {
         const std::wstring updater = UpdaterFile();
         // The file on disk must still be the one whose digest was checked.
         if (UiPlatform().beforeUpdaterRun) UiPlatform().beforeUpdaterRun(updater);
+        // Held open from the hash until its process has started, shared for
+        // reading only: nobody can write, replace or delete the checked file
+        // in between, and the program started is the one hashed.
+        UniqueFile held(CreateFileW(updater.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
         TSha256Digest onDisk = {};
-        if (!HasSha256 || !Sha256OfFile(updater, onDisk) || onDisk != Sha256) {
+        if (!held || !HasSha256 || !Sha256OfOpenFile(held.get(), onDisk) || onDisk != Sha256) {
+            held.reset();
             DeleteFileW(updater.c_str());
             return false;
         }
 
         UniqueHandle process = StartProgram(updater, UpdaterCommandLine());
+        held.reset();
         if (!process) return false;
         DWORD code = 1;
         bool ended = WaitServingMessages(process.get(), UiPlatform().updaterWaitLimitMs, code);

@@ -56,6 +56,18 @@ TLabel* ScaleLabel(TFrChart* frame, int top, const wchar_t* caption) {
     return label;
 }
 
+// A scale text in its label: written smaller, down to 7 pixels, when it
+// would be cut at the frame's edge ("28 Kb" in a substituted font, "750.5 Kb").
+void SetScaleCaption(TLabel* label, const std::wstring& text) {
+    label->SetCaption(text);
+    for (int height = -11; height <= -7; ++height) {
+        label->Font()->SetHeight(height);
+        int width = 0, textHeight = 0;
+        label->CanAutoSize(width, textHeight);
+        if (width <= label->Width()) return;
+    }
+}
+
 }  // namespace
 
 TFrChart::TFrChart(TComponent* owner) : TFrame(owner), FLinesList(std::make_unique<TList>()) { BuildLayout(); }
@@ -160,8 +172,8 @@ void TFrChart::UpdateValueAxis(bool reset, double v) {
         m = std::max<int64_t>(RoundHalfUp(v) + 1, 20);
     ChMainChart->LeftAxis()->SetMaximum(static_cast<double>(m));
     ChMainChart->LeftAxis()->SetIncrement(m / 5.0);
-    LbValY3->SetCaption(ChartLabelText(m, FTrafFlag));
-    LbValY2->SetCaption(ChartLabelText(Round(m / 2.0), FTrafFlag));
+    SetScaleCaption(LbValY3, ChartLabelText(m, FTrafFlag));
+    SetScaleCaption(LbValY2, ChartLabelText(Round(m / 2.0), FTrafFlag));
 }
 
 void TFrChart::SetColorsFirstSeries(TColor aPenColor, TColor aAreaColor) {

@@ -62,6 +62,27 @@ std::unique_ptr<TPngImage> LoadPngResource(const std::wstring& name) {
     return png;
 }
 
+void DrawBlockModePicture(TCanvas* canvas, const RECT& paintRect, intptr_t tag) {
+    static std::unique_ptr<TPngImage> pictures[4];
+    static bool loaded = false;
+    if (!loaded) {
+        loaded = true;
+        const wchar_t* names[] = {L"ImgBlockMode1", L"ImgBlockMode2", L"ImgBlockMode3", L"ImgBlockMode4"};
+        for (int i = 0; i < 4; ++i) {
+            try {
+                pictures[i] = LoadPngResource(names[i]);
+            } catch (const std::exception&) {
+                // A program without the picture draws the button without it.
+            }
+        }
+    }
+    const int index = tag >= 4 ? 3 : static_cast<int>(tag) - 1;
+    if (index < 0 || !pictures[index]) return;
+    TPngImage* icon = pictures[index].get();
+    const int x = paintRect.right - icon->Width() - 5;
+    icon->Draw(canvas, {x, 2, x + icon->Width(), 2 + icon->Height()});
+}
+
 void SetFontClearType(TFont* font) {
     LOGFONTW lf = font->LogFont();
     lf.lfQuality = fqClearTypeNatural;
@@ -235,6 +256,11 @@ void DrawBackButton(TImage* image, bool hot, bool pressed) {
     bitmap->Assign(&composed);
     SizeImageTo(image, bitmap);
     image->Invalidate();
+}
+
+void PlaceBackButton(TImage* image) {
+    if (!image || !image->Parent()) return;
+    image->SetLeft(image->Parent()->ClientWidth() - image->Width() - 30);
 }
 
 TImage* BackButtonOrigin() { return backButtonOrigin; }

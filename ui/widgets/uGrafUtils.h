@@ -33,6 +33,13 @@ TPngImage* BackButtonHotPicture();
 // is none.
 std::unique_ptr<TPngImage> LoadPngResource(const std::wstring& name);
 
+// The block mode's picture right of a mode button's caption, chosen by the
+// button's tag (1 to 3, and 4 for both list modes), 5 pixels from the right
+// of the paint rectangle. The main window's and the settings page's mode
+// buttons draw it after their face. The four pictures are loaded on first
+// use and shared; a tag outside 1..4 draws nothing.
+void DrawBlockModePicture(TCanvas* canvas, const RECT& paintRect, intptr_t tag);
+
 // Gives the font a new handle from its own description with ClearType-natural
 // quality.
 void SetFontClearType(TFont* font);
@@ -69,6 +76,11 @@ void DrawBackButton(TImage* image, bool hot, bool pressed);
 void InitBackButton(TImage* image);
 // The button whose five handlers InitBackButton hands on: the main window's
 // own, hidden back button, set when that window is created.
+// Places a page's back button 30 pixels from its parent's right edge; the
+// pages call it at every resize, so an embedded page that was sized later
+// than it was made (or re-texted while it had no size) still shows it.
+void PlaceBackButton(TImage* image);
+
 TImage* BackButtonOrigin();
 void SetBackButtonOrigin(TImage* origin);
 

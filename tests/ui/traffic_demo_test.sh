@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# The traffic demonstration (scripts/traffic.sh, which `scripts/run.sh traffic`
+# runs) beside a program started by hand: that program outlives it, and the
+# block mode and protection it changed are put back, after a normal end and
+# after an interruption. Runs in a test session; the settings the test finds
+# are its own to put back at the end.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/env.sh"
+
+bin=${VX_BIN:?VX_BIN names the built tree}
+settings='HKLM\SOFTWARE\VantrelixFirewall\Settings'
+failures=0 beside_pid=''
+
+reg_quiet() { "$VX_WINE" reg "$@" >/dev/null 2>&1 </dev/null; }
+value_of() {
+  "$VX_WINE" reg query "$settings" /v "$1" /reg:32 2>/dev/null </dev/null | tr -d '\r' |
+    awk -v name="$1" '$1 == name { print $3; exit }' || true
+}
+set_values() {
+  reg_quiet add "$settings" /v TrafBlockMode /d "$1" /f /reg:32
+  reg_quiet add "$settings" /v GuardState /d "$2" /f /reg:32
+}
+check() {
+  if [ "$2" = "$3" ]; then
+    echo "ok: $1"
+  else
+    echo "FAILED: $1 (expected \"$3\", found \"$2\")"
+    failures=$((failures + 1))
+  fi
+}
+
+# What the user had, put back at the end whatever happens.
+had_mode=$(value_of TrafBlockMode) had_guard=$(value_of GuardState)
+test_end() {
+  [ -n "$beside_pid" ] && { kill "$beside_pid" 2>/dev/null || true; }
+  if [ -n "$had_mode$had_guard" ]; then
+    set_values "$had_mode" "$had_guard"
+  else
+    reg_quiet delete "$settings" /v TrafBlockMode /f /reg:32 || true
+    reg_quiet delete "$settings" /v GuardState /f /reg:32 || true
+  fi
+}
+trap test_end EXIT
+
+# A program started by hand beside the demonstration, in the same wineserver.
+"$VX_WINE" "$bin/tests/ui/vx_ui_child.exe" sleep 600000 >/dev/null 2>&1 </dev/null &
+beside_pid=$!
+sleep 1
+
+echo "A normal end after 2 s:"
+set_values 3 0
+VX_BIN=$bin "$VX_ROOT/scripts/traffic.sh" 2 >/dev/null
+check "block mode put back" "$(value_of TrafBlockMode)" 3
+check "protection put back" "$(value_of GuardState)" 0
+check "the program beside it still runs" "$(kill -0 "$beside_pid" 2>/dev/null && echo running)" running
+
+echo "Interrupted while it runs (60 s):"
+set_values 20 0
+VX_BIN=$bin "$VX_ROOT/scripts/traffic.sh" 60 >/dev/null &
+demo=$!
+# Until the demonstration has set its block mode (a loaded machine is slow).
+for _ in $(seq 1 60); do
+  [ "$(value_of TrafBlockMode)" = 2 ] && break
+  sleep 0.5
+done
+check "the demonstration allows all while it runs" "$(value_of TrafBlockMode)" 2
+kill -TERM "$demo"
+rc=0
+wait "$demo" || rc=$?
+check "the demonstration ends by the signal" "$rc" 143
+check "block mode put back" "$(value_of TrafBlockMode)" 20
+check "protection put back" "$(value_of GuardState)" 0
+check "no demonstration host left" "$(pgrep -f 'FilterDemo.exe traffic' || true)" ""
+check "the program beside it still runs" "$(kill -0 "$beside_pid" 2>/dev/null && echo running)" running
+
+[ "$failures" = 0 ]
