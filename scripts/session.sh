@@ -8,6 +8,10 @@ vx_session_stop() {
   if [ "${VX_WINESERVER_STARTED:-0}" = 1 ]; then
     "$VX_WINESERVER" -k >/dev/null 2>&1 || true
   fi
+  if [ -n "${VX_COMPOSITOR_PID:-}" ]; then
+    kill "$VX_COMPOSITOR_PID" >/dev/null 2>&1 || true
+    wait "$VX_COMPOSITOR_PID" 2>/dev/null || true
+  fi
   if [ -n "${VX_XVFB_PID:-}" ]; then
     kill "$VX_XVFB_PID" >/dev/null 2>&1 || true
     wait "$VX_XVFB_PID" 2>/dev/null || true
@@ -38,7 +42,10 @@ vx_start_wineserver() {
     >>"$VX_BUILD/wine-services.log" 2>&1 </dev/null
 }
 
-# Xvfb on the first free display; exports DISPLAY.
+# Xvfb on the first free display, with a compositing manager; exports
+# DISPLAY. Without a compositor X shows a layered window's alpha channel as
+# black, so every window shadow would be an opaque frame; with one, Wine's
+# layered windows blend as they do on Windows and the pictures show that.
 vx_start_xvfb() {
   local n=90
   while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
@@ -46,7 +53,11 @@ vx_start_xvfb() {
   VX_XVFB_PID=$!
   export DISPLAY=":$n"
   for _ in $(seq 1 50); do
-    [ -e "/tmp/.X11-unix/X$n" ] && return 0
+    if [ -e "/tmp/.X11-unix/X$n" ]; then
+      xcompmgr -d "$DISPLAY" >"$VX_BUILD/compositor.log" 2>&1 </dev/null &
+      VX_COMPOSITOR_PID=$!
+      return 0
+    fi
     sleep 0.1
   done
   echo "session: Xvfb did not start, see $VX_BUILD/xvfb.log" >&2

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Prepares a fresh Debian machine (as root): the cross compilers, CMake,
-# GoogleTest, zlib for MinGW, Wine and Xvfb, Python and the archivers the zip
+# GoogleTest, zlib for MinGW, Wine, Xvfb with a compositing manager, Python and the archivers the zip
 # tests compare against, openssl for the HTTPS tests' certificates and the PNG
 # tools the image tests compare against, then the project's Wine prefix.
 # Running it again only checks and returns.
@@ -11,7 +11,7 @@ packages=(
   cmake make python3
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64
   libz-mingw-w64-dev googletest
-  wine64 wine xvfb xauth
+  wine64 wine xvfb xauth xcompmgr
   zip unzip 7zip libarchive-tools
   openssl fonts-roboto-unhinted
   libpng-dev libpng-tools netpbm imagemagick
