@@ -157,7 +157,7 @@ TEST_F(SettingsPage, TheLanguageBoxHoldsEveryLanguageTitleUncut) {
     measure.Canvas()->Font()->Assign(frmSettings->CBLang->Font());
     for (int i = 0; i < kLanguageCount; ++i) {
         const int text = measure.Canvas()->TextWidth(LanguageTitles[i]);
-        EXPECT_GE(frmSettings->CBLang->Width(), text + GetSystemMetrics(SM_CXVSCROLL) + 10) << i;
+        EXPECT_GE(frmSettings->CBLang->Width(), text + GetSystemMetrics(SM_CXVSCROLL) + 24) << i;
     }
     EXPECT_LT(frmSettings->CBLang->Left() + frmSettings->CBLang->Width(), frmSettings->FcBtnUpdate->Left());
 }

@@ -47,9 +47,9 @@ const TColor kText = static_cast<TColor>(RGB(74, 74, 74));
 constexpr int kUpdateButtonWidth = 106;
 constexpr int kUpdateLinesLeft = 389;
 constexpr int kModeButtonWidth = 131;
-// Room in the language box besides its text and drop button: borders and the
-// text's inner margins.
-constexpr int kLangBoxPadding = 12;
+// Room in the language box besides its text and drop button: the borders, the
+// text's inner margins and the skin's drop button, wider than the system's.
+constexpr int kLangBoxPadding = 26;
 // The protection link: its row, its gap after the status word, and the right
 // margin of the page's content (that of the back button).
 constexpr int kGuardLinkTop = 92;
