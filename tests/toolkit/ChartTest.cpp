@@ -152,6 +152,63 @@ TEST_F(ChartFixture, AreaWithoutGradientIsFilledInItsAreaColour) {
     EXPECT_EQ(RGB(200, 10, 10), dib.At(5, 50));
 }
 
+// A see-through area: every pixel under it is its fill blended with what lay
+// there (the background, a grid line drawn behind) at the series' transparency.
+TEST_F(ChartFixture, TransparentAreaBlendsItsFillWithWhatLiesUnder) {
+    first->AddArray(std::vector<double>(24, 100.0));
+    const int y40 = chart->LeftAxis()->CalcPosValue(40);
+    struct Case {
+        bool gradient;
+        int transparency;
+    } cases[] = {{false, 30}, {true, 30}, {true, 75}};
+    for (const Case& c : cases) {
+        first->Gradient().Visible = c.gradient;
+        first->SetAreaColor(static_cast<TColor>(RGB(200, 10, 10)));
+        first->SetTransparency(0);
+        TestDib opaque(660, 56);
+        chart->DrawTo(opaque.dc, {0, 0, 660, 56});
+        first->SetTransparency(c.transparency);
+        TestDib seen(660, 56);
+        chart->DrawTo(seen.dc, {0, 0, 660, 56});
+        // Rows between grid lines lie over the background, the row at 40 over
+        // the grid line drawn behind.
+        struct Row {
+            int y;
+            int under;
+        } rows[] = {{5, 60}, {20, 60}, {30, 60}, {50, 60}, {y40, 100}};
+        for (const Row& r : rows) {
+            const COLORREF fill = opaque.At(5, r.y), got = seen.At(5, r.y);
+            const double t = c.transparency / 100.0;
+            EXPECT_NEAR(GetRValue(fill) * (1 - t) + r.under * t, GetRValue(got), 3) << c.gradient << " " << r.y;
+            EXPECT_NEAR(GetGValue(fill) * (1 - t) + r.under * t, GetGValue(got), 3) << c.gradient << " " << r.y;
+            EXPECT_NEAR(GetBValue(fill) * (1 - t) + r.under * t, GetBValue(got), 3) << c.gradient << " " << r.y;
+        }
+    }
+    first->SetTransparency(100);
+    TestDib none(660, 56);
+    chart->DrawTo(none.dc, {0, 0, 660, 56});
+    EXPECT_EQ(RGB(60, 60, 60), none.At(5, 30));
+}
+
+// The gradient's direction: top to bottom puts the end colour (white) at the
+// top and the start colour (black) at the bottom; bottom to top the reverse.
+TEST_F(ChartFixture, GradientDirectionPutsItsStartColourAtTheBottomOrTheTop) {
+    first->AddArray(std::vector<double>(24, 100.0));
+    auto brightness = [](COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c); };
+    struct Case {
+        TChartGradientDirection direction;
+        bool topBrighter;
+    } cases[] = {{gdTopBottom, true}, {gdBottomTop, false}};
+    for (const Case& c : cases) {
+        first->Gradient().Direction = c.direction;
+        TestDib dib(660, 56);
+        chart->DrawTo(dib.dc, {0, 0, 660, 56});
+        const int top = brightness(dib.At(5, 1)), bottom = brightness(dib.At(5, 54));
+        EXPECT_EQ(c.topBrighter, top > bottom + 100) << c.direction << " top " << top << " bottom " << bottom;
+        EXPECT_EQ(!c.topBrighter, bottom > top + 100) << c.direction << " top " << top << " bottom " << bottom;
+    }
+}
+
 // A picture of a chart with sample data, for a person to look at.
 TEST_F(ChartFixture, WritesSamplePicture) {
     std::vector<double> a, b;

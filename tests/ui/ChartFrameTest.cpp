@@ -379,13 +379,15 @@ TEST_F(TimeLabelFixture, AgoLabelShowsTheTimeOfAMeasuredPointOnly) {
     frame->UpdateAgoLabel(label, true);
     EXPECT_EQ(L"09:05:04", label->Caption());
 
-    // By the middle: the left edge is over a placeholder, the middle over 10.
+    // By the middle: the left edge is over a placeholder (no history: the
+    // label goes away), the middle over 10 (it shows again).
     label->SetCaption(L"00:00:00");
     PlaceAt(Column(10) - 20, 40);
     frame->UpdateAgoLabel(label, true);
-    EXPECT_EQ(L"00:00:00", label->Caption());
+    EXPECT_FALSE(label->Visible());
     frame->UpdateAgoLabel(label, false);
     EXPECT_EQ(L"09:05:04", label->Caption());
+    EXPECT_TRUE(label->Visible());
 
     // Fewer records than points leaves the label as it is.
     label->SetCaption(L"00:00:00");

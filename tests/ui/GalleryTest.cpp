@@ -16,6 +16,7 @@
 #include "tests/toolkit/WindowTestSupport.h"
 #include "tests/ui/PngWrite.h"
 #include "toolkit/core/SysUtils.h"
+#include "toolkit/graphics/Bitmap.h"
 #include "toolkit/windows/Forms.h"
 #include "ui/app/uLang.h"
 #include "ui/widgets/FwBmpEdit.h"
@@ -67,6 +68,21 @@ bool WriteShadowPicture(TBitmap* premultiplied, HWND target, int margin, const s
     return pngwrite::Write(file, out.data(), w, h);
 }
 
+// A picture whose black pixels are see-through, put over the form's white as
+// the statistics legend puts it over its chart.
+void KeyOutBlack(TImage* image) {
+    TBitmap* picture = image->Picture()->Bitmap();
+    const int w = picture->Width(), h = picture->Height();
+    TBitmap badge(w, h, pf24bit);
+    BitBlt(badge.Canvas()->Handle(), 0, 0, w, h, picture->Canvas()->Handle(), 0, 0, SRCCOPY);
+    picture->Canvas()->Brush()->SetColor(clWhite);
+    picture->Canvas()->FillRect({0, 0, w, h});
+    TransparentBlt(picture->Canvas()->Handle(), 0, 0, w, h, badge.Canvas()->Handle(), 0, 0, w, h, RGB(0, 0, 0));
+    picture->FreeContext();
+    badge.FreeContext();
+    image->Invalidate();
+}
+
 struct Gallery : ::testing::Test {
     TForm* form = TCustomForm::New<TForm>(nullptr);
     int savedLanguage = CurrentLanguage;
@@ -109,15 +125,23 @@ TEST_F(Gallery, BadgesBackButtonsAndSkinnedButtons) {
     const wchar_t* badges[] = {L"RoundGray", L"RoundGreen", L"RoundGreen3", L"RoundRed", L"RoundGreen2", L"RoundRed2"};
     const wchar_t* texts[] = {L"0", L"7", L"12", L"-"};
     std::vector<std::unique_ptr<TRangeNumberObj>> painters;
+    std::vector<TImage*> keyed;
     int y = 12;
     for (const wchar_t* name : badges) {
         NewLabel(12, y + 2, name);
         painters.push_back(std::make_unique<TRangeNumberObj>(name, clWhite));
+        // The legend badges carry no alpha: their corners are black, which the
+        // statistics page keys out over its chart. Shown here the same way.
+        const bool legend = std::wstring(name).back() == L'2';
         int right = 150;
         for (const wchar_t* text : texts) {
             TImage* image = NewImage(right - 18, y);
             painters.back()->InitImage(image, text, true, -13, clWhite, clWhite);
             painters.back()->DrawImage(image);
+            if (legend) {
+                KeyOutBlack(image);
+                keyed.push_back(image);
+            }
             EXPECT_EQ(image->Left() + image->Width(), right);
             right += 46;
         }
@@ -186,6 +210,13 @@ TEST_F(Gallery, BadgesBackButtonsAndSkinnedButtons) {
 
     ShowAt(480, y);
     EXPECT_TRUE(Capture(form->Handle(), L"gallery_badges_buttons.png"));
+    // No opaque black square behind a badge: its corners show the form.
+    HDC screen = GetDC(nullptr);
+    for (TImage* image : keyed) {
+        const POINT corner = image->ClientToScreen({0, 0});
+        EXPECT_EQ(RGB(255, 255, 255), GetPixel(screen, corner.x, corner.y)) << image->Top();
+    }
+    ReleaseDC(nullptr, screen);
 }
 
 TEST_F(Gallery, BitmapEditsFocusedAndUnfocused) {

@@ -19,6 +19,7 @@
 #include "tests/support/Scratch.h"
 #include "tests/ui/UiTestSupport.h"
 #include "tests/ui/WindowShot.h"
+#include "toolkit/graphics/Bitmap.h"
 #include "toolkit/windows/ExtCtrls.h"
 #include "toolkit/windows/Label.h"
 #include "toolkit/windows/VirtualTrees.h"
@@ -148,6 +149,19 @@ TEST_F(SettingsPage, RussianReTextsEveryWindowStoresTheChoiceAndWidensTheUpdateB
     EXPECT_EQ(frmEvents->LbEventsCap->Caption(), L"EVENTS LOG");
 }
 
+// The language box holds its longest title beside the drop button, with the
+// text's margins, and still ends before the updates column.
+TEST_F(SettingsPage, TheLanguageBoxHoldsEveryLanguageTitleUncut) {
+    Make();
+    TBitmap measure;
+    measure.Canvas()->Font()->Assign(frmSettings->CBLang->Font());
+    for (int i = 0; i < kLanguageCount; ++i) {
+        const int text = measure.Canvas()->TextWidth(LanguageTitles[i]);
+        EXPECT_GE(frmSettings->CBLang->Width(), text + GetSystemMetrics(SM_CXVSCROLL) + 24) << i;
+    }
+    EXPECT_LT(frmSettings->CBLang->Left() + frmSettings->CBLang->Width(), frmSettings->FcBtnUpdate->Left());
+}
+
 TEST_F(SettingsPage, TheModeButtonFitsTheWidestModeNameAndShowsEachMode) {
     Make();
     for (int lang : {0, 1}) {
@@ -255,11 +269,37 @@ TEST_F(SettingsPage, ProtectionWordsAndLinkColoursFollowTheStateAndTheMouse) {
     EXPECT_EQ(word->Font()->Color(), Rgb(196, 74, 71));
     EXPECT_EQ(link->Caption(), L"ON PROTECTION");
     EXPECT_EQ(link->Font()->Color(), Rgb(90, 143, 9));
-    EXPECT_EQ(link->Left(), word->Left() + word->Width() + 3);
+    EXPECT_GE(link->Left(), word->Left() + word->Width() + 6);
     link->OnMouseEnter(link);
     EXPECT_EQ(link->Font()->Color(), Rgb(154, 154, 154));
     link->OnMouseLeave(link);
     EXPECT_EQ(link->Font()->Color(), Rgb(90, 143, 9));
+}
+
+// In both languages and both states the link keeps clear of the status word
+// (a gap on its row, or the row under it) and ends at the page's right margin
+// (that of the back button) or before it.
+TEST_F(SettingsPage, ProtectionLinkKeepsClearOfTheWordAndThePageEdge) {
+    Make();
+    frmSettings->SetBounds(40, 40, frmSettings->Width(), frmSettings->Height());
+    TLabel* word = frmSettings->LbSetGuard1;
+    TLabel* link = frmSettings->LbSetGuard2;
+    const int edge = frmSettings->PanelBody->ClientWidth();
+    for (int lang : {0, 1}) {
+        SelectLanguage(lang);
+        for (bool on : {true, false}) {
+            Globalparams.GuardState = on;
+            frmSettings->UpdateGuardControls();
+            const bool sameRow = link->Top() < word->Top() + word->Height();
+            if (sameRow) {
+                EXPECT_GE(link->Left() - (word->Left() + word->Width()), 6) << lang << on;
+            } else {
+                EXPECT_EQ(word->Left(), link->Left()) << lang << on;
+            }
+            EXPECT_LE(link->Left() + link->Width(), edge - 30) << lang << on << " " << link->Caption();
+        }
+    }
+    Globalparams.GuardState = true;
 }
 
 // ---- rules through the dialog answers ----

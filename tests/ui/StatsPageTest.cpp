@@ -153,16 +153,75 @@ TEST_F(StatsPage, LayoutChartsAndTheirStartingPoints) {
         EXPECT_EQ(static_cast<TColor>(c.line), c.frame->srFirst->LinePen().Color);
         EXPECT_EQ(c.traffic ? L"1 Kb" : L"20", c.frame->LbValY3->Caption());
     }
-    const int timeLefts[] = {21, 150, 273, 396, 520, 644};
+    // The time labels: evenly spaced (one pixel of rounding), only the
+    // present's shown before there is history.
     TLabel* times[] = {page->LbTime1, page->LbTime2, page->LbTime3, page->LbTime4, page->LbTime5, page->LbTime6};
+    EXPECT_EQ(21, times[0]->Left());
+    EXPECT_EQ(644, times[5]->Left());
     for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(timeLefts[i], times[i]->Left());
+        if (i > 0) {
+            EXPECT_NEAR(623.0 / 5, times[i]->Left() - times[i - 1]->Left(), 1) << i;
+        }
         EXPECT_EQ(185, times[i]->Top());
-        EXPECT_EQ(L"00:00:00", times[i]->Caption());
+        EXPECT_EQ(i == 5, times[i]->Visible()) << i;
     }
     EXPECT_EQ(page->Width() - page->ImgBtnBack->Width() - 30, page->ImgBtnBack->Left());
     EXPECT_FALSE(page->ImgRangeConn->Visible());
     EXPECT_EQ(L"STATISTICS", page->LbStatsTitle->Caption());
+}
+
+// The charts' looks in pixels: the first series lets 30 % of what lies under
+// it show through, and the red charts' second series runs its gradient from
+// the bottom (black) to the top (white), the green ones' the other way.
+TEST_F(StatsPage, FirstSeriesIsSeeThroughAndRedSecondSeriesGradientRunsUpwards) {
+    struct Case {
+        TFrChart* frame;
+        bool red;
+    } cases[] = {{page->FrChartCon1, false},
+                 {page->FrChartCon2, true},
+                 {page->FrChartTraff1, false},
+                 {page->FrChartTraff2, true}};
+    const std::vector<double> full(180, 1000.0), none(180, 0.0);
+    for (const Case& c : cases) {
+        TChart* chart = c.frame->ChMainChart;
+        const int w = chart->Width(), h = chart->Height();
+        auto draw = [&](TestDib& dib) {
+            chart->LeftAxis()->SetMaximum(1000);
+            chart->DrawTo(dib.dc, {0, 0, w, h});
+        };
+        c.frame->SetArrayValues(none, none);
+        TestDib under(w, h);
+        draw(under);
+        c.frame->SetArrayValues(full, none);
+        TestDib seen(w, h);
+        draw(seen);
+        const int transparency = c.frame->srFirst->Transparency();
+        c.frame->srFirst->SetTransparency(0);
+        TestDib opaque(w, h);
+        draw(opaque);
+        c.frame->srFirst->SetTransparency(transparency);
+        for (int y : {8, 20, 30, 45}) {
+            const COLORREF b = under.At(w / 2, y), f = opaque.At(w / 2, y), got = seen.At(w / 2, y);
+            EXPECT_NEAR(GetRValue(f) * 0.7 + GetRValue(b) * 0.3, GetRValue(got), 3) << c.red << " " << y;
+            EXPECT_NEAR(GetGValue(f) * 0.7 + GetGValue(b) * 0.3, GetGValue(got), 3) << c.red << " " << y;
+            EXPECT_NEAR(GetBValue(f) * 0.7 + GetBValue(b) * 0.3, GetBValue(got), 3) << c.red << " " << y;
+        }
+
+        // The second series alone, drawn as the page styled it.
+        c.frame->SetArrayValues(none, full);
+        c.frame->srSecond->SetActive(true);
+        TestDib second(w, h);
+        draw(second);
+        c.frame->srSecond->SetActive(false);
+        auto brightness = [&](int y) {
+            const COLORREF p = second.At(w / 2 + 3, y);
+            return GetRValue(p) + GetGValue(p) + GetBValue(p);
+        };
+        EXPECT_EQ(c.red, brightness(h - 3) > brightness(2) + 100)
+            << c.red << " bottom " << brightness(h - 3) << " top " << brightness(2);
+        EXPECT_EQ(!c.red, brightness(2) > brightness(h - 3) + 100)
+            << c.red << " bottom " << brightness(h - 3) << " top " << brightness(2);
+    }
 }
 
 // The page's creation starts the main window's polling.
@@ -429,6 +488,7 @@ TEST_F(StatsPage, Screenshot) {
     TrafficGlobals.InCount = 3;
     TrafficGlobals.OutCount = 12;
     ShowAndPaint();
+    EXPECT_TRUE(page->LbTime1->Visible());
     EXPECT_NE(L"00:00:00", page->LbTime1->Caption());
     EXPECT_NE(page->LbTime1->Caption(), page->LbTime5->Caption());
     TestDib dib(page->Width(), page->Height());

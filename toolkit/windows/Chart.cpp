@@ -228,11 +228,18 @@ void TAreaSeries::SetDrawArea(bool v) {
     Changed();
 }
 
+void TAreaSeries::SetTransparency(int v) {
+    transparency_ = std::clamp(v, 0, 100);
+    Changed();
+}
+
 void TAreaSeries::FillArea(HDC dc, const RECT& plot, const std::vector<POINT>& line) {
+    const int see = std::clamp(transparency_, 0, 100);
+    if (see == 100) return;
     std::vector<POINT> polygon = line;
     polygon.push_back({line.back().x, plot.bottom});
     polygon.push_back({line.front().x, plot.bottom});
-    if (!gradient_.Visible) {
+    if (!gradient_.Visible && see == 0) {
         UniqueBrush brush(CreateSolidBrush(ColorToRGB(areaColor_)));
         UniquePen none(CreatePen(PS_NULL, 0, 0));
         SelectionScope b(dc, brush.get());
@@ -243,18 +250,34 @@ void TAreaSeries::FillArea(HDC dc, const RECT& plot, const std::vector<POINT>& l
     const int w = plot.right - plot.left, h = plot.bottom - plot.top;
     TDibCanvas fill(w, h);
     if (!fill.valid()) return;
-    if (gradient_.MidColor == clNone) {
-        VerticalGradient(fill.dc(), 0, w, 0, h, gradient_.EndColor, gradient_.StartColor);
+    const bool up = gradient_.Direction == gdBottomTop;
+    if (!gradient_.Visible) {
+        UniqueBrush brush(CreateSolidBrush(ColorToRGB(areaColor_)));
+        const RECT all{0, 0, w, h};
+        ::FillRect(fill.dc(), &all, brush.get());
+    } else if (gradient_.MidColor == clNone) {
+        if (up)
+            VerticalGradient(fill.dc(), 0, w, 0, h, gradient_.StartColor, gradient_.EndColor);
+        else
+            VerticalGradient(fill.dc(), 0, w, 0, h, gradient_.EndColor, gradient_.StartColor);
     } else {
-        const int mid = h * std::clamp(gradient_.Balance, 0, 100) / 100;
-        VerticalGradient(fill.dc(), 0, w, 0, mid, gradient_.EndColor, gradient_.MidColor);
-        VerticalGradient(fill.dc(), 0, w, mid, h, gradient_.MidColor, gradient_.StartColor);
+        const int balance = h * std::clamp(gradient_.Balance, 0, 100) / 100;
+        if (up) {
+            VerticalGradient(fill.dc(), 0, w, 0, h - balance, gradient_.StartColor, gradient_.MidColor);
+            VerticalGradient(fill.dc(), 0, w, h - balance, h, gradient_.MidColor, gradient_.EndColor);
+        } else {
+            VerticalGradient(fill.dc(), 0, w, 0, balance, gradient_.EndColor, gradient_.MidColor);
+            VerticalGradient(fill.dc(), 0, w, balance, h, gradient_.MidColor, gradient_.StartColor);
+        }
     }
     const TChartSubGradient& sub = gradient_.SubGradient;
-    if (sub.Visible && sub.Transparency < 100) {
+    if (gradient_.Visible && sub.Visible && sub.Transparency < 100) {
         TDibCanvas over(w, h);
         if (over.valid()) {
-            VerticalGradient(over.dc(), 0, w, 0, h, sub.EndColor, sub.StartColor);
+            if (up)
+                VerticalGradient(over.dc(), 0, w, 0, h, sub.StartColor, sub.EndColor);
+            else
+                VerticalGradient(over.dc(), 0, w, 0, h, sub.EndColor, sub.StartColor);
             const int alpha = 255 * (100 - std::clamp(sub.Transparency, 0, 100)) / 100;
             BLENDFUNCTION blend{AC_SRC_OVER, 0, static_cast<BYTE>(alpha), 0};
             AlphaBlend(fill.dc(), 0, 0, w, h, over.dc(), 0, 0, w, h, blend);
@@ -266,7 +289,12 @@ void TAreaSeries::FillArea(HDC dc, const RECT& plot, const std::vector<POINT>& l
     UniqueRegion area(CreatePolygonRgn(device.data(), static_cast<int>(device.size()), WINDING));
     SavedDcState state(dc);
     ExtSelectClipRgn(dc, area.get(), RGN_AND);
-    BitBlt(dc, plot.left, plot.top, w, h, fill.dc(), 0, 0, SRCCOPY);
+    if (see == 0) {
+        BitBlt(dc, plot.left, plot.top, w, h, fill.dc(), 0, 0, SRCCOPY);
+    } else {
+        BLENDFUNCTION blend{AC_SRC_OVER, 0, static_cast<BYTE>(255 * (100 - see) / 100), 0};
+        AlphaBlend(dc, plot.left, plot.top, w, h, fill.dc(), 0, 0, w, h, blend);
+    }
 }
 
 void TAreaSeries::Draw(HDC dc, const RECT& plot) {

@@ -65,7 +65,11 @@ private:
 // The area's fill: a vertical gradient from StartColor at the bottom of the
 // plot through MidColor (at Balance percent of the height from the top) to
 // EndColor at the top, and over it a second two-colour gradient shown with
-// Transparency percent of see-through.
+// Transparency percent of see-through. gdBottomTop turns both upside down:
+// StartColor at the top, MidColor at Balance percent from the bottom, EndColor
+// at the bottom.
+enum TChartGradientDirection { gdTopBottom, gdBottomTop };
+
 struct TChartSubGradient {
     bool Visible = false;
     TColor StartColor = clBlack;
@@ -79,6 +83,7 @@ struct TChartGradient {
     TColor MidColor = clNone;  // clNone: two colours only
     TColor EndColor = clWhite;
     int Balance = 50;
+    TChartGradientDirection Direction = gdTopBottom;
     TChartSubGradient SubGradient;
 };
 
@@ -143,6 +148,10 @@ public:
     void SetAreaLinesVisible(bool v);
     bool DrawArea() const { return drawArea_; }
     void SetDrawArea(bool v);
+    // How much of what lies under the area shows through its fill, in percent
+    // (0 opaque ... 100 invisible); the line on top stays opaque.
+    int Transparency() const { return transparency_; }
+    void SetTransparency(int v);
 
     void Draw(HDC dc, const RECT& plot) override;
 
@@ -153,6 +162,7 @@ private:
     TColor areaColor_ = clWhite;
     bool areaLines_ = false;
     bool drawArea_ = true;
+    int transparency_ = 0;
 };
 
 class TChart : public TCustomControl {

@@ -10,6 +10,7 @@
 #include "toolkit/core/FileUtils.h"
 #include "toolkit/core/SysUtils.h"
 #include "toolkit/core/UpdateScope.h"
+#include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/ImageList.h"
 #include "toolkit/windows/ExtCtrls.h"
 #include "toolkit/windows/Label.h"
@@ -46,6 +47,14 @@ const TColor kText = static_cast<TColor>(RGB(74, 74, 74));
 constexpr int kUpdateButtonWidth = 106;
 constexpr int kUpdateLinesLeft = 389;
 constexpr int kModeButtonWidth = 131;
+// Room in the language box besides its text and drop button: the borders, the
+// text's inner margins and the skin's drop button, wider than the system's.
+constexpr int kLangBoxPadding = 26;
+// The protection link: its row, its gap after the status word, and the right
+// margin of the page's content (that of the back button).
+constexpr int kGuardLinkTop = 92;
+constexpr int kGuardLinkGap = 7;
+constexpr int kPageRightMargin = 30;
 
 std::wstring NoAvailableVersion() { return {}; }
 
@@ -189,7 +198,7 @@ void TfrmSettings::CreateControls() {
     ImgGuard = MakeImage(PanelBody, 501, 91, 15, 15);
     LbSetGuard1 = MakeLabel(PanelBody, 524, 88, 17, kGreen);
     LbSetGuard1->Font()->SetStyle(fsBold);
-    LbSetGuard2 = MakeLabel(PanelBody, 560, 92, 12, kGrey);
+    LbSetGuard2 = MakeLabel(PanelBody, 560, kGuardLinkTop, 12, kGrey);
     SetUnderline(LbSetGuard2, true);
     LbSetGuard2->SetCursor(static_cast<int>(reinterpret_cast<ULONG_PTR>(IDC_HAND)));
     LbSetGuard2->OnClick = TNotifyEvent::Of<&TfrmSettings::LbSetGuard2Click>(this);
@@ -279,6 +288,15 @@ void TfrmSettings::Init() {
         SkinComboBox(CBLang, L"");
     } catch (const std::exception&) {
         // A plain combo box then.
+    }
+    // Wide enough for the longest language title beside the drop button.
+    {
+        TBitmap measure;
+        measure.Canvas()->Font()->Assign(CBLang->Font());
+        int widest = 0;
+        for (int i = 0; i < kLanguageCount; ++i)
+            widest = std::max(widest, measure.Canvas()->TextWidth(LanguageTitles[i]));
+        CBLang->SetWidth(std::max(CBLang->Width(), widest + GetSystemMetrics(SM_CXVSCROLL) + kLangBoxPadding));
     }
 
     for (TFcBmpButton* b : {FcBtnBlockMode, FcBtnUpdate, FcBtnHelpSet1}) {
@@ -389,7 +407,17 @@ void TfrmSettings::UpdateUpdateLabels() {
 
 // ---- protection ------------------------------------------------------------------------
 
-void TfrmSettings::PlaceGuardLink() { LbSetGuard2->SetLeft(LbSetGuard1->Left() + LbSetGuard1->Width() + 3); }
+// The link follows the status word with a clear gap; when it would run into
+// the page's right margin (the back button's right edge) it goes under the word.
+void TfrmSettings::PlaceGuardLink() {
+    const int left = LbSetGuard1->Left() + LbSetGuard1->Width() + kGuardLinkGap;
+    const int limit = PanelBody->ClientWidth() - kPageRightMargin;
+    if (PanelBody->ClientWidth() <= 0 || left + LbSetGuard2->Width() <= limit)
+        LbSetGuard2->SetBounds(left, kGuardLinkTop, LbSetGuard2->Width(), LbSetGuard2->Height());
+    else
+        LbSetGuard2->SetBounds(LbSetGuard1->Left(), LbSetGuard1->Top() + LbSetGuard1->Height() + 2,
+                               LbSetGuard2->Width(), LbSetGuard2->Height());
+}
 
 void TfrmSettings::UpdateGuardControls() {
     const bool on = Globalparams.GuardState;

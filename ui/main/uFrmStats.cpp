@@ -20,6 +20,7 @@ namespace {
 constexpr TColor Rgb(int r, int g, int b) { return static_cast<TColor>(RGB(r, g, b)); }
 
 constexpr TColor kRed = Rgb(255, 0, 48);
+constexpr int kFirstTimeLeft = 21, kLastTimeLeft = 644;
 constexpr TColor kDarkRed = Rgb(170, 0, 0);
 constexpr TColor kIncomingValue = Rgb(61, 215, 0);
 constexpr TColor kOutgoingValue = Rgb(217, 0, 0);
@@ -63,7 +64,9 @@ TFrChart* MakeChart(TfrmStats* form, int left, int top, bool red) {
     frame->ChMainChart->SetAxisBehind(true);
     TChartGradient& g = frame->srFirst->Gradient();
     g.SubGradient.Visible = false;
+    frame->srFirst->SetTransparency(30);
     if (red) {
+        frame->srSecond->Gradient().Direction = gdBottomTop;
         g.MidColor = kRed;
         frame->srFirst->LinePen().Color = kRed;
         frame->srFirst->SetSeriesColor(kDarkRed);
@@ -147,11 +150,14 @@ void TfrmStats::BuildLayout() {
     FrChartCon2 = MakeChart(this, 21, 116, true);
     FrChartTraff1 = MakeChart(this, 21, 211, false);
     FrChartTraff2 = MakeChart(this, 20, 274, true);
-    const int timeLefts[] = {21, 150, 273, 396, 520, 644};
+    // Evenly spaced from the charts' left edge to the last label's place; the
+    // times of the past show once there is history under them.
     TLabel** times[] = {&LbTime1, &LbTime2, &LbTime3, &LbTime4, &LbTime5, &LbTime6};
     for (int i = 0; i < 6; ++i) {
-        *times[i] = MakeLabel(this, timeLefts[i], 185, 70, 11, L"00:00:00");
+        *times[i] =
+            MakeLabel(this, kFirstTimeLeft + (i * (kLastTimeLeft - kFirstTimeLeft) + 2) / 5, 185, 70, 11, L"00:00:00");
         (*times[i])->SetTransparent(true);
+        (*times[i])->SetVisible(i == 5);
     }
     ImgRangeConn = MakeImage(this, 120, 29, 18, 18);
     ImgRangeConn->SetVisible(false);

@@ -203,7 +203,11 @@ void TFrChart::UpdateAgoLabel(TLabel* LbTime, bool AByLeftSide) {
     // An owner that fell behind with its records gets no time rather than a wrong one.
     if (idx < 0 || idx >= static_cast<int>(FirstHintValues.size())) return;
     const THintValueRec& rec = FirstHintValues[idx];
-    if (rec.ZeroFlag) return;
+    // No history under the label yet: no time to show.
+    if (rec.ZeroFlag) {
+        LbTime->SetVisible(false);
+        return;
+    }
     LbTime->SetCaption(FormatDateTime(L"hh:nn:ss", rec.Dt));
     LbTime->SetVisible(true);
 }
