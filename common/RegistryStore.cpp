@@ -1,5 +1,7 @@
 #include "common/RegistryStore.h"
 
+#include <algorithm>
+#include <cstring>
 #include <mutex>
 
 #include "common/Constants.h"
@@ -259,4 +261,39 @@ std::vector<std::wstring> StoreKeySubkeys(HKEY key) {
         names.emplace_back(name, length);
     }
     return names;
+}
+
+bool StoreQueryKeyInfo(HKEY key, StoreKeyInfo& info) {
+    return RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &info.subkeys, nullptr, nullptr, &info.values,
+                            &info.maxName, &info.maxData, nullptr, &info.written) == ERROR_SUCCESS;
+}
+
+std::vector<StoreNamedValue> StoreKeyValues(HKEY key, const StoreKeyInfo& info) {
+    std::vector<StoreNamedValue> values;
+    values.reserve(info.values);
+    std::vector<wchar_t> name(info.maxName + 2);
+    std::vector<BYTE> data(std::max<size_t>(info.maxData, sizeof(DWORD)) + sizeof(wchar_t) * 2);
+    // Values added after info was asked wait for the next read: they moved
+    // the key's write time.
+    for (DWORD i = 0, grown = 0; i < info.values;) {
+        DWORD nameLength = static_cast<DWORD>(name.size()), dataLength = static_cast<DWORD>(data.size()), type = 0;
+        const LSTATUS rc = RegEnumValueW(key, i, name.data(), &nameLength, nullptr, &type, data.data(), &dataLength);
+        if (rc == ERROR_MORE_DATA && grown++ < 4) {  // written to since the size was asked
+            name.resize(name.size() * 2 + 256);
+            data.resize(data.size() * 2 + 1024);
+            continue;
+        }
+        if (rc != ERROR_SUCCESS) break;
+        StoreNamedValue& v = values.emplace_back();
+        v.name.assign(name.data(), nameLength);
+        v.type = type;
+        if (IsText(type)) {
+            v.text.assign(reinterpret_cast<const wchar_t*>(data.data()), dataLength / sizeof(wchar_t));
+            TrimNulls(v.text);
+        } else if (type == REG_DWORD && dataLength == sizeof(DWORD)) {
+            std::memcpy(&v.number, data.data(), sizeof(DWORD));
+        }
+        ++i;
+    }
+    return values;
 }

@@ -83,3 +83,26 @@ struct StoreNamedText {
 std::vector<StoreNamedText> StoreKeyTexts(HKEY key);
 // The names of the subkeys of an open key.
 std::vector<std::wstring> StoreKeySubkeys(HKEY key);
+
+// What RegQueryInfoKeyW tells of an open key in one call: its counts, the
+// longest value name and data, and when it was last written (a value set or
+// deleted, a subkey created or deleted).
+struct StoreKeyInfo {
+    DWORD subkeys = 0;
+    DWORD values = 0;
+    DWORD maxName = 0;  // characters
+    DWORD maxData = 0;  // bytes
+    FILETIME written{};
+};
+bool StoreQueryKeyInfo(HKEY key, StoreKeyInfo& info);
+
+// Every value of an open key with its data, sized by info (as just asked of
+// the same key): one registry call per value and none to find the end. Text
+// values fill text, REG_DWORD values number; other types only name and type.
+struct StoreNamedValue {
+    std::wstring name;
+    DWORD type = REG_NONE;
+    std::wstring text;
+    DWORD number = 0;
+};
+std::vector<StoreNamedValue> StoreKeyValues(HKEY key, const StoreKeyInfo& info);

@@ -31,7 +31,7 @@ struct Figures {
         std::sort(ms.begin(), ms.end());
         double sum = 0;
         for (double v : ms) sum += v;
-        std::printf("%-58s median %6.2f ms, mean %6.2f ms, max %6.2f ms (target <= %.0f ms)\n", what, ms[ms.size() / 2],
+        std::printf("%-72s median %6.2f ms, mean %6.2f ms, max %6.2f ms (target <= %.0f ms)\n", what, ms[ms.size() / 2],
                     sum / ms.size(), ms.back(), target);
     }
 };
@@ -64,17 +64,35 @@ void RefillCounters() {
     }
 }
 
-void PollingRound() {
-    ScratchRegistry store{L"statsbench"};
-    StoreCreateKey(kKeyTraffData);
-    StoreCreateKey(kKeyConnections);
-    const DWORD now = GetTickCount();
-    BuildTree(now);
+// One record rewritten in every process's key, as when each one's socket
+// sent again: the same number of records, every key changed.
+void TouchConnections(DWORD now, int round) {
+    for (int p = 0; p < 50; ++p) {
+        const std::wstring key =
+            StorePath(kKeyConnections, L"APP" + std::to_wstring(p) + L"_" + std::to_wstring(1000 + p));
+        const std::wstring ip = L"10.0." + std::to_wstring(p) + L".1";
+        StoreWriteString(
+            key, L"101_" + ip,
+            L"1_0_1_6_1_" + ip + L"_443_" + std::to_wstring(now) + L"_" + std::to_wstring(1700000000 + round));
+    }
+}
+
+// Rounds with (allChanged) every counter refilled and a record added under
+// every process, or with nothing written between them at all.
+void TimeRounds(bool allChanged, DWORD now, double target) {
     Figures f, traffic, connections;
     TTrafficGlobals g;
+    std::vector<TNetTableInfo> table;
+    // The first rounds after a change read every key.
+    for (int round = 0; round < 3; ++round) {
+        CountTraffic(g, ReadTrafficCounters(), true, now);
+        CountConnections(g, ReadConnections(table, now), true);
+    }
     for (int round = 0; round < 30; ++round) {
-        RefillCounters();
-        std::vector<TNetTableInfo> table;
+        if (allChanged) {
+            RefillCounters();
+            TouchConnections(now, round);
+        }
         const auto start = Clock::now();
         CountTraffic(g, ReadTrafficCounters(), true, now);
         const auto middle = Clock::now();
@@ -84,9 +102,22 @@ void PollingRound() {
         traffic.Add(Ms(middle - start));
         connections.Add(Ms(end - middle));
     }
-    f.Print("polling round: 100 TraffData, 50 x 10 Connections", 30);
-    traffic.Print("  of which TraffData (every counter non-zero)", 30);
-    connections.Print("  of which Connections", 30);
+    f.Print(allChanged ? "polling round, every key changed: 100 TraffData, 50 x 10 Connections"
+                       : "polling round, nothing changed: 100 TraffData, 50 x 10 Connections",
+            target);
+    traffic.Print(allChanged ? "  of which TraffData (every counter non-zero)" : "  of which TraffData", target);
+    connections.Print("  of which Connections", target);
+}
+
+void PollingRound() {
+    ScratchRegistry store{L"statsbench"};
+    StoreCreateKey(kKeyTraffData);
+    StoreCreateKey(kKeyConnections);
+    const DWORD now = GetTickCount();
+    BuildTree(now);
+    RefillCounters();
+    TimeRounds(false, now, 10);
+    TimeRounds(true, now, 25);
     // A registry call's cost on this machine, for scale.
     Figures call;
     for (int i = 0; i < 30; ++i) {
@@ -95,6 +126,16 @@ void PollingRound() {
         call.Add(Ms(Clock::now() - start) / 100);
     }
     call.Print("  one key open and close", 1);
+    UniqueHKey key = StoreOpen(kKeyTraffData);
+    Figures info;
+    for (int i = 0; i < 30; ++i) {
+        const auto start = Clock::now();
+        for (int k = 0; k < 100; ++k)
+            RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                             nullptr, nullptr);
+        info.Add(Ms(Clock::now() - start) / 100);
+    }
+    info.Print("  one registry call (RegQueryInfoKeyW on an open key)", 1);
 }
 
 void ConnectionsRefresh() {

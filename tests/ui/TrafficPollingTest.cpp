@@ -149,6 +149,44 @@ TEST_F(TrafficTest, BytesAddedDuringTheResetAreCountedOnceOverTwoRounds) {
     EXPECT_EQ(StoreReadDword(kProcA, L"recvbytes"), 0x110u);
 }
 
+// Rounds keep the keys open and skip the ones whose write time stood still;
+// every write between rounds is still counted, whatever moved the keys.
+TEST_F(TrafficTest, EveryWriteBetweenRoundsIsCountedWhileQuietKeysAreKept) {
+    const std::wstring kProcC = StorePath(kKeyTraffData, L"CCCC");
+    struct Step {
+        const char* what;
+        void (*change)(const std::wstring& a, const std::wstring& c);
+        int64_t recv;
+    } steps[] = {
+        {"first round", [](const std::wstring& a, const std::wstring&) { Counters(a, 1000, 0); }, 1000},
+        {"quiet", [](const std::wstring&, const std::wstring&) {}, 0},
+        {"quiet again", [](const std::wstring&, const std::wstring&) {}, 0},
+        {"a settled key written", [](const std::wstring& a, const std::wstring&) { Counters(a, 5, 0); }, 5},
+        {"a new key", [](const std::wstring&, const std::wstring& c) { Counters(c, 7, 0); }, 7},
+        {"a key deleted and made again",
+         [](const std::wstring& a, const std::wstring&) {
+             StoreDeleteTree(a);
+             Counters(a, 11, 0);
+         },
+         11},
+        {"the folder deleted and made again",
+         [](const std::wstring& a, const std::wstring&) {
+             StoreDeleteTree(kKeyTraffData);
+             Counters(a, 13, 0);
+         },
+         13},
+        {"quiet after all that", [](const std::wstring&, const std::wstring&) {}, 0},
+        {"written once more", [](const std::wstring& a, const std::wstring&) { Counters(a, 17, 0); }, 17},
+    };
+    for (const Step& step : steps) {
+        step.change(kProcA, kProcC);
+        EXPECT_EQ(ReadTrafficCounters().recv, step.recv) << step.what;
+        // Quiet rounds in between let the keys settle.
+        EXPECT_EQ(ReadTrafficCounters().recv, 0) << step.what;
+        EXPECT_EQ(ReadTrafficCounters().recv, 0) << step.what;
+    }
+}
+
 TEST_F(TrafficTest, ProtectionOffResetsTheCountersButCountsNothing) {
     Counters(kProcA, 5000, 700);
     TTrafficGlobals g;
@@ -308,6 +346,29 @@ TEST_F(ConnectionsTest, ARecordIsParsedWholeAndCountedByDirection) {
     counts = ReadConnections(table, kNow);
     EXPECT_TRUE(table.empty());
     EXPECT_EQ(counts.in + counts.out, 0);
+}
+
+// A key that stands still is not read again, yet its connectionless records
+// still age with the clock, and records added to it are seen.
+TEST_F(ConnectionsTest, RecordsOfAnUnchangedKeyStillAgeAndNewOnesAreSeen) {
+    StoreWriteString(proc, L"path", L"C:\\Apps\\Mail\\mail.exe");
+    StoreWriteString(proc, L"1_10.0.0.1", Record(0, 17, 0, L"10.0.0.1", 53, kNow));
+    std::vector<TNetTableInfo> table;
+    for (int round = 0; round < 3; ++round) EXPECT_EQ(ReadConnections(table, kNow + round).out, 1) << round;
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_EQ(table[0].fullpath, L"C:\\Apps\\Mail\\mail.exe");
+
+    EXPECT_EQ(ReadConnections(table, kNow + kQuietConnectionMs).out, 0);
+    EXPECT_FALSE(StoreValueExists(proc, L"1_10.0.0.1"));
+    EXPECT_EQ(ReadConnections(table, kNow + kQuietConnectionMs).out, 0);
+
+    StoreWriteString(proc, L"2_10.0.0.2", Record(1, 6, 1, L"10.0.0.2", 80, kNow));
+    const TConnectionCounts counts = ReadConnections(table, kNow + kQuietConnectionMs);
+    EXPECT_EQ(counts.in, 1);
+    EXPECT_EQ(counts.out, 0);
+    ASSERT_EQ(table.size(), 1u);
+    ASSERT_EQ(table[0].cons.size(), 1u);
+    EXPECT_EQ(table[0].cons[0].ip, L"10.0.0.2");
 }
 
 TEST(ConnectionTextTest, FieldsThatAreNotNumbersFailTheParse) {

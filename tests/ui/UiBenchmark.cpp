@@ -120,10 +120,10 @@ int Run(int idleSeconds) {
     const double busyMb = PrivateMegabytes(ui.Handle());
     EndUserInterface(ui);
 
-    std::printf("start-up until the main window exists, less the %.0f ms wait: %7.0f ms  (target <= 1000 ms: %s)\n",
-                kServiceStartWaitMs, startMs, Verdict(startMs <= 1000));
-    std::printf("private bytes after %d s idle:                        %7.1f MB  (target <= 40 MB: %s)\n", idleSeconds,
-                idleMb, Verdict(idleMb >= 0 && idleMb <= 40));
+    std::printf("start-up until the main window exists, less the %.0f ms wait: %7.0f ms  (target <= 400 ms: %s)\n",
+                kServiceStartWaitMs, startMs, Verdict(startMs <= 400));
+    std::printf("private bytes after %d s idle:                        %7.1f MB  (target <= 32 MB: %s)\n", idleSeconds,
+                idleMb, Verdict(idleMb >= 0 && idleMb <= 32));
     std::printf("private bytes after the questions:                      %7.1f MB\n", busyMb);
     if (latencies.empty()) return 1;
     std::vector<double> sorted = latencies;

@@ -23,31 +23,146 @@ bool QueryDword(HKEY key, const std::wstring& name, DWORD& value) {
     return StoreKeyDword(key, name.c_str(), value) == StoreGet::Ok;
 }
 
-// Calls visit with each subkey of folder, opened for reading and writing
-// relative to the folder's one open handle (cheaper than a full path each).
-template <class F>
-void ForEachSubkey(const wchar_t* folder, F visit) {
-    UniqueHKey parent = StoreOpen(folder);
-    if (!parent) return;
-    for (const std::wstring& subkey : StoreKeySubkeys(parent.get())) {
-        const UniqueHKey key = StoreOpenBelow(parent.get(), subkey, true);
-        if (key) visit(key.get(), subkey);
+// A key's last write time as the rounds saw it. A key is read when the time
+// moved since the last round, and once more in the round after: a write that
+// fell in the same step of the clock as the read before it leaves the time
+// as it was, and only a second read a round later is sure to follow it.
+struct WriteWatch {
+    FILETIME seen{};
+    bool known = false;
+    bool settled = false;
+
+    // True when the key must be read this round.
+    bool NeedsRead(const FILETIME& written) {
+        const bool same = known && CompareFileTime(&seen, &written) == 0;
+        const bool read = !same || !settled;
+        settled = same;
+        seen = written;
+        known = true;
+        return read;
     }
-}
+    void Forget() { known = settled = false; }
+};
+
+// A subkey of a polled folder: its handle kept open from round to round and
+// its values as last read.
+struct WatchedKey {
+    std::wstring name;
+    UniqueHKey key;
+    WriteWatch watch;
+    std::vector<StoreNamedValue> values;
+};
+
+// TraffData or Connections with its subkeys, kept between rounds so that an
+// unchanged folder or key costs one registry call (its write time) instead
+// of a walk, an open, a read per value and a close.
+struct WatchedFolder {
+    explicit WatchedFolder(const wchar_t* name) : folder(name) {}
+
+    const wchar_t* folder;
+    HKEY hive = nullptr;
+    std::wstring root;
+    UniqueHKey key;
+    WriteWatch watch;
+    std::vector<WatchedKey> subkeys;
+
+    void Clear() {
+        key.reset();
+        watch.Forget();
+        subkeys.clear();
+    }
+
+    // Opens (or reopens, after the folder was deleted) the folder and tells
+    // its state; false when it is missing.
+    bool Query(StoreKeyInfo& info) {
+        const StoreRoot current = GetStoreRoot();
+        if (current.hive != hive || current.path != root) {  // tests move the root
+            Clear();
+            hive = current.hive;
+            root = current.path;
+        }
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (!key) {
+                watch.Forget();
+                key = StoreOpen(folder);
+                if (!key) break;
+            }
+            if (StoreQueryKeyInfo(key.get(), info)) return true;
+            key.reset();  // deleted since the last round
+        }
+        Clear();
+        return false;
+    }
+
+    // The subkeys by name in the registry's order; handles of those still
+    // there are kept.
+    void Relist() {
+        std::vector<WatchedKey> listed;
+        for (std::wstring& name : StoreKeySubkeys(key.get())) {
+            auto old =
+                std::find_if(subkeys.begin(), subkeys.end(), [&](const WatchedKey& k) { return k.name == name; });
+            if (old != subkeys.end()) {
+                listed.push_back(std::move(*old));
+            } else {
+                listed.emplace_back().name = std::move(name);
+            }
+        }
+        subkeys = std::move(listed);
+    }
+
+    // Calls visit(subkey, changed) with each subkey, its values read again
+    // when it changed since they were last read.
+    template <class F>
+    void Visit(F visit) {
+        StoreKeyInfo info;
+        if (!Query(info)) return;
+        if (watch.NeedsRead(info.written)) Relist();
+        for (WatchedKey& k : subkeys) {
+            bool known = false;
+            for (int attempt = 0; attempt < 2 && !known; ++attempt) {
+                if (!k.key) {
+                    k.watch.Forget();
+                    k.key = StoreOpenBelow(key.get(), k.name, true);
+                    if (!k.key) break;
+                }
+                known = StoreQueryKeyInfo(k.key.get(), info);
+                if (!known) k.key.reset();  // deleted, perhaps made again
+            }
+            if (!known) {
+                k.values.clear();
+                k.watch.Forget();
+                continue;
+            }
+            const bool changed = k.watch.NeedsRead(info.written);
+            if (changed) k.values = StoreKeyValues(k.key.get(), info);
+            visit(k, changed);
+        }
+    }
+};
+
+WatchedFolder TraffDataWatch{kKeyTraffData};
+WatchedFolder ConnectionsWatch{kKeyConnections};
 
 // The counter's bytes, and the counter reset. The provider adds to the same
 // value without a lock, so the value is read again right before the reset
 // and whatever arrived since the first read stays in it for the next round.
 // The counter is a DWORD: a value past 2^31 is a large count, not a negative
-// one.
-int64_t TakeCounter(HKEY key, const std::wstring& path, const std::wstring& name) {
-    DWORD counted = 0;
-    if (!QueryDword(key, name, counted) || counted == 0) return 0;
-    if (const auto read = UiPlatform().trafficCounterRead) read(path, name);
+// one. The reset moves the key's write time, so the next round reads the key
+// again whatever the provider did meanwhile.
+int64_t TakeCounter(HKEY key, const std::wstring& folderName, const wchar_t* name, DWORD counted) {
+    if (counted == 0) return 0;
+    if (const auto read = UiPlatform().trafficCounterRead) read(StorePath(kKeyTraffData, folderName), name);
     DWORD current = counted;
     if (!QueryDword(key, name, current)) current = counted;
-    StoreWriteKeyDword(key, name.c_str(), current - counted);  // modulo 2^32, like the provider's own adding
+    StoreWriteKeyDword(key, name, current - counted);  // modulo 2^32, like the provider's own adding
     return counted;
+}
+
+// The counter name's DWORD among values; 0 when missing or not a DWORD.
+DWORD CounterOf(const std::vector<StoreNamedValue>& values, const wchar_t* name) {
+    for (const StoreNamedValue& v : values)
+        if (v.type == REG_DWORD && LowerCase(v.name) == name) return v.number;
+    return 0;
 }
 
 // The text up to the next "_" from pos; false when there is no "_".
@@ -72,17 +187,18 @@ void LogSkippedConnection(const std::wstring& program, const std::wstring& data)
 }
 
 // One Connections\<key>_<pid> subkey into entry; counts what it keeps.
-void ReadProcessConnections(HKEY key, TNetTableInfo& entry, DWORD now, TConnectionCounts& counts) {
-    const std::vector<StoreNamedText> values = StoreKeyTexts(key);
-    for (const StoreNamedText& v : values) {
+void ReadProcessConnections(WatchedKey& key, TNetTableInfo& entry, DWORD now, TConnectionCounts& counts) {
+    std::vector<StoreNamedValue>& values = key.values;
+    for (const StoreNamedValue& v : values) {
         if (LowerCase(v.name) != kValuePath) continue;
         entry.procname = ExtractFileName(v.text);
         entry.folder = ExtractFileDir(v.text);
         entry.fullpath = v.text;
     }
     // Deleted after the walk: deleting moves the indexes the walk uses.
-    std::vector<const std::wstring*> quiet;
-    for (const StoreNamedText& v : values) {
+    std::vector<size_t> quiet;
+    for (size_t i = 0; i < values.size(); ++i) {
+        const StoreNamedValue& v = values[i];
         if (LowerCase(v.name) == kValuePath) continue;
         TMyConInfo c;
         int64_t socket = 0;
@@ -97,20 +213,27 @@ void ReadProcessConnections(HKEY key, TNetTableInfo& entry, DWORD now, TConnecti
             (c.conType == 0 ? counts.out : counts.in) += 1;
             entry.cons.push_back(std::move(c));
         } else if (c.protWithCon == 0 && static_cast<DWORD>(now - c.tickcount) >= kQuietConnectionMs) {
-            quiet.push_back(&v.name);
+            quiet.push_back(i);
         }
     }
-    for (const std::wstring* name : quiet) StoreDeleteKeyValue(key, name->c_str());
+    // Gone from the kept values too: the key is read again next round anyway,
+    // as the deletes moved its write time.
+    for (auto it = quiet.rbegin(); it != quiet.rend(); ++it) {
+        StoreDeleteKeyValue(key.key.get(), values[*it].name.c_str());
+        values.erase(values.begin() + static_cast<ptrdiff_t>(*it));
+    }
 }
 
 }  // namespace
 
 TTrafficSums ReadTrafficCounters() {
     TTrafficSums sums;
-    ForEachSubkey(kKeyTraffData, [&](HKEY key, const std::wstring& name) {
-        const std::wstring path = StorePath(kKeyTraffData, name);
-        sums.send += TakeCounter(key, path, kValueSendBytes);
-        sums.recv += TakeCounter(key, path, kValueRecvBytes);
+    // An unchanged key holds what the last round left: zeros, or counters
+    // that were not DWORDs.
+    TraffDataWatch.Visit([&](WatchedKey& k, bool changed) {
+        if (!changed) return;
+        sums.send += TakeCounter(k.key.get(), k.name, kValueSendBytes, CounterOf(k.values, kValueSendBytes));
+        sums.recv += TakeCounter(k.key.get(), k.name, kValueRecvBytes, CounterOf(k.values, kValueRecvBytes));
     });
     return sums;
 }
@@ -180,9 +303,7 @@ bool ParseConnectionText(const std::wstring& data, TMyConInfo& c) {
 TConnectionCounts ReadConnections(std::vector<TNetTableInfo>& table, DWORD now) {
     table.clear();
     TConnectionCounts counts;
-    ForEachSubkey(kKeyConnections, [&](HKEY key, const std::wstring&) {
-        ReadProcessConnections(key, table.emplace_back(), now, counts);
-    });
+    ConnectionsWatch.Visit([&](WatchedKey& k, bool) { ReadProcessConnections(k, table.emplace_back(), now, counts); });
     return counts;
 }
 
