@@ -59,7 +59,7 @@ void TfrmDialogs::AnswerQuestion(bool allow) {
             const std::wstring folder = Trim(FRegPath);
             if (!folder.empty() && !FRegKey.empty() && StoreKeyExists(kKeyRulesOld))
                 StoreDeleteTree(StorePath(kKeyRulesOld, FRegKey));
-            step = 4;
+            step(4);
             TFrmRulesPage* list = allow ? static_cast<TFrmRulesPage*>(frmRulesTrust) : frmRulesBlock;
             if (list) list->FillRules();
         }

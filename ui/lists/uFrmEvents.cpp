@@ -10,7 +10,7 @@
 #include "ui/app/GlobalParams.h"
 #include "ui/app/MakerSite.h"
 #include "ui/app/uLang.h"
-#include "ui/dialogs/RuleDialogs.h"
+#include "ui/dialogs/DialogBridge.h"
 #include "ui/lists/EventsLog.h"
 #include "ui/lists/IconCache.h"
 #include "ui/lists/JournalRows.h"
@@ -356,7 +356,7 @@ void TfrmEvents::VSTEventsResize(TObject*) { RealignGridColumns(); }
 void TfrmEvents::FcBtnRefreshClick(TObject*) { FillGridEvents(); }
 
 void TfrmEvents::FcBtnClearClick(TObject*) {
-    if (!RuleDialogs().confirmClearEvents()) return;
+    if (!DialogBridge().confirmClearJournal()) return;
     ClearEvents();
     FillGridEvents();
 }
