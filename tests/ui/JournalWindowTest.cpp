@@ -24,7 +24,7 @@
 #include "ui/app/GlobalParams.h"
 #include "ui/app/uLang.h"
 #include "ui/dialogs/DialogBridge.h"
-#include "ui/lists/EventsLog.h"
+#include "ui/lists/JournalFile.h"
 #include "ui/lists/JournalRows.h"
 #include "ui/lists/uFrmEvents.h"
 #include "ui/widgets/FwBmpEdit.h"
@@ -269,8 +269,8 @@ TEST_F(JournalWindow, AJournalFarOverItsLimitIsCutAtStartWithTheNewestLinesKept)
     const double grown = PrivateMegabytes() - before;
 
     const std::string journal = ReadFileBytes(dir / L"events.log");
-    EXPECT_LE(static_cast<int64_t>(journal.size()), kEventsLogKeep);
-    EXPECT_GT(static_cast<int64_t>(journal.size()), kEventsLogKeep / 2);
+    EXPECT_LE(static_cast<int64_t>(journal.size()), kJournalKeep);
+    EXPECT_GT(static_cast<int64_t>(journal.size()), kJournalKeep / 2);
     ASSERT_GE(journal.size(), newest.size() + 2);
     EXPECT_EQ(journal.substr(journal.size() - newest.size() - 2), newest + "\r\n");
     EXPECT_EQ(journal.find(oldest), std::string::npos);

@@ -866,7 +866,7 @@ TEST_F(AllWindowsTest, ChoosingALanguageReCaptionsEveryWindowAndStoresIt) {
     EXPECT_EQ(frmStats->LbStatsTitle->Caption(), StatsTitle[0]);
 }
 
-// ---- Protection state and block mode ------------------------------------------------
+// ---- Guard state and block mode -----------------------------------------------------
 
 TEST_F(MainWindowTest, BlockModeCodesTable) {
     StartShown();

@@ -235,7 +235,7 @@ TEST_F(SettingsPage, TheUpdateLinesShowTheVersionsAndTheLastUpdate) {
     EXPECT_EQ(frmSettings->LbSetUpdate2->Caption(), L"Available updates: available version 1.3.0.0");
 }
 
-TEST_F(SettingsPage, ProtectionWordsAndLinkColoursFollowTheStateAndTheMouse) {
+TEST_F(SettingsPage, GuardWordsAndLinkColoursFollowTheStateAndTheMouse) {
     Make();
     TLabel* word = frmSettings->LbSetGuard1;
     TLabel* link = frmSettings->LbSetGuard2;

@@ -149,7 +149,7 @@ TEST_F(TrafficTest, BytesAddedDuringTheResetAreCountedOnceOverTwoRounds) {
     EXPECT_EQ(StoreReadDword(kProcA, L"recvbytes"), 0x110u);
 }
 
-TEST_F(TrafficTest, ProtectionOffResetsTheCountersButCountsNothing) {
+TEST_F(TrafficTest, GuardOffResetsTheCountersButCountsNothing) {
     Counters(kProcA, 5000, 700);
     TTrafficGlobals g;
     g.RecvTotal = 10;
