@@ -12,6 +12,7 @@
 #include "ui/app/SignalThreads.h"
 #include "ui/app/StartupWaits.h"
 #include "ui/app/UiPlatform.h"
+#include "ui/dialogs/DialogBridge.h"
 #include "ui/dialogs/ufrmDialogs.h"
 #include "ui/lists/uFrmEvents.h"
 #include "ui/lists/uFrmRulesBlock.h"
@@ -37,7 +38,7 @@ void CreateProgramWindows() {
     frmStats = TCustomForm::New<TfrmStats>(Application);
     FrmConnects = TCustomForm::New<TFrmConnects>(Application);
     frmDialogs = TCustomForm::New<TfrmDialogs>(Application);
-    InstallDialogBridges();
+    InstallDialogBridge();
     // The question poll has something to show questions on from here.
     frmMain->Pravilo->SetEnabled(true);
     frmEvents = TCustomForm::New<TfrmEvents>(Application);

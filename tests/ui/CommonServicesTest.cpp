@@ -28,7 +28,7 @@ std::string Lines(int first, int count, size_t width) {
     return out;
 }
 
-class TrimEventsLogTest : public ::testing::Test {
+class TrimJournalTest : public ::testing::Test {
 protected:
     ScratchDir dir{L"uitrim"};
     PlatformScope platform;
@@ -45,71 +45,71 @@ protected:
     }
 };
 
-TEST_F(TrimEventsLogTest, AtTheLimitTheJournalStaysUntouched) {
+TEST_F(TrimJournalTest, AtTheLimitTheJournalStaysUntouched) {
     // 2,097,151 bytes: a 51-byte line and 20,971 lines of 100.
     std::string content = Lines(0, 1, 51) + Lines(1, 20971, 100);
     ASSERT_EQ(content.size(), 2097151u);
     WriteFileBytes(journal, content);
-    TrimEventsLogFile(journal);
+    TrimJournalFile(journal);
     EXPECT_EQ(ReadFileBytes(journal), content);
 }
 
-TEST_F(TrimEventsLogTest, OneByteMoreDropsTheFirst300Lines) {
+TEST_F(TrimJournalTest, OneByteMoreDropsTheFirst300Lines) {
     std::string content = Lines(0, 1, 52) + Lines(1, 20971, 100);
     ASSERT_EQ(content.size(), 2097152u);
     WriteFileBytes(journal, content);
-    TrimEventsLogFile(journal);
+    TrimJournalFile(journal);
     EXPECT_EQ(ReadFileBytes(journal), Lines(300, 20672, 100));
     EXPECT_EQ(FilesInFolder(), 1);
 }
 
-TEST_F(TrimEventsLogTest, ALargerJournalKeepsItsLast2MiBLessTheCutLine) {
+TEST_F(TrimJournalTest, ALargerJournalKeepsItsLast2MiBLessTheCutLine) {
     // 30,000 lines of 100: the last 2 MiB start 52 bytes before the end of
     // line 9,028; that piece and 299 whole lines go.
     WriteFileBytes(journal, Lines(0, 30000, 100));
-    TrimEventsLogFile(journal);
+    TrimJournalFile(journal);
     EXPECT_EQ(ReadFileBytes(journal), Lines(30000 - 20672, 20672, 100));
 }
 
-TEST_F(TrimEventsLogTest, FewerThan300LinesLeaveAnEmptyJournal) {
+TEST_F(TrimJournalTest, FewerThan300LinesLeaveAnEmptyJournal) {
     WriteFileBytes(journal, Lines(0, 200, 10485) + std::string(2097152 - 200 * 10485, 'y'));
-    ASSERT_GT(GetFileSizeBytes(journal), kEventsLogLimit);
-    TrimEventsLogFile(journal);
+    ASSERT_GT(GetFileSizeBytes(journal), kJournalLimit);
+    TrimJournalFile(journal);
     EXPECT_TRUE(FileExistsAt(journal));
     EXPECT_EQ(GetFileSizeBytes(journal), 0);
 }
 
-TEST_F(TrimEventsLogTest, LoneLineEndsAreCountedAndWrittenAsCrLf) {
+TEST_F(TrimJournalTest, LoneLineEndsAreCountedAndWrittenAsCrLf) {
     // LF-only and CR-only lines count as lines and come back with CR LF; the
     // filler before them belongs to line 0.
     std::string body;
     for (int i = 0; i < 400; ++i) body += "line" + std::to_string(i) + (i % 2 ? "\n" : "\r");
     std::string content = std::string(2097152 - body.size(), 'z') + body;
     WriteFileBytes(journal, content);
-    TrimEventsLogFile(journal);
+    TrimJournalFile(journal);
     std::string expected;
     for (int i = 300; i < 400; ++i) expected += "line" + std::to_string(i) + "\r\n";
     EXPECT_EQ(ReadFileBytes(journal), expected);
 }
 
-TEST_F(TrimEventsLogTest, AFailedReplacementKeepsTheWholeJournalAndNoTemporaryFile) {
+TEST_F(TrimJournalTest, AFailedReplacementKeepsTheWholeJournalAndNoTemporaryFile) {
     std::string content = Lines(0, 30000, 100);
     WriteFileBytes(journal, content);
     platform->moveFileReplace = [](const wchar_t*, const wchar_t*) -> BOOL {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     };
-    TrimEventsLogFile(journal);
+    TrimJournalFile(journal);
     EXPECT_EQ(ReadFileBytes(journal), content);
     EXPECT_EQ(FilesInFolder(), 1);
 }
 
-TEST_F(TrimEventsLogTest, AMissingJournalIsNoFailure) {
-    TrimEventsLogFile(journal);
+TEST_F(TrimJournalTest, AMissingJournalIsNoFailure) {
+    TrimJournalFile(journal);
     EXPECT_FALSE(FileExistsAt(journal));
 }
 
-TEST(EventsLog, AppendLogLineWritesAnsiWithCrLf) {
+TEST(JournalFile, AppendLogLineWritesAnsiWithCrLf) {
     ScratchDir dir(L"uiappend");
     std::wstring file = dir / L"sub\\events.log";
     AppendLogLine(L"eventtype=\"block\" path=\"C:\\Büro\\a.exe\"", file);
@@ -118,13 +118,13 @@ TEST(EventsLog, AppendLogLineWritesAnsiWithCrLf) {
     AppendLogLine(L"nowhere", L"");  // no file: nothing, no failure
 }
 
-TEST(EventsLog, FilesLiveInTheDataFolder) {
+TEST(JournalFile, FilesLiveInTheDataFolder) {
     ScratchDir dir(L"uidata");
     static std::wstring folder;
     folder = dir.path();
     PlatformScope platform;
     platform->dataFolder = [] { return folder; };
-    EXPECT_EQ(GetEventsLogFile(), dir / L"events.log");
+    EXPECT_EQ(GetJournalFile(), dir / L"events.log");
     EXPECT_EQ(GetUiErrorLogFile(), dir / L"ErrorRuv.log");
 }
 

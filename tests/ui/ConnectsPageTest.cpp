@@ -250,7 +250,7 @@ TEST_F(ConnectsPage, ASelectedConnectionStaysSelectedAndFocused) {
     EXPECT_TRUE(Data(row)->focused);
 }
 
-TEST_F(ConnectsPage, EmptyWhileProtectionIsOffFilledAgainWhenItReturns) {
+TEST_F(ConnectsPage, EmptyWhileGuardIsOffFilledAgainWhenItReturns) {
     NetTableInfo = {Proc(L"C:\\A", L"web.exe", {Con(1, L"10.0.0.1", 80)})};
     page->TimerConTimer(nullptr);
     EXPECT_EQ(Rows().size(), 2u);

@@ -13,8 +13,8 @@
 #include "ui/app/GlobalParams.h"
 #include "ui/app/uLang.h"
 #include "ui/lists/EventList.h"
-#include "ui/lists/EventsLog.h"
 #include "ui/lists/JournalDrain.h"
+#include "ui/lists/JournalFile.h"
 #include "ui/lists/JournalRows.h"
 
 namespace {
@@ -441,13 +441,13 @@ TEST_F(Drain, AJournalThatCannotBeWrittenKeepsTheRecordsAndTheCount) {
 TEST_F(Drain, AJournalAboveTheLimitIsCutBeforeTheNewLines) {
     std::string big;
     const std::string line = std::string(98, 'x') + "\r\n";
-    while (big.size() <= static_cast<size_t>(kEventsLogLimit)) big += line;
+    while (big.size() <= static_cast<size_t>(kJournalLimit)) big += line;
     WriteFileBytes(journal, big);
     StoreWriteString(StorePath(kKeyEvents, L"1_b"), L"path", L"C:\\b.exe");
     StoreWriteString(StorePath(kKeyEvents, L"1_b"), L"block", Data(6, L"1.1.1.1", 80, kSeconds));
     EXPECT_EQ(DrainEventRecords(list, journal).written, 1);
     const std::string bytes = Journal();
-    EXPECT_LT(bytes.size(), static_cast<size_t>(kEventsLogKeep));
+    EXPECT_LT(bytes.size(), static_cast<size_t>(kJournalKeep));
     EXPECT_NE(bytes.find("eventtype=\"block\""), std::string::npos);
     EXPECT_EQ(bytes.substr(0, 3), "xxx");
     EXPECT_EQ(bytes.substr(bytes.size() - 10), "debug=\"\"\r\n");

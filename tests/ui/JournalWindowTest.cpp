@@ -23,8 +23,8 @@
 #include "toolkit/windows/VirtualTrees.h"
 #include "ui/app/GlobalParams.h"
 #include "ui/app/uLang.h"
-#include "ui/dialogs/RuleDialogs.h"
-#include "ui/lists/EventsLog.h"
+#include "ui/dialogs/DialogBridge.h"
+#include "ui/lists/JournalFile.h"
 #include "ui/lists/JournalRows.h"
 #include "ui/lists/uFrmEvents.h"
 #include "ui/widgets/FwBmpEdit.h"
@@ -73,7 +73,7 @@ protected:
     void TearDown() override {
         if (form) form->Free();
         frmEvents = nullptr;
-        ResetRuleDialogs();
+        ResetDialogBridge();
         CurrentLanguage = 1;
     }
     void Make() {
@@ -269,8 +269,8 @@ TEST_F(JournalWindow, AJournalFarOverItsLimitIsCutAtStartWithTheNewestLinesKept)
     const double grown = PrivateMegabytes() - before;
 
     const std::string journal = ReadFileBytes(dir / L"events.log");
-    EXPECT_LE(static_cast<int64_t>(journal.size()), kEventsLogKeep);
-    EXPECT_GT(static_cast<int64_t>(journal.size()), kEventsLogKeep / 2);
+    EXPECT_LE(static_cast<int64_t>(journal.size()), kJournalKeep);
+    EXPECT_GT(static_cast<int64_t>(journal.size()), kJournalKeep / 2);
     ASSERT_GE(journal.size(), newest.size() + 2);
     EXPECT_EQ(journal.substr(journal.size() - newest.size() - 2), newest + "\r\n");
     EXPECT_EQ(journal.find(oldest), std::string::npos);
@@ -351,10 +351,10 @@ TEST_F(JournalWindow, ClearAsksFirstThenEmptiesTheJournalAndTheRecords) {
     Pending(L"1_b", L"block", Data(6, L"10.0.0.1", 80, kSeconds), L"C:\\b.exe");
     Make();
     ASSERT_EQ(Shown(1).size(), 2u);
-    RuleDialogs().confirmClearEvents = &Refuse;
+    DialogBridge().confirmClearJournal = &Refuse;
     form->FcBtnClear->Click();
     EXPECT_EQ(Shown(1).size(), 2u);
-    RuleDialogs().confirmClearEvents = &Agree;
+    DialogBridge().confirmClearJournal = &Agree;
     form->FcBtnClear->Click();
     EXPECT_TRUE(Shown(1).empty());
     EXPECT_FALSE(FileExistsAt(dir / L"events.log"));

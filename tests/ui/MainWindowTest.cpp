@@ -35,6 +35,7 @@
 #include "ui/app/MakerSite.h"
 #include "ui/app/SignalThreads.h"
 #include "ui/app/uLang.h"
+#include "ui/dialogs/DialogBridge.h"
 #include "ui/dialogs/ufrmDialogs.h"
 #include "ui/lists/uFrmEvents.h"
 #include "ui/lists/uFrmRulesBlock.h"
@@ -116,7 +117,9 @@ struct Dialogs {
         answer = mrNo;
         shown.clear();
         window = nullptr;
-        TfrmMain::DialogBridge = {&Active, &Window, &Guard};
+        DialogBridge().active = &Active;
+        DialogBridge().window = &Window;
+        DialogBridge().guardQuestion = &Guard;
     }
 };
 
@@ -182,7 +185,7 @@ protected:
         frmMain = nullptr;
         Application->SetMainForm(nullptr);
         if (Application->Minimized()) Application->Restore();
-        TfrmMain::DialogBridge = {};
+        ResetDialogBridge();
         ShellNotifyIconHook = &Shell_NotifyIconW;
         CurrentLanguage = 0;
     }
@@ -863,7 +866,7 @@ TEST_F(AllWindowsTest, ChoosingALanguageReCaptionsEveryWindowAndStoresIt) {
     EXPECT_EQ(frmStats->LbStatsTitle->Caption(), StatsTitle[0]);
 }
 
-// ---- Protection state and block mode ------------------------------------------------
+// ---- Guard state and block mode -----------------------------------------------------
 
 TEST_F(MainWindowTest, BlockModeCodesTable) {
     StartShown();

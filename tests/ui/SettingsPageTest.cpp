@@ -25,7 +25,7 @@
 #include "toolkit/windows/VirtualTrees.h"
 #include "ui/app/GlobalParams.h"
 #include "ui/app/uLang.h"
-#include "ui/dialogs/RuleDialogs.h"
+#include "ui/dialogs/DialogBridge.h"
 #include "ui/dialogs/ufrmDialogs.h"
 #include "ui/lists/uFrmEvents.h"
 #include "ui/lists/uFrmRulesBlock.h"
@@ -73,8 +73,7 @@ protected:
         frmRulesBlock = nullptr;
         frmRulesTrust = nullptr;
         frmSettings = nullptr;
-        ResetRuleDialogs();
-        ResetSettingsUpdater();
+        ResetDialogBridge();
         CurrentLanguage = 1;
     }
     // The windows in the program's order.
@@ -245,12 +244,12 @@ TEST_F(SettingsPage, TheUpdateLinesShowTheVersionsAndTheLastUpdate) {
     EXPECT_EQ(frmSettings->LbSetUpdate1->Caption(), L"Current version: 1.2.10.0");
     EXPECT_EQ(frmSettings->LbSetUpdate2->Caption(), L"Available updates: no updates");
     EXPECT_EQ(frmSettings->LbSetUpdate3->Caption(), L"Last update was performed: 14.11.2023 22:13:20");
-    SettingsUpdater().availableVersion = &NewerVersion;
+    DialogBridge().availableVersion = &NewerVersion;
     frmSettings->UpdateUpdateLabels();
     EXPECT_EQ(frmSettings->LbSetUpdate2->Caption(), L"Available updates: available version 1.3.0.0");
 }
 
-TEST_F(SettingsPage, ProtectionWordsAndLinkColoursFollowTheStateAndTheMouse) {
+TEST_F(SettingsPage, GuardWordsAndLinkColoursFollowTheStateAndTheMouse) {
     Make();
     TLabel* word = frmSettings->LbSetGuard1;
     TLabel* link = frmSettings->LbSetGuard2;
@@ -335,10 +334,10 @@ struct FakeDialogs {
     static void Install() {
         asked.clear();
         answer = true;
-        RuleDialogs().add = &Add;
-        RuleDialogs().editApp = &EditApp;
-        RuleDialogs().editIp = &EditIp;
-        RuleDialogs().confirmDelete = &Delete;
+        DialogBridge().add = &Add;
+        DialogBridge().editApp = &EditApp;
+        DialogBridge().editIp = &EditIp;
+        DialogBridge().confirmDelete = &Delete;
     }
 };
 

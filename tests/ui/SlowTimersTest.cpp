@@ -26,6 +26,7 @@
 #include "toolkit/windows/TrayIcon.h"
 #include "ui/VantrelixMain.h"
 #include "ui/app/uLang.h"
+#include "ui/dialogs/DialogBridge.h"
 #include "ui/dialogs/ufrmDialogs.h"
 #include "ui/main/uFrmMain.h"
 #include "ui/main/uFrmMenu.h"
@@ -82,10 +83,10 @@ protected:
         Application->SetMainForm(frmMain);
         frmMenu = TCustomForm::New<TfrmMenu>(Application);
         frmDialogs = TCustomForm::New<TfrmDialogs>(Application);
-        InstallDialogBridges();
+        InstallDialogBridge();
     }
     void TearDown() override {
-        RemoveDialogBridges();
+        RemoveDialogBridge();
         FreeWindow(frmDialogs);
         FreeWindow(frmMenu);
         FreeWindow(frmMain);

@@ -83,7 +83,7 @@ TEST_F(TrafficE2ETest, CountersAreTakenAndQuietRecordsDeleted) {
     EXPECT_TRUE(ui_->Running());
 }
 
-TEST_F(TrafficE2ETest, CountersAreResetWithProtectionOff) {
+TEST_F(TrafficE2ETest, CountersAreResetWithGuardOff) {
     StartUi(L"0");
     for (DWORD bytes : {1000u, 5u}) {
         WriteCounters(bytes);

@@ -187,7 +187,7 @@ TEST_F(TrafficTest, EveryWriteBetweenRoundsIsCountedWhileQuietKeysAreKept) {
     }
 }
 
-TEST_F(TrafficTest, ProtectionOffResetsTheCountersButCountsNothing) {
+TEST_F(TrafficTest, GuardOffResetsTheCountersButCountsNothing) {
     Counters(kProcA, 5000, 700);
     TTrafficGlobals g;
     g.RecvTotal = 10;

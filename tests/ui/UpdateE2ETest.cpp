@@ -27,7 +27,7 @@
 #include "toolkit/windows/TrayIcon.h"
 #include "ui/app/GlobalParams.h"
 #include "ui/app/uLang.h"
-#include "ui/dialogs/DialogPages.h"
+#include "ui/dialogs/DialogBridge.h"
 #include "ui/dialogs/ufrmDialogs.h"
 #include "ui/main/uFrmMain.h"
 #include "ui/main/uFrmSettings.h"
@@ -206,7 +206,7 @@ protected:
             SetEnvironmentVariableW(name, nullptr);
     }
     void TearDown() override {
-        RemoveDialogBridges();
+        RemoveDialogBridge();
         for (TCustomForm** form :
              {reinterpret_cast<TCustomForm**>(&frmDialogs), reinterpret_cast<TCustomForm**>(&frmSettings),
               reinterpret_cast<TCustomForm**>(&frmMain)}) {
@@ -214,8 +214,7 @@ protected:
             *form = nullptr;
         }
         Application->SetMainForm(nullptr);
-        DialogPages = {};
-        ResetSettingsUpdater();
+        ResetDialogBridge();
         ShellNotifyIconHook = &Shell_NotifyIconW;
         SetEnvironmentVariableW(L"VX_FAKE_UPDATER_SERVICE_FILE", nullptr);
         CurrentLanguage = 0;
@@ -227,7 +226,7 @@ protected:
         Application->SetMainForm(frmMain);
         frmSettings = TCustomForm::New<TfrmSettings>(Application);
         frmDialogs = TCustomForm::New<TfrmDialogs>(Application);
-        InstallDialogBridges();
+        InstallDialogBridge();
         frmMain->ShowMainWindow();
         frmMain->LbTab2Click(frmMain->LbTab2);
         Pump(80);

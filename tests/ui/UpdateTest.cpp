@@ -24,7 +24,7 @@
 #include "toolkit/core/Threads.h"
 #include "ui/app/ResourceLoad.h"
 #include "ui/app/uLang.h"
-#include "ui/dialogs/DialogPages.h"
+#include "ui/dialogs/DialogBridge.h"
 #include "ui/network/FontInstall.h"
 #include "ui/network/SelfCheck.h"
 #include "ui/network/uThreadAdvert.h"
@@ -371,10 +371,10 @@ struct ScriptedDialogs {
     static void Install(int offerAnswer) {
         offers = loaded = noUpdates = 0;
         answer = offerAnswer;
-        DialogPages = {};
-        DialogPages.select = &Select;
-        DialogPages.showModal = &Show;
-        DialogPages.active = &Active;
+        ResetDialogBridge();
+        DialogBridge().selectPage = &Select;
+        DialogBridge().showPage = &Show;
+        DialogBridge().active = &Active;
     }
 };
 
@@ -405,7 +405,7 @@ TEST_F(UpdateNetworkTest, OffersANewerVersionOnceAndReportsNoneOnlyWhenAsked) {
     EXPECT_EQ(ScriptedDialogs::offers, 1);
     RunCheck(*updater, false);
     EXPECT_EQ(ScriptedDialogs::offers, 2);
-    DialogPages = {};
+    ResetDialogBridge();
 }
 
 TEST_F(UpdateNetworkTest, TheCheckNeverHoldsTheMainThreadAndRunsOneAtATime) {
@@ -443,7 +443,7 @@ TEST_F(UpdateNetworkTest, AClosingProgramLeavesATricklingDownloadAtOnce) {
     EXPECT_EQ(ScriptedDialogs::loaded, 0);
     EXPECT_EQ(StoreReadString(kKeyUpdate, L"updatestage"), L"");
     Application->CancelTerminate();
-    DialogPages = {};
+    ResetDialogBridge();
     // The aborted download thread ends on its own.
     SyncUntil([] { return RunningDownload.load() == nullptr; });
 }

@@ -12,5 +12,5 @@
 #include "ui/app/RunningUi.h"
 #include "ui/app/UiErrorLog.h"
 #include "ui/app/UiPlatform.h"
-#include "ui/lists/EventsLog.h"
+#include "ui/lists/JournalFile.h"
 #include "ui/network/AdvertParser.h"

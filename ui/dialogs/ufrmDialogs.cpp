@@ -12,6 +12,7 @@
 #include "toolkit/windows/ExtCtrls.h"
 #include "toolkit/windows/Label.h"
 #include "toolkit/windows/Notebook.h"
+#include "ui/dialogs/DialogBridge.h"
 #include "ui/widgets/FwBmpEdit.h"
 #include "ui/widgets/FwBmpEditIP.h"
 #include "ui/widgets/uFrmShaddow.h"
@@ -98,7 +99,7 @@ TfrmDialogs::TfrmDialogs(TComponent* owner) : TForm(owner) {
 
 TfrmDialogs::~TfrmDialogs() {
     if (frmDialogs == this) {
-        RemoveDialogBridges();
+        RemoveDialogBridge();
         frmDialogs = nullptr;
     }
 }

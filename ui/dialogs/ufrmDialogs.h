@@ -56,11 +56,6 @@ enum TDlgType {
 };
 inline constexpr int kDlgTypeCount = dlgAttention + 1;
 
-// Hands the dialog window to the main window's protection questions and to
-// the slow timers' pages; the program does so once frmDialogs is made.
-void InstallDialogBridges();
-void RemoveDialogBridges();
-
 // The path of the help page of a kind on the maker's site (begins with "/").
 std::wstring DialogHelpPath(TDlgType kind);
 

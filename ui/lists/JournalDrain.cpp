@@ -6,7 +6,7 @@
 #include "ui/app/GlobalParams.h"
 #include "ui/app/UiErrorLog.h"
 #include "ui/lists/EventList.h"
-#include "ui/lists/EventsLog.h"
+#include "ui/lists/JournalFile.h"
 #include "ui/lists/JournalRows.h"
 
 TDrainResult DrainEventRecords(TEventList& list, const std::wstring& journalFile) {
@@ -15,7 +15,7 @@ TDrainResult DrainEventRecords(TEventList& list, const std::wstring& journalFile
         if (!StoreKeyExists(kKeyEvents)) return result;
         result.eventsKey = true;
         const std::vector<std::wstring> names = StoreListSubkeys(kKeyEvents);
-        if (!names.empty()) TrimEventsLogFile(journalFile);
+        if (!names.empty()) TrimJournalFile(journalFile);
         for (const std::wstring& name : names) {
             const TEventRecord record = ReadEventRecord(name);
             if (!record.opened) continue;

@@ -16,7 +16,7 @@
 #include "ui/app/UiPlatform.h"
 #include "ui/app/uLang.h"
 #include "ui/lists/EventList.h"
-#include "ui/lists/EventsLog.h"
+#include "ui/lists/JournalFile.h"
 
 namespace {
 
@@ -121,7 +121,7 @@ void GetRegistryEventLines(std::vector<std::wstring>& lines) {
 }
 
 bool ReadJournalWithPending(const std::wstring& journalFile, std::vector<std::wstring>& lines) {
-    if (!ReadEventsLogLines(journalFile, lines)) return false;
+    if (!ReadJournalLines(journalFile, lines)) return false;
     GetRegistryEventLines(lines);
     return true;
 }

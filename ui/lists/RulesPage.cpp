@@ -11,7 +11,7 @@
 #include "toolkit/windows/VirtualTrees.h"
 #include "ui/app/UiErrorLog.h"
 #include "ui/app/uLang.h"
-#include "ui/dialogs/RuleDialogs.h"
+#include "ui/dialogs/DialogBridge.h"
 #include "ui/lists/ListLooks.h"
 #include "ui/lists/RuleGrid.h"
 #include "ui/main/uFrmMain.h"
@@ -190,9 +190,9 @@ void TFrmRulesPage::VSTRules1DblClick(TObject* Sender) { FcBtnRuleEdit1Click(Sen
 // ---- add, edit, delete ------------------------------------------------------------------
 
 void TFrmRulesPage::FcBtnRuleAdd1Click(TObject*) {
-    if (RuleDialogs().busy()) return;
+    if (DialogBridge().busy()) return;
     TRuleAddInput input;
-    if (!RuleDialogs().add(kind_.trusted, input)) return;
+    if (!DialogBridge().add(kind_.trusted, input)) return;
     if (frmMain && frmMain->Notebook1 && frmMain->Notebook1->ActivePage() != kind_.notebookPage)
         frmMain->SetActiveTab(kind_.tab, -1);
     int ptype = 0;
@@ -203,7 +203,7 @@ void TFrmRulesPage::FcBtnRuleAdd1Click(TObject*) {
 
 void TFrmRulesPage::FcBtnRuleEdit1Click(TObject*) {
     PVirtualNode node = VSTRules1->FocusedNode();
-    if (RuleDialogs().busy() || !node) return;
+    if (DialogBridge().busy() || !node) return;
     const TNodeData1 row = *VSTRules1->GetNodeData<TNodeData1>(node);
     TStoredRule rule;
     if (!ReadStoredRule(row.keyname, rule)) return;
@@ -213,9 +213,9 @@ void TFrmRulesPage::FcBtnRuleEdit1Click(TObject*) {
     if (rule.ptype == 1) {
         octets = SplitIpOctets(rule.ip);
         if (rule.port > 0) port = std::to_wstring(rule.port);
-        if (!RuleDialogs().editIp(kind_.trusted, octets, port)) return;
+        if (!DialogBridge().editIp(kind_.trusted, octets, port)) return;
     } else if (rule.ptype == 0) {
-        if (!RuleDialogs().editApp(kind_.trusted, rule.path, newPath)) return;
+        if (!DialogBridge().editApp(kind_.trusted, rule.path, newPath)) return;
     } else {
         return;
     }
@@ -225,13 +225,13 @@ void TFrmRulesPage::FcBtnRuleEdit1Click(TObject*) {
 
 void TFrmRulesPage::FcBtnRuleDelete1Click(TObject*) {
     PVirtualNode node = VSTRules1->FocusedNode();
-    if (RuleDialogs().busy() || !node) return;
+    if (DialogBridge().busy() || !node) return;
     const TNodeData1 row = *VSTRules1->GetNodeData<TNodeData1>(node);
     // An address shows as typed; a text entry (which has no page of its own
     // in the dialog) shows its text the way an address does, without icon.
     std::wstring shown = row.type_ == 0 ? ExtractFileName(row.app) : row.app;
     if (row.type_ == 1) shown = row.port > 0 ? row.ip + L":" + std::to_wstring(row.port) : row.ip;
-    if (!RuleDialogs().confirmDelete(kind_.trusted, row.type_, shown, row.app)) return;
+    if (!DialogBridge().confirmDelete(kind_.trusted, row.type_, shown, row.app)) return;
     if (StoreKeyExists(kKeyRules) && StoreDeleteTree(StorePath(kKeyRules, row.keyname))) {
         try {
             VSTRules1->DeleteNode(node);

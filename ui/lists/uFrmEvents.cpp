@@ -10,9 +10,9 @@
 #include "ui/app/GlobalParams.h"
 #include "ui/app/MakerSite.h"
 #include "ui/app/uLang.h"
-#include "ui/dialogs/RuleDialogs.h"
-#include "ui/lists/EventsLog.h"
+#include "ui/dialogs/DialogBridge.h"
 #include "ui/lists/IconCache.h"
+#include "ui/lists/JournalFile.h"
 #include "ui/lists/JournalRows.h"
 #include "ui/lists/ListLooks.h"
 #include "ui/main/uFrmMain.h"
@@ -201,7 +201,7 @@ void TfrmEvents::AfterConstruction() {
     ChangeLanguage(CurrentLanguage);
     // The journal's limit holds from the start, not only from the drain's
     // first write: a journal left far over it is cut before it is shown.
-    TrimEventsLog();
+    TrimJournal();
     FillGridEvents();
     frmShad = TCustomForm::New<TFrmShaddow>(this, L"shadow", false, false, true);
     SetRoundRegion();
@@ -290,7 +290,7 @@ void TfrmEvents::FillGridEvents() {
         VSTEvents->SortTree(NoColumn, sdAscending);
         VSTEvents->SetRootNodeCount(0);
         std::vector<std::wstring> lines;
-        if (ReadJournalWithPending(GetEventsLogFile(), lines))
+        if (ReadJournalWithPending(GetJournalFile(), lines))
             rows = LoadJournalRows(*VSTEvents, lines,
                                    [this](const std::wstring& path) { return FSLIcons->IndexOf(path); });
         Globalparams.EventCount = rows;
@@ -322,7 +322,7 @@ void TfrmEvents::FilterGrid(TVirtualStringTree* VST, const std::wstring& ATxt, b
 
 void TfrmEvents::ClearEvents() {
     THourglassScope hourglass;
-    ClearJournalAndRecords(GetEventsLogFile());
+    ClearJournalAndRecords(GetJournalFile());
 }
 
 void TfrmEvents::RealignGridColumns() {
@@ -356,7 +356,7 @@ void TfrmEvents::VSTEventsResize(TObject*) { RealignGridColumns(); }
 void TfrmEvents::FcBtnRefreshClick(TObject*) { FillGridEvents(); }
 
 void TfrmEvents::FcBtnClearClick(TObject*) {
-    if (!RuleDialogs().confirmClearEvents()) return;
+    if (!DialogBridge().confirmClearJournal()) return;
     ClearEvents();
     FillGridEvents();
 }

@@ -15,6 +15,7 @@
 #include "toolkit/windows/TrayIcon.h"
 #include "ui/app/GlobalParams.h"
 #include "ui/app/uLang.h"
+#include "ui/dialogs/DialogBridge.h"
 #include "ui/main/uFrGuardBlock.h"
 #include "ui/main/uFrmMain.h"
 #include "ui/main/uFrmSettings.h"
@@ -54,18 +55,19 @@ void LoadFrames(TImageList* list, const wchar_t* prefix) {
 }  // namespace
 
 void TfrmMain::SetGuardState(bool AState, bool AShowDialog) {
-    const bool dialogActive = DialogBridge.Active && DialogBridge.Active();
+    const TDialogBridge& bridge = DialogBridge();
+    const bool dialogActive = AnyDialogActive();
     if (AShowDialog && dialogActive) return;
     if (AShowDialog && !AState) {
         // Protection goes off only with the user's yes.
-        if (!DialogBridge.GuardDialog || DialogBridge.GuardDialog(true) != mrYes) return;
+        if (!bridge.guardQuestion || bridge.guardQuestion(true) != mrYes) return;
     }
     // What the provider reads is what the user sees: a write that did not
     // land changes nothing.
     if (!SetSetingsRegistry(kValueGuardState, GuardText(AState))) return;
     Globalparams.GuardState = AState;
     UpdateGuardControls();
-    if (AState && AShowDialog && DialogBridge.GuardDialog) DialogBridge.GuardDialog(false);
+    if (AState && AShowDialog && bridge.guardQuestion) bridge.guardQuestion(false);
 }
 
 void TfrmMain::UpdateGuardControls() {

@@ -3,8 +3,8 @@
 #include "ui/app/GlobalParams.h"
 #include "ui/app/UiErrorLog.h"
 #include "ui/lists/EventList.h"
-#include "ui/lists/EventsLog.h"
 #include "ui/lists/JournalDrain.h"
+#include "ui/lists/JournalFile.h"
 #include "ui/main/uFrmMain.h"
 #include "ui/widgets/uGrafUtils.h"
 
@@ -17,7 +17,7 @@ void TfrmMain::TimerEventsTimer(TObject*) {
     try {
         CreateEventList();
         // Without an Events key there is nothing to show either.
-        if (DrainEventRecords(*eventList_, GetEventsLogFile()).eventsKey) UpdateEventsControls();
+        if (DrainEventRecords(*eventList_, GetJournalFile()).eventsKey) UpdateEventsControls();
     } catch (const std::exception&) {
         LogUiError(L"Ruv err - [TimerEvents #final] [except]", true);
     }

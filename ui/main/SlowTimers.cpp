@@ -16,7 +16,7 @@
 #include "ui/app/UiPlatform.h"
 #include "ui/app/uCommon.h"
 #include "ui/app/uLang.h"
-#include "ui/dialogs/DialogPages.h"
+#include "ui/dialogs/DialogBridge.h"
 #include "ui/network/FontInstall.h"
 #include "ui/network/SelfCheck.h"
 #include "ui/network/uThreadAdvert.h"
@@ -35,7 +35,7 @@ void TfrmMain::TimerSelfCheckTimer(TObject*) {
                 std::wstring text = AttentionText[CurrentLanguage];
                 size_t at = text.find(L"%1");
                 if (at != std::wstring::npos) text.replace(at, 2, missing);
-                if (DialogPages.setMessage) DialogPages.setMessage(text);
+                if (DialogBridge().setMessage) DialogBridge().setMessage(text);
                 ShowDialogPage();
             } else {
                 // Another dialog is open: warn a minute later.

@@ -26,7 +26,7 @@
 #include "ui/app/SignalThreads.h"
 #include "ui/app/uCommon.h"
 #include "ui/app/uLang.h"
-#include "ui/dialogs/DialogPages.h"
+#include "ui/dialogs/DialogBridge.h"
 #include "ui/main/uFrGuardBlock.h"
 #include "ui/main/uFrmMenu.h"
 #include "ui/main/uFrmSettings.h"
@@ -487,12 +487,12 @@ void TfrmMain::InitData() {
         updater_ = std::make_unique<TMyUpdater>();
         MyUpdater = updater_.get();
         // The settings page's update box reads and starts through the updater.
-        SettingsUpdater().availableVersion = [] { return MyUpdater ? MyUpdater->AvalableVer : std::wstring(); };
-        SettingsUpdater().lastUpdateTime = [] { return MyUpdater ? MyUpdater->LastUpdateTime : 0.0; };
-        SettingsUpdater().startCheck = [] {
+        DialogBridge().availableVersion = [] { return MyUpdater ? MyUpdater->AvalableVer : std::wstring(); };
+        DialogBridge().lastUpdateTime = [] { return MyUpdater ? MyUpdater->LastUpdateTime : 0.0; };
+        DialogBridge().startCheck = [] {
             if (MyUpdater) MyUpdater->StartCheck(false);
         };
-        DialogPages.updateLabels = [] {
+        DialogBridge().updateLabels = [] {
             if (frmSettings) frmSettings->UpdateUpdateLabels();
         };
         MyUpdater->LastUpdateTime = UiPlatform().now();
@@ -784,8 +784,8 @@ void TfrmMain::ShowMainWindow() {
     }
     BringToFront();
     SetForegroundWindow(Handle());
-    if (DialogBridge.Active && DialogBridge.Active() && DialogBridge.Window) {
-        HWND dialog = DialogBridge.Window();
+    if (AnyDialogActive() && DialogBridge().window) {
+        HWND dialog = DialogBridge().window();
         if (dialog && IsWindowVisible(dialog)) SetForegroundWindow(dialog);
     }
 }

@@ -228,19 +228,6 @@ public:
     void SetGuardState(bool AState, bool AShowDialog);
     void UpdateGuardControls();
     void SetActiveBlockMode2(const std::wstring& AMode);
-    // What the protection switch and the show request need of the dialog
-    // window, set by the dialog window's unit when it makes the window (all
-    // null while there is none). Active: a dialog is on screen. Window: the
-    // dialog window. GuardDialog: selects the protection-off question (AOff)
-    // or the protection-on message, shows it modally and answers its modal
-    // result (mrYes, mrNo, mrOk ...), or mrNone when another dialog is active.
-    struct TDialogBridge {
-        bool (*Active)();
-        HWND (*Window)();
-        int (*GuardDialog)(bool AOff);
-    };
-    static inline TDialogBridge DialogBridge{};
-
     // --- The question poll (ui/main/QuestionPoll.cpp) ---
     void PraviloTimer(TObject* Sender);
 

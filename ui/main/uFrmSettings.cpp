@@ -21,7 +21,7 @@
 #include "ui/app/UiErrorLog.h"
 #include "ui/app/UiPlatform.h"
 #include "ui/app/uLang.h"
-#include "ui/dialogs/RuleDialogs.h"
+#include "ui/dialogs/DialogBridge.h"
 #include "ui/lists/IconCache.h"
 #include "ui/lists/JournalRows.h"
 #include "ui/lists/ListLooks.h"
@@ -56,8 +56,6 @@ constexpr int kGuardLinkTop = 92;
 constexpr int kGuardLinkGap = 7;
 constexpr int kPageRightMargin = 30;
 
-std::wstring NoAvailableVersion() { return {}; }
-
 // The last update as the main window's start stores it: seconds since 1970
 // under Update "timeupdate", now when there is none.
 double StoredLastUpdateTime() {
@@ -66,18 +64,6 @@ double StoredLastUpdateTime() {
         return static_cast<double>(seconds) / 86400.0 + 25569.0;
     return UiPlatform().now();
 }
-
-void NoUpdateCheck() {}
-
-TSettingsUpdater DefaultSettingsUpdater() {
-    TSettingsUpdater u;
-    u.availableVersion = &NoAvailableVersion;
-    u.lastUpdateTime = &StoredLastUpdateTime;
-    u.startCheck = &NoUpdateCheck;
-    return u;
-}
-
-TSettingsUpdater g_updater = DefaultSettingsUpdater();
 
 struct TModeLook {
     const wchar_t* code;
@@ -101,9 +87,6 @@ void SetUnderline(TLabel* label, bool on) {
 }
 
 }  // namespace
-
-TSettingsUpdater& SettingsUpdater() { return g_updater; }
-void ResetSettingsUpdater() { g_updater = DefaultSettingsUpdater(); }
 
 TfrmSettings::TfrmSettings(TComponent* owner) : TForm(owner) {
     SetBorderStyle(bsNone);
@@ -336,7 +319,7 @@ void TfrmSettings::CBLangChange(TObject*) {
         if (frmRulesTrust) frmRulesTrust->ChangeLanguage(index);
         if (frmRulesBlock) frmRulesBlock->ChangeLanguage(index);
         if (frmEvents) frmEvents->ChangeLanguage(index);
-        RuleDialogs().changeLanguage();
+        DialogBridge().changeLanguage();
         SetSetingsRegistry(kValueLang, LanguageNames[index]);
     } catch (const std::exception&) {
         // The language stays as far as it was switched.
@@ -392,13 +375,14 @@ void TfrmSettings::ChangeLanguage(int) {
 void TfrmSettings::UpdateUpdateLabels() {
     const int lang = CurrentLanguage;
     LbSetUpdate1->SetCaption(std::wstring(SettingsCurrentVersion[lang]) + L" " + Globalparams.CurrentVersion);
-    const std::wstring available = SettingsUpdater().availableVersion();
+    const TDialogBridge& bridge = DialogBridge();
+    const std::wstring available = bridge.availableVersion ? bridge.availableVersion() : std::wstring();
     LbSetUpdate2->SetCaption(std::wstring(SettingsAvailableUpdates[lang]) + L" " +
                              (available.empty() ? std::wstring(SettingsUpdateStates[0][lang])
                                                 : std::wstring(SettingsUpdateStates[1][lang]) + L" " + available));
     std::wstring when;
     try {
-        when = DateTimeDots(SettingsUpdater().lastUpdateTime(), true);
+        when = DateTimeDots(bridge.lastUpdateTime ? bridge.lastUpdateTime() : StoredLastUpdateTime(), true);
     } catch (const std::exception&) {
         when.clear();
     }
@@ -471,7 +455,9 @@ void TfrmSettings::FcBtnBlockModeAfterDraw(TObject*, TCanvas* Canvas, RECT& Pain
     DrawBlockModePicture(Canvas, PaintRect, FcBtnBlockMode->Tag());
 }
 
-void TfrmSettings::FcBtnUpdateClick(TObject*) { SettingsUpdater().startCheck(); }
+void TfrmSettings::FcBtnUpdateClick(TObject*) {
+    if (DialogBridge().startCheck) DialogBridge().startCheck();
+}
 
 void TfrmSettings::FcBtnHelpSet1Click(TObject*) { OpenUrl(std::wstring(kMakerSite) + kHelpPath); }
 

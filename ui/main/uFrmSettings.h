@@ -21,18 +21,6 @@ class TPanel;
 class TRangeNumberObj;
 class TVirtualStringTree;
 
-// What the update box shows and its button starts. The main window points
-// these at the updater when it makes it; before that (and in tests that
-// build the page alone) they show no newer version, the last update time
-// stored under Update, and a button that does nothing.
-struct TSettingsUpdater {
-    std::wstring (*availableVersion)() = nullptr;
-    double (*lastUpdateTime)() = nullptr;
-    void (*startCheck)() = nullptr;
-};
-TSettingsUpdater& SettingsUpdater();
-void ResetSettingsUpdater();
-
 // Opens the block-mode menu under the button, or closes it when it is open.
 void ToggleSettingsModeMenu(TFcBmpButton* button);
 

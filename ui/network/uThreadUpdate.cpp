@@ -17,7 +17,7 @@
 #include "ui/app/GlobalParams.h"
 #include "ui/app/ProcessStart.h"
 #include "ui/app/UiPlatform.h"
-#include "ui/dialogs/DialogPages.h"
+#include "ui/dialogs/DialogBridge.h"
 #include "ui/store/FirewallUnit.h"
 
 TMyUpdater* MyUpdater = nullptr;
@@ -399,7 +399,7 @@ void TUpdateThread::CheckResult() {
     }
     u.UpdateFlag = false;
     try {
-        if (DialogPages.updateLabels) DialogPages.updateLabels();
+        if (DialogBridge().updateLabels) DialogBridge().updateLabels();
     } catch (...) {
         // The labels keep their texts until the next check writes them.
     }

@@ -1,4 +1,4 @@
-#include "ui/lists/EventsLog.h"
+#include "ui/lists/JournalFile.h"
 
 #include <windows.h>
 
@@ -66,7 +66,7 @@ std::string DropFirstLines(const std::string& text, int count) {
 
 }  // namespace
 
-std::wstring GetEventsLogFile() {
+std::wstring GetJournalFile() {
     std::lock_guard<std::mutex> guard(g_fileLock);
     if (!g_eventsLogFile.empty() && DirectoryExistsW(ExtractFilePath(g_eventsLogFile))) return g_eventsLogFile;
     g_eventsLogFile = UiPlatform().dataFolder() + L"events.log";
@@ -102,13 +102,13 @@ std::wstring GetFreeFileName(const std::wstring& base, const std::wstring& exten
     }
 }
 
-bool ReadEventsLogLines(const std::wstring& file, std::vector<std::wstring>& lines) {
+bool ReadJournalLines(const std::wstring& file, std::vector<std::wstring>& lines) {
     lines.clear();
     if (GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
     const int64_t size = GetFileSizeBytes(file);
-    const bool cut = size > kEventsLogKeep;
+    const bool cut = size > kJournalKeep;
     std::string text;
-    if (!ReadFrom(file, cut ? size - kEventsLogKeep : 0, text)) return false;
+    if (!ReadFrom(file, cut ? size - kJournalKeep : 0, text)) return false;
     text = DropFirstLines(text, cut ? 1 : 0);
     for (size_t at = 0; at < text.size();) {
         const size_t end = text.find("\r\n", at);
@@ -118,14 +118,14 @@ bool ReadEventsLogLines(const std::wstring& file, std::vector<std::wstring>& lin
     return true;
 }
 
-void TrimEventsLogFile(const std::wstring& file) {
+void TrimJournalFile(const std::wstring& file) {
     try {
         if (GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES) return;
         int64_t size = GetFileSizeBytes(file);
-        if (size <= kEventsLogLimit) return;
+        if (size <= kJournalLimit) return;
         std::string tail;
-        if (!ReadFrom(file, size - kEventsLogKeep, tail)) return;
-        tail = DropFirstLines(tail, kEventsLogDropLines);
+        if (!ReadFrom(file, size - kJournalKeep, tail)) return;
+        tail = DropFirstLines(tail, kJournalDropLines);
 
         // The kept tail goes to a file beside the journal, which then takes
         // the journal's place in one step: a failure at any point leaves the
@@ -147,4 +147,4 @@ void TrimEventsLogFile(const std::wstring& file) {
     }
 }
 
-void TrimEventsLog() { TrimEventsLogFile(GetEventsLogFile()); }
+void TrimJournal() { TrimJournalFile(GetJournalFile()); }

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-// A journal above this many bytes is cut to its last kEventsLogKeep bytes.
-inline constexpr int64_t kEventsLogLimit = 0x1FFFFF;
-inline constexpr int64_t kEventsLogKeep = 0x200000;
+// A journal above this many bytes is cut to its last kJournalKeep bytes.
+inline constexpr int64_t kJournalLimit = 0x1FFFFF;
+inline constexpr int64_t kJournalKeep = 0x200000;
 // Lines dropped after the cut: the first one starts mid-line.
-inline constexpr int kEventsLogDropLines = 300;
+inline constexpr int kJournalDropLines = 300;
 
 // Data folder + "events.log", kept while its folder exists.
-std::wstring GetEventsLogFile();
+std::wstring GetJournalFile();
 
 // Appends text and CR LF in the ANSI code page, creating the folder and the
 // file when missing, in one write. False when the text did not reach the
@@ -27,15 +27,15 @@ int64_t GetFileSizeBytes(const std::wstring& file);
 std::wstring GetFreeFileName(const std::wstring& base, const std::wstring& extension);
 
 // The journal's lines (a line ends at CR, LF or CR LF) from at most its last
-// kEventsLogKeep bytes: a journal that grew far past its limit (an older
+// kJournalKeep bytes: a journal that grew far past its limit (an older
 // build, another writer) is never read whole. When the start was cut off,
 // the first, partial line is left out. False when the file cannot be read.
-bool ReadEventsLogLines(const std::wstring& file, std::vector<std::wstring>& lines);
+bool ReadJournalLines(const std::wstring& file, std::vector<std::wstring>& lines);
 
 // Keeps the journal within its limit (the event drain calls it before it
 // appends): the last 2 MiB, then up to 300 lines shorter, written to a
 // temporary file that replaces the journal in one step. Any failure leaves
 // the journal as it was.
-void TrimEventsLog();
+void TrimJournal();
 // The same on a given file (tests).
-void TrimEventsLogFile(const std::wstring& file);
+void TrimJournalFile(const std::wstring& file);

@@ -1,8 +1,7 @@
-// The one place where the rule pages and the journal meet the dialog
-// window: each answer selects the dialog's page, fills its edits, shows it
-// modally and reads it back.
-// Tests answer for the dialog through RuleDialogs().
-#include "ui/dialogs/RuleDialogs.h"
+// The one place where the pages, the main window, the timers and the update
+// road meet the dialog window: each answer selects the dialog's page, fills
+// its edits, shows it modally and reads it back.
+#include "ui/dialogs/DialogBridge.h"
 
 #include "controls/forms/FcCmboBx.h"
 #include "controls/forms/FcNumericEdit.h"
@@ -62,27 +61,69 @@ bool DialogDelete(bool trusted, int ptype, const std::wstring& shown, const std:
     return frmDialogs->ShowModal() == mrOk;
 }
 
-bool DialogClearEvents() { return Select(dlgClearEvents) && frmDialogs->ShowModal() == mrYes; }
+bool DialogClearJournal() { return Select(dlgClearEvents) && frmDialogs->ShowModal() == mrYes; }
 
 void DialogLanguage() {
     if (frmDialogs) frmDialogs->ChangeLanguage();
 }
 
-TRuleDialogs g_dialogs = DefaultRuleDialogs();
+HWND DialogWindow() { return frmDialogs ? frmDialogs->Handle() : nullptr; }
+
+int GuardQuestion(bool off) {
+    if (!Select(off ? dlgGuardOff : dlgGuardOn)) return mrNone;
+    return frmDialogs->ShowModal();
+}
+
+bool SelectPage(TDialogPage page) {
+    switch (page) {
+        case TDialogPage::UpdateOffer: return Select(dlgUpdate);
+        case TDialogPage::UpdateLoaded: return Select(dlgUpdateOk);
+        case TDialogPage::UpdateNo: return Select(dlgUpdateNo);
+        case TDialogPage::Attention: return Select(dlgAttention);
+    }
+    return false;
+}
+
+// Only the attention page takes a message of the caller's.
+void SetMessage(const std::wstring& text) {
+    if (frmDialogs && frmDialogs->ActiveDlg == dlgAttention) frmDialogs->SetAttentionText(text);
+}
+
+int ShowPage() { return frmDialogs ? frmDialogs->ShowModal() : mrNone; }
+
+TDialogBridge g_bridge = DefaultDialogBridge();
 
 }  // namespace
 
-TRuleDialogs DefaultRuleDialogs() {
-    TRuleDialogs d;
-    d.busy = &DialogBusy;
-    d.add = &DialogAdd;
-    d.editApp = &DialogEditApp;
-    d.editIp = &DialogEditIp;
-    d.confirmDelete = &DialogDelete;
-    d.confirmClearEvents = &DialogClearEvents;
-    d.changeLanguage = &DialogLanguage;
-    return d;
+TDialogBridge DefaultDialogBridge() {
+    TDialogBridge b;
+    b.busy = &DialogBusy;
+    b.add = &DialogAdd;
+    b.editApp = &DialogEditApp;
+    b.editIp = &DialogEditIp;
+    b.confirmDelete = &DialogDelete;
+    b.confirmClearJournal = &DialogClearJournal;
+    b.changeLanguage = &DialogLanguage;
+    return b;
 }
 
-TRuleDialogs& RuleDialogs() { return g_dialogs; }
-void ResetRuleDialogs() { g_dialogs = DefaultRuleDialogs(); }
+TDialogBridge& DialogBridge() { return g_bridge; }
+void ResetDialogBridge() { g_bridge = DefaultDialogBridge(); }
+
+void InstallDialogBridge() {
+    g_bridge.active = &DialogBusy;
+    g_bridge.window = &DialogWindow;
+    g_bridge.guardQuestion = &GuardQuestion;
+    g_bridge.selectPage = &SelectPage;
+    g_bridge.setMessage = &SetMessage;
+    g_bridge.showPage = &ShowPage;
+}
+
+void RemoveDialogBridge() {
+    g_bridge.active = nullptr;
+    g_bridge.window = nullptr;
+    g_bridge.guardQuestion = nullptr;
+    g_bridge.selectPage = nullptr;
+    g_bridge.setMessage = nullptr;
+    g_bridge.showPage = nullptr;
+}

@@ -1,3 +1,0 @@
-#include "ui/dialogs/DialogPages.h"
-
-TDialogPages DialogPages;
