@@ -392,7 +392,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     DetachProcess(false);
     // The figures against their targets: connect and send/receive at most
-    // 1.10 times the base alone, at most 5 ms added to a process start.
+    // 1.05 times the base alone, at most 5 ms added to a process start.
     std::printf("summary: send/receive %.3f, connect %.3f (median %.3f), start +%.1f ms (load, attach and first "
                 "WSPStartup %.1f ms)\n",
                 dataRatio, connectRatio, connectMedian, startAdded, startSplit);
