@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Prepares a fresh Debian machine (as root): the cross compilers, CMake,
-# GoogleTest, zlib for MinGW, Wine, Xvfb with a compositing manager, Python and the archivers the zip
-# tests compare against, openssl for the HTTPS tests' certificates and the PNG
-# tools the image tests compare against, then the project's Wine prefix.
+# GoogleTest, zlib for MinGW, Wine, Xvfb with a compositing manager, Python
+# and the archivers the zip tests compare against, openssl for the HTTPS tests'
+# certificates and the PNG tools the image tests compare against, then the
+# project's Wine prefix.
 # Running it again only checks and returns.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
