@@ -51,6 +51,18 @@ constexpr WORD scmResumeRedraw = 52;
 constexpr WORD scmGetApplication = 60;
 constexpr WORD scmGetClientOffset = 61;
 
+// The skin library's names for codes above: same numbers, the skin manager's
+// and hooks' side of the same messages.
+constexpr WORD scmBackgroundChanged = 5;
+constexpr WORD scmRegionChanged = 14;
+constexpr WORD scmUpdateExBorders = 18;
+constexpr WORD scmPrepareCache = 23;
+constexpr WORD scmGetCaptionHeight = 27;
+constexpr WORD scmRehookControls = 28;
+constexpr WORD scmGetDisabledKind = 35;
+constexpr WORD scmBeginScroll = 51;
+constexpr WORD scmEndScroll = 52;
+
 // WParam of a command: the code in the high word, a small argument in the low word.
 constexpr WPARAM SkinCommand(WORD code, WORD argument = 0) {
     return static_cast<WPARAM>(static_cast<DWORD>(code) << 16 | argument);
