@@ -2,9 +2,9 @@
 
 #include <thread>
 
+#include "tests/support/ShownWindow.h"
 #include "toolkit/windows/Dialogs.h"
 #include "toolkit/windows/MenuTypes.h"
-#include "tests/support/ShownWindow.h"
 
 TEST(ShortCutTest, ModifierBitsAndText) {
     TShortCut sc = ShortCut('O', TShiftState{ssCtrl});
@@ -86,7 +86,8 @@ std::vector<std::wstring> ButtonCaptions(HWND dlg) {
             wchar_t cls[32] = {}, text[64] = {};
             GetClassNameW(w, cls, 32);
             GetWindowTextW(w, text, 64);
-            if (_wcsicmp(cls, L"Button") == 0 && text[0]) reinterpret_cast<std::vector<std::wstring>*>(lp)->push_back(text);
+            if (_wcsicmp(cls, L"Button") == 0 && text[0])
+                reinterpret_cast<std::vector<std::wstring>*>(lp)->push_back(text);
             return TRUE;
         },
         reinterpret_cast<LPARAM>(&r));
