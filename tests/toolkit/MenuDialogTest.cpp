@@ -130,6 +130,30 @@ TEST(MessageDlgTest, SetsAMessageBoxCannotShowGetTheirOwnButtons) {
     MessageBoxHook = saved;
 }
 
+TEST(MessageDlgTest, WithoutTheLatestDialogsEverySetGetsTheMessageBox) {
+    ASSERT_TRUE(UseLatestCommonDialogs);  // the default
+    TMessageBoxFunc saved = MessageBoxHook;
+    MessageBoxHook = FakeBox;
+    UseLatestCommonDialogs = false;
+    struct Case {
+        TMsgDlgButtons buttons;
+        int answer;
+        UINT style;
+    } cases[] = {
+        {{mbYes, mbNo, mbNoToAll, mbYesToAll}, IDNO, MB_ICONQUESTION | MB_YESNO},
+        {{mbOK, mbCancel, mbAll}, IDOK, MB_ICONQUESTION | MB_OKCANCEL},
+        {{mbYes, mbNo}, IDYES, MB_ICONQUESTION | MB_YESNO},
+    };
+    for (const Case& c : cases) {
+        seenStyle = 0;
+        answer = c.answer;
+        EXPECT_EQ(c.answer, MessageDlg(L"Overwrite file?", mtConfirmation, c.buttons, 0));
+        EXPECT_EQ(c.style, seenStyle & 0xFF);
+    }
+    UseLatestCommonDialogs = true;
+    MessageBoxHook = saved;
+}
+
 TEST(FileDialogTest, OpenDialogReturnsTheChosenFileAndCancelKeepsTheName) {
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);

@@ -93,6 +93,7 @@ bool ShowOwnButtons(HWND owner, const std::wstring& text, const std::wstring& ca
 }  // namespace
 
 TMessageBoxFunc MessageBoxHook = DefaultMessageBox;
+bool UseLatestCommonDialogs = true;
 
 UINT MessageDlgStyle(TMsgDlgType type, TMsgDlgButtons buttons) {
     static const UINT icons[] = {MB_ICONWARNING, MB_ICONERROR, MB_ICONINFORMATION, MB_ICONQUESTION, 0};
@@ -113,7 +114,9 @@ int MessageDlg(const std::wstring& text, TMsgDlgType type, TMsgDlgButtons button
     const wchar_t* caption = (type >= mtWarning && type <= mtCustom) ? kCaptions[type] : L"";
     HWND owner = GetActiveWindow();
     TModalResult result = mrNone;
-    if (NeedsOwnButtons(buttons) && ShowOwnButtons(owner, text, caption, type, buttons, result)) return result;
+    if (NeedsOwnButtons(buttons) && UseLatestCommonDialogs &&
+        ShowOwnButtons(owner, text, caption, type, buttons, result))
+        return result;
     int answer = MessageBoxHook(owner, text, caption, MessageDlgStyle(type, buttons) | MB_TASKMODAL, helpContext);
     return answer;  // IDOK ... IDNO equal mrOk ... mrNo; 0 stays mrNone
 }
