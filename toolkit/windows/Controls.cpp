@@ -303,6 +303,16 @@ void TControl::SetBiDiMode(TBiDiMode v) {
     Invalidate();
 }
 
+UINT TControl::DrawTextBiDiModeFlags(UINT flags) const {
+    if (UseRightToLeftAlignment()) {
+        if ((flags & DT_RIGHT) == DT_RIGHT)
+            flags &= ~static_cast<UINT>(DT_RIGHT);
+        else if ((flags & DT_CENTER) != DT_CENTER)
+            flags |= DT_RIGHT;
+    }
+    return flags | DrawTextBiDiModeFlagsReadingOnly();
+}
+
 void TControl::SetCursor(int v) {
     if (v == cursor_) return;
     cursor_ = v;
