@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 
 #include "common/Folders.h"
@@ -71,6 +73,17 @@ std::string Prefixed(char sep, const std::vector<int>& numbers) {
     return text;
 }
 
+// JPEG files by size and colour, encoded once per process (the big ones
+// take a while).
+std::vector<uint8_t> CachedJpeg(const std::string& key, const StripLayout& strip) {
+    static std::mutex lock;
+    static std::map<std::string, std::vector<uint8_t>> cache;
+    std::lock_guard<std::mutex> hold(lock);
+    auto& bytes = cache[key];
+    if (bytes.empty()) bytes = EncodeJpeg(strip.Draw());
+    return bytes;
+}
+
 bool Overlaps(const RECT& a, const RECT& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
@@ -116,15 +129,14 @@ Argb MaskExpect::PixelAt(int x, int y) const {
 
 // ---- The generator ------------------------------------------------------
 
-SkinGenerator::SkinGenerator() : jpegCache_(std::make_shared<std::map<std::string, std::vector<uint8_t>>>()) {
-    BuildStandard();
-}
+SkinGenerator::SkinGenerator() { BuildStandard(); }
 
 SkinGenerator SkinGenerator::Empty() {
     SkinGenerator skin;
     skin.options_ = OptionsFile();
     skin.images_.clear();
     skin.master_ = Image();
+    skin.masterDirty_ = true;
     skin.shelfX_ = skin.shelfY_ = skin.shelfHeight_ = 0;
     skin.jpegsDropped_ = false;
     return skin;
@@ -160,12 +172,12 @@ void SkinGenerator::ForgetImage(const std::string& section, const std::string& k
 void SkinGenerator::Set(const std::string& section, const std::string& key, const std::string& value) {
     ForgetImage(section, key);
     options_.Set(section, key, value);
-    DrawMaster();
+    masterDirty_ = true;
 }
 
 bool SkinGenerator::Drop(const std::string& section, const std::string& key) {
     ForgetImage(section, key);
-    DrawMaster();
+    masterDirty_ = true;
     return options_.Drop(section, key);
 }
 
@@ -173,7 +185,7 @@ bool SkinGenerator::DropSection(const std::string& section) {
     images_.erase(
         std::remove_if(images_.begin(), images_.end(), [&](const MaskExpect& e) { return e.section == section; }),
         images_.end());
-    DrawMaster();
+    masterDirty_ = true;
     return options_.DropSection(section);
 }
 
@@ -214,7 +226,14 @@ void SkinGenerator::PlaceInMaster(MaskExpect& e, const MaskSpec& spec) {
     e.r = r;
 }
 
-void SkinGenerator::DrawMaster() {
+const Image& SkinGenerator::Master() const {
+    DrawMaster();
+    return master_;
+}
+
+void SkinGenerator::DrawMaster() const {
+    if (!masterDirty_) return;
+    masterDirty_ = false;
     int w = 1, h = 1;
     for (const auto& e : images_)
         if (e.inMaster) {
@@ -375,7 +394,7 @@ const MaskExpect& SkinGenerator::AddImage(const std::string& section, const std:
     }
     options_.Set(section, key, e.value);
     images_.push_back(std::move(e));
-    DrawMaster();
+    masterDirty_ = true;
     return images_.back();
 }
 
@@ -431,19 +450,16 @@ std::vector<SkinFile> SkinGenerator::Files() const {
     };
     for (const auto& e : images_) {
         if (e.inMaster) continue;
-        const Image picture = e.strip.Draw();
-        if (e.file == FileKind::Jpeg) {
-            const std::string cacheKey = e.fileName + "|" + std::to_string(picture.width) + "x" +
-                                         std::to_string(picture.height) + "|" + std::to_string(e.strip.colors.at(0));
-            auto& cached = (*jpegCache_)[cacheKey];
-            if (cached.empty()) cached = EncodeJpeg(picture);
-            put(e.fileName, cached);
+        if (e.file == FileKind::Jpeg) {  // solid pictures: the size and colour say all
+            const std::string cacheKey = std::to_string(e.Width()) + "x" + std::to_string(e.Height()) + "|" +
+                                         std::to_string(e.strip.colors.at(0));
+            put(e.fileName, CachedJpeg(cacheKey, e.strip));
         } else {
-            put(e.fileName, Encode(picture, e.file));
+            put(e.fileName, Encode(e.strip.Draw(), e.file));
         }
     }
     const auto masterName = options_.Get("GLOBALINFO", "MASTERBITMAP");
-    if (masterName && !masterName->empty()) put(*masterName, Encode(master_, masterKind_));
+    if (masterName && !masterName->empty()) put(*masterName, Encode(Master(), masterKind_));
     return files;
 }
 
@@ -481,8 +497,8 @@ void SkinGenerator::BuildStandard() {
     };
     const std::string g = "GLOBALINFO";
     options_.Set(g, "VERSION", "7.5");
-    options_.Set(g, "AUTHOR", "Vantrelix tests");
-    options_.Set(g, "DESCRIPTION", "Generated test skin");
+    options_.Set(g, "AUTHOR", "VantrelixTests");
+    options_.Set(g, "DESCRIPTION", "GeneratedTestSkin");
     options_.Set(g, "BORDERWIDTH", 4);
     options_.Set(g, "TITLEHEIGHT", 24);
     options_.Set(g, "MAXHEIGHT", 20);

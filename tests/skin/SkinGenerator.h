@@ -12,8 +12,6 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -155,7 +153,7 @@ public:
 
     // The master bitmap ("MASTERBITMAP" of "GLOBALINFO"): background key
     // colour, the master forms' pictures at their rectangles.
-    const Image& Master() const { return master_; }
+    const Image& Master() const;
     std::string MasterFileName() const { return masterName_; }
     void SetMasterKind(FileKind kind) { masterKind_ = kind; }  // Bmp24 (default) or Bmp32
     FileKind MasterKind() const { return masterKind_; }
@@ -182,20 +180,19 @@ public:
 
 private:
     void PlaceInMaster(MaskExpect& e, const MaskSpec& spec);
-    void DrawMaster();
+    void DrawMaster() const;
     void BuildStandard();
     void ForgetImage(const std::string& section, const std::string& key);
 
     OptionsFile options_;
     std::vector<MaskExpect> images_;
-    Image master_;
+    mutable Image master_;  // drawn when asked for after a change
+    mutable bool masterDirty_ = true;
     std::string masterName_ = "MASTER.BMP";
     FileKind masterKind_ = FileKind::Bmp24;
     int colorCounter_ = 0;
     int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;
     bool jpegsDropped_ = false;
-    // JPEG bytes by file name, encoded once per picture (shared by copies).
-    std::shared_ptr<std::map<std::string, std::vector<uint8_t>>> jpegCache_;
     MaskExpect dropped_;  // what AddImage answers for a JPEG it could not write
 };
 
@@ -204,7 +201,7 @@ private:
 // A skin directory for listing: Blue/ (a skin folder), Empty/ (a folder
 // without "Options.dat"), Red.asz, Green.ASZ, notes.txt, My.Skin.asz and
 // Blue.asz beside Blue/. Each skin carries its own name as the
-// "DESCRIPTION" of "GLOBALINFO" ("Blue folder" and "Blue packed" for the
+// "DESCRIPTION" of "GLOBALINFO" ("BlueFolder" and "BluePacked" for the
 // two Blues), so a test can tell which one loaded.
 struct ListingDir {
     std::vector<std::wstring> folders;                         // Blue, Empty

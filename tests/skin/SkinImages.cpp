@@ -81,7 +81,7 @@ std::vector<uint8_t> EncodeBmp(const Image& image, int bitsPerPixel) {
     std::vector<const uint8_t*> rows;
     for (int y = 0; y < image.height; ++y) {
         auto& row = rowData[y];
-        row.reserve(static_cast<size_t>(image.width) * bytes);
+        row.reserve(static_cast<size_t>(DibStride(image.width, bitsPerPixel)));
         for (int x = 0; x < image.width; ++x) {
             const Argb p = image.At(x, y);
             row.push_back(static_cast<uint8_t>(p));
@@ -89,6 +89,7 @@ std::vector<uint8_t> EncodeBmp(const Image& image, int bitsPerPixel) {
             row.push_back(static_cast<uint8_t>(p >> 16));
             if (bytes == 4) row.push_back(static_cast<uint8_t>(p >> 24));
         }
+        row.resize(static_cast<size_t>(DibStride(image.width, bitsPerPixel)), 0);  // WriteBmp writes whole strides
         rows.push_back(row.data());
     }
     TMemoryStream stream;

@@ -18,8 +18,8 @@ SkinGenerator Described(const SkinGenerator& skin, const std::string& descriptio
 }  // namespace
 
 std::string ListingDir::Description(const std::wstring& entry) const {
-    if (entry == L"Blue") return "Blue folder";
-    if (entry == L"Blue.asz") return "Blue packed";
+    if (entry == L"Blue") return "BlueFolder";
+    if (entry == L"Blue.asz") return "BluePacked";
     if (entry == L"Red.asz") return "Red";
     if (entry == L"Green.ASZ") return "Green";
     if (entry == L"My.Skin.asz") return "My.Skin";
