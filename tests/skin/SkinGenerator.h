@@ -91,6 +91,8 @@ struct MaskExpect {
     // 24-bit file the alpha is what the file cannot hold: 255 for drawn
     // pixels; the key colour keeps alpha 0).
     Argb PixelAt(int x, int y) const;
+    // The whole picture as drawn (StripLayout::Draw).
+    Image Picture() const { return strip.Draw(); }
     // JPEG pixels are near, not equal: the largest channel difference allowed.
     int Tolerance() const { return form == ImageForm::Jpeg ? 8 : 0; }
 };

@@ -16,6 +16,7 @@
 #include "imaging/acPNG.h"
 #include "tests/skin/SkinGenerator.h"
 #include "tests/support/Scratch.h"
+#include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/GdiScopes.h"
 
 namespace {
@@ -786,6 +787,22 @@ TEST(SkinGeneratorPictures, StatesAreSolidDistinctColoursWithKnownMasksAndCorner
             EXPECT_EQ(e.strip.corner.pixel, e.strip.PixelAt(k - 1, 0));
             EXPECT_NE(e.strip.corner.pixel, e.strip.PixelAt(k, 0));
         }
+    }
+}
+
+TEST(SkinGeneratorPictures, ImagesGoIntoBitmapsAndBack) {
+    const SkinGenerator skin;
+    const MaskExpect* glow = skin.Mask("GLOBALINFO", "BICONCLOSEGLOW0");  // half-transparent
+    const MaskExpect* form = skin.Mask("FORM", "BORDERSMASK");            // keyed corners, mask half
+    for (const MaskExpect* e : {glow, form}) {
+        ASSERT_NE(nullptr, e);
+        TBitmap bitmap;
+        CopyToBitmap(e->Picture(), bitmap);
+        EXPECT_EQ(pf32bit, bitmap.PixelFormat());
+        const Image back = ImageOfBitmap(bitmap);
+        ASSERT_EQ(e->Width(), back.width);
+        ASSERT_EQ(e->Height(), back.height);
+        EXPECT_EQ(e->Picture().pixels, back.pixels);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "toolkit/core/Streams.h"
+#include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/BmpFile.h"
 
 namespace skingen {
@@ -206,6 +207,23 @@ std::vector<uint8_t> ReadFileBytes(const std::wstring& path) {
     for (size_t n; (n = fread(buffer, 1, sizeof buffer, f)) > 0;) out.insert(out.end(), buffer, buffer + n);
     fclose(f);
     return out;
+}
+
+void CopyToBitmap(const Image& image, TBitmap& bitmap) {
+    bitmap.SetPixelFormat(pf32bit);
+    bitmap.SetSize(image.width, image.height);
+    for (int y = 0; y < image.height; ++y) {
+        auto* row = static_cast<Argb*>(bitmap.ScanLine(y));
+        std::copy_n(image.pixels.begin() + static_cast<ptrdiff_t>(y) * image.width, image.width, row);
+    }
+}
+
+Image ImageOfBitmap(const TBitmap& bitmap) {
+    Image image;
+    image.width = bitmap.Width();
+    image.height = bitmap.Height();
+    image.pixels = bitmap.ReadPixels();
+    return image;
 }
 
 bool CornerShape::Keyed(int x, int y, int w, int h) const {

@@ -11,6 +11,8 @@
 
 #include "toolkit/graphics/GraphicsTypes.h"
 
+class TBitmap;
+
 namespace skingen {
 
 // A pixel as a 32-bit pf32bit bitmap stores it, read as one number:
@@ -102,6 +104,12 @@ struct StripLayout {
     Argb PixelAt(int x, int y) const;
     Image Draw() const;
 };
+
+// A pf32bit TBitmap of the image's size holding its pixels (alpha kept),
+// and the pixels of any TBitmap read back (alpha as stored: 0 for formats
+// without one).
+void CopyToBitmap(const Image& image, TBitmap& bitmap);
+Image ImageOfBitmap(const TBitmap& bitmap);
 
 // The grey pixel of a mask row: red = green = blue = grey, alpha 255.
 constexpr Argb GreyPixel(uint8_t grey) { return MakeArgb(255, grey, grey, grey); }
