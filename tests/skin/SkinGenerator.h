@@ -44,6 +44,8 @@ struct MaskSpec {
     int imageCount = 1;               // states side by side
     int maskType = 0;                 // rows below the image row (the mask half)
     int imgType = 0;                  // Bang: word 4 as written (the loader keeps at most 4)
+    // The picture is ImageCount x stateWidth wide (one state for
+    // ImageCount 0) and (MaskType + 1) x stateHeight + extraRows high.
     int stateWidth = 12;
     int stateHeight = 12;
     // Bang: write the four widths (words 5 to 8); drawMode adds word 9.
@@ -58,8 +60,6 @@ struct MaskSpec {
     std::optional<POINT> masterOrigin;   // master forms: where the rectangle starts; empty: placed
     int extraRows = 0;                   // rows added below all rows (solid extraColor)
     TColor extraColor = 0x404040;
-    // The picture as drawn, width and height: ImageCount x stateWidth and
-    // (MaskType + 1) x stateHeight + extraRows.
 };
 
 // One image key as a loader should read it.
