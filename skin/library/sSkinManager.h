@@ -360,3 +360,13 @@ constexpr size_t kEditorRecordSize = 30646;
 // The directory resolution of GetFullSkinDirectory over the program folder
 // (with its trailing backslash).
 std::wstring ResolveSkinDirectory(const std::wstring& directory, const std::wstring& programFolder);
+
+// The border window's built-in shadow frames for an active and an inactive
+// form (the program's resources "acSHDA" and "acSHDI"), read at start-up;
+// CheckShadows copies them when the skin has no shadow image of its own.
+extern std::unique_ptr<TPNGGraphic> ShadowActivePng;
+extern std::unique_ptr<TPNGGraphic> ShadowInactivePng;
+// The unit's start-up (IsNTPlatform, the shadow pictures, the "/acver" box)
+// and shut-down, counted: the work runs once (SkinManagerStartup.cpp).
+void InitializeSSkinManager();
+void FinalizeSSkinManager();
