@@ -10,9 +10,11 @@
 
 #include "imaging/ColorAdjustment.h"
 #include "imaging/LibMessageBox.h"
+#include "imaging/SkinCommands.h"
 #include "imaging/acPNG.h"
 #include "imaging/acntUtils.h"
 #include "imaging/sMessages.h"
+#include "skin/library/acGlow.h"
 #include "skin/records/DesktopComposition.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/core/FileUtils.h"
@@ -57,31 +59,13 @@ std::wstring WithoutTrailingSeparators(std::wstring s) {
     return s;
 }
 
-LRESULT SendCommand(HWND wnd, WORD command, LPARAM lParam) {
-    return SendMessageW(wnd, SM_SKINCMD, MAKEWPARAM(0, command), lParam);
-}
-
-BOOL CALLBACK SendToChild(HWND child, LPARAM message) {
-    const MSG* m = reinterpret_cast<const MSG*>(message);
-    SendMessageW(child, m->message, m->wParam, m->lParam);
-    return TRUE;
-}
-
-// The command to every form of the application, last first, and their
-// children.
+// The command to every form of the application and their children.
 void SendToAppForms(WORD command, LPARAM lParam) {
-    for (int i = Screen->FormCount() - 1; i >= 0; --i) {
-        if (i >= Screen->FormCount()) continue;
-        TCustomForm* form = Screen->Forms(i);
-        if (!form || !form->HandleAllocated()) continue;
-        const HWND wnd = form->Handle();
-        SendCommand(wnd, command, lParam);
-        MSG m{};
-        m.message = SM_SKINCMD;
-        m.wParam = MAKEWPARAM(0, command);
-        m.lParam = lParam;
-        EnumChildWindows(wnd, SendToChild, reinterpret_cast<LPARAM>(&m));
-    }
+    TMessage message;
+    message.Msg = SM_SKINCMD;
+    message.WParam = MAKEWPARAM(0, command);
+    message.LParam = lParam;
+    BroadcastToAppForms(message);
 }
 
 bool CommandLineHasTest() {
@@ -168,6 +152,8 @@ void ReceiveSkinFromEditor(TMessage& message, TsSkinManager* manager) {
 // ---- Construction -----------------------------------------------------------------
 
 TsSkinManager::TsSkinManager(TComponent* owner) : TComponent(owner) {
+    FEffects = std::make_unique<TacSkinEffects>();
+    FEffects->Manager = this;
     FThirdParty = std::make_unique<ThirdPartyList>();
     for (int i = 0; i < kThirdPartyKinds; ++i) {
         auto list = std::make_unique<TStringList>();
@@ -178,6 +164,11 @@ TsSkinManager::TsSkinManager(TComponent* owner) : TComponent(owner) {
     FBuiltInSkins = std::make_unique<TsStoredSkins>(this);
     FCommonSections = std::make_unique<TStringList>();
     FCommonSections->SetCaseSensitive(true);
+    FMenuSupport = std::make_unique<TacMenuSupport>();
+    FAnimEffects = std::make_unique<TacAnimEffects>();
+    FAnimEffects->Manager = this;
+    FAnimEffects->Buttons()->Manager = this;
+    FSkinableMenus = std::make_unique<TsSkinableMenus>(this);
     if (!DefaultSkinManager) {
         FIsDefault = true;
         DefaultSkinManager = this;
@@ -211,6 +202,7 @@ void TsSkinManager::AfterConstruction() {
 void TsSkinManager::Loaded() {
     TComponent::Loaded();
     if (FSkinDirectory.empty()) FSkinDirectory = kDefaultSkinDirectory;
+    if (FMenuSupport->IcoLineSkin().empty()) FMenuSupport->SetIcoLineSkin(L"ICOLINE");
     UpdateThirdLists(false);
     if (FActive && !FSkinName.empty()) SendNewSkin(false);
     UpdateCommonDialogs();
@@ -248,7 +240,7 @@ bool TsSkinManager::MainWindowHook(TMessage& message) {
             for (int i = Screen->FormCount() - 1; i >= 0; --i) {
                 if (i >= Screen->FormCount()) continue;
                 TCustomForm* form = Screen->Forms(i);
-                if (form && form->HandleAllocated()) SendCommand(form->Handle(), scmUpdateExBorders, 0);
+                if (form && form->HandleAllocated()) SendSkinCommand(form->Handle(), scmUpdateExBorders, 0);
             }
             return false;
         default: return false;
@@ -313,8 +305,8 @@ void TsSkinManager::SetActiveControl(HWND value) {
     if (value == FActiveControl) return;
     const HWND old = FActiveControl;
     FActiveControl = value;
-    if (old) SendCommand(old, scmMouseLeave, reinterpret_cast<LPARAM>(this));
-    if (value) SendCommand(value, scmMouseEnter, reinterpret_cast<LPARAM>(this));
+    if (old) SendSkinCommand(old, scmMouseLeave, reinterpret_cast<LPARAM>(this));
+    if (value) SendSkinCommand(value, scmMouseEnter, reinterpret_cast<LPARAM>(this));
 }
 
 void TsSkinManager::SetSkinningRules(TacSkinningRules value) {
@@ -345,8 +337,8 @@ void TsSkinManager::SetExtendedBorders(bool value) {
     ReloadAfterOptionChange(true);
 }
 
-bool TsSkinManager::AllowGlowing() const { return allowGlowing_; }
-void TsSkinManager::SetAllowGlowing(bool value) { allowGlowing_ = value; }
+bool TsSkinManager::AllowGlowing() const { return FEffects->AllowGlowing(); }
+void TsSkinManager::SetAllowGlowing(bool value) { FEffects->SetAllowGlowing(value); }
 
 void TsSkinManager::SetHueOffset(int value) {
     if (value == FHueOffset) return;
@@ -378,6 +370,8 @@ void TsSkinManager::ChangeSkin(const std::wstring& newName) {
     FSkinName = newName;
     if (FActive) {
         OnBeforeChange(this);
+        if (ExtendedBorders() && !NonAutoUpdate && FAnimEffects->SkinChanging()->Active())
+            PrepareSkinChangeAnimation(this);
         SkinLoadInProgress = true;
         SkinData->Active = false;
         SkinIsPacked = false;
@@ -482,13 +476,20 @@ void TsSkinManager::UpdateSkin(bool repaint) {
 
 void TsSkinManager::BeginUpdate() { NonAutoUpdate = true; }
 
-void TsSkinManager::EndUpdate(bool repaint, bool) {
+void TsSkinManager::EndUpdate(bool repaint, bool allowAnimation) {
     NonAutoUpdate = false;
+    TacSkinChanging* animation = FAnimEffects->SkinChanging();
+    const bool animated = animation->Active();
+    if (!allowAnimation) animation->SetActive(false);
     UpdateSkin(repaint);
+    animation->SetActive(animated);
 }
 
 void TsSkinManager::SendNewSkin(bool repaint) {
     if (HasState(csLoading)) return;
+    ClearGlowEffects(false);
+    if (repaint) LockSkinnedForms(this);
+    FSkinableMenus->FSkinBorderWidth = -1;
     SkinData->Active = false;
     InitConstantIndexes();
     SendToAppForms(scmSkinChanged, reinterpret_cast<LPARAM>(this));
@@ -499,6 +500,7 @@ void TsSkinManager::SendNewSkin(bool repaint) {
 
 void TsSkinManager::SendRemoveSkin() {
     SkinRemoving = true;
+    ClearGlowEffects(false);
     UnInstallHook();
     SkinData->Active = false;
     SendToAppForms(scmRemoveSkin, reinterpret_cast<LPARAM>(this));
@@ -508,14 +510,22 @@ void TsSkinManager::SendRemoveSkin() {
     SkinRemoving = false;
 }
 
-void TsSkinManager::RepaintForms(bool) {
+void TsSkinManager::RepaintForms(bool doLockForms) {
     const LPARAM self = reinterpret_cast<LPARAM>(this);
     SendToAppForms(16, self);
-    SendToAppForms(scmRefresh, self);
+    if (HasState(csLoading)) {
+        SendToAppForms(scmRefresh, self);
+    } else {
+        if (doLockForms) LockSkinnedForms(this);
+        SendToAppForms(scmRefresh, self);
+        if (doLockForms) UnlockSkinnedForms(this, true);
+    }
+    // The providers of foreign dialogs redraw themselves once the hook that
+    // makes them exists.
 }
 
 void TsSkinManager::UpdateSkinSection(const std::wstring& sectionName) {
-    updatedSectionName_ = UpperCase(sectionName);
+    UpdatedSectionName = UpperCase(sectionName);
     SendToAppForms(scmSectionUpdated, reinterpret_cast<LPARAM>(this));
 }
 
