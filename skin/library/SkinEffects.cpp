@@ -1,7 +1,7 @@
 // The effect and animation option objects of the skin manager.
+#include "imaging/WindowAnimation.h"
 #include "imaging/acntUtils.h"
 #include "skin/library/sStyleSimply.h"
-#include "toolkit/graphics/LayeredWindows.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ const TPropTable TacAnimEffects::ClassProps = {nullptr, animEffectsProps};
 
 bool TacSkinEffects::AllowGlowing() const {
     // There is no designer, so only the system decides besides the flag.
-    return FAllowGlowing && LayeredUpdateAvailable() && !Wow64WithoutComposition;
+    return FAllowGlowing && LayeredWindowsAvailable() && !Wow64WithoutComposition;
 }
 
 TacAnimEffects::TacAnimEffects() {

@@ -289,8 +289,8 @@ void TsSkinManager::FreeAllPatterns() {
 std::unique_ptr<TMemoryStream> TsSkinManager::SkinFileStream(const std::wstring& name, bool fromPack) const {
     if (fromPack) {
         if (!SkinConvertor) return nullptr;
-        const size_t count = std::min(SkinConvertor->Files.size(),
-                                      static_cast<size_t>(std::max(SkinConvertor->ImageCount, 0)));
+        const size_t count =
+            std::min(SkinConvertor->Files.size(), static_cast<size_t>(std::max(SkinConvertor->ImageCount, 0)));
         for (size_t i = 0; i < count; ++i) {
             const TacImageItem& item = SkinConvertor->Files[i];
             if (UpperCase(item.FileName) != name || !item.FileStream) continue;
@@ -335,8 +335,7 @@ TBitmap* TsSkinManager::KeepBitmap(std::unique_ptr<TBitmap> bmp) {
     return maskBitmaps_.back().get();
 }
 
-void TsSkinManager::AddMaskFromValue(const std::wstring& section, const std::wstring& key,
-                                     const std::wstring& value) {
+void TsSkinManager::AddMaskFromValue(const std::wstring& section, const std::wstring& key, const std::wstring& value) {
     TsMaskData m;
     m.Manager = this;
     const wchar_t first = value[0];
@@ -722,10 +721,9 @@ void TsSkinManager::InitConstantIndexes() {
         const wchar_t* name;
         int16_t *index, *mask;
     };
-    for (const Tab& t : {Tab{L"TABTOP", &c.IndexTabTop, &c.MaskTabTop},
-                         Tab{L"TABBOTTOM", &c.IndexTabBottom, &c.MaskTabBottom},
-                         Tab{L"TABLEFT", &c.IndexTabLeft, &c.MaskTabLeft},
-                         Tab{L"TABRIGHT", &c.IndexTabRight, &c.MaskTabRight}}) {
+    for (const Tab& t :
+         {Tab{L"TABTOP", &c.IndexTabTop, &c.MaskTabTop}, Tab{L"TABBOTTOM", &c.IndexTabBottom, &c.MaskTabBottom},
+          Tab{L"TABLEFT", &c.IndexTabLeft, &c.MaskTabLeft}, Tab{L"TABRIGHT", &c.IndexTabRight, &c.MaskTabRight}}) {
         *t.index = section(t.name);
         *t.mask = mask(*t.index, t.name, L"BORDERSMASK");
     }
@@ -734,15 +732,14 @@ void TsSkinManager::InitConstantIndexes() {
         const wchar_t* name;
         int16_t *index, *mask, *bg, *bgHot, *arrow;
     };
-    for (const Scroll& s :
-         {Scroll{L"SCROLLBTNTOP", &c.IndexScrollTop, &c.MaskScrollTop, &c.IndexBGScrollTop, &c.IndexBGHotScrollTop,
-                 &c.MaskArrowTop},
-          Scroll{L"SCROLLBTNBOTTOM", &c.IndexScrollBottom, &c.MaskScrollBottom, &c.IndexBGScrollBottom,
-                 &c.IndexBGHotScrollBottom, &c.MaskArrowBottom},
-          Scroll{L"SCROLLBTNLEFT", &c.IndexScrollLeft, &c.MaskScrollLeft, &c.IndexBGScrollLeft,
-                 &c.IndexBGHotScrollLeft, &c.MaskArrowLeft},
-          Scroll{L"SCROLLBTNRIGHT", &c.IndexScrollRight, &c.MaskScrollRight, &c.IndexBGScrollRight,
-                 &c.IndexBGHotScrollRight, &c.MaskArrowRight}}) {
+    for (const Scroll& s : {Scroll{L"SCROLLBTNTOP", &c.IndexScrollTop, &c.MaskScrollTop, &c.IndexBGScrollTop,
+                                   &c.IndexBGHotScrollTop, &c.MaskArrowTop},
+                            Scroll{L"SCROLLBTNBOTTOM", &c.IndexScrollBottom, &c.MaskScrollBottom,
+                                   &c.IndexBGScrollBottom, &c.IndexBGHotScrollBottom, &c.MaskArrowBottom},
+                            Scroll{L"SCROLLBTNLEFT", &c.IndexScrollLeft, &c.MaskScrollLeft, &c.IndexBGScrollLeft,
+                                   &c.IndexBGHotScrollLeft, &c.MaskArrowLeft},
+                            Scroll{L"SCROLLBTNRIGHT", &c.IndexScrollRight, &c.MaskScrollRight, &c.IndexBGScrollRight,
+                                   &c.IndexBGHotScrollRight, &c.MaskArrowRight}}) {
         *s.index = section(s.name);
         *s.mask = mask(*s.index, s.name, L"BORDERSMASK");
         *s.bg = mask(*s.index, s.name, L"PATTERN");
@@ -765,14 +762,11 @@ void TsSkinManager::InitConstantIndexes() {
         const wchar_t* name;
         int16_t *index, *mask, *bg, *bgHot;
     };
-    for (const Bar& b : {Bar{L"SCROLLBAR1H", &c.IndexScrollBar1H, &c.MaskScrollBar1H, &c.BGScrollBar1H,
-                             &c.BGHotScrollBar1H},
-                         Bar{L"SCROLLBAR1V", &c.IndexScrollBar1V, &c.MaskScrollBar1V, &c.BGScrollBar1V,
-                             &c.BGHotScrollBar1V},
-                         Bar{L"SCROLLBAR2H", &c.IndexScrollBar2H, &c.MaskScrollBar2H, &c.BGScrollBar2H,
-                             &c.BGHotScrollBar2H},
-                         Bar{L"SCROLLBAR2V", &c.IndexScrollBar2V, &c.MaskScrollBar2V, &c.BGScrollBar2V,
-                             &c.BGHotScrollBar2V}}) {
+    for (const Bar& b :
+         {Bar{L"SCROLLBAR1H", &c.IndexScrollBar1H, &c.MaskScrollBar1H, &c.BGScrollBar1H, &c.BGHotScrollBar1H},
+          Bar{L"SCROLLBAR1V", &c.IndexScrollBar1V, &c.MaskScrollBar1V, &c.BGScrollBar1V, &c.BGHotScrollBar1V},
+          Bar{L"SCROLLBAR2H", &c.IndexScrollBar2H, &c.MaskScrollBar2H, &c.BGScrollBar2H, &c.BGHotScrollBar2H},
+          Bar{L"SCROLLBAR2V", &c.IndexScrollBar2V, &c.MaskScrollBar2V, &c.BGScrollBar2V, &c.BGHotScrollBar2V}}) {
         *b.index = section(b.name);
         *b.mask = mask(*b.index, b.name, L"BORDERSMASK");
         *b.bg = mask(*b.index, b.name, L"PATTERN");
