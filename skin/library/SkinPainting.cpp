@@ -722,11 +722,12 @@ void PaintCacheExceptWindows(HWND Wnd, TsCommonData* SkinData, const RECT& Src, 
     RECT wr{};
     GetWindowRect(Wnd, &wr);
     for (HWND child = GetWindow(Wnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (!IsWindowVisible(child)) continue;
+        const LONG_PTR style = GetWindowLongPtrW(child, GWL_STYLE);
+        // Its own visibility: the parent may be painted while hidden.
+        if ((style & WS_VISIBLE) == 0) continue;
         RECT r{};
         GetWindowRect(child, &r);
         OffsetRect(&r, -wr.left - OffsetX, -wr.top - OffsetY);
-        const LONG_PTR style = GetWindowLongPtrW(child, GWL_STYLE);
         const LONG_PTR exStyle = GetWindowLongPtrW(child, GWL_EXSTYLE);
         wchar_t cls[16]{};
         GetClassNameW(child, cls, 16);
@@ -740,8 +741,10 @@ void PaintCacheExceptWindows(HWND Wnd, TsCommonData* SkinData, const RECT& Src, 
         // Only the frame: the interior shows the cache.
         const int top = static_cast<int>(SendSkinCommand(child, scmGetCaptionHeight, 0));
         const int mask = DefaultSkinManager->GetMaskIndex(L"GROUPBOX", L"BORDERSMASK");
-        const int left = DefaultSkinManager->MaskWidthLeft(mask), right = DefaultSkinManager->MaskWidthRight(mask);
-        const int bottom = DefaultSkinManager->MaskWidthBottom(mask);
+        const bool framed = mask >= 0;
+        const int left = framed ? DefaultSkinManager->MaskWidthLeft(mask) : 0;
+        const int right = framed ? DefaultSkinManager->MaskWidthRight(mask) : 0;
+        const int bottom = framed ? DefaultSkinManager->MaskWidthBottom(mask) : 0;
         ExcludeClipRect(DC, r.left, r.top, r.right, r.top + top);
         ExcludeClipRect(DC, r.left, r.top, r.left + left, r.bottom);
         ExcludeClipRect(DC, r.right - right, r.top, r.right, r.bottom);

@@ -11,11 +11,15 @@
 
 #include "imaging/AlphaComposition.h"
 #include "imaging/sConst.h"
+#include "imaging/sMessages.h"
 #include "skin/library/sCommonData.h"
 #include "skin/library/sSkinManager.h"
+#include "toolkit/core/Subclass.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/graphics/GraphicsObjects.h"
+#include "toolkit/windows/Controls.h"
+#include "toolkit/windows/Forms.h"
 
 namespace {
 
@@ -543,6 +547,137 @@ TEST(FillTest, BlendToBackgroundFlags) {
     ci.FillColor = RGB(0, 0, 0);
     BlendToBackground(bmp.get(), 3, nullptr, ci, {0, 0});
     EXPECT_EQ(Px(bmp.get(), 0, 0), 0xFF303030u);
+}
+
+// ------------------------------------------- corners and the cache copies
+
+// The border mask's key-coloured corner pixels take the parent's colour.
+TEST_F(PaintingTest, PaintCornersFromTheParentColour) {
+    TOwnedComponent<TForm> form(TCustomForm::New<TForm>(nullptr));
+    form->SetColor(RGB(1, 2, 3));
+    auto* owner = new TCustomControl(form.get());
+    owner->SetBounds(5, 5, 20, 20);
+    owner->SetParent(form.get());
+    const uint32_t fill = 0x00010203u;  // red and blue swapped, the top byte as alpha
+    struct Case {
+        const char* name;
+        int maskType, imageCount;
+    } cases[] = {{"plain", 0, 3}, {"with a mask half", 1, 3}, {"own bitmap without count", 1, 0}};
+    for (const Case& c : cases) {
+        // Three 10 x 10 states; state 1 has key pixels in its four corners.
+        auto img = Filled(30, c.maskType ? 20 : 10, 0xFF404040u);
+        for (POINT p : {POINT{10, 0}, POINT{19, 0}, POINT{10, 9}, POINT{19, 9}}) Px(img.get(), p.x, p.y) = kKey;
+        manager_.ma.clear();
+        manager_.ma.push_back(Mask(img.get(), c.imageCount, c.maskType, 3, 3, 3, 3));
+        TsCommonData sd(owner, true);
+        sd.BorderIndex = 0;
+        sd.FCacheBmp = Filled(20, 20, kPrefill);
+        sd.PaintCorners(0);  // state 0 has no key pixels
+        EXPECT_EQ(Px(sd.FCacheBmp.get(), 0, 0), kPrefill) << c.name;
+        sd.PaintCorners(1);
+        for (POINT p : {POINT{0, 0}, POINT{19, 0}, POINT{0, 19}, POINT{19, 19}})
+            EXPECT_EQ(Px(sd.FCacheBmp.get(), p.x, p.y), fill) << c.name << " " << p.x << "," << p.y;
+        EXPECT_EQ(Px(sd.FCacheBmp.get(), 1, 1), kPrefill) << c.name;
+        EXPECT_EQ(Px(sd.FCacheBmp.get(), 10, 10), kPrefill) << c.name;
+        // Without a border mask nothing.
+        sd.FCacheBmp = Filled(20, 20, kPrefill);
+        sd.BorderIndex = -1;
+        sd.PaintCorners(1);
+        EXPECT_EQ(Px(sd.FCacheBmp.get(), 0, 0), kPrefill) << c.name;
+    }
+}
+
+// Copies the cache into a DC over a bitmap of `under`, returning that bitmap.
+struct DcTarget {
+    std::unique_ptr<TBitmap> bmp;
+    HDC dc() { return bmp->Canvas()->Handle(); }
+};
+
+// A group box keeps only its frame out of the copy; other children whole.
+TEST_F(PaintingTest, GroupBoxCutOut) {
+    TsMaskData frame;
+    frame.ClassName = L"GROUPBOX";
+    frame.PropertyName = L"BORDERSMASK";
+    frame.ImageCount = 1;
+    frame.WL = 3;
+    frame.WR = 4;
+    frame.WB = 5;
+    frame.WT = 1;
+    frame.Manager = &manager_;
+    manager_.ma.push_back(frame);
+    ASSERT_EQ(DefaultSkinManager, &manager_);
+    HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 100, 80, nullptr, nullptr, nullptr, nullptr);
+    HWND box = CreateWindowExW(0, L"BUTTON", L"", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 10, 10, 50, 40, parent, nullptr,
+                               nullptr, nullptr);
+    HWND plain =
+        CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 70, 10, 20, 20, parent, nullptr, nullptr, nullptr);
+    HWND hidden = CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 70, 50, 20, 20, parent, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(AttachSubclass(box, L"VxTestCaption", nullptr, [](HWND wnd, TMessage& m) {
+        if (m.Msg == SM_SKINCMD && HIWORD(m.WParam) == scmGetCaptionHeight)
+            m.Result = 6;
+        else
+            CallPrevious(wnd, m);
+    }));
+    TsCommonData sd(nullptr, true);
+    sd.FCacheBmp = Filled(100, 80, 0xFF0000FFu);
+    DcTarget target{Filled(100, 80, kPrefill)};
+    PaintCacheExceptWindows(parent, &sd, {0, 0, 100, 80}, {0, 0, 100, 80}, target.dc(), false);
+    GdiFlush();
+    TBitmap* out = target.bmp.get();
+    struct Probe {
+        POINT p;
+        bool cache;
+    } probes[] = {
+        {{5, 5}, true},                        // outside every child
+        {{30, 12}, false},                     // the box's caption band (6 high)
+        {{30, 16}, true},                      // below it: the box's interior
+        {{11, 30}, false},                     // left band (3)
+        {{13, 30}, true},  {{57, 30}, false},  // right band (4)
+        {{55, 30}, true},  {{30, 46}, false},  // bottom band (5)
+        {{30, 44}, true},  {{80, 20}, false},  // another child: whole
+        {{80, 60}, true},                      // a hidden child is not cut out
+    };
+    for (const Probe& pr : probes)
+        EXPECT_EQ(Px(out, pr.p.x, pr.p.y) & 0xFFFFFF, pr.cache ? 0x0000FFu : kPrefill & 0xFFFFFF)
+            << pr.p.x << "," << pr.p.y;
+    DestroyWindow(hidden);
+    DestroyWindow(plain);
+    DestroyWindow(box);
+    DestroyWindow(parent);
+}
+
+// Graphic and opaque children are left out of the copy; others are not.
+TEST_F(PaintingTest, CacheExceptControls) {
+    TOwnedComponent<TForm> form(TCustomForm::New<TForm>(nullptr));
+    form->SetBounds(0, 0, 100, 80);
+    auto* graphic = new TGraphicControl(form.get());
+    graphic->SetBounds(5, 5, 10, 10);
+    graphic->SetParent(form.get());
+    auto* opaque = new TCustomControl(form.get());
+    opaque->SetBounds(30, 5, 10, 10);
+    opaque->ControlStyle().Include(csOpaque);
+    opaque->SetParent(form.get());
+    auto* clear = new TCustomControl(form.get());
+    clear->SetBounds(50, 5, 10, 10);
+    clear->ControlStyle().Exclude(csOpaque);
+    clear->SetParent(form.get());
+    auto* invisible = new TGraphicControl(form.get());
+    invisible->SetBounds(70, 5, 10, 10);
+    invisible->SetVisible(false);
+    invisible->SetParent(form.get());
+    TsCommonData sd(nullptr, true);
+    sd.FCacheBmp = Filled(100, 80, 0xFF0000FFu);
+    DcTarget target{Filled(100, 80, kPrefill)};
+    // Offsets move the children; the copy stays inside DstRect.
+    PaintCacheExceptControls(form.get(), &sd, {0, 0, 90, 70}, {0, 0, 90, 70}, target.dc(), false, 2, 1);
+    GdiFlush();
+    TBitmap* out = target.bmp.get();
+    EXPECT_EQ(Px(out, 8, 7) & 0xFFFFFF, kPrefill & 0xFFFFFF);    // graphic, moved by (2, 1)
+    EXPECT_EQ(Px(out, 6, 5) & 0xFFFFFF, 0x0000FFu);              // where it was without the offset
+    EXPECT_EQ(Px(out, 33, 7) & 0xFFFFFF, kPrefill & 0xFFFFFF);   // opaque
+    EXPECT_EQ(Px(out, 53, 7) & 0xFFFFFF, 0x0000FFu);             // not opaque
+    EXPECT_EQ(Px(out, 73, 7) & 0xFFFFFF, 0x0000FFu);             // not visible
+    EXPECT_EQ(Px(out, 95, 75) & 0xFFFFFF, kPrefill & 0xFFFFFF);  // outside DstRect
 }
 
 }  // namespace
