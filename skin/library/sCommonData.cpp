@@ -809,6 +809,8 @@ bool HandleCommonMessage(TMessage& Message, TsCommonData* SkinData) {
             sd->FMouseAbove = sd->FFocused = false;
             if (owner && !owner->Enabled()) HideGlow(sd);
             return false;
+        // WM_CONTEXTMENU (a skinned popup menu) belongs to the menu hooks,
+        // which hook the menu themselves.
         case WM_UPDATEUISTATE:
             if (sd->Skinned()) return true;
             if (control && control->HandleAllocated() && ThemeServices().ThemesEnabled())

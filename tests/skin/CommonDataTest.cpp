@@ -520,4 +520,27 @@ TEST_F(CommonDataTest, FocusAndVisibility) {
     EXPECT_TRUE(c->sd->BGChanged);
 }
 
+// The font comes from the nearest ancestor section that gives its own; a
+// mostly see-through one passes the question up.
+TEST_F(CommonDataTest, FontSkinIndexOfTheNearestGivingAncestor) {
+    manager_.gd[0].GiveOwnFont = true;  // PANEL
+    AddSection(L"GLASS", RGB(9, 9, 9), 60);
+    AddSection(L"FLAT", RGB(9, 9, 9), 0);
+    auto* outer = Control(nullptr, L"PANEL");
+    auto* glass = Control(outer, L"GLASS");
+    auto* flat = Control(outer, L"FLAT");
+    auto* inGlass = Control(glass, L"EDIT");
+    auto* inFlat = Control(flat, L"EDIT");
+    auto* inPanel = Control(outer, L"EDIT");
+    outer->Handle();
+    EXPECT_EQ(FindFontSkinIndex(inPanel, 7, &manager_), 0);
+    EXPECT_EQ(FindFontSkinIndex(inGlass, 7, &manager_), 0);  // through the glass to the panel
+    EXPECT_EQ(FindFontSkinIndex(inFlat, 7, &manager_), 7);   // an opaque section without its own font
+    EXPECT_EQ(FindFontSkinIndex(nullptr, 7, &manager_), 7);
+    auto* bare = Control(nullptr, L"NOSUCH");
+    auto* inBare = Control(bare, L"EDIT");
+    bare->Handle();
+    EXPECT_EQ(FindFontSkinIndex(inBare, 7, &manager_), 7);
+}
+
 }  // namespace

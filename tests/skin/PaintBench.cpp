@@ -3,18 +3,24 @@
 // and FillRect, and prints the best time of a few runs of each in
 // milliseconds with its ratio against the GDI call it stands beside:
 // "NAME MS RATIO". Targets: mask blends at most 2x AlphaBlend, fills at
-// most 1.5x FillRect.
+// most 1.5x FillRect. Then the load time of the generated test skin as a
+// folder and packed: "LoadFolder MS" and "LoadPacked MS".
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 #include <functional>
 
 #include "imaging/AlphaComposition.h"
+#include "imaging/LibMessageBox.h"
 #include "imaging/LibraryStartup.h"
 #include "imaging/sConst.h"
+#include "skin/library/SkinLibraryStartup.h"
 #include "skin/library/sCommonData.h"
 #include "skin/library/sSkinManager.h"
+#include "tests/skin/SkinGenerator.h"
+#include "tests/support/Scratch.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/GdiScopes.h"
 
@@ -22,11 +28,11 @@ namespace {
 
 constexpr int kRuns = 5;
 
-double BestMs(const std::function<void()>& paint) {
+double BestMs(const std::function<void()>& paint, int runs = kRuns) {
     double best = 1e30;
     LARGE_INTEGER f;
     QueryPerformanceFrequency(&f);
-    for (int run = 0; run < kRuns; ++run) {
+    for (int run = 0; run < runs; ++run) {
         LARGE_INTEGER a, b;
         QueryPerformanceCounter(&a);
         paint();
@@ -48,6 +54,35 @@ void Pattern(TBitmap* bmp, uint32_t alpha) {
     }
 }
 
+// A failed load tells through a box; the benchmark counts it instead.
+int failedLoads = 0;
+int CatchBox(const MSGBOXPARAMSW*) {
+    ++failedLoads;
+    return IDOK;
+}
+
+// Loads the generated skin from a scratch folder, alternating between the
+// folder and the pack so that each load is a real one.
+bool LoadTimes() {
+    ScratchDir dir(L"skinbench");
+    skingen::SkinGenerator skin;
+    if (!skin.WriteFolder(dir / L"Gen") || !skin.WritePacked(dir / L"GenP.asz")) return false;
+    auto* saved = LibMessageBoxIndirect;
+    LibMessageBoxIndirect = &CatchBox;
+    double folder = 1e30, packed = 1e30;
+    {
+        TsSkinManager manager;
+        manager.SetSkinDirectory(dir.path());
+        for (int run = 0; run < kRuns; ++run) {
+            folder = std::min(folder, BestMs([&] { manager.SetSkinName(L"Gen"); }, 1));
+            packed = std::min(packed, BestMs([&] { manager.SetSkinName(L"GenP"); }, 1));
+        }
+    }
+    LibMessageBoxIndirect = saved;
+    std::wprintf(L"LoadFolder %.2f\nLoadPacked %.2f\n", folder, packed);
+    return failedLoads == 0;
+}
+
 void Report(const wchar_t* name, double ms, double base) { std::wprintf(L"%ls %.2f %.2f\n", name, ms, ms / base); }
 
 }  // namespace
@@ -57,6 +92,7 @@ int wmain(int argc, wchar_t** argv) {
     const int height = argc > 2 ? _wtoi(argv[2]) : 1080;
     if (width < 32 || height < 32) return 2;
     StartImagingLibrary();
+    StartSkinLibrary();
     int result = 0;
     {
         TsSkinManager manager;
@@ -118,6 +154,11 @@ int wmain(int argc, wchar_t** argv) {
         const double fill32 = BestMs([&] { FillRect32(cache.get(), all, RGB(10, 120, 200)); });
         Report(L"FillRect32", fill32, fillRect);
     }
+    if (!LoadTimes()) {
+        std::wprintf(L"the generated skin did not load\n");
+        result = 1;
+    }
+    StopSkinLibrary();
     StopImagingLibrary();
     return result;
 }
