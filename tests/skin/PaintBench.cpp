@@ -1,4 +1,5 @@
-// Paints a 32-bit cache (1920 x 1080 unless a width and height are given)
+// Paints a 32-bit cache (1920 x 1080 unless a width and height are given;
+// a third argument sets the number of runs, 5 by default)
 // with the skin painting routines and the same area with GDI's AlphaBlend
 // and FillRect, and prints the best time of a few runs of each in
 // milliseconds with its ratio against the GDI call it stands beside:
@@ -26,13 +27,14 @@
 
 namespace {
 
-constexpr int kRuns = 5;
+// Runs of each measure (the best counts); a third argument changes it.
+int runs = 5;
 
-double BestMs(const std::function<void()>& paint, int runs = kRuns) {
+double BestMs(const std::function<void()>& paint, int count = 0) {
     double best = 1e30;
     LARGE_INTEGER f;
     QueryPerformanceFrequency(&f);
-    for (int run = 0; run < runs; ++run) {
+    for (int run = 0; run < (count > 0 ? count : runs); ++run) {
         LARGE_INTEGER a, b;
         QueryPerformanceCounter(&a);
         paint();
@@ -73,7 +75,7 @@ bool LoadTimes() {
     {
         TsSkinManager manager;
         manager.SetSkinDirectory(dir.path());
-        for (int run = 0; run < kRuns; ++run) {
+        for (int run = 0; run < runs; ++run) {
             folder = std::min(folder, BestMs([&] { manager.SetSkinName(L"Gen"); }, 1));
             packed = std::min(packed, BestMs([&] { manager.SetSkinName(L"GenP"); }, 1));
         }
@@ -90,6 +92,7 @@ void Report(const wchar_t* name, double ms, double base) { std::wprintf(L"%ls %.
 int wmain(int argc, wchar_t** argv) {
     const int width = argc > 1 ? _wtoi(argv[1]) : 1920;
     const int height = argc > 2 ? _wtoi(argv[2]) : 1080;
+    if (argc > 3) runs = std::max(1, _wtoi(argv[3]));
     if (width < 32 || height < 32) return 2;
     StartImagingLibrary();
     StartSkinLibrary();
