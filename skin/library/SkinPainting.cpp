@@ -145,25 +145,31 @@ void CopyRect32(const Rows32& dst, const Rows32& src, int x, int y, RECT s, KeyM
 }
 
 // Mask-blends the source rectangle, tiled, over the destination rectangle:
-// pixel (x, y) of dst reads the source at the same offset modulo the
-// source's size. The mask lies maskOffset rows below each source row;
-// key-coloured source pixels are skipped. Both rectangles lie inside their
-// bitmaps (the caller cuts them).
-void TileMasked(const Rows32& dst, const RECT& d, const Rows32& src, const RECT& s, int maskOffset) {
+// pixel (x, y) of d reads the source at the same offset from d's corner
+// modulo the source's size, so a destination cut at the bitmap's edge keeps
+// its tiles in place. The mask lies maskOffset rows below each source row;
+// key-coloured source pixels are skipped.
+void TileMasked(const Rows32& dst, const RECT& d, const Rows32& src, RECT s, int maskOffset) {
+    s.left = LargerOf(s.left, 0);
+    s.top = LargerOf(s.top, 0);
+    s.right = SmallerOf(s.right, src.Width());
+    s.bottom = SmallerOf(s.bottom, src.Height() - maskOffset);
     const int sw = RectWidth(s), sh = RectHeight(s);
     if (sw < 1 || sh < 1) return;
-    for (int y = d.top; y < d.bottom; ++y) {
+    const int left = LargerOf(d.left, 0), right = SmallerOf(d.right, dst.Width());
+    const int top = LargerOf(d.top, 0), bottom = SmallerOf(d.bottom, dst.Height());
+    for (int y = top; y < bottom; ++y) {
         const int sy = s.top + (y - d.top) % sh;
         const uint32_t* sp = src.Row(sy) + s.left;
         const uint32_t* mp = src.Row(sy + maskOffset) + s.left;
         uint32_t* dp = dst.Row(y);
-        int x = d.left;
-        while (x < d.right) {
-            const int n = SmallerOf(sw, d.right - x);
+        int phase = (left - d.left) % sw;
+        for (int x = left; x < right; phase = 0) {
+            const int n = SmallerOf(sw - phase, right - x);
             for (int i = 0; i < n; ++i) {
-                const uint32_t sv = sp[i];
+                const uint32_t sv = sp[phase + i];
                 if (sv == kKeyPixel) continue;
-                dp[x + i] = MaskBlendPixel(dp[x + i], sv, mp[i]);
+                dp[x + i] = MaskBlendPixel(dp[x + i], sv, mp[phase + i]);
             }
             x += n;
         }
@@ -343,13 +349,13 @@ void DrawMaskRect(TBitmap* Bmp, const RECT& R, const TCacheInfo& CacheInfo, cons
             DrawMaskedImage(d, s, Bmp, source, CacheInfo, CornersOverBg, MaskData);
         };
         // Edges and the centre: tiled, no background.
-        auto tiled = [&](RECT d, RECT s) {
+        auto tiled = [&](const RECT& d, RECT s) {
             if (!dst.Valid() || !src.Valid()) return;
             // A middle part of 0 lays no whole pieces: the one cut piece
             // reads from the middle's start over the whole length.
             if (RectWidth(s) < 1) s.right = s.left + RectWidth(d);
             if (RectHeight(s) < 1) s.bottom = s.top + RectHeight(d);
-            if (CutToBitmaps(d, s, dst, src, maskOffset)) TileMasked(dst, d, src, s, maskOffset);
+            TileMasked(dst, d, src, s, maskOffset);
         };
         corner(dstTL, srcTL);
         tiled({R.left, inner.top, inner.left, inner.bottom}, srcL);

@@ -141,6 +141,16 @@ TEST_P(MaskKindTest, EdgeTilesWholePiecesThenCut) {
     EXPECT_EQ(Px(dst.get(), 15, 4), kPrefill);
 }
 
+// A rectangle that starts left of the bitmap keeps its tiles in place.
+TEST_P(MaskKindTest, EdgeTilesLeftOfTheBitmapKeepTheirPlace) {
+    const bool masked = GetParam();
+    TBitmap* img = Image(16, 9, 1, masked);
+    auto dst = Filled(24, 9, kPrefill);
+    DrawMaskRect(dst.get(), {-7, 0, 24, 9}, EmptyCacheInfo, Mask(img, 1, masked ? 1 : 0, 3, 3, 3, 3), 0, false);
+    for (int x = 0; x < 21; ++x) EXPECT_EQ(CodeX(Px(dst.get(), x, 0)), 3 + (x + 7 - 3) % 10) << x;
+    EXPECT_EQ(CodeX(Px(dst.get(), 23, 0)), 15);
+}
+
 // The centre only with DrawMode 4, as tiles cut at the last row and column.
 TEST_P(MaskKindTest, CentreTilesWithDrawMode4) {
     const bool masked = GetParam();
