@@ -134,6 +134,7 @@ const TPropTable TsCommonData::ClassProps = [] {
         OrdProp<&TsCommonData::CustomFont, &TsCommonData::SetCustomFont>(L"CustomFont"),
         OrdProp<&TsCommonData::HUEOffset, &TsCommonData::SetHUEOffset>(L"HUEOffset"),
         OrdProp<&TsCommonData::Saturation, &TsCommonData::SetSaturation>(L"Saturation"),
+        ObjProp<&TsCommonData::SkinManager>(L"SkinManager"),
     };
     return TPropTable{nullptr, props};
 }();

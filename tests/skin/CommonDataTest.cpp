@@ -185,6 +185,11 @@ TEST_F(CommonDataTest, DefaultManagerIsStoredAsNil) {
     EXPECT_EQ(c->sd->SkinManager(), &manager_);
     EXPECT_FALSE(c->sd->ManagerStored());
     EXPECT_EQ(c->got[scmRefresh], 1);
+    // Published: read by name it is the manager in use.
+    const TPropInfo* prop = c->sd->FindProp(L"SkinManager");
+    ASSERT_NE(prop, nullptr);
+    EXPECT_EQ(prop->GetObj(c->sd.get()), static_cast<TObject*>(&manager_));
+    EXPECT_EQ(ReadStrProp(c->sd.get(), L"SkinSection"), L"PANEL");
     TsSkinManager other;
     c->sd->SetSkinManager(&other);
     EXPECT_EQ(c->sd->FSkinManager, &other);
