@@ -548,4 +548,41 @@ TEST_F(CommonDataTest, FontSkinIndexOfTheNearestGivingAncestor) {
     EXPECT_EQ(FindFontSkinIndex(inBare, 7, &manager_), 7);
 }
 
+// A control painted over its parent is updating while the parent is; one
+// with a plain background of its own answers for itself. Moving asks the
+// parent likewise.
+TEST_F(CommonDataTest, UpdatingAndRepaintOnMoveAskTheParent) {
+    AddSection(L"HALF", RGB(9, 9, 9), 50);
+    auto* parent = Control<TSkinnedPanel>(nullptr, L"PANEL");
+    auto* plain = Control<TSkinnedPanel>(parent, L"PANEL");
+    auto* half = Control<TSkinnedPanel>(parent, L"HALF");
+    parent->Handle();
+    ASSERT_FALSE(plain->sd->PaintsOverParent());
+    ASSERT_TRUE(half->sd->PaintsOverParent());
+    parent->sd->BGChanged = true;
+    EXPECT_FALSE(plain->sd->Updating());
+    EXPECT_TRUE(half->sd->Updating());
+    parent->sd->BGChanged = false;
+    EXPECT_FALSE(half->sd->Updating());
+    half->sd->SetUpdating(true);
+    EXPECT_TRUE(half->sd->Updating());
+    half->sd->SetUpdating(false);
+    // Moving: an opaque plain section needs no repaint, a see-through one
+    // asks the parent, urgent painting always repaints.
+    EXPECT_FALSE(plain->sd->RepaintIfMoved());
+    EXPECT_FALSE(half->sd->RepaintIfMoved());
+    manager_.gd[0].GradientPercent = 30;  // the parent's section
+    EXPECT_TRUE(half->sd->RepaintIfMoved());
+    plain->sd->UrgentPainting = true;
+    EXPECT_TRUE(plain->sd->RepaintIfMoved());
+    // A hovered or focused control paints over its parent.
+    manager_.gd[0].GradientPercent = 0;
+    plain->sd->FMouseAbove = true;
+    EXPECT_TRUE(plain->sd->PaintsOverParent());
+    plain->sd->COC = 51;  // a panel's code: no hot state from the mouse
+    EXPECT_FALSE(plain->sd->PaintsOverParent());
+    plain->sd->FFocused = true;
+    EXPECT_TRUE(plain->sd->PaintsOverParent());
+}
+
 }  // namespace
