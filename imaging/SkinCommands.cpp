@@ -32,6 +32,20 @@ UINT BiDiFlags(const TControl* control, UINT flags) {
     return flags;
 }
 
+// EnumChildWindows walks every descendant: only those whose parent is the
+// window itself get the message.
+struct DirectChildMessage {
+    HWND parent;
+    const TMessage* message;
+};
+
+BOOL CALLBACK SendToDirectChild(HWND child, LPARAM data) {
+    const auto* walk = reinterpret_cast<const DirectChildMessage*>(data);
+    if (GetAncestor(child, GA_PARENT) == walk->parent)
+        SendMessageW(child, walk->message->Msg, walk->message->WParam, walk->message->LParam);
+    return TRUE;
+}
+
 }  // namespace
 
 LRESULT SendSkinCommand(HWND wnd, WORD command, LPARAM lParam) {
@@ -90,19 +104,8 @@ void BroadcastToChildren(TWinControl* control, TMessage& message) {
 }
 
 void BroadcastToChildWindows(HWND wnd, const TMessage& message) {
-    struct Walk {
-        HWND parent;
-        const TMessage* message;
-    } walk{wnd, &message};
-    EnumChildWindows(
-        wnd,
-        [](HWND child, LPARAM data) -> BOOL {
-            const Walk* w = reinterpret_cast<const Walk*>(data);
-            if (GetAncestor(child, GA_PARENT) == w->parent)
-                SendMessageW(child, w->message->Msg, w->message->WParam, w->message->LParam);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&walk));
+    DirectChildMessage walk{wnd, &message};
+    EnumChildWindows(wnd, &SendToDirectChild, reinterpret_cast<LPARAM>(&walk));
 }
 
 TColor GetControlBgColor(TControl* control) {

@@ -78,6 +78,7 @@ void TacGlowEffect::Show(const RECT& r, const RECT& realRect, int, HWND wndHandl
     Wnd->SetTag(kAuxiliaryWindowTag);
     OldWndProc = Wnd->WindowProc;
     Wnd->WindowProc = TWndMethod::Of<&TacGlowEffect::NewWndProc>(this);
+    Wnd->SetMouseCapture(false);
     Wnd->SetBorderStyle(bsNone);
     Wnd->SetVisible(false);
 
