@@ -15,11 +15,18 @@ std::unique_ptr<TStringList> EditorSkinText;
 std::unique_ptr<TacSkinConvertor> SkinConvertor;
 
 TsSkinManager::TsSkinManager(TComponent* owner) : TComponent(owner) {
+    FEffects = std::make_unique<TacSkinEffects>();
+    FEffects->Manager = this;
     SkinData = std::make_unique<TsSkinData>();
     FBuiltInSkins = std::make_unique<TsStoredSkins>(this);
     FCommonSections = std::make_unique<TStringList>();
     FThirdParty = std::make_unique<ThirdPartyList>();
     for (int i = 0; i < kThirdPartyKinds; ++i) ThirdLists.push_back(std::make_unique<TStringList>());
+    FMenuSupport = std::make_unique<TacMenuSupport>();
+    FAnimEffects = std::make_unique<TacAnimEffects>();
+    FAnimEffects->Manager = this;
+    FAnimEffects->Buttons()->Manager = this;
+    FSkinableMenus = std::make_unique<TsSkinableMenus>(this);
     if (!DefaultSkinManager) {
         FIsDefault = true;
         DefaultSkinManager = this;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "skin/library/acSkinPack.h"
+#include "skin/library/sSkinMenus.h"
 #include "skin/library/sStyleSimply.h"
 #include "skin/records/sMaskData.h"
 #include "toolkit/core/Collection.h"
@@ -25,10 +26,6 @@
 class TBitmap;
 class TPNGGraphic;
 class TsSkinManager;
-class TsSkinableMenus;
-class TacMenuSupport;
-class TacAnimEffects;
-class TacSkinEffects;
 class TacProvider;
 
 // ---------------------------------------------------------------------------
@@ -162,15 +159,15 @@ public:
     void SetActive(bool value);
     TsStoredSkins* InternalSkins() const { return FBuiltInSkins.get(); }
     void SetInternalSkins(const TsStoredSkins* value);
-    TsSkinableMenus* SkinableMenus() const { return FSkinableMenus; }
+    TsSkinableMenus* SkinableMenus() const { return FSkinableMenus.get(); }
     bool SkinnedPopups() const { return FSkinnedPopups; }
     void SetSkinnedPopups(bool value);
     TStringList* CommonSections() const { return FCommonSections.get(); }
     void SetCommonSections(const TStrings& value);
     bool IsDefault() const;
     void SetIsDefault(bool value);
-    TacMenuSupport* MenuSupport() const { return FMenuSupport; }
-    TacAnimEffects* AnimEffects() const { return FAnimEffects; }
+    TacMenuSupport* MenuSupport() const { return FMenuSupport.get(); }
+    TacAnimEffects* AnimEffects() const { return FAnimEffects.get(); }
     HWND ActiveControl() const { return FActiveControl; }
     void SetActiveControl(HWND value);
     TacSkinningRules SkinningRules() const { return FSkinningRules; }
@@ -178,7 +175,7 @@ public:
     ThirdPartyList* ThirdParty() const { return FThirdParty.get(); }
     bool ExtendedBorders() const;
     void SetExtendedBorders(bool value);
-    TacSkinEffects* Effects() const { return FEffects; }
+    TacSkinEffects* Effects() const { return FEffects.get(); }
     bool AllowGlowing() const;
     void SetAllowGlowing(bool value);
     int HueOffset() const { return FHueOffset; }
@@ -297,17 +294,17 @@ private:
     std::wstring FSkinDirectory;
     bool FActive = true;
     std::unique_ptr<TsStoredSkins> FBuiltInSkins;
-    TsSkinableMenus* FSkinableMenus = nullptr;  // created with the menu skinning
+    std::unique_ptr<TsSkinableMenus> FSkinableMenus;
     bool FSkinnedPopups = true;
     std::unique_ptr<TStringList> FCommonSections;
     bool FIsDefault = false;
-    TacMenuSupport* FMenuSupport = nullptr;  // created with the menu skinning
-    TacAnimEffects* FAnimEffects = nullptr;  // created with the animation options
+    std::unique_ptr<TacMenuSupport> FMenuSupport;
+    std::unique_ptr<TacAnimEffects> FAnimEffects;
     HWND FActiveControl = nullptr;
     TacSkinningRules FSkinningRules = kAllSkinningRules;
     std::unique_ptr<ThirdPartyList> FThirdParty;
     bool FExtendedBorders = false;
-    TacSkinEffects* FEffects = nullptr;  // created with the effect options
+    std::unique_ptr<TacSkinEffects> FEffects;
     int FHueOffset = 0;
     int FSaturation = 0;
     bool mainHooked_ = false;
@@ -340,3 +337,13 @@ constexpr size_t kEditorRecordSize = 30646;
 // The directory resolution of GetFullSkinDirectory over the program folder
 // (with its trailing backslash).
 std::wstring ResolveSkinDirectory(const std::wstring& directory, const std::wstring& programFolder);
+
+// The border window's built-in shadow frames for an active and an inactive
+// form (the program's resources "acSHDA" and "acSHDI"), read at start-up;
+// CheckShadows copies them when the skin has no shadow image of its own.
+extern std::unique_ptr<TPNGGraphic> ShadowActivePng;
+extern std::unique_ptr<TPNGGraphic> ShadowInactivePng;
+// The unit's start-up (IsNTPlatform, the shadow pictures, the "/acver" box)
+// and shut-down, counted: the work runs once (SkinManagerStartup.cpp).
+void InitializeSSkinManager();
+void FinalizeSSkinManager();
