@@ -186,6 +186,79 @@ TEST(MemIniFile, ReadersEndTheListUpdateWhenTheListFails) {
     }
 }
 
+TEST(MemIniFile, CaseSensitiveNamesMatchOnlyAsWritten) {
+    ScratchDir dir;
+    const std::wstring path = dir / L"Options.dat";
+    const std::string text = "[FORM]\r\nCOLOR=1\r\n[Form]\r\nCOLOR=2\r\nColor=3\r\n[FORM]\r\nSTATES=2\r\n";
+    TStringStream(text).SaveToFile(path);
+    TMemIniFile exact(path, TTextEncoding::Ansi, true);
+    TMemIniFile loose(path);
+    EXPECT_TRUE(exact.CaseSensitive());
+    EXPECT_FALSE(loose.CaseSensitive());
+    struct Case {
+        const wchar_t* section;
+        const wchar_t* name;
+        const wchar_t* exact;
+        const wchar_t* loose;
+    } cases[] = {
+        {L"FORM", L"COLOR", L"1", L"1"},  {L"Form", L"COLOR", L"2", L"1"}, {L"Form", L"Color", L"3", L"1"},
+        {L"FORM", L"STATES", L"2", L"2"}, {L"form", L"COLOR", L"-", L"1"}, {L"FORM", L"color", L"-", L"1"},
+        {L"Form", L"STATES", L"-", L"2"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.exact, exact.ReadString(c.section, c.name, L"-")) << c.section << L"/" << c.name;
+        EXPECT_EQ(c.loose, loose.ReadString(c.section, c.name, L"-")) << c.section << L"/" << c.name;
+        EXPECT_EQ(std::wstring(c.exact) != L"-", exact.ValueExists(c.section, c.name)) << c.section << L"/" << c.name;
+    }
+    TStringList sections;
+    exact.ReadSections(sections);
+    EXPECT_EQ(L"FORM,Form", sections.CommaText());  // a repeated section joins the one spelt the same
+    loose.ReadSections(sections);
+    EXPECT_EQ(L"FORM", sections.CommaText());
+    EXPECT_FALSE(exact.SectionExists(L"form"));
+    TStringList names;
+    exact.ReadSection(L"Form", names);
+    EXPECT_EQ(L"COLOR,Color", names.CommaText());
+
+    // Changes by a name in another case touch nothing.
+    exact.DeleteKey(L"FORM", L"Color");
+    exact.EraseSection(L"form");
+    EXPECT_EQ(L"1", exact.ReadString(L"FORM", L"COLOR", L""));
+    exact.WriteString(L"Form", L"Color", L"4");
+    EXPECT_EQ(L"2", exact.ReadString(L"Form", L"COLOR", L""));
+    EXPECT_EQ(L"4", exact.ReadString(L"Form", L"Color", L""));
+    exact.DeleteKey(L"Form", L"Color");
+    EXPECT_EQ(L"COLOR=2", [&] {
+        TStringList lines;
+        exact.ReadSectionValues(L"Form", lines);
+        return lines.CommaText();
+    }());
+    EXPECT_EQ(L"1", exact.ReadString(L"FORM", L"COLOR", L""));
+}
+
+TEST(MemIniFile, FilledFromTextAndNeverWrittenUnlessAsked) {
+    ScratchDir dir;
+    const std::wstring options = dir / L"Options.dat";
+    const std::string original = "[GLOBALINFO]\r\nVERSION=7.5\r\n";
+    TStringStream(original).SaveToFile(options);
+    TStringList text;
+    text.SetText(L"[EDIT]\nCOLOR=255\n[Edit]\nCOLOR=0\n");
+    {
+        // What a reader of text does: an object under a name no file has, filled from the text.
+        TMemIniFile fromText(dir / L"1.tmp", TTextEncoding::Ansi, true);
+        fromText.SetStrings(text);
+        EXPECT_EQ(255, fromText.ReadInteger(L"EDIT", L"COLOR", -1));
+        EXPECT_EQ(0, fromText.ReadInteger(L"Edit", L"COLOR", -1));
+        fromText.WriteString(L"EDIT", L"COLOR", L"1");  // held in memory only
+        EXPECT_TRUE(fromText.Modified());
+        TMemIniFile fromFile(options, TTextEncoding::Ansi, true);
+        fromFile.SetStrings(text);
+        EXPECT_EQ(L"-", fromFile.ReadString(L"GLOBALINFO", L"VERSION", L"-"));  // replaced by the text
+    }
+    EXPECT_FALSE(FileExists(dir / L"1.tmp"));
+    EXPECT_EQ(original, FileBytes(options));
+}
+
 TEST(RegistryIniFile, RoundTripUnderAScratchKey) {
     ScratchRegistry scratch(L"tkini");
     TRegistryIniFile ini(L"\\" + scratch.path() + L"\\Settings");

@@ -115,15 +115,31 @@ void TCustomIniFile::WriteBinaryStream(const std::wstring& section, const std::w
 
 // ---- TMemIniFile ------------------------------------------------------------------------
 
-TMemIniFile::TMemIniFile(const std::wstring& fileName, TTextEncoding encoding)
-    : TCustomIniFile(fileName), encoding_(encoding) {
+TMemIniFile::TMemIniFile(const std::wstring& fileName, TTextEncoding encoding, bool caseSensitive)
+    : TCustomIniFile(fileName), encoding_(encoding), caseSensitive_(caseSensitive) {
     Reload();
+}
+
+bool TMemIniFile::SameName(const std::wstring& a, const std::wstring& b) const {
+    // Case-sensitive names compare code unit by code unit: the locale's
+    // ordering could still call two different names equal.
+    return caseSensitive_ ? a == b : AnsiSameText(a, b);
 }
 
 TMemIniFile::Section* TMemIniFile::FindSection(const std::wstring& name) {
     for (Section& s : sections_)
-        if (AnsiSameText(s.name, name)) return &s;
+        if (SameName(s.name, name)) return &s;
     return nullptr;
+}
+
+int TMemIniFile::FindValue(const Section& section, const std::wstring& name) const {
+    const TStringList& lines = *section.lines;
+    for (int i = 0; i < lines.Count(); ++i) {
+        const std::wstring line = lines[i];
+        const size_t eq = line.find(lines.NameValueSeparator);
+        if (eq != std::wstring::npos && SameName(line.substr(0, eq), name)) return i;
+    }
+    return -1;
 }
 
 TMemIniFile::Section& TMemIniFile::AddSection(const std::wstring& name) {
@@ -134,15 +150,20 @@ TMemIniFile::Section& TMemIniFile::AddSection(const std::wstring& name) {
 std::wstring TMemIniFile::ReadString(const std::wstring& section, const std::wstring& name, const std::wstring& def) {
     Section* s = FindSection(section);
     if (!s) return def;
-    int i = s->lines->IndexOfName(name);
+    int i = FindValue(*s, name);
     return i < 0 ? def : s->lines->ValueFromIndex(i);
+}
+
+bool TMemIniFile::ValueExists(const std::wstring& section, const std::wstring& name) {
+    Section* s = FindSection(section);
+    return s && FindValue(*s, name) >= 0;
 }
 
 void TMemIniFile::WriteString(const std::wstring& section, const std::wstring& name, const std::wstring& value) {
     Section* s = FindSection(section);
     if (!s) s = &AddSection(section);
     std::wstring line = name + L"=" + value;
-    int i = s->lines->IndexOfName(name);
+    int i = FindValue(*s, name);
     if (i >= 0)
         s->lines->Put(i, line);
     else
@@ -177,7 +198,7 @@ void TMemIniFile::ReadSectionValues(const std::wstring& section, TStrings& lines
 
 void TMemIniFile::EraseSection(const std::wstring& section) {
     for (auto it = sections_.begin(); it != sections_.end(); ++it)
-        if (AnsiSameText(it->name, section)) {
+        if (SameName(it->name, section)) {
             sections_.erase(it);
             modified_ = true;
             return;
@@ -187,7 +208,7 @@ void TMemIniFile::EraseSection(const std::wstring& section) {
 void TMemIniFile::DeleteKey(const std::wstring& section, const std::wstring& name) {
     Section* s = FindSection(section);
     if (!s) return;
-    int i = s->lines->IndexOfName(name);
+    int i = FindValue(*s, name);
     if (i >= 0) {
         s->lines->Delete(i);
         modified_ = true;

@@ -16,8 +16,7 @@ public:
     explicit TCustomIniFile(std::wstring fileName) : fileName_(std::move(fileName)) {}
     const std::wstring& FileName() const { return fileName_; }
 
-    virtual std::wstring ReadString(const std::wstring& section, const std::wstring& name,
-                                    const std::wstring& def) = 0;
+    virtual std::wstring ReadString(const std::wstring& section, const std::wstring& name, const std::wstring& def) = 0;
     virtual void WriteString(const std::wstring& section, const std::wstring& name, const std::wstring& value) = 0;
     // Value names of a section.
     virtual void ReadSection(const std::wstring& section, TStrings& names) = 0;
@@ -59,18 +58,21 @@ protected:
 };
 
 // An ini file held in memory: read when created (a missing file gives an
-// empty store), written by UpdateFile in the current Encoding. Section and
-// value names ignore case.
+// empty store), written only by UpdateFile, in the current Encoding (never
+// on destruction). Section and value names ignore case, or, when made
+// case-sensitive, match only with the same letters in the same case (then
+// "[Form]" and "[FORM]" are two sections and "Key" and "KEY" two values).
 class TMemIniFile : public TCustomIniFile {
 public:
-    explicit TMemIniFile(const std::wstring& fileName, TTextEncoding encoding = TTextEncoding::Ansi);
+    explicit TMemIniFile(const std::wstring& fileName, TTextEncoding encoding = TTextEncoding::Ansi,
+                         bool caseSensitive = false);
 
+    bool CaseSensitive() const { return caseSensitive_; }
     TTextEncoding Encoding() const { return encoding_; }
     void SetEncoding(TTextEncoding encoding) { encoding_ = encoding; }
     bool Modified() const { return modified_; }
 
-    std::wstring ReadString(const std::wstring& section, const std::wstring& name,
-                            const std::wstring& def) override;
+    std::wstring ReadString(const std::wstring& section, const std::wstring& name, const std::wstring& def) override;
     void WriteString(const std::wstring& section, const std::wstring& name, const std::wstring& value) override;
     void ReadSection(const std::wstring& section, TStrings& names) override;
     void ReadSections(TStrings& sections) override;
@@ -78,6 +80,7 @@ public:
     void EraseSection(const std::wstring& section) override;
     void DeleteKey(const std::wstring& section, const std::wstring& name) override;
     void UpdateFile() override;
+    bool ValueExists(const std::wstring& section, const std::wstring& name) override;
 
     // The whole file as lines, and replacing the contents from lines.
     void GetStrings(TStrings& lines) const;
@@ -93,10 +96,14 @@ private:
         std::wstring name;
         std::unique_ptr<TStringList> lines;
     };
+    bool SameName(const std::wstring& a, const std::wstring& b) const;
     Section* FindSection(const std::wstring& name);
     Section& AddSection(const std::wstring& name);
+    // The line of the value called name in the section, -1 when none.
+    int FindValue(const Section& section, const std::wstring& name) const;
 
     std::vector<Section> sections_;
     TTextEncoding encoding_;
+    bool caseSensitive_;
     bool modified_ = false;
 };

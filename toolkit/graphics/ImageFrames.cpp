@@ -3,6 +3,7 @@
 #include <objidl.h>
 #include <shlwapi.h>
 
+#include <climits>
 #include <cstring>
 #include <memory>
 
@@ -144,9 +145,8 @@ UniqueBitmap CopyActiveFrame(const GdiPlusCalls& c, GpImage* image, int width, i
     return dib;
 }
 
-}  // namespace
-
-TImageFrames DecodeImageFrames(const uint8_t* data, size_t size) {
+// Decodes up to maxFrames frames of at most maxSide pixels a side.
+TImageFrames Decode(const uint8_t* data, size_t size, UINT maxFrames, UINT maxSide) {
     TImageFrames result;
     if (!data || size == 0 || size > 0x7FFFFFFF) return result;
     GdiPlusSession session;
@@ -161,13 +161,14 @@ TImageFrames DecodeImageFrames(const uint8_t* data, size_t size) {
     UINT width = 0, height = 0;
     c.GetImageWidth(image, &width);
     c.GetImageHeight(image, &height);
-    if (width == 0 || height == 0 || width > 4096 || height > 4096) return result;
+    if (width == 0 || height == 0 || width > maxSide || height > maxSide) return result;
     GUID dimension = {};
     UINT dimensions = 0;
     UINT count = 1;
     const bool hasDimension = c.FrameDimensionsCount(image, &dimensions) == 0 && dimensions > 0 &&
                               c.FrameDimensionsList(image, &dimension, 1) == 0;
     if (hasDimension && (c.FrameCount(image, &dimension, &count) != 0 || count == 0)) count = 1;
+    if (count > maxFrames) count = maxFrames;
     const std::vector<int> delays = FrameDelays(c, image);
     for (UINT i = 0; i < count; ++i) {
         if (hasDimension && c.SelectActiveFrame(image, &dimension, i) != 0) break;
@@ -180,4 +181,16 @@ TImageFrames DecodeImageFrames(const uint8_t* data, size_t size) {
         result.Height = static_cast<int>(height);
     }
     return result;
+}
+
+}  // namespace
+
+TImageFrames DecodeImageFrames(const uint8_t* data, size_t size) {
+    // Every frame is held decoded: the side limit keeps an animation's memory bounded.
+    return Decode(data, size, UINT_MAX, 4096);
+}
+
+TImageFrames DecodeFirstImageFrame(const uint8_t* data, size_t size) {
+    // The largest side a JPEG or PNG header can give; what cannot be held fails in the decoder.
+    return Decode(data, size, 1, 65535);
 }

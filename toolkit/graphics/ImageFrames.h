@@ -24,3 +24,6 @@ struct TImageFrames {
 // Decodes every frame of the picture in data. An empty result when GDI+ is
 // missing or cannot read the data. A still picture gives one frame.
 TImageFrames DecodeImageFrames(const uint8_t* data, size_t size);
+// Decodes only the first frame, of any size GDI+ reads (a photograph); one
+// frame, or an empty result as above.
+TImageFrames DecodeFirstImageFrame(const uint8_t* data, size_t size);

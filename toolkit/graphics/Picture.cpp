@@ -3,10 +3,11 @@
 #include <mutex>
 #include <vector>
 
-#include "toolkit/graphics/Bitmap.h"
 #include "toolkit/core/FileUtils.h"
-#include "toolkit/graphics/Icon.h"
 #include "toolkit/core/SysUtils.h"
+#include "toolkit/graphics/Bitmap.h"
+#include "toolkit/graphics/Icon.h"
+#include "toolkit/graphics/JPEGImage.h"
 
 namespace {
 
@@ -28,6 +29,8 @@ std::vector<FileFormat>& Formats() {
     static std::vector<FileFormat> formats = {
         {L"bmp", L"Bitmaps", &Make<TBitmap>, L"TBitmap"},
         {L"ico", L"Icons", &Make<TIcon>, L"TIcon"},
+        {L"jpg", L"JPEG Image File", &Make<TJPEGImage>, L"TJPEGImage"},
+        {L"jpeg", L"JPEG Image File", &Make<TJPEGImage>, L"TJPEGImage"},
     };
     return formats;
 }
