@@ -18,20 +18,6 @@ bool IsWindowed(TControl* control, TWinControl*& win) {
     return win != nullptr;
 }
 
-// The control's right-to-left adjustment of DrawText flags: alignment
-// mirrored for right-to-left alignment, the reading flag for right-to-left
-// reading.
-UINT BiDiFlags(const TControl* control, UINT flags) {
-    if (control->UseRightToLeftAlignment()) {
-        if ((flags & DT_RIGHT) == DT_RIGHT)
-            flags &= ~static_cast<UINT>(DT_RIGHT);
-        else if ((flags & DT_CENTER) == 0)
-            flags |= DT_RIGHT;
-    }
-    if (control->UseRightToLeftReading()) flags |= DT_RTLREADING;
-    return flags;
-}
-
 // EnumChildWindows walks every descendant: only those whose parent is the
 // window itself get the message.
 struct DirectChildMessage {
@@ -146,7 +132,7 @@ TCustomFrame* GetOwnerFrame(TComponent* component) {
 UINT AlignmentTextFlags(TControl* control, TAlignment alignment) {
     static constexpr UINT kAlignments[] = {DT_LEFT, DT_RIGHT, DT_CENTER};
     const UINT flags = kAlignments[alignment] | DT_EXPANDTABS | DT_VCENTER;
-    return control ? BiDiFlags(control, flags) : flags;
+    return control ? control->DrawTextBiDiModeFlags(flags) : flags;
 }
 
 void GetClientRectInWindow(HWND wnd, RECT& r) {
