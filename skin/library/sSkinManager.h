@@ -25,6 +25,7 @@
 
 class TBitmap;
 class TPNGGraphic;
+class TJPEGImage;
 class TsSkinManager;
 class TacProvider;
 
@@ -189,6 +190,7 @@ public:
 
     TNotifyEvent OnAfterChange;
     TNotifyEvent OnBeforeChange;
+    TacGetExtraLineData OnGetMenuExtraLineData;
 
     // Loading and applying.
     void ReloadSkin();
@@ -281,11 +283,24 @@ protected:
 
 private:
     void ChangeSkin(const std::wstring& newName);
-    void ReloadAfterOptionChange();
+    void ReloadAfterOptionChange(bool repaint);
     void UpdateCommonDialogs();
+    void HookMainWindow();
+    void UnhookMainWindow();
+    std::wstring PackedFileName() const;
+    std::wstring ListSkins(TStrings& sl, TacSkinTypes skinType, bool withStored);
+    int FindWithParents(int skinIndex, const std::wstring& skinSection, const std::wstring& name,
+                        bool (*kind)(const TsSkinManager&, size_t, const std::wstring&, const std::wstring&),
+                        size_t count) const;
     void LoadGlobalValues();
+    void LoadMasterBitmap();
     void AddMaskFromValue(const std::wstring& section, const std::wstring& key, const std::wstring& value);
+    void AddHashMask(const std::wstring& section, const std::wstring& key, const std::wstring& value);
+    void AddJpeg(const std::wstring& section, const std::wstring& key, std::unique_ptr<TJPEGImage> img,
+                 bool mayBeTexture);
+    std::unique_ptr<TMemoryStream> SkinFileStream(const std::wstring& name, bool fromPack) const;
     std::unique_ptr<TBitmap> LoadSkinBitmap(const std::wstring& name);
+    TBitmap* KeepBitmap(std::unique_ptr<TBitmap> bmp);
     void AddCommonSectionsMasks();
     void AddCommonSectionsGeneralData();
 
@@ -308,6 +323,10 @@ private:
     int FHueOffset = 0;
     int FSaturation = 0;
     bool mainHooked_ = false;
+    bool latestCommonDialogs_ = true;
+    // The bitmaps and JPEG pictures that the mask and pattern tables point to.
+    std::vector<std::unique_ptr<TBitmap>> maskBitmaps_;
+    std::vector<std::unique_ptr<TJPEGImage>> patternImages_;
 };
 
 // ---------------------------------------------------------------------------
