@@ -91,6 +91,11 @@ TEST_F(GlowWindow, ControlClippedOnItsLeftShowsTheRestOfTheHalo) {
     EXPECT_EQ(full.size.cy, cut.size.cy);
     ASSERT_EQ(static_cast<size_t>(cut.size.cx * cut.size.cy), cut.pixels.size());
     ASSERT_EQ(static_cast<size_t>(full.size.cx * full.size.cy), full.pixels.size());
+    // The halo is the mask's state image with its corners unscaled: each
+    // pixel tells its place in the mask (x in blue, y in green).
+    EXPECT_EQ(0xFF000000u | static_cast<uint32_t>(dx), cut.pixels[0]);
+    EXPECT_EQ(0xFF000000u | 3u << 8 | static_cast<uint32_t>(dx + 1),
+              cut.pixels[static_cast<size_t>(3 * cut.size.cx + 1)]);
     for (int y = 0; y < cut.size.cy; ++y)
         for (int x = 0; x < cut.size.cx; ++x)
             ASSERT_EQ(full.pixels[static_cast<size_t>(y * full.size.cx + x + dx)],
