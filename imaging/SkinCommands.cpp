@@ -18,18 +18,18 @@ bool IsWindowed(TControl* control, TWinControl*& win) {
     return win != nullptr;
 }
 
-// The control's right-to-left adjustment of DrawText flags: alignment
-// mirrored for right-to-left alignment, the reading flag for right-to-left
-// reading.
-UINT BiDiFlags(const TControl* control, UINT flags) {
-    if (control->UseRightToLeftAlignment()) {
-        if ((flags & DT_RIGHT) == DT_RIGHT)
-            flags &= ~static_cast<UINT>(DT_RIGHT);
-        else if ((flags & DT_CENTER) == 0)
-            flags |= DT_RIGHT;
-    }
-    if (control->UseRightToLeftReading()) flags |= DT_RTLREADING;
-    return flags;
+// EnumChildWindows walks every descendant: only those whose parent is the
+// window itself get the message.
+struct DirectChildMessage {
+    HWND parent;
+    const TMessage* message;
+};
+
+BOOL CALLBACK SendToDirectChild(HWND child, LPARAM data) {
+    const auto* walk = reinterpret_cast<const DirectChildMessage*>(data);
+    if (GetAncestor(child, GA_PARENT) == walk->parent)
+        SendMessageW(child, walk->message->Msg, walk->message->WParam, walk->message->LParam);
+    return TRUE;
 }
 
 }  // namespace
@@ -90,19 +90,8 @@ void BroadcastToChildren(TWinControl* control, TMessage& message) {
 }
 
 void BroadcastToChildWindows(HWND wnd, const TMessage& message) {
-    struct Walk {
-        HWND parent;
-        const TMessage* message;
-    } walk{wnd, &message};
-    EnumChildWindows(
-        wnd,
-        [](HWND child, LPARAM data) -> BOOL {
-            const Walk* w = reinterpret_cast<const Walk*>(data);
-            if (GetAncestor(child, GA_PARENT) == w->parent)
-                SendMessageW(child, w->message->Msg, w->message->WParam, w->message->LParam);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&walk));
+    DirectChildMessage walk{wnd, &message};
+    EnumChildWindows(wnd, &SendToDirectChild, reinterpret_cast<LPARAM>(&walk));
 }
 
 TColor GetControlBgColor(TControl* control) {
@@ -143,7 +132,7 @@ TCustomFrame* GetOwnerFrame(TComponent* component) {
 UINT AlignmentTextFlags(TControl* control, TAlignment alignment) {
     static constexpr UINT kAlignments[] = {DT_LEFT, DT_RIGHT, DT_CENTER};
     const UINT flags = kAlignments[alignment] | DT_EXPANDTABS | DT_VCENTER;
-    return control ? BiDiFlags(control, flags) : flags;
+    return control ? control->DrawTextBiDiModeFlags(flags) : flags;
 }
 
 void GetClientRectInWindow(HWND wnd, RECT& r) {

@@ -4,6 +4,7 @@
 #include "imaging/SkinCommands.h"
 #include "imaging/sMessages.h"
 #include "skin/library/sSkinManager.h"
+#include "skin/library/sSkinProvider.h"
 
 bool GetBgInfoFromWindow(TBackgroundInfo& info, HWND wnd, bool drawRequested) {
     const bool wanted = info.DrawRequested;
@@ -20,5 +21,13 @@ bool GetBgInfoFromWindow(TBackgroundInfo& info, HWND wnd, bool drawRequested) {
     return false;
 }
 
-// Filled in with the skin provider (its designer handler is empty today).
-void ForwardToFormProvider(TForm*, TMessage&) {}
+void ForwardToFormProvider(TForm* form, TMessage& message) {
+    if (!form) return;
+    for (int i = 0; i < form->ComponentCount(); ++i) {
+        auto* provider = dynamic_cast<TsSkinProvider*>(form->Components(i));
+        if (provider && !provider->HasState(csDestroying)) {
+            provider->DsgnWndProc(message);
+            return;
+        }
+    }
+}

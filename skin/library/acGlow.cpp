@@ -6,6 +6,7 @@
 #include "imaging/AlphaComposition.h"
 #include "imaging/WindowAnimation.h"
 #include "imaging/sConst.h"
+#include "skin/library/sCommonData.h"
 #include "skin/library/sSkinManager.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/GdiScopes.h"
@@ -58,9 +59,9 @@ void TacGlowEffect::CreateAlphaBmp(int width, int height) {
     AlphaBmp = CreateBmp32(std::max(width, 0), std::max(height, 0));
     for (int y = 0; y < AlphaBmp->Height(); ++y)
         std::memset(AlphaBmp->ScanLine(y), 0, static_cast<size_t>(AlphaBmp->Width()) * 4);
-    if (MaskIndex < 0 || !SkinManager) return;
-    // The mask is drawn over the whole bitmap with the common painter once
-    // that exists in this library.
+    if (MaskIndex < 0 || !SkinManager || MaskIndex >= static_cast<int>(SkinManager->ma.size())) return;
+    const RECT whole{0, 0, AlphaBmp->Width(), AlphaBmp->Height()};
+    DrawMaskRect(AlphaBmp.get(), whole, EmptyCacheInfo, SkinManager->ma[static_cast<size_t>(MaskIndex)], 0, false);
 }
 
 void TacGlowEffect::NewWndProc(TMessage& message) {
@@ -77,6 +78,7 @@ void TacGlowEffect::Show(const RECT& r, const RECT& realRect, int, HWND wndHandl
     Wnd->SetTag(kAuxiliaryWindowTag);
     OldWndProc = Wnd->WindowProc;
     Wnd->WindowProc = TWndMethod::Of<&TacGlowEffect::NewWndProc>(this);
+    Wnd->SetMouseCapture(false);
     Wnd->SetBorderStyle(bsNone);
     Wnd->SetVisible(false);
 

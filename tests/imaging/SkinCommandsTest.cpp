@@ -96,6 +96,25 @@ public:
     }
 };
 
+// A skinned graphic control whose background is the button face.
+class TAnsweringGraphic : public TGraphicControl {
+public:
+    using TGraphicControl::TGraphicControl;
+    LPARAM askedWith = 0;
+    void WndProc(TMessage& msg) override {
+        if (msg.Msg == SM_SKINCMD && HIWORD(msg.WParam) == scmIsSkinned) {
+            msg.Result = 1;
+            return;
+        }
+        if (msg.Msg == SM_SKINCMD && HIWORD(msg.WParam) == scmGetBgColor) {
+            askedWith = msg.LParam;
+            msg.Result = clBtnFace;
+            return;
+        }
+        TGraphicControl::WndProc(msg);
+    }
+};
+
 TEST(SkinCommandSenders, PerformWithoutAWindowSendsNothingAndMakesNone) {
     TCountingControl control(nullptr);
     EXPECT_EQ(0, PerformSkinCommand(&control, scmIsSkinned));
@@ -188,6 +207,46 @@ TEST(SkinCommandSenders, BroadcastToChildrenWalksUnskinnedWindows) {
     EXPECT_EQ(1, graphic->got[0]);
 }
 
+// A form that counts the skin commands it is sent and keeps their LParam.
+class TCountingForm : public TForm {
+public:
+    using TForm::TForm;
+    std::map<WORD, int> got;
+    LPARAM lastParam = 0;
+    void WndProc(TMessage& msg) override {
+        if (msg.Msg == SM_SKINCMD) {
+            ++got[HIWORD(msg.WParam)];
+            lastParam = msg.LParam;
+            return;
+        }
+        TForm::WndProc(msg);
+    }
+};
+
+TEST(SkinCommandSenders, FormOfAControlIsToldToAttachIt) {
+    TOwnedComponent<TCountingForm> form(TCustomForm::New<TCountingForm>(nullptr));
+    auto* frame = new TCustomFrame(form.get());
+    frame->SetParent(form.get());
+    auto* graphic = new TCountingGraphic(form.get());
+    graphic->SetParent(frame);
+    form->HandleNeeded();
+    NotifyFormOfControl(graphic);
+    EXPECT_EQ(1, form->got[scmAttachControls]);
+    EXPECT_EQ(reinterpret_cast<LPARAM>(graphic), form->lastParam);
+    {
+        LoadingScope loading(graphic);
+        NotifyFormOfControl(graphic);  // nothing while it is loaded
+    }
+    EXPECT_EQ(1, form->got[scmAttachControls]);
+}
+
+TEST(SkinCommandSenders, ThemeFunctionLookedUpAtStartAndDroppedAtEnd) {
+    InitializeSkinCommands();
+    EXPECT_NE(nullptr, SetWindowThemeProc);
+    FinalizeSkinCommands();
+    EXPECT_EQ(nullptr, SetWindowThemeProc);
+}
+
 TEST(ControlQueries, Colours) {
     EXPECT_EQ(clFuchsia, GetWindowBgColor(nullptr));
     EXPECT_EQ(clFuchsia, GetControlBgColor(nullptr));
@@ -197,6 +256,10 @@ TEST(ControlQueries, Colours) {
     TCountingGraphic graphic(nullptr);
     graphic.SetColor(clWindow);
     EXPECT_EQ(static_cast<TColor>(GetSysColor(COLOR_WINDOW)), GetControlBgColor(&graphic));
+    // A skinned control's own answer, asked with clFuchsia.
+    TAnsweringGraphic skinned(nullptr);
+    EXPECT_EQ(static_cast<TColor>(GetSysColor(COLOR_BTNFACE)), GetControlBgColor(&skinned));
+    EXPECT_EQ(clFuchsia, skinned.askedWith);
 }
 
 TEST(ControlQueries, ReadinessOwnersAndSizes) {
