@@ -180,6 +180,116 @@ LRESULT CALLBACK ProbeProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 }  // namespace
 
+namespace {
+
+// A hook that counts what it sees of one message and may take it, unhook
+// itself or unhook another hook while it runs.
+struct HookSpy {
+    UINT watched = WM_SETTEXT;
+    int calls = 0;
+    bool take = false;
+    HookSpy* unhookOnCall = nullptr;
+    std::vector<HookSpy*>* order = nullptr;
+    TWindowHook Hook() { return TWindowHook::Of<&HookSpy::Seen>(this); }
+    void Seen(TMessage& message, bool& handled) {
+        if (message.Msg != watched) return;
+        ++calls;
+        if (order) order->push_back(this);
+        if (unhookOnCall) Application->UnhookMainWindow(unhookOnCall->Hook());
+        if (take) {
+            message.Result = 42;
+            handled = true;
+        }
+    }
+};
+
+std::wstring WindowText(HWND window) {
+    wchar_t text[64] = {};
+    GetWindowTextW(window, text, 64);
+    return text;
+}
+
+// Unhooks what a test hooked, whatever the test's outcome.
+struct HooksScope {
+    std::vector<HookSpy*> spies;
+    ~HooksScope() {
+        for (HookSpy* spy : spies) Application->UnhookMainWindow(spy->Hook());
+    }
+};
+
+}  // namespace
+
+TEST(Application, MainWindowHooksSeeMessagesFirstAndMayTakeThem) {
+    HWND window = Application->Handle();
+    const std::wstring title = WindowText(window);
+    std::vector<HookSpy*> order;
+    HookSpy first, second;
+    first.order = second.order = &order;
+    HooksScope scope{{&first, &second}};
+    Application->HookMainWindow(first.Hook());
+    Application->HookMainWindow(second.Hook());
+
+    // Neither takes it: both see it in the order hooked, then the window's own handling sets the text.
+    EXPECT_EQ(TRUE, SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"seen")));
+    EXPECT_EQ((std::vector<HookSpy*>{&first, &second}), order);
+    EXPECT_EQ(L"seen", WindowText(window));
+
+    // The second takes it: its answer is the window's, the text stays.
+    second.take = true;
+    EXPECT_EQ(42, SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"taken")));
+    EXPECT_EQ(L"seen", WindowText(window));
+    EXPECT_EQ(2, first.calls);
+
+    // The first takes it: the second is not asked.
+    first.take = true;
+    SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"taken"));
+    EXPECT_EQ(3, first.calls);
+    EXPECT_EQ(2, second.calls);
+
+    // Unhooked, it hears nothing more; posted messages reach the hooks too.
+    Application->UnhookMainWindow(first.Hook());
+    second.watched = first.watched = WM_APP + 7;
+    PostMessageW(window, WM_APP + 7, 0, 0);
+    Application->ProcessMessages();
+    EXPECT_EQ(3, first.calls);
+    EXPECT_EQ(3, second.calls);
+    Application->UnhookMainWindow(second.Hook());
+    SendMessageW(window, WM_APP + 7, 0, 0);
+    EXPECT_EQ(3, second.calls);
+    SetWindowTextW(window, title.c_str());
+}
+
+TEST(Application, AHookMayUnhookItselfOrALaterOneWhileRunning) {
+    HWND window = Application->Handle();
+    const std::wstring title = WindowText(window);
+    struct Case {
+        const char* what;
+        int unhooked;  // which hook the first one unhooks while it runs (0 itself, 1 the second)
+        int secondCallsThen;
+        int firstCallsLater;
+    } cases[] = {
+        {"itself", 0, 1, 1},
+        {"the next", 1, 0, 2},
+    };
+    for (const Case& c : cases) {
+        HookSpy first, second, third;
+        HooksScope scope{{&first, &second, &third}};
+        HookSpy* hooks[] = {&first, &second};
+        first.unhookOnCall = hooks[c.unhooked];
+        for (HookSpy* spy : {&first, &second, &third}) Application->HookMainWindow(spy->Hook());
+        SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"once"));
+        EXPECT_EQ(1, first.calls) << c.what;
+        EXPECT_EQ(c.secondCallsThen, second.calls) << c.what;
+        EXPECT_EQ(1, third.calls) << c.what;  // the one after is still asked
+        EXPECT_EQ(L"once", WindowText(window)) << c.what;
+        first.unhookOnCall = nullptr;
+        SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"twice"));
+        EXPECT_EQ(c.firstCallsLater, first.calls) << c.what;
+        EXPECT_EQ(2, third.calls) << c.what;
+    }
+    SetWindowTextW(window, title.c_str());
+}
+
 TEST(Boundary, DispatchWindowMessageFindsWrapsReportsAndDetaches) {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);

@@ -257,6 +257,33 @@ TEST_F(ControlsTest, GraphicChildGetsClickBeforeMouseUp) {
     EXPECT_EQ(rec.log.Joined(), L"click,up:5,5");
 }
 
+TEST(BiDiTest, DrawTextFlagsFollowTheControlsReadingAndAlignment) {
+    TOwnedComponent<TPanel> control(new TPanel(nullptr));
+    const UINT single = DT_SINGLELINE | DT_VCENTER | DT_EXPANDTABS;
+    struct Case {
+        TBiDiMode mode;
+        UINT flags;
+        UINT expected;
+    } cases[] = {
+        {bdLeftToRight, single | DT_LEFT, single | DT_LEFT},
+        {bdLeftToRight, single | DT_RIGHT, single | DT_RIGHT},
+        {bdLeftToRight, single | DT_CENTER, single | DT_CENTER},
+        {bdRightToLeft, single | DT_LEFT, single | DT_RIGHT | DT_RTLREADING},
+        {bdRightToLeft, single | DT_RIGHT, single | DT_LEFT | DT_RTLREADING},
+        {bdRightToLeft, single | DT_CENTER, single | DT_CENTER | DT_RTLREADING},
+        {bdRightToLeftNoAlign, single | DT_LEFT, single | DT_LEFT | DT_RTLREADING},
+        {bdRightToLeftNoAlign, single | DT_RIGHT, single | DT_RIGHT | DT_RTLREADING},
+        {bdRightToLeftReadingOnly, single | DT_CENTER, single | DT_CENTER | DT_RTLREADING},
+        {bdRightToLeftReadingOnly, DT_RTLREADING, DT_RTLREADING},
+    };
+    for (const Case& c : cases) {
+        control->SetBiDiMode(c.mode);
+        EXPECT_EQ(c.expected, control->DrawTextBiDiModeFlags(c.flags)) << "mode " << c.mode << " flags " << c.flags;
+        EXPECT_EQ(c.mode == bdLeftToRight ? 0u : static_cast<UINT>(DT_RTLREADING),
+                  control->DrawTextBiDiModeFlagsReadingOnly());
+    }
+}
+
 TEST(AlignTest, AlignedControlsShareTheClientAreaInOrder) {
     TOwnedComponent<TPanel> parent(new TPanel(nullptr));
     parent->SetBevelOuter(bvNone);

@@ -2,9 +2,9 @@
 
 #include <thread>
 
+#include "tests/support/ShownWindow.h"
 #include "toolkit/windows/Dialogs.h"
 #include "toolkit/windows/MenuTypes.h"
-#include "tests/support/ShownWindow.h"
 
 TEST(ShortCutTest, ModifierBitsAndText) {
     TShortCut sc = ShortCut('O', TShiftState{ssCtrl});
@@ -86,7 +86,8 @@ std::vector<std::wstring> ButtonCaptions(HWND dlg) {
             wchar_t cls[32] = {}, text[64] = {};
             GetClassNameW(w, cls, 32);
             GetWindowTextW(w, text, 64);
-            if (_wcsicmp(cls, L"Button") == 0 && text[0]) reinterpret_cast<std::vector<std::wstring>*>(lp)->push_back(text);
+            if (_wcsicmp(cls, L"Button") == 0 && text[0])
+                reinterpret_cast<std::vector<std::wstring>*>(lp)->push_back(text);
             return TRUE;
         },
         reinterpret_cast<LPARAM>(&r));
@@ -126,6 +127,30 @@ TEST(MessageDlgTest, SetsAMessageBoxCannotShowGetTheirOwnButtons) {
         EXPECT_EQ(captions.size(), c.buttonCount);
     }
     EXPECT_EQ(seenCaption, L"(not asked)");
+    MessageBoxHook = saved;
+}
+
+TEST(MessageDlgTest, WithoutTheLatestDialogsEverySetGetsTheMessageBox) {
+    ASSERT_TRUE(UseLatestCommonDialogs);  // the default
+    TMessageBoxFunc saved = MessageBoxHook;
+    MessageBoxHook = FakeBox;
+    UseLatestCommonDialogs = false;
+    struct Case {
+        TMsgDlgButtons buttons;
+        int answer;
+        UINT style;
+    } cases[] = {
+        {{mbYes, mbNo, mbNoToAll, mbYesToAll}, IDNO, MB_ICONQUESTION | MB_YESNO},
+        {{mbOK, mbCancel, mbAll}, IDOK, MB_ICONQUESTION | MB_OKCANCEL},
+        {{mbYes, mbNo}, IDYES, MB_ICONQUESTION | MB_YESNO},
+    };
+    for (const Case& c : cases) {
+        seenStyle = 0;
+        answer = c.answer;
+        EXPECT_EQ(c.answer, MessageDlg(L"Overwrite file?", mtConfirmation, c.buttons, 0));
+        EXPECT_EQ(c.style, seenStyle & 0xFF);
+    }
+    UseLatestCommonDialogs = true;
     MessageBoxHook = saved;
 }
 

@@ -78,6 +78,17 @@ LRESULT CALLBACK TApplication::WndProc(HWND window, UINT msg, WPARAM wParam, LPA
 }
 
 void TApplication::WndMethod(TMessage& message) {
+    if (!windowHooks_.empty()) {
+        message.Result = 0;
+        // A copy: a hook may unhook itself or others.
+        const std::vector<TWindowHook> hooks = windowHooks_;
+        for (const TWindowHook& hook : hooks) {
+            if (std::find(windowHooks_.begin(), windowHooks_.end(), hook) == windowHooks_.end()) continue;
+            bool handled = false;
+            hook(message, handled);
+            if (handled) return;
+        }
+    }
     switch (message.Msg) {
         case WM_ACTIVATEAPP:
             // Posted, not handled here: loops such as the popup's wait for it.
@@ -227,6 +238,13 @@ void TApplication::AddExceptionHandler(TExceptionListener handler) { exceptionHa
 void TApplication::RemoveExceptionHandler(TExceptionListener handler) {
     exceptionHandlers_.erase(std::remove(exceptionHandlers_.begin(), exceptionHandlers_.end(), handler),
                              exceptionHandlers_.end());
+}
+
+void TApplication::HookMainWindow(TWindowHook hook) { windowHooks_.push_back(hook); }
+
+void TApplication::UnhookMainWindow(TWindowHook hook) {
+    auto it = std::find(windowHooks_.begin(), windowHooks_.end(), hook);
+    if (it != windowHooks_.end()) windowHooks_.erase(it);
 }
 
 void TApplication::SetMainForm(TComponent* form) {

@@ -18,6 +18,9 @@ using TExceptionEvent = TEvent<TObject*, const std::exception&>;
 using TMessageEvent = TEvent<MSG&, bool&>;
 // An exception listener sets handled when it took the exception.
 using TExceptionListener = TEvent<TObject*, const std::exception&, bool&>;
+// A hook of the application window sets handled when it took the message
+// (its Result is then the window's answer).
+using TWindowHook = TEvent<TMessage&, bool&>;
 
 class TApplication : public TComponent {
 public:
@@ -74,6 +77,14 @@ public:
     void RemoveMessageHandler(TMessageEvent handler);
     void AddExceptionHandler(TExceptionListener handler);
     void RemoveExceptionHandler(TExceptionListener handler);
+    // Hooks of the application window: every message sent or posted to
+    // Handle() goes to them, in the order hooked, before the window's own
+    // handling (Result starts at 0); the first that sets handled ends it.
+    // A hook unhooked while a message is on its way (by itself or by an
+    // earlier hook) is not called for it; one hooked meanwhile waits for the
+    // next message. Unhooking removes one registration of the handler.
+    void HookMainWindow(TWindowHook hook);
+    void UnhookMainWindow(TWindowHook hook);
 
     // The main form: a form of the windows room, held as a component (it
     // forgets it when the form goes). Run shows it first unless
@@ -122,6 +133,7 @@ private:
     std::vector<TEvent<>> idleHandlers_;
     std::vector<TMessageEvent> messageHandlers_;
     std::vector<TExceptionListener> exceptionHandlers_;
+    std::vector<TWindowHook> windowHooks_;
     TComponent* mainForm_ = nullptr;
     bool showMainForm_ = true;
     bool minimized_ = false;

@@ -160,6 +160,13 @@ public:
     void SetBiDiMode(TBiDiMode v);
     bool UseRightToLeftAlignment() const { return biDiMode_ == bdRightToLeft; }
     bool UseRightToLeftReading() const { return biDiMode_ != bdLeftToRight; }
+    // DrawText flags for this control's text: with right-to-left alignment
+    // DT_RIGHT becomes left and left becomes DT_RIGHT (centred text stays);
+    // with right-to-left reading DT_RTLREADING is added. Left to right: the
+    // flags unchanged.
+    UINT DrawTextBiDiModeFlags(UINT flags) const;
+    // DT_RTLREADING with right-to-left reading, else 0.
+    UINT DrawTextBiDiModeFlagsReadingOnly() const { return UseRightToLeftReading() ? DT_RTLREADING : 0; }
     // The cursor over the control: 0 for the default, else a system cursor
     // id (IDC_HAND ...). The screen's cursor, when set, goes before it.
     int Cursor() const { return cursor_; }

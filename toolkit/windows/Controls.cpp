@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "toolkit/core/Application.h"
-#include "toolkit/windows/Forms.h"
 #include "toolkit/graphics/GdiScopes.h"
+#include "toolkit/windows/Forms.h"
 #include "toolkit/windows/HintWindow.h"
 #include "toolkit/windows/Menus.h"
 
@@ -152,8 +152,7 @@ void TControl::UpdateAnchorRules() {
 }
 
 void TControl::RequestAlign() {
-    if (parent_ && (align_ != alNone || anchors_ != TAnchors{akLeft, akTop}))
-        parent_->AlignControl(this);
+    if (parent_ && (align_ != alNone || anchors_ != TAnchors{akLeft, akTop})) parent_->AlignControl(this);
 }
 
 void TControl::Resize() { OnResize(this); }
@@ -304,6 +303,16 @@ void TControl::SetBiDiMode(TBiDiMode v) {
     Invalidate();
 }
 
+UINT TControl::DrawTextBiDiModeFlags(UINT flags) const {
+    if (UseRightToLeftAlignment()) {
+        if ((flags & DT_RIGHT) == DT_RIGHT)
+            flags &= ~static_cast<UINT>(DT_RIGHT);
+        else if ((flags & DT_CENTER) != DT_CENTER)
+            flags |= DT_RIGHT;
+    }
+    return flags | DrawTextBiDiModeFlagsReadingOnly();
+}
+
 void TControl::SetCursor(int v) {
     if (v == cursor_) return;
     cursor_ = v;
@@ -330,14 +339,9 @@ LRESULT TControl::Perform(UINT msg, WPARAM wParam, LPARAM lParam) {
 void TControl::WndProc(TMessage& msg) {
     switch (msg.Msg) {
         case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK:
-            controlState_.Include(csLButtonDown);
-            break;
-        case WM_LBUTTONUP:
-            controlState_.Exclude(csLButtonDown);
-            break;
-        default:
-            break;
+        case WM_LBUTTONDBLCLK: controlState_.Include(csLButtonDown); break;
+        case WM_LBUTTONUP: controlState_.Exclude(csLButtonDown); break;
+        default: break;
     }
     Dispatch(msg);
 }
@@ -414,26 +418,17 @@ void TControl::Dispatch(TMessage& msg) {
         case CM_TEXTCHANGED:
         case CM_COLORCHANGED:
         case CM_FONTCHANGED:
-        case CM_CTL3DCHANGED:
-            Invalidate();
-            return;
+        case CM_CTL3DCHANGED: Invalidate(); return;
         case CM_VISIBLECHANGED:
             if (!dynamic_cast<TWinControl*>(this) && parent_ && parent_->HandleAllocated()) {
                 RECT r = BoundsRect();
                 InvalidateRect(parent_->Handle(), &r, TRUE);
             }
             return;
-        case CM_PARENTFONTCHANGED:
-            ParentFontChanged();
-            return;
-        case CM_PARENTCOLORCHANGED:
-            ParentColorChanged();
-            return;
-        case CM_PARENTCTL3DCHANGED:
-            ParentCtl3DChanged();
-            return;
-        default:
-            DefaultHandler(msg);
+        case CM_PARENTFONTCHANGED: ParentFontChanged(); return;
+        case CM_PARENTCOLORCHANGED: ParentColorChanged(); return;
+        case CM_PARENTCTL3DCHANGED: ParentCtl3DChanged(); return;
+        default: DefaultHandler(msg);
     }
 }
 
@@ -444,9 +439,7 @@ void TControl::DefaultHandler(TMessage& msg) {
             text_ = msg.LParam ? reinterpret_cast<const wchar_t*>(msg.LParam) : L"";
             msg.Result = TRUE;
             break;
-        case WM_GETTEXTLENGTH:
-            msg.Result = static_cast<LRESULT>(text_.size());
-            break;
+        case WM_GETTEXTLENGTH: msg.Result = static_cast<LRESULT>(text_.size()); break;
         case WM_GETTEXT: {
             auto* buf = reinterpret_cast<wchar_t*>(msg.LParam);
             size_t cap = msg.WParam;
@@ -457,8 +450,7 @@ void TControl::DefaultHandler(TMessage& msg) {
             msg.Result = static_cast<LRESULT>(n);
             break;
         }
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -510,7 +502,9 @@ void TControl::SendToBack() {
 
 void TControl::Click() { OnClick(this); }
 void TControl::DblClick() { OnDblClick(this); }
-void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) { OnMouseDown(this, button, shift, x, y); }
+void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    OnMouseDown(this, button, shift, x, y);
+}
 void TControl::MouseMove(TShiftState shift, int x, int y) { OnMouseMove(this, shift, x, y); }
 void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) { OnMouseUp(this, button, shift, x, y); }
 bool TControl::DoMouseWheelDown(TShiftState, POINT) { return false; }

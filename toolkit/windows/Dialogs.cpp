@@ -8,8 +8,7 @@
 
 namespace {
 
-int DefaultMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT style,
-                      int helpContext) {
+int DefaultMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT style, int helpContext) {
     MSGBOXPARAMSW p{};
     p.cbSize = sizeof(p);
     p.hwndOwner = owner;
@@ -29,9 +28,15 @@ struct ButtonInfo {
     const wchar_t* caption;
 };
 const ButtonInfo kButtons[] = {
-    {mbYes, mrYes, L"&Yes"},          {mbNo, mrNo, L"&No"},           {mbOK, mrOk, L"OK"},
-    {mbCancel, mrCancel, L"Cancel"},  {mbAbort, mrAbort, L"&Abort"},  {mbRetry, mrRetry, L"&Retry"},
-    {mbIgnore, mrIgnore, L"&Ignore"}, {mbAll, mrAll, L"&All"},        {mbNoToAll, mrNoToAll, L"N&o to All"},
+    {mbYes, mrYes, L"&Yes"},
+    {mbNo, mrNo, L"&No"},
+    {mbOK, mrOk, L"OK"},
+    {mbCancel, mrCancel, L"Cancel"},
+    {mbAbort, mrAbort, L"&Abort"},
+    {mbRetry, mrRetry, L"&Retry"},
+    {mbIgnore, mrIgnore, L"&Ignore"},
+    {mbAll, mrAll, L"&All"},
+    {mbNoToAll, mrNoToAll, L"N&o to All"},
     {mbYesToAll, mrYesToAll, L"Yes to &All"},
 };
 // Custom button ids are the modal result plus this.
@@ -48,8 +53,7 @@ using TaskDialogIndirectFunc = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, i
 TaskDialogIndirectFunc FindTaskDialog() {
     HMODULE lib = GetModuleHandleW(L"comctl32.dll");
     if (!lib) return nullptr;
-    return reinterpret_cast<TaskDialogIndirectFunc>(
-        reinterpret_cast<void*>(GetProcAddress(lib, "TaskDialogIndirect")));
+    return reinterpret_cast<TaskDialogIndirectFunc>(reinterpret_cast<void*>(GetProcAddress(lib, "TaskDialogIndirect")));
 }
 
 // A dialog with one button per member of the set, for the sets a message
@@ -89,6 +93,7 @@ bool ShowOwnButtons(HWND owner, const std::wstring& text, const std::wstring& ca
 }  // namespace
 
 TMessageBoxFunc MessageBoxHook = DefaultMessageBox;
+bool UseLatestCommonDialogs = true;
 
 UINT MessageDlgStyle(TMsgDlgType type, TMsgDlgButtons buttons) {
     static const UINT icons[] = {MB_ICONWARNING, MB_ICONERROR, MB_ICONINFORMATION, MB_ICONQUESTION, 0};
@@ -109,7 +114,9 @@ int MessageDlg(const std::wstring& text, TMsgDlgType type, TMsgDlgButtons button
     const wchar_t* caption = (type >= mtWarning && type <= mtCustom) ? kCaptions[type] : L"";
     HWND owner = GetActiveWindow();
     TModalResult result = mrNone;
-    if (NeedsOwnButtons(buttons) && ShowOwnButtons(owner, text, caption, type, buttons, result)) return result;
+    if (NeedsOwnButtons(buttons) && UseLatestCommonDialogs &&
+        ShowOwnButtons(owner, text, caption, type, buttons, result))
+        return result;
     int answer = MessageBoxHook(owner, text, caption, MessageDlgStyle(type, buttons) | MB_TASKMODAL, helpContext);
     return answer;  // IDOK ... IDNO equal mrOk ... mrNo; 0 stays mrNone
 }

@@ -17,11 +17,17 @@ inline const TMsgDlgButtons mbAbortRetryIgnore{mbAbort, mbRetry, mbIgnore};
 // button rule that applies wins (OK, then Abort/Ignore, Yes/No, Retry).
 UINT MessageDlgStyle(TMsgDlgType type, TMsgDlgButtons buttons);
 
+// Whether the newer dialog style may be chosen: true until a library that
+// restyles dialogs (a skin manager) clears it.
+extern bool UseLatestCommonDialogs;
+
 // Shows a modal message box owned by the active window and returns the
 // pressed button as a modal result (mrOk, mrCancel, mrYes ...), mrNone when
 // the box could not be shown. A set with All, No to all or Yes to all (which
 // a message box cannot show) gets a dialog with exactly the buttons of the
-// set (a task dialog); closing it without a button answers mrCancel.
+// set (a task dialog) while UseLatestCommonDialogs is set; closing it
+// without a button answers mrCancel. Otherwise that set, too, gets the
+// message box of MessageDlgStyle.
 int MessageDlg(const std::wstring& text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext);
 
 // The message box itself; tests replace it so that nothing waits for a click.
