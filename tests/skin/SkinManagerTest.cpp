@@ -12,8 +12,10 @@
 #include "imaging/acntUtils.h"
 #include "skin/records/DesktopComposition.h"
 #include "tests/skin/ManagerFixture.h"
+#include "toolkit/core/Application.h"
 #include "toolkit/core/FileUtils.h"
 #include "toolkit/graphics/Bitmap.h"
+#include "toolkit/windows/Dialogs.h"
 
 namespace {
 
@@ -464,6 +466,62 @@ TEST_F(SkinChangeTest, ShortAndUnterminatedEditorRecords) {
     EXPECT_EQ(message.Result, 1);
     EXPECT_EQ(manager->SkinName(), std::wstring(kEditorNameSize, L'N'));
     EXPECT_EQ(manager->SkinDirectory(), std::wstring(kEditorDirSize, L'D'));
+}
+
+// ---- The main window's hook ------------------------------------------------------
+
+TEST_F(SkinChangeTest, TheMainWindowsHookAnswersAsTheSkinNeeds) {
+    struct Row {
+        UINT msg;
+        WPARAM wParam;
+        bool handled;
+        TShowAction state;
+    };
+    Load(SkinGenerator(), false);
+    const Row rows[] = {
+        {WM_THEMECHANGED, 0, true, saIgnore},
+        {WM_SYSCOMMAND, SC_MINIMIZE, false, saMinimize},
+        {WM_SYSCOMMAND, SC_RESTORE | 2, false, saRestore},
+        {WM_SYSCOMMAND, SC_MOVE, false, saIgnore},
+        {0x0323, 0, false, saIgnore},
+        {0x0326, 0, false, saIgnore},
+    };
+    for (const Row& row : rows) {
+        TMessage message{row.msg, row.wParam, 0, 77};
+        EXPECT_EQ(manager->MainWindowHook(message), row.handled) << row.msg;
+        EXPECT_EQ(manager->ShowState, row.state) << row.msg << " " << row.wParam;
+        if (row.msg == 0x0323 || row.msg == 0x0326) {
+            EXPECT_EQ(message.Result, 0);
+        }
+    }
+    // Without a skin the system commands leave the state alone.
+    manager->SetActive(false);
+    TMessage minimize{WM_SYSCOMMAND, SC_MINIMIZE, 0, 0};
+    manager->MainWindowHook(minimize);
+    EXPECT_EQ(manager->ShowState, saIgnore);
+}
+
+TEST_F(SkinChangeTest, ApplicationActivationRepositionsEveryFormsBorder) {
+    mgrtest::SpyFormPtr first = mgrtest::MakeSpyForm();
+    mgrtest::SpyFormPtr second = mgrtest::MakeSpyForm();
+    // The hook sits on the application's window from the manager's creation.
+    SendMessageW(Application->Handle(), 0xB000, 0, 0);
+    EXPECT_EQ(first->Count(scmUpdateExBorders), 1);
+    EXPECT_EQ(second->Count(scmUpdateExBorders), 1);
+    manager.reset();
+    SendMessageW(Application->Handle(), 0xB000, 0, 0);
+    EXPECT_EQ(first->Count(scmUpdateExBorders), 1);
+}
+
+TEST_F(SkinChangeTest, TheDefaultManagerSelectsTheDialogStyle) {
+    Load(SkinGenerator(), false);
+    EXPECT_FALSE(UseLatestCommonDialogs);
+    manager->SetSkinningRules(srStdForms | srThirdParty);
+    EXPECT_TRUE(UseLatestCommonDialogs);
+    manager->SetSkinningRules(kAllSkinningRules);
+    EXPECT_FALSE(UseLatestCommonDialogs);
+    manager->SetActive(false);
+    EXPECT_TRUE(UseLatestCommonDialogs);
 }
 
 // ---- The default manager ----------------------------------------------------------
