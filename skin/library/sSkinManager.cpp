@@ -24,6 +24,7 @@
 #include "toolkit/graphics/JPEGImage.h"
 #include "toolkit/graphics/LayeredWindows.h"
 #include "toolkit/graphics/Screen.h"
+#include "toolkit/windows/Dialogs.h"
 #include "toolkit/windows/Forms.h"
 
 TsSkinManager* DefaultSkinManager = nullptr;
@@ -215,11 +216,18 @@ void TsSkinManager::Notification(TComponent* component, TOperation operation) {
 // ---- The main window's hook -------------------------------------------------------
 
 void TsSkinManager::HookMainWindow() {
-    // The application's own window procedure runs this first.
+    if (mainHooked_) return;
+    Application->HookMainWindow(TWindowHook::Of<&TsSkinManager::MainWindowHookHandler>(this));
     mainHooked_ = true;
 }
 
-void TsSkinManager::UnhookMainWindow() { mainHooked_ = false; }
+void TsSkinManager::UnhookMainWindow() {
+    if (!mainHooked_) return;
+    Application->UnhookMainWindow(TWindowHook::Of<&TsSkinManager::MainWindowHookHandler>(this));
+    mainHooked_ = false;
+}
+
+void TsSkinManager::MainWindowHookHandler(TMessage& message, bool& handled) { handled = MainWindowHook(message); }
 
 bool TsSkinManager::MainWindowHook(TMessage& message) {
     switch (message.Msg) {
@@ -404,7 +412,7 @@ void TsSkinManager::ChangeSkin(const std::wstring& newName) {
 
 void TsSkinManager::UpdateCommonDialogs() {
     if (DefaultSkinManager != this) return;
-    latestCommonDialogs_ = !((FSkinningRules & srStdDialogs) && FActive);
+    UseLatestCommonDialogs = !((FSkinningRules & srStdDialogs) && FActive);
 }
 
 void TsSkinManager::ReloadSkin() {

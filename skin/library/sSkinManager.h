@@ -287,6 +287,7 @@ private:
     void UpdateCommonDialogs();
     void HookMainWindow();
     void UnhookMainWindow();
+    void MainWindowHookHandler(TMessage& message, bool& handled);
     std::wstring PackedFileName() const;
     std::wstring ListSkins(TStrings& sl, TacSkinTypes skinType, bool withStored);
     int FindWithParents(int skinIndex, const std::wstring& skinSection, const std::wstring& name,
@@ -323,7 +324,6 @@ private:
     int FHueOffset = 0;
     int FSaturation = 0;
     bool mainHooked_ = false;
-    bool latestCommonDialogs_ = true;
     // The bitmaps and JPEG pictures that the mask and pattern tables point to.
     std::vector<std::unique_ptr<TBitmap>> maskBitmaps_;
     std::vector<std::unique_ptr<TJPEGImage>> patternImages_;

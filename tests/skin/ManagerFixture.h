@@ -17,9 +17,10 @@
 #include "skin/library/sSkinManager.h"
 #include "tests/skin/SkinGenerator.h"
 #include "tests/support/Scratch.h"
+#include "toolkit/core/Application.h"
 #include "toolkit/windows/Forms.h"
 
-namespace skintest {
+namespace mgrtest {
 
 inline std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
@@ -53,7 +54,7 @@ private:
 };
 
 // A form of the application that notes every skin command it gets.
-class SpyForm : public TForm {
+class CommandSpyForm : public TForm {
 public:
     using TForm::TForm;
     std::vector<WORD> commands;
@@ -79,10 +80,10 @@ struct FormDeleter {
         if (form) form->Free();
     }
 };
-using SpyFormPtr = std::unique_ptr<SpyForm, FormDeleter>;
+using SpyFormPtr = std::unique_ptr<CommandSpyForm, FormDeleter>;
 
 inline SpyFormPtr MakeSpyForm() {
-    SpyFormPtr form(TCustomForm::New<SpyForm>(nullptr));
+    SpyFormPtr form(TCustomForm::New<CommandSpyForm>(Application));
     form->Handle();
     return form;
 }
@@ -123,4 +124,4 @@ protected:
     }
 };
 
-}  // namespace skintest
+}  // namespace mgrtest

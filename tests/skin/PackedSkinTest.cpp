@@ -11,7 +11,7 @@
 namespace {
 
 using namespace skingen;
-using skintest::Wide;
+using mgrtest::Wide;
 
 std::unique_ptr<TacSkinConvertor> ConvertorOf(const std::vector<uint8_t>& bytes) {
     auto c = std::make_unique<TacSkinConvertor>();
@@ -115,7 +115,7 @@ TEST(PackedSkinFileTest, FreePackedDataKeepsTheUnpackedFiles) {
 }
 
 // A packed skin that cannot be read is reported, and the skin in use stays.
-class BrokenPackLoad : public skintest::ManagerTest, public ::testing::WithParamInterface<PackVariant> {};
+class BrokenPackLoad : public mgrtest::ManagerTest, public ::testing::WithParamInterface<PackVariant> {};
 
 TEST_P(BrokenPackLoad, KeepsThePreviousSkin) {
     SkinGenerator good;

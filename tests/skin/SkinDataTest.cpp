@@ -13,9 +13,9 @@
 namespace {
 
 using namespace skingen;
-using skintest::Wide;
+using mgrtest::Wide;
 
-class SkinTables : public skintest::ManagerTest, public ::testing::WithParamInterface<bool> {};
+class SkinTables : public mgrtest::ManagerTest, public ::testing::WithParamInterface<bool> {};
 
 // The pixel of the loaded image at (x, y) counted from the entry's R.
 uint32_t LoadedPixel(const TsSkinManager& m, const TsMaskData& e, int x, int y) {
@@ -128,10 +128,10 @@ INSTANTIATE_TEST_SUITE_P(FolderAndPacked, SkinTables, ::testing::Bool(),
 struct EdgeCase {
     const char* name;
     std::function<void(SkinGenerator&)> change;
-    std::function<void(const skintest::ManagerTest&, const TsSkinManager&, const SkinGenerator&)> check;
+    std::function<void(const mgrtest::ManagerTest&, const TsSkinManager&, const SkinGenerator&)> check;
 };
 
-class SkinEdgeCases : public skintest::ManagerTest, public ::testing::WithParamInterface<EdgeCase> {
+class SkinEdgeCases : public mgrtest::ManagerTest, public ::testing::WithParamInterface<EdgeCase> {
 public:
     const TsGeneralData& SectionOf(const std::string& name) const { return Section(name); }
     const TsMaskData* MaskOf(const std::string& s, const std::string& k) const { return Mask(s, k); }
@@ -313,7 +313,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SkinEdgeCases, ::testing::ValuesIn(kEdgeCases),
 
 // ---- Common sections --------------------------------------------------------------
 
-class CommonSectionsTest : public skintest::ManagerTest {};
+class CommonSectionsTest : public mgrtest::ManagerTest {};
 
 TEST_F(CommonSectionsTest, AddSectionsAndImages) {
     SkinGenerator skin;
