@@ -79,14 +79,9 @@ TBitmap* MaskSource(const TsMaskData& md) {
     return manager ? manager->MasterBitmap.get() : nullptr;
 }
 
-// One span of a tiled copy: a destination interval cut into source pieces.
-struct Span {
-    int dst, src, len;
-};
-
 // Lays pieces of length `piece` from `start` while a whole piece fits
-// before `end`, then one cut piece up to `end`; each piece reads the
-// source from `src`. No whole pieces for a piece length below 1.
+// before `end`, then one cut piece up to `end`, calling f(position,
+// length) for each. No whole pieces for a piece length below 1.
 template <class F>
 void Tile(int start, int end, int piece, F&& f) {
     int pos = start;

@@ -1,6 +1,7 @@
+// The per-control skin data: its properties, how its section resolves,
+// the background colours and records it answers, its glow, and the two
+// message fronts.
 #include "skin/library/sCommonData.h"
-
-#include <uxtheme.h>
 
 #include <algorithm>
 #include <cwctype>
@@ -814,8 +815,8 @@ bool HandleCommonMessage(TMessage& Message, TsCommonData* SkinData) {
         // which hook the menu themselves.
         case WM_UPDATEUISTATE:
             if (sd->Skinned()) return true;
-            if (control && control->HandleAllocated() && ThemeServices().ThemesEnabled())
-                SetWindowTheme(control->Handle(), nullptr, nullptr);
+            if (control && control->HandleAllocated() && ThemeServices().ThemesEnabled() && SetWindowThemeProc)
+                SetWindowThemeProc(control->Handle(), nullptr, nullptr);
             return false;
         case WM_PARENTNOTIFY:
             if (LOWORD(Message.WParam) == WM_CREATE && control) NotifyFormOfControl(control);
