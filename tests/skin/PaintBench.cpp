@@ -29,6 +29,7 @@ namespace {
 
 // Runs of each measure (the best counts); a third argument changes it.
 int runs = 5;
+constexpr int kFills = 10;
 
 double BestMs(const std::function<void()>& paint, int count = 0) {
     double best = 1e30;
@@ -136,10 +137,15 @@ int wmain(int argc, wchar_t** argv) {
             const BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
             AlphaBlend(cacheDc, 0, 0, width, height, sourceDc, 0, 0, width, height, bf);
         });
+        // A fill takes a tenth of a millisecond: ten of them a run, each
+        // in its own colour, give steadier figures.
         const double fillRect = BestMs([&] {
-            UniqueBrush brush(CreateSolidBrush(RGB(10, 120, 200)));
-            FillRect(cacheDc, &all, brush.get());
-        });
+                                    for (int i = 0; i < kFills; ++i) {
+                                        UniqueBrush brush(CreateSolidBrush(RGB(10, 120, i)));
+                                        FillRect(cacheDc, &all, brush.get());
+                                    }
+                                }) /
+                                kFills;
         std::wprintf(L"AlphaBlend %.2f 1.00\nFillRect %.2f 1.00\n", alphaBlend, fillRect);
 
         const double maskRect = BestMs([&] { DrawMaskRect(cache.get(), all, EmptyCacheInfo, masked, 1, false); });
@@ -154,7 +160,10 @@ int wmain(int argc, wchar_t** argv) {
         Report(L"CopyMasterRect(tiles)", master, alphaBlend);
         const double blend = BestMs([&] { BlendColorRect(cache.get(), all, 40, RGB(200, 30, 60)); });
         Report(L"BlendColorRect", blend, alphaBlend);
-        const double fill32 = BestMs([&] { FillRect32(cache.get(), all, RGB(10, 120, 200)); });
+        const double fill32 = BestMs([&] {
+                                  for (int i = 0; i < kFills; ++i) FillRect32(cache.get(), all, RGB(10, 120, i));
+                              }) /
+                              kFills;
         Report(L"FillRect32", fill32, fillRect);
     }
     if (!LoadTimes()) {
