@@ -5,6 +5,8 @@
 #include "common/Constants.h"
 #include "controls/forms/FcCommon.h"
 #include "controls/menus/StyMenus.h"
+#include "imaging/LibraryStartup.h"
+#include "skin/library/SkinLibraryStartup.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/core/SysUtils.h"
 #include "ui/app/InstanceMutex.h"
@@ -58,7 +60,28 @@ void FreeProgramWindows() {
     FreeWindow(frmMain);
 }
 
+namespace {
+
+// A library's unit list, started when made and stopped when it goes.
+class LibraryScope {
+public:
+    LibraryScope(void (*start)(), void (*stop)()) : stop_(stop) { start(); }
+    ~LibraryScope() { stop_(); }
+    LibraryScope(const LibraryScope&) = delete;
+    LibraryScope& operator=(const LibraryScope&) = delete;
+
+private:
+    void (*stop_)();
+};
+
+}  // namespace
+
 int VantrelixMain(const std::vector<std::wstring>& args) {
+    // The libraries' units start before anything else of the program (the
+    // skin library's "/acver" box comes before any window of ours) and stop
+    // in reverse on every way out, after the windows are gone.
+    LibraryScope imaging(&StartImagingLibrary, &StopImagingLibrary);
+    LibraryScope skin(&StartSkinLibrary, &StopSkinLibrary);
     WaitForDesktop();
     WaitForNotificationArea();
     UIMessage = RegisterWindowMessageW(kWindowMessageName);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "skin/library/acSkinPack.h"
+#include "skin/library/sSkinMenus.h"
 #include "skin/library/sStyleSimply.h"
 #include "skin/records/sMaskData.h"
 #include "toolkit/core/Collection.h"
@@ -24,11 +25,8 @@
 
 class TBitmap;
 class TPNGGraphic;
+class TJPEGImage;
 class TsSkinManager;
-class TsSkinableMenus;
-class TacMenuSupport;
-class TacAnimEffects;
-class TacSkinEffects;
 class TacProvider;
 
 // ---------------------------------------------------------------------------
@@ -162,15 +160,15 @@ public:
     void SetActive(bool value);
     TsStoredSkins* InternalSkins() const { return FBuiltInSkins.get(); }
     void SetInternalSkins(const TsStoredSkins* value);
-    TsSkinableMenus* SkinableMenus() const { return FSkinableMenus; }
+    TsSkinableMenus* SkinableMenus() const { return FSkinableMenus.get(); }
     bool SkinnedPopups() const { return FSkinnedPopups; }
     void SetSkinnedPopups(bool value);
     TStringList* CommonSections() const { return FCommonSections.get(); }
     void SetCommonSections(const TStrings& value);
     bool IsDefault() const;
     void SetIsDefault(bool value);
-    TacMenuSupport* MenuSupport() const { return FMenuSupport; }
-    TacAnimEffects* AnimEffects() const { return FAnimEffects; }
+    TacMenuSupport* MenuSupport() const { return FMenuSupport.get(); }
+    TacAnimEffects* AnimEffects() const { return FAnimEffects.get(); }
     HWND ActiveControl() const { return FActiveControl; }
     void SetActiveControl(HWND value);
     TacSkinningRules SkinningRules() const { return FSkinningRules; }
@@ -178,7 +176,7 @@ public:
     ThirdPartyList* ThirdParty() const { return FThirdParty.get(); }
     bool ExtendedBorders() const;
     void SetExtendedBorders(bool value);
-    TacSkinEffects* Effects() const { return FEffects; }
+    TacSkinEffects* Effects() const { return FEffects.get(); }
     bool AllowGlowing() const;
     void SetAllowGlowing(bool value);
     int HueOffset() const { return FHueOffset; }
@@ -192,6 +190,7 @@ public:
 
     TNotifyEvent OnAfterChange;
     TNotifyEvent OnBeforeChange;
+    TacGetExtraLineData OnGetMenuExtraLineData;
 
     // Loading and applying.
     void ReloadSkin();
@@ -284,11 +283,25 @@ protected:
 
 private:
     void ChangeSkin(const std::wstring& newName);
-    void ReloadAfterOptionChange();
+    void ReloadAfterOptionChange(bool repaint);
     void UpdateCommonDialogs();
+    void HookMainWindow();
+    void UnhookMainWindow();
+    void MainWindowHookHandler(TMessage& message, bool& handled);
+    std::wstring PackedFileName() const;
+    std::wstring ListSkins(TStrings& sl, TacSkinTypes skinType, bool withStored);
+    int FindWithParents(int skinIndex, const std::wstring& skinSection, const std::wstring& name,
+                        bool (*kind)(const TsSkinManager&, size_t, const std::wstring&, const std::wstring&),
+                        size_t count) const;
     void LoadGlobalValues();
+    void LoadMasterBitmap();
     void AddMaskFromValue(const std::wstring& section, const std::wstring& key, const std::wstring& value);
+    void AddHashMask(const std::wstring& section, const std::wstring& key, const std::wstring& value);
+    void AddJpeg(const std::wstring& section, const std::wstring& key, std::unique_ptr<TJPEGImage> img,
+                 bool mayBeTexture);
+    std::unique_ptr<TMemoryStream> SkinFileStream(const std::wstring& name, bool fromPack) const;
     std::unique_ptr<TBitmap> LoadSkinBitmap(const std::wstring& name);
+    TBitmap* KeepBitmap(std::unique_ptr<TBitmap> bmp);
     void AddCommonSectionsMasks();
     void AddCommonSectionsGeneralData();
 
@@ -297,20 +310,23 @@ private:
     std::wstring FSkinDirectory;
     bool FActive = true;
     std::unique_ptr<TsStoredSkins> FBuiltInSkins;
-    TsSkinableMenus* FSkinableMenus = nullptr;  // created with the menu skinning
+    std::unique_ptr<TsSkinableMenus> FSkinableMenus;
     bool FSkinnedPopups = true;
     std::unique_ptr<TStringList> FCommonSections;
     bool FIsDefault = false;
-    TacMenuSupport* FMenuSupport = nullptr;  // created with the menu skinning
-    TacAnimEffects* FAnimEffects = nullptr;  // created with the animation options
+    std::unique_ptr<TacMenuSupport> FMenuSupport;
+    std::unique_ptr<TacAnimEffects> FAnimEffects;
     HWND FActiveControl = nullptr;
     TacSkinningRules FSkinningRules = kAllSkinningRules;
     std::unique_ptr<ThirdPartyList> FThirdParty;
     bool FExtendedBorders = false;
-    TacSkinEffects* FEffects = nullptr;  // created with the effect options
+    std::unique_ptr<TacSkinEffects> FEffects;
     int FHueOffset = 0;
     int FSaturation = 0;
     bool mainHooked_ = false;
+    // The bitmaps and JPEG pictures that the mask and pattern tables point to.
+    std::vector<std::unique_ptr<TBitmap>> maskBitmaps_;
+    std::vector<std::unique_ptr<TJPEGImage>> patternImages_;
 };
 
 // ---------------------------------------------------------------------------
@@ -340,3 +356,13 @@ constexpr size_t kEditorRecordSize = 30646;
 // The directory resolution of GetFullSkinDirectory over the program folder
 // (with its trailing backslash).
 std::wstring ResolveSkinDirectory(const std::wstring& directory, const std::wstring& programFolder);
+
+// The border window's built-in shadow frames for an active and an inactive
+// form (the program's resources "acSHDA" and "acSHDI"), read at start-up;
+// CheckShadows copies them when the skin has no shadow image of its own.
+extern std::unique_ptr<TPNGGraphic> ShadowActivePng;
+extern std::unique_ptr<TPNGGraphic> ShadowInactivePng;
+// The unit's start-up (IsNTPlatform, the shadow pictures, the "/acver" box)
+// and shut-down, counted: the work runs once (SkinManagerStartup.cpp).
+void InitializeSSkinManager();
+void FinalizeSSkinManager();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "skin/records/GradientSteps.h"
 #include "toolkit/graphics/GraphicsTypes.h"
 
 class TBitmap;
@@ -44,15 +45,6 @@ struct TsPatternData {
 };
 using TsPatternArray = std::vector<TsPatternData>;
 
-// One step of a section's gradient.
-struct TsGradPie {
-    TColor Color1 = 0;
-    TColor Color2 = 0;
-    uint8_t Percent = 0;  // 0 ... 100
-    int32_t Mode1 = 0;    // 0 vertical, 1 horizontal, 2 four triangles
-    int32_t Mode2 = 0;
-};
-using TsGradArray = std::vector<TsGradPie>;
 // A section's steps are one array that the normal (or hot) look and the
 // section share: a change of the steps in place shows in both. Never null
 // in a loaded section (an empty array when there is no gradient).

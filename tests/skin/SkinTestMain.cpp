@@ -1,13 +1,41 @@
-// The skin test programs start the image library the way the program does,
-// and stop it after the tests.
+// The skin test programs start the image library and then the skin library
+// the way the program does, and stop them in reverse after the tests. Run
+// with "--old-skin-child DIR" the program is instead the child of the
+// version-check test: it loads the skin "Older" from DIR and exits with the
+// number of boxes the library would have shown.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 #include "imaging/LibraryStartup.h"
+#include "skin/library/SkinLibraryStartup.h"
+#include "skin/library/sSkinManager.h"
+#include "tests/skin/ManagerFixture.h"
+
+namespace {
+
+int OldSkinChild(const char* dir) {
+    mgrtest::CaughtBoxes boxes;
+    TsSkinManager manager;
+    const std::string d = dir;
+    manager.SetSkinDirectory(std::wstring(d.begin(), d.end()));
+    manager.SetSkinName(L"Older");
+    return static_cast<int>(boxes.Texts().size());
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     StartImagingLibrary();
-    const int result = RUN_ALL_TESTS();
+    StartSkinLibrary();
+    int result = 0;
+    if (argc >= 3 && std::strcmp(argv[1], "--old-skin-child") == 0)
+        result = OldSkinChild(argv[2]);
+    else
+        result = RUN_ALL_TESTS();
+    StopSkinLibrary();
     StopImagingLibrary();
     return result;
 }

@@ -1,0 +1,7 @@
+#include "skin/library/DialogSkinning.h"
+
+TacDialogWnd::~TacDialogWnd() = default;
+
+TacProvider::TacProvider(TComponent* owner) : TComponent(owner) {}
+
+TacProvider::~TacProvider() = default;

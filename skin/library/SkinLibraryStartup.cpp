@@ -1,0 +1,57 @@
+#include "skin/library/SkinLibraryStartup.h"
+
+#include <cstddef>
+
+#include "imaging/SkinCommands.h"
+#include "imaging/WindowAnimation.h"
+#include "skin/library/acGlow.h"
+#include "skin/library/sSkinManager.h"
+#include "skin/library/sSkinMenus.h"
+#include "skin/library/sStyleSimply.h"
+#include "skin/records/sMaskData.h"
+
+namespace {
+
+// The units that look system functions up or set globals (the skin command
+// senders, the animation flag with the layered-window check, the glow
+// windows), then the data and manager units in the order they link. The
+// glow unit stood third in the image library's order; nothing depends on
+// its place. sMaskData's tables are constants: nothing to prepare or free.
+constexpr TLibraryUnit kUnits[] = {
+    {L"SkinCommands", &InitializeSkinCommands, &FinalizeSkinCommands},
+    {L"WindowAnimation", &InitializeWindowAnimation, &FinalizeWindowAnimation},
+    {L"acGlow", &InitializeAcGlow, &FinalizeAcGlow},
+    {L"sMaskData", nullptr, nullptr},
+    {L"sSkinMenus", &InitializeSSkinMenus, &FinalizeSSkinMenus},
+    {L"sStyleSimply", &InitializeSStyleSimply, &FinalizeSStyleSimply},
+    {L"sSkinManager", &InitializeSSkinManager, &FinalizeSSkinManager},
+};
+
+size_t startedUnits = 0;
+
+// Stops what was started if a start fails half-way.
+class StartScope {
+public:
+    ~StartScope() {
+        if (!done) StopSkinLibrary();
+    }
+    bool done = false;
+};
+
+}  // namespace
+
+std::span<const TLibraryUnit> SkinLibraryUnits() { return kUnits; }
+
+void StartSkinLibrary() {
+    StartScope scope;
+    for (; startedUnits < std::size(kUnits); ++startedUnits)
+        if (kUnits[startedUnits].Start) kUnits[startedUnits].Start();
+    scope.done = true;
+}
+
+void StopSkinLibrary() {
+    while (startedUnits > 0) {
+        --startedUnits;
+        if (kUnits[startedUnits].Stop) kUnits[startedUnits].Stop();
+    }
+}

@@ -1,0 +1,121 @@
+// The skin library's unit start-up and shut-down in this process: what the
+// units read at start (the shadow frames, the program's icons) and what
+// they release at the end; the program's own run is StartupTest.cpp's.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "imaging/LibMessageBox.h"
+#include "imaging/acPNG.h"
+#include "skin/library/SkinLibraryStartup.h"
+#include "skin/library/sSkinManager.h"
+#include "skin/library/sSkinMenus.h"
+#include "skin/library/sStyleSimply.h"
+
+namespace {
+
+int boxesShown = 0;
+int CountBox(const MSGBOXPARAMSW*) { return ++boxesShown, IDOK; }
+
+// Alpha of a pixel of a decoded 32-bit picture.
+int AlphaAt(TPNGGraphic& picture, int x, int y) { return static_cast<const uint8_t*>(picture.ScanLine(y))[x * 4 + 3]; }
+
+// The frame of skin/library/res/make_shadows.py: 48 x 48, margins 11 (left),
+// 10 (top), 11 (right) and 12 (bottom) around a clear window rectangle, the
+// shadow dropped by one pixel, soft to nothing at the picture's edge.
+struct ShadowLook {
+    int darkest = 0;
+    int darkestY = -1;
+};
+
+ShadowLook CheckShadowFrame(TPNGGraphic* picture) {
+    ShadowLook look;
+    EXPECT_NE(picture, nullptr);
+    if (!picture) return look;
+    EXPECT_EQ(picture->Width(), 48);
+    EXPECT_EQ(picture->Height(), 48);
+    EXPECT_EQ(picture->PixelFormat(), pf32bit);
+    if (picture->Width() != 48 || picture->Height() != 48 || picture->PixelFormat() != pf32bit) return look;
+    for (int y = 0; y < 48; ++y) {
+        for (int x = 0; x < 48; ++x) {
+            const int a = AlphaAt(*picture, x, y);
+            const bool inside = x >= 11 && x < 37 && y >= 10 && y < 36;
+            const bool edge = x == 0 || y == 0 || x == 47 || y == 47;
+            if (inside || edge) {
+                EXPECT_EQ(a, 0) << x << "," << y;
+            }
+            if (a > look.darkest) look = {a, y};
+        }
+    }
+    return look;
+}
+
+TEST(SkinUnitsTest, StartReadsTheShadowFramesAndIconsStopReleasesWhatTheUnitsHold) {
+    auto savedBox = LibMessageBoxIndirect;
+    LibMessageBoxIndirect = &CountBox;
+    boxesShown = 0;
+    StartSkinLibrary();
+    // This program was not started with "/acver".
+    EXPECT_EQ(boxesShown, 0);
+
+    const ShadowLook active = CheckShadowFrame(ShadowActivePng.get());
+    const ShadowLook inactive = CheckShadowFrame(ShadowInactivePng.get());
+    // The shadow falls below the form, and the active form's is darker.
+    EXPECT_GE(active.darkestY, 36);
+    EXPECT_GE(inactive.darkestY, 36);
+    EXPECT_GT(active.darkest, inactive.darkest);
+    EXPECT_GT(inactive.darkest, 0);
+    // The program file's shell icons (the shell gives every program one).
+    ASSERT_NE(AppIconSmall, nullptr);
+    ASSERT_NE(AppIconLarge, nullptr);
+    EXPECT_LT(AppIconSmall->Width(), AppIconLarge->Width());
+
+    AddSkinnedForm(reinterpret_cast<TCustomForm*>(0x1000));
+    UpdatedSectionName = L"BUTTON";
+    MenuInfoCache.emplace_back().Bmp = std::make_unique<TBitmap>();
+    ExtraLineCaption = L"Extra";
+    ExtraLineSection = L"EXTRALINE";
+
+    StopSkinLibrary();
+    EXPECT_EQ(ShadowActivePng, nullptr);
+    EXPECT_EQ(ShadowInactivePng, nullptr);
+    EXPECT_EQ(AppIconSmall, nullptr);
+    EXPECT_EQ(AppIconLarge, nullptr);
+    EXPECT_TRUE(SkinnedForms.empty());
+    EXPECT_TRUE(UpdatedSectionName.empty());
+    EXPECT_TRUE(MenuInfoCache.empty());
+    EXPECT_TRUE(ExtraLineCaption.empty());
+    EXPECT_TRUE(ExtraLineSection.empty());
+    LibMessageBoxIndirect = savedBox;
+}
+
+TEST(SkinUnitsTest, AUnitStartedTwiceStopsWithItsLastUser) {
+    struct Row {
+        const char* name;
+        void (*start)();
+        void (*stop)();
+        bool (*holds)();
+    } rows[] = {
+        {"sSkinManager", &InitializeSSkinManager, &FinalizeSSkinManager, [] { return ShadowActivePng != nullptr; }},
+        {"sStyleSimply", &InitializeSStyleSimply, &FinalizeSStyleSimply, [] { return AppIconSmall != nullptr; }},
+        {"sSkinMenus", &InitializeSSkinMenus, &FinalizeSSkinMenus, [] { return !ExtraLineCaption.empty(); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.start();
+        row.start();
+        ExtraLineCaption = L"Extra";
+        row.stop();
+        EXPECT_TRUE(row.holds());
+        row.stop();
+        EXPECT_FALSE(row.holds());
+        // A stop without a start is harmless.
+        row.stop();
+        ExtraLineCaption.clear();
+    }
+}
+
+}  // namespace
