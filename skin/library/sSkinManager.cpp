@@ -351,13 +351,15 @@ void TsSkinManager::SetAllowGlowing(bool value) { FEffects->SetAllowGlowing(valu
 void TsSkinManager::SetHueOffset(int value) {
     if (value == FHueOffset) return;
     FHueOffset = value;
-    if (FActive && !HasState(csLoading)) ReloadAfterOptionChange(!NonAutoUpdate);
+    // Without a loaded skin there is nothing to recolour: the next load applies it.
+    if (FActive && SkinData->Active && !HasState(csLoading)) ReloadAfterOptionChange(!NonAutoUpdate);
 }
 
 void TsSkinManager::SetSaturation(int value) {
     if (value == FSaturation) return;
     FSaturation = value;
-    if (FActive && !HasState(csLoading)) ReloadAfterOptionChange(!NonAutoUpdate);
+    // Without a loaded skin there is nothing to recolour: the next load applies it.
+    if (FActive && SkinData->Active && !HasState(csLoading)) ReloadAfterOptionChange(!NonAutoUpdate);
 }
 
 TacSkinInfo TsSkinManager::SkinInfo() const {
@@ -783,7 +785,10 @@ void TsSkinManager::ChangeSkinHue(int value) {
                 TsMaskData& m = ma[static_cast<size_t>(i)];
                 if (m.Bmp) {
                     keep.insert(m.Bmp);
-                } else if (MasterBitmap && !MasterBitmap->Empty()) {
+                } else if (MasterBitmap && !MasterBitmap->Empty() && m.R.left >= 0 && m.R.top >= 0 &&
+                           m.R.left < m.R.right && m.R.top < m.R.bottom && m.R.right <= MasterBitmap->Width() &&
+                           m.R.bottom <= MasterBitmap->Height()) {
+                    // Only a rectangle that lies inside the master bitmap can be kept.
                     Saved s{m.R, std::make_unique<TBitmap>(m.R.right - m.R.left, m.R.bottom - m.R.top, pf32bit)};
                     for (int y = 0; y < s.copy->Height(); ++y)
                         memcpy(s.copy->ScanLine(y),

@@ -8,6 +8,7 @@
 
 #include "skin/library/acSkinPack.h"
 #include "tests/skin/ManagerFixture.h"
+#include "tests/support/Scratch.h"
 #include "toolkit/graphics/Bitmap.h"
 
 namespace {
@@ -393,6 +394,73 @@ TEST(MaskGeometryTest, BorderWidthsTakeTheBandThenTheBorderThenTheState) {
     EXPECT_EQ(manager.MaskWidthLeft(2), 30);
     EXPECT_EQ(manager.MaskWidthTop(2), 20);
     manager.ma.clear();
+}
+
+}  // namespace
+
+namespace {
+
+using namespace skingen;
+
+// Values a hand-edited or damaged skin may hold: each loads without a
+// crash, either skipped or as a load error the box reports.
+TEST(HostileValuesTest, SkippedOrReportedNeverFatal) {
+    struct Row {
+        const char* value;
+        bool error;
+    };
+    const Row rows[] = {
+        {"!MISSING.BMP!3!1!0", false},
+        {"!NOEXTENSION!3!1!0", false},
+        {"!x!y!z", false},
+        {"!BUTTON_BORDERSMASK.BMP!abc!def!9999!-5!-5!-5!-5!x", false},
+        {"MISSING.BMP", false},
+        {"@abc", true},
+        {"^0001,0002", true},
+        {"~0000,0000,9999,9999,xx", true},
+        {"@-100,-100,9000,9000,3,1", false},
+        {"#(a,b,c,d)(x,y)", false},
+        {"#(100000,100000,-5,-5)(0,-3,-7,-9)", false},
+        {"#", false},
+        {"MISSING.JPG", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.value);
+        mgrtest::CaughtBoxes boxes;
+        ScratchDir dir(L"hostile");
+        SkinGenerator skin;
+        skin.Set("GLOBALINFO", "BIKEEPHUE", 1);
+        skin.Set("GLOBALINFO", "SICONMIN", row.value);  // a title button kept from the hue change
+        ASSERT_TRUE(skin.WriteFolder(dir / L"Odd"));
+        TsSkinManager manager;
+        manager.SetSkinDirectory(dir.path());
+        manager.SetHueOffset(30);
+        manager.SetSkinName(L"Odd");
+        EXPECT_EQ(boxes.Texts().size(), row.error ? 1u : 0u);
+        if (!row.error) {
+            EXPECT_TRUE(manager.SkinData->Active);
+            EXPECT_EQ(manager.GetSkinIndex(L"PANEL") >= 0, true);
+        }
+    }
+}
+
+TEST(HostileValuesTest, BadStrictNumbersAndMissingFolders) {
+    mgrtest::CaughtBoxes boxes;
+    ScratchDir dir(L"hostile");
+    SkinGenerator skin;
+    skin.Set("GLOBALINFO", "SHADOW1OFFSET", "1e9");
+    skin.Set("GLOBALINFO", "VERSION", "seven");
+    skin.Set("BUTTON", "STATES", "many");
+    ASSERT_TRUE(skin.WriteFolder(dir / L"Odd"));
+    TsSkinManager manager;
+    manager.SetSkinDirectory(dir.path() + L"Nowhere\\");
+    manager.SetSkinName(L"Odd");
+    EXPECT_FALSE(manager.Active());  // nothing there and no stored skins
+    EXPECT_TRUE(boxes.Texts().empty());
+    manager.SetSkinDirectory(dir.path());
+    manager.SetActive(true);
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_NE(boxes.Texts()[0].find(L"1e9"), std::wstring::npos);
 }
 
 }  // namespace
