@@ -89,7 +89,8 @@ TEST_P(SkinTables, GlobalValuesAndNamedIndexes) {
     Load(skin, GetParam());
     const TsSkinData& d = *manager->SkinData;
     EXPECT_DOUBLE_EQ(d.Version, 7.5);
-    EXPECT_EQ(d.Author, L"Vantrelix tests");
+    const std::string author = skin.Value("GLOBALINFO", "AUTHOR");
+    EXPECT_EQ(d.Author, std::wstring(author.begin(), author.end()));
     EXPECT_EQ(d.ExTitleHeight, skin.Int("GLOBALINFO", "TITLEHEIGHT"));
     EXPECT_EQ(d.ExMaxHeight, skin.Int("GLOBALINFO", "MAXHEIGHT"));
     EXPECT_EQ(d.ExContentOffs, skin.Int("GLOBALINFO", "FORMOFFSET"));
