@@ -41,6 +41,29 @@ bool Capture(HWND window, const std::wstring& file, int margin = 0) {
     return pngwrite::Write(file, dib.bits, w, h);
 }
 
+// Dark pixels (the texts are dark on white) in the first or last column of
+// the window's client area on the screen: a text that runs into the edge,
+// where the window cuts it.
+bool InkAtSideEdges(HWND window) {
+    RECT r{};
+    GetClientRect(window, &r);
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    const int w = r.right, h = r.bottom;
+    if (w <= 0 || h <= 0) return false;
+    TestDib dib(w, h);
+    HDC screen = GetDC(nullptr);
+    BitBlt(dib.dc, 0, 0, w, h, screen, origin.x, origin.y, SRCCOPY);
+    ReleaseDC(nullptr, screen);
+    GdiFlush();
+    for (int y = 0; y < h; ++y)
+        for (int x : {0, w - 1}) {
+            const COLORREF c = dib.At(x, y);
+            if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128) return true;
+        }
+    return false;
+}
+
 // The shadow's premultiplied picture composed over white, with the screen
 // image of its target window pasted where the window lies in the band.
 bool WriteShadowPicture(TBitmap* premultiplied, HWND target, int margin, const std::wstring& file) {
@@ -234,20 +257,31 @@ TEST_F(Gallery, BitmapEditsFocusedAndUnfocused) {
     edit->SetLeftGlyph(&glyph);
     edit->Edit()->SetText(L"svchost.exe");
 
-    auto* ip = new TFwBmpEditIP(form);
-    ip->SetParent(form);
-    ip->SetBounds(12, 100, 149, 21);
-    SkinBmpEditIP(ip, L"Edit", clWhite);
-    TBitmap ipFocused;
-    PngResToBitmap(L"Edit", &ipFocused, clWhite);
-    BlendBitmapColor(&ipFocused, 60, GrafGreenColor);
-    ip->SetBmpBevelFocused(&ipFocused);
-    const wchar_t* octets[] = {L"192", L"168", L"0", L"10"};
-    for (int i = 0; i < 4; ++i) ip->EditIP(i)->SetText(octets[i]);
+    // The address fields as the rule dialogs have them: their size, frame
+    // and font, the same frame when focused; one with the widest octets.
+    const wchar_t* addresses[][4] = {{L"192", L"168", L"0", L"10"}, {L"255", L"255", L"255", L"255"}};
+    std::vector<TFwBmpEditIP*> fields;
+    for (int i = 0; i < 2; ++i) {
+        auto* ip = new TFwBmpEditIP(form);
+        ip->SetParent(form);
+        ip->Font()->SetName(GrafFontName);
+        ip->Font()->SetHeight(-14);
+        ip->SetBounds(12 + i * 215, 100, 200, 34);
+        SkinBmpEditIP(ip, L"Edit2", clWhite);  // no focused frame, as in the dialogs
+        for (int octet = 0; octet < 4; ++octet) ip->EditIP(octet)->SetText(addresses[i][octet]);
+        fields.push_back(ip);
+    }
+    TFwBmpEditIP* ip = fields[0];
 
     NewLabel(12, 12, L"Search edit");
     NewLabel(12, 82, L"Address edit");
-    ShowAt(320, 140);
+    ShowAt(440, 150);
+    // No digit runs into an octet's edge, where the edit would cut it.
+    for (TFwBmpEditIP* field : fields)
+        for (int octet = 0; octet < 4; ++octet)
+            EXPECT_FALSE(InkAtSideEdges(field->EditIP(octet)->Handle()))
+                << field->EditIP(octet)->Text() << " in octet " << octet + 1;
+    EXPECT_FALSE(InkAtSideEdges(edit->Edit()->Handle()));
     SetForegroundWindow(form->Handle());
     edit->Edit()->SetFocus();
     Pump(100);
