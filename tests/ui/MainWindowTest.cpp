@@ -999,10 +999,29 @@ TEST_F(MainWindowTest, UpdateGuardControlsShowsTheStateEverywhere) {
         EXPECT_EQ(m->TrayIcon1->AnimateInterval(), 135u) << on;
         ASSERT_NE(m->TrayIcon1->Icon(), nullptr);
         EXPECT_EQ(m->PopupItem10->Visible(), !on) << on;
-        EXPECT_EQ(m->JvGIF3->Animate(), on) << on;
-        EXPECT_EQ(m->JvGIF4->Animate(), on) << on;
         EXPECT_EQ(m->FrGuardBlock1->FFadeValue, 100);
     }
+    // The activity animations run while protection is on and the window
+    // shows, and stand still while it is hidden in the tray.
+    for (bool shown : {false, true, false}) {
+        if (shown)
+            m->ShowMainWindow();
+        else
+            m->Hide();
+        for (bool on : {false, true}) {
+            Globalparams.GuardState = on;
+            m->UpdateGuardControls();
+            EXPECT_EQ(m->JvGIF3->Animate(), on && shown) << on << shown;
+            EXPECT_EQ(m->JvGIF4->Animate(), on && shown) << on << shown;
+        }
+    }
+    // Hiding and showing alone stop and start them.
+    m->ShowMainWindow();
+    EXPECT_TRUE(m->JvGIF3->Animate());
+    m->Hide();
+    EXPECT_FALSE(m->JvGIF3->Animate());
+    m->ShowMainWindow();
+    EXPECT_TRUE(m->JvGIF4->Animate());
 }
 
 // A store whose settings cannot be written: the root is a volatile key, under

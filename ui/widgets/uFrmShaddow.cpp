@@ -9,6 +9,7 @@
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/LayeredWindows.h"
 #include "ui/app/ResourceLoad.h"
+#include "ui/app/StartupTimes.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ struct TPixels {
 // resource or it is no readable PNG (the shadow then stays transparent
 // instead of taking the user interface down).
 TPixels LoadPngPixels(const std::wstring& name) {
+    const TStartupPart timed(L"artwork");
     TMemoryStream stream;
     if (name.empty() || !LoadResourceToStream(stream, name)) return {};
     TPNGGraphic png;

@@ -10,6 +10,7 @@
 #include "controls/forms/FcCmboBx.h"
 #include "imaging/PngImage.h"
 #include "toolkit/graphics/GdiScopes.h"
+#include "ui/app/StartupTimes.h"
 #include "ui/app/uLang.h"
 #include "ui/widgets/FwBmpEdit.h"
 #include "ui/widgets/FwBmpEditIP.h"
@@ -57,6 +58,7 @@ TPngImage* BackButtonHotPicture() {
 }
 
 std::unique_ptr<TPngImage> LoadPngResource(const std::wstring& name) {
+    const TStartupPart timed(L"artwork");
     auto png = std::make_unique<TPngImage>();
     png->LoadFromResourceName(GetModuleHandleW(nullptr), name);
     return png;
