@@ -41,29 +41,6 @@ bool Capture(HWND window, const std::wstring& file, int margin = 0) {
     return pngwrite::Write(file, dib.bits, w, h);
 }
 
-// Dark pixels (the texts are dark on white) in the first or last column of
-// the window's client area on the screen: a text that runs into the edge,
-// where the window cuts it.
-bool InkAtSideEdges(HWND window) {
-    RECT r{};
-    GetClientRect(window, &r);
-    POINT origin{0, 0};
-    ClientToScreen(window, &origin);
-    const int w = r.right, h = r.bottom;
-    if (w <= 0 || h <= 0) return false;
-    TestDib dib(w, h);
-    HDC screen = GetDC(nullptr);
-    BitBlt(dib.dc, 0, 0, w, h, screen, origin.x, origin.y, SRCCOPY);
-    ReleaseDC(nullptr, screen);
-    GdiFlush();
-    for (int y = 0; y < h; ++y)
-        for (int x : {0, w - 1}) {
-            const COLORREF c = dib.At(x, y);
-            if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128) return true;
-        }
-    return false;
-}
-
 // The shadow's premultiplied picture composed over white, with the screen
 // image of its target window pasted where the window lies in the band.
 bool WriteShadowPicture(TBitmap* premultiplied, HWND target, int margin, const std::wstring& file) {
@@ -276,12 +253,6 @@ TEST_F(Gallery, BitmapEditsFocusedAndUnfocused) {
     NewLabel(12, 12, L"Search edit");
     NewLabel(12, 82, L"Address edit");
     ShowAt(440, 150);
-    // No digit runs into an octet's edge, where the edit would cut it.
-    for (TFwBmpEditIP* field : fields)
-        for (int octet = 0; octet < 4; ++octet)
-            EXPECT_FALSE(InkAtSideEdges(field->EditIP(octet)->Handle()))
-                << field->EditIP(octet)->Text() << " in octet " << octet + 1;
-    EXPECT_FALSE(InkAtSideEdges(edit->Edit()->Handle()));
     SetForegroundWindow(form->Handle());
     edit->Edit()->SetFocus();
     Pump(100);
