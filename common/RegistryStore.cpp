@@ -297,3 +297,14 @@ std::vector<StoreNamedValue> StoreKeyValues(HKEY key, const StoreKeyInfo& info) 
     }
     return values;
 }
+
+bool StoreChangeWatch::Arm(HKEY key) {
+    armed_ = false;
+    if (!event_) event_.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!event_ || !ResetEvent(event_.get())) return false;
+    armed_ = RegNotifyChangeKeyValue(key, TRUE, REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET, event_.get(),
+                                     TRUE) == ERROR_SUCCESS;
+    return armed_;
+}
+
+bool StoreChangeWatch::Changed() const { return !armed_ || WaitForSingleObject(event_.get(), 0) != WAIT_TIMEOUT; }

@@ -106,3 +106,21 @@ struct StoreNamedValue {
     DWORD number = 0;
 };
 std::vector<StoreNamedValue> StoreKeyValues(HKEY key, const StoreKeyInfo& info);
+
+// ---- Watching a key ------------------------------------------------------------------
+// Whether anything below an open key changed (a value set or deleted, a
+// subkey made or deleted, at any depth) since the watch was armed: one wait
+// instead of a question to every subkey. The key must stay open while the
+// watch is armed; closing it ends the watch.
+class StoreChangeWatch {
+public:
+    // Arms (or re-arms) the watch on key; false when the system refuses.
+    bool Arm(HKEY key);
+    // True when something changed since Arm, and whenever the watch is not armed.
+    bool Changed() const;
+    void Disarm() { armed_ = false; }
+
+private:
+    UniqueHandle event_;
+    bool armed_ = false;
+};

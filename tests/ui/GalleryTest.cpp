@@ -234,20 +234,25 @@ TEST_F(Gallery, BitmapEditsFocusedAndUnfocused) {
     edit->SetLeftGlyph(&glyph);
     edit->Edit()->SetText(L"svchost.exe");
 
-    auto* ip = new TFwBmpEditIP(form);
-    ip->SetParent(form);
-    ip->SetBounds(12, 100, 149, 21);
-    SkinBmpEditIP(ip, L"Edit", clWhite);
-    TBitmap ipFocused;
-    PngResToBitmap(L"Edit", &ipFocused, clWhite);
-    BlendBitmapColor(&ipFocused, 60, GrafGreenColor);
-    ip->SetBmpBevelFocused(&ipFocused);
-    const wchar_t* octets[] = {L"192", L"168", L"0", L"10"};
-    for (int i = 0; i < 4; ++i) ip->EditIP(i)->SetText(octets[i]);
+    // The address fields as the rule dialogs have them: their size, frame
+    // and font, the same frame when focused; one with the widest octets.
+    const wchar_t* addresses[][4] = {{L"192", L"168", L"0", L"10"}, {L"255", L"255", L"255", L"255"}};
+    std::vector<TFwBmpEditIP*> fields;
+    for (int i = 0; i < 2; ++i) {
+        auto* ip = new TFwBmpEditIP(form);
+        ip->SetParent(form);
+        ip->Font()->SetName(GrafFontName);
+        ip->Font()->SetHeight(-14);
+        ip->SetBounds(12 + i * 215, 100, 200, 34);
+        SkinBmpEditIP(ip, L"Edit2", clWhite);  // no focused frame, as in the dialogs
+        for (int octet = 0; octet < 4; ++octet) ip->EditIP(octet)->SetText(addresses[i][octet]);
+        fields.push_back(ip);
+    }
+    TFwBmpEditIP* ip = fields[0];
 
     NewLabel(12, 12, L"Search edit");
     NewLabel(12, 82, L"Address edit");
-    ShowAt(320, 140);
+    ShowAt(440, 150);
     SetForegroundWindow(form->Handle());
     edit->Edit()->SetFocus();
     Pump(100);

@@ -831,6 +831,39 @@ TEST_F(AllWindowsTest, EveryPageShowsItsBackButtonFromItsFirstShow) {
     }
 }
 
+// The main window's grey band under its top band is the only one above a
+// page: the page's first rows are the page's white, on every page. Each page
+// is also saved as the main window shows it.
+TEST_F(AllWindowsTest, OneGreyBandAboveEveryPage) {
+    StartAll();
+    const struct {
+        int tab;
+        const char* name;
+        const wchar_t* picture;
+    } pages[] = {{2, "statistics", L"main_stats.png"},
+                 {3, "connections", L"main_connections.png"},
+                 {4, "settings", L"main_settings.png"},
+                 {5, "allowed list", L"main_rules_trusted.png"},
+                 {6, "blocked list", L"main_rules_blocked.png"}};
+    const RECT band = ScreenBounds(frmMain->ImgMainStrip);
+    for (const auto& page : pages) {
+        frmMain->SetActiveTab(page.tab, 1);
+        frmMain->Repaint();
+        Pump(60);
+        SaveScreenshot(frmMain->Handle(), page.picture);
+        // Two columns where no page draws anything in its first 20 rows.
+        TestDib dib(frmMain->Width(), 20);
+        HDC screen = GetDC(nullptr);
+        BitBlt(dib.dc, 0, 0, dib.width, dib.height, screen, band.left, band.bottom, SRCCOPY);
+        ReleaseDC(nullptr, screen);
+        for (int x : {300, 450})
+            for (int y = 0; y < dib.height; ++y)
+                EXPECT_EQ(dib.At(x, y), RGB(255, 255, 255)) << page.name << " at " << x << ", " << y;
+        // The main band itself is there above it.
+        EXPECT_NE(frmMain->ImgMainStrip->Picture()->Bitmap()->Canvas()->Pixel(300, 10), clWhite) << page.name;
+    }
+}
+
 // Choosing a language in the settings page's list re-captions every window
 // there is and stores the choice; windowed buttons carry it as their text.
 TEST_F(AllWindowsTest, ChoosingALanguageReCaptionsEveryWindowAndStoresIt) {
@@ -966,10 +999,29 @@ TEST_F(MainWindowTest, UpdateGuardControlsShowsTheStateEverywhere) {
         EXPECT_EQ(m->TrayIcon1->AnimateInterval(), 135u) << on;
         ASSERT_NE(m->TrayIcon1->Icon(), nullptr);
         EXPECT_EQ(m->PopupItem10->Visible(), !on) << on;
-        EXPECT_EQ(m->JvGIF3->Animate(), on) << on;
-        EXPECT_EQ(m->JvGIF4->Animate(), on) << on;
         EXPECT_EQ(m->FrGuardBlock1->FFadeValue, 100);
     }
+    // The activity animations run while protection is on and the window
+    // shows, and stand still while it is hidden in the tray.
+    for (bool shown : {false, true, false}) {
+        if (shown)
+            m->ShowMainWindow();
+        else
+            m->Hide();
+        for (bool on : {false, true}) {
+            Globalparams.GuardState = on;
+            m->UpdateGuardControls();
+            EXPECT_EQ(m->JvGIF3->Animate(), on && shown) << on << shown;
+            EXPECT_EQ(m->JvGIF4->Animate(), on && shown) << on << shown;
+        }
+    }
+    // Hiding and showing alone stop and start them.
+    m->ShowMainWindow();
+    EXPECT_TRUE(m->JvGIF3->Animate());
+    m->Hide();
+    EXPECT_FALSE(m->JvGIF3->Animate());
+    m->ShowMainWindow();
+    EXPECT_TRUE(m->JvGIF4->Animate());
 }
 
 // A store whose settings cannot be written: the root is a volatile key, under

@@ -2,8 +2,11 @@
 // shell on the product's own tree (saved first and put back at the end): the start until the main window exists
 // (less the service start's fixed wait), the private bytes after a minute
 // idle, and how long a question written by the provider takes to reach the
-// screen. Prints them beside their targets; not a test (run it by hand
-// under Wine on a display). "ui_bench 5" idles 5 s instead of 60.
+// screen. Prints them beside their targets, with the start split into the
+// parts the program times for it (VX_STARTUP_TIMES): the fonts' installation,
+// the artwork's decoding and, at the window's first show, the embedding of
+// its pages. Not a test (run it by hand under Wine on a display).
+// "ui_bench 5" idles 5 s instead of 60.
 #include <windows.h>
 
 #include <psapi.h>
@@ -11,6 +14,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -56,6 +61,52 @@ double PrivateMegabytes(HANDLE process) {
     return bytes / (1024.0 * 1024.0);
 }
 
+// The parts' times the program wrote: total milliseconds and runs by part.
+struct PartTimes {
+    std::map<std::string, std::pair<double, int>> parts;
+    double Ms(const std::string& part) const {
+        const auto it = parts.find(part);
+        return it == parts.end() ? 0 : it->second.first;
+    }
+    int Runs(const std::string& part) const {
+        const auto it = parts.find(part);
+        return it == parts.end() ? 0 : it->second.second;
+    }
+};
+
+PartTimes ReadPartTimes(const std::wstring& file) {
+    PartTimes times;
+    FILE* in = _wfopen(file.c_str(), L"r");
+    if (!in) return times;
+    char buffer[160];
+    while (std::fgets(buffer, sizeof buffer, in)) {
+        std::string line = buffer;
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        const size_t cut = line.find_last_of(' ');
+        if (cut == std::string::npos) continue;
+        auto& [ms, runs] = times.parts[line.substr(0, cut)];
+        ms += std::strtod(line.c_str() + cut + 1, nullptr);
+        ++runs;
+    }
+    std::fclose(in);
+    return times;
+}
+
+// The first show of the main window, asked for with the program's own
+// window message (as a second start of the program sends it); the
+// milliseconds until the window is visible, or -1.
+double ShowMainWindow(DWORD pid) {
+    HWND main = FindProcessWindow(pid, L"TfrmMain");
+    if (!main) return -1;
+    const Clock::time_point asked = Clock::now();
+    PostMessageW(main, RegisterWindowMessageW(kWindowMessageName), 0, 0);
+    if (!WaitFor([&] { return IsWindowVisible(main) != FALSE; }, 10000)) return -1;
+    const double ms = MsSince(asked);
+    // Back to the tray, as the user would close it.
+    PostMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    return ms;
+}
+
 void Ask(const std::wstring& path) {
     const std::wstring q = StorePath(kKeyRulesOld, GetPathHash(path));
     StoreWriteString(q, L"path", path);
@@ -98,6 +149,11 @@ std::vector<double> QuestionLatencies(DWORD pid) {
 
 int Run(int idleSeconds) {
     const SavedProductData saved;
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring timesFile = std::wstring(temp) + L"vx_startup_times.txt";
+    DeleteFileW(timesFile.c_str());
+    SetEnvironmentVariableW(L"VX_STARTUP_TIMES", timesFile.c_str());
     FakeShellSession shell(BuiltProgram(UI_FAKE_SHELL_EXE));
     ResetProductTree();
     ChildProcess ui;
@@ -115,6 +171,10 @@ int Run(int idleSeconds) {
 
     Sleep(static_cast<DWORD>(idleSeconds) * 1000);
     const double idleMb = PrivateMegabytes(ui.Handle());
+    const PartTimes start = ReadPartTimes(timesFile);
+    const double showMs = ShowMainWindow(ui.Pid());
+    Sleep(500);
+    const PartTimes shown = ReadPartTimes(timesFile);
 
     const std::vector<double> latencies = QuestionLatencies(ui.Pid());
     const double busyMb = PrivateMegabytes(ui.Handle());
@@ -122,6 +182,16 @@ int Run(int idleSeconds) {
 
     std::printf("start-up until the main window exists, less the %.0f ms wait: %7.0f ms  (target <= 400 ms: %s)\n",
                 kServiceStartWaitMs, startMs, Verdict(startMs <= 400));
+    const double fonts = start.Ms("fonts"), artwork = start.Ms("artwork");
+    std::printf("  of which font installation:                          %7.0f ms\n", fonts);
+    std::printf("  of which artwork decoding (%3d pictures):            %7.0f ms\n", start.Runs("artwork"), artwork);
+    std::printf("  the rest (process start, waits, windows, tray icon): %7.0f ms\n", startMs - fonts - artwork);
+    const double firstShow = shown.Ms("first show");
+    std::printf("first show of the main window until visible:           %7.0f ms  (target <= 400 ms: %s)\n", showMs,
+                Verdict(showMs >= 0 && showMs <= 400));
+    std::printf("  of which the pages' embedding:                       %7.0f ms\n", firstShow);
+    std::printf("  of which artwork decoded at the show (%3d pictures): %7.0f ms\n",
+                shown.Runs("artwork") - start.Runs("artwork"), shown.Ms("artwork") - artwork);
     std::printf("private bytes after %d s idle:                        %7.1f MB  (target <= 32 MB: %s)\n", idleSeconds,
                 idleMb, Verdict(idleMb >= 0 && idleMb <= 32));
     std::printf("private bytes after the questions:                      %7.1f MB\n", busyMb);

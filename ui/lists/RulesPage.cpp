@@ -58,6 +58,9 @@ void TFrmRulesPage::CreateControls() {
     ImgStrip->SetAnchors({akLeft, akTop, akRight});
     ImgStrip->SetStretch(true);
     ImgStrip->SetParent(PanelBody);
+    // Every page shows below the main window's own band (ImgMainStrip): the
+    // page's band would double it, so it stays hidden.
+    ImgStrip->SetVisible(false);
     LbTitle = new TLabel(this);
     LbTitle->SetLeft(20);
     LbTitle->SetTop(21);

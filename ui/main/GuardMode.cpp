@@ -8,12 +8,14 @@
 #include "common/StoreContract.h"
 #include "controls/forms/FcBmpBtn.h"
 #include "imaging/PngImage.h"
+#include "toolkit/core/Application.h"
 #include "toolkit/graphics/ImageList.h"
 #include "toolkit/windows/AnimatedImage.h"
 #include "toolkit/windows/ExtCtrls.h"
 #include "toolkit/windows/Menus.h"
 #include "toolkit/windows/TrayIcon.h"
 #include "ui/app/GlobalParams.h"
+#include "ui/app/StartupTimes.h"
 #include "ui/app/uLang.h"
 #include "ui/dialogs/DialogBridge.h"
 #include "ui/main/uFrGuardBlock.h"
@@ -43,6 +45,7 @@ constexpr UINT kTrayFrameMs = 135;
 
 void LoadFrames(TImageList* list, const wchar_t* prefix) {
     if (list->Count() > 0) return;
+    const TStartupPart timed(L"artwork");
     for (int i = 1; i <= 4; ++i) {
         TPngImage png;
         png.LoadFromResourceName(GetModuleHandleW(nullptr), prefix + std::to_wstring(i));
@@ -77,8 +80,7 @@ void TfrmMain::UpdateGuardControls() {
         FrGuardBlock1->DrawImage(false);
         TrayIcon1->SetAnimate(false);
         PopupItem10->SetVisible(!on);
-        JvGIF3->SetAnimate(on);
-        JvGIF4->SetAnimate(on);
+        RunActivityAnimations();
         LoadFrames(ImgsTrayIcon1, L"trayanim1_");
         LoadFrames(ImgsTrayIcon2, L"trayanim2_");
         TrayIcon1->SetIcons(on ? ImgsTrayIcon1 : ImgsTrayIcon2);
@@ -89,6 +91,13 @@ void TfrmMain::UpdateGuardControls() {
     } catch (...) {
         // A picture that cannot be loaded leaves the display as it was.
     }
+}
+
+void TfrmMain::RunActivityAnimations() {
+    const bool seen =
+        Visible() && !(HandleAllocated() && IsIconic(Handle())) && !(Application && Application->Minimized());
+    for (TAnimatedImage* gif : {JvGIF3, JvGIF4})
+        if (gif) gif->SetAnimate(Globalparams.GuardState && seen);
 }
 
 void TfrmMain::SetActiveBlockMode2(const std::wstring& AMode) {

@@ -12,6 +12,7 @@
 #include "toolkit/core/Streams.h"
 #include "toolkit/core/SysUtils.h"
 #include "ui/app/ResourceLoad.h"
+#include "ui/app/StartupTimes.h"
 #include "ui/app/UiErrorLog.h"
 #include "ui/app/UiPlatform.h"
 #include "ui/app/uCommon.h"
@@ -82,6 +83,7 @@ void TfrmMain::FontFileFailure(TObject*, const std::wstring&, zc::TZcProcessOper
 }
 
 void TfrmMain::ExtractFonts() {
+    const TStartupPart timed(L"fonts");
     std::wstring lastTarget;
     try {
         const std::wstring fontsFolder = GetShellFolder(CSIDL_FONTS);

@@ -53,22 +53,27 @@ struct WatchedKey {
     std::vector<StoreNamedValue> values;
 };
 
-// TraffData or Connections with its subkeys, kept between rounds so that an
-// unchanged folder or key costs one registry call (its write time) instead
-// of a walk, an open, a read per value and a close.
+// TraffData or Connections with its subkeys, kept between rounds. A round
+// in which nothing below the folder was written costs two registry calls
+// (the folder's state and its change watch); otherwise an unchanged key
+// costs one (its write time) instead of a walk, an open, a read per value
+// and a close.
 struct WatchedFolder {
-    explicit WatchedFolder(const wchar_t* name) : folder(name) {}
+    WatchedFolder(const wchar_t* name, bool values) : folder(name), readValues(values) {}
 
     const wchar_t* folder;
+    bool readValues;  // a changed subkey's values are read for the visit
     HKEY hive = nullptr;
     std::wstring root;
     UniqueHKey key;
     WriteWatch watch;
+    StoreChangeWatch change;
     std::vector<WatchedKey> subkeys;
 
     void Clear() {
         key.reset();
         watch.Forget();
+        change.Disarm();
         subkeys.clear();
     }
 
@@ -84,11 +89,13 @@ struct WatchedFolder {
         for (int attempt = 0; attempt < 2; ++attempt) {
             if (!key) {
                 watch.Forget();
+                change.Disarm();
                 key = StoreOpen(folder);
                 if (!key) break;
             }
             if (StoreQueryKeyInfo(key.get(), info)) return true;
             key.reset();  // deleted since the last round
+            change.Disarm();
         }
         Clear();
         return false;
@@ -111,11 +118,20 @@ struct WatchedFolder {
     }
 
     // Calls visit(subkey, changed) with each subkey, its values read again
-    // when it changed since they were last read.
+    // (when the folder reads values) when it changed since they were last read.
     template <class F>
     void Visit(F visit) {
         StoreKeyInfo info;
         if (!Query(info)) return;
+        // Nothing written below the folder since the watch was armed (before
+        // the last round's reads): every subkey is as that round left it.
+        if (!change.Changed()) {
+            for (WatchedKey& k : subkeys)
+                if (k.key) visit(k, false);
+            return;
+        }
+        // Armed before the reads: a write they miss shows in the next round.
+        change.Arm(key.get());
         if (watch.NeedsRead(info.written)) Relist();
         for (WatchedKey& k : subkeys) {
             bool known = false;
@@ -134,14 +150,15 @@ struct WatchedFolder {
                 continue;
             }
             const bool changed = k.watch.NeedsRead(info.written);
-            if (changed) k.values = StoreKeyValues(k.key.get(), info);
+            if (changed && readValues) k.values = StoreKeyValues(k.key.get(), info);
             visit(k, changed);
         }
     }
 };
 
-WatchedFolder TraffDataWatch{kKeyTraffData};
-WatchedFolder ConnectionsWatch{kKeyConnections};
+// The counters are read by name: the key's "path" is not needed.
+WatchedFolder TraffDataWatch{kKeyTraffData, false};
+WatchedFolder ConnectionsWatch{kKeyConnections, true};
 
 // The counter's bytes, and the counter reset. The provider adds to the same
 // value without a lock, so the value is read again right before the reset
@@ -158,11 +175,10 @@ int64_t TakeCounter(HKEY key, const std::wstring& folderName, const wchar_t* nam
     return counted;
 }
 
-// The counter name's DWORD among values; 0 when missing or not a DWORD.
-DWORD CounterOf(const std::vector<StoreNamedValue>& values, const wchar_t* name) {
-    for (const StoreNamedValue& v : values)
-        if (v.type == REG_DWORD && LowerCase(v.name) == name) return v.number;
-    return 0;
+// The counter's DWORD; 0 when missing or not a DWORD.
+DWORD CounterOf(HKEY key, const wchar_t* name) {
+    DWORD value = 0;
+    return StoreKeyDword(key, name, value) == StoreGet::Ok ? value : 0;
 }
 
 // The text up to the next "_" from pos; false when there is no "_".
@@ -232,8 +248,8 @@ TTrafficSums ReadTrafficCounters() {
     // that were not DWORDs.
     TraffDataWatch.Visit([&](WatchedKey& k, bool changed) {
         if (!changed) return;
-        sums.send += TakeCounter(k.key.get(), k.name, kValueSendBytes, CounterOf(k.values, kValueSendBytes));
-        sums.recv += TakeCounter(k.key.get(), k.name, kValueRecvBytes, CounterOf(k.values, kValueRecvBytes));
+        sums.send += TakeCounter(k.key.get(), k.name, kValueSendBytes, CounterOf(k.key.get(), kValueSendBytes));
+        sums.recv += TakeCounter(k.key.get(), k.name, kValueRecvBytes, CounterOf(k.key.get(), kValueRecvBytes));
     });
     return sums;
 }

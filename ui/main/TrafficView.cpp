@@ -22,12 +22,14 @@ void TfrmMain::TrafficUpdate() {
     try {
         const TTrafficSums sums =
             CountTraffic(TrafficGlobals, ReadTrafficCounters(), Globalparams.GuardState, UiPlatform().tickCount());
-        if (LbMain3_v) {
-            LbMain3_v->SetCaption(KbText(TrafficGlobals.RecvTotal));
+        // The totals' lines are laid out again only when their text changed.
+        const std::wstring recv = KbText(TrafficGlobals.RecvTotal), send = KbText(TrafficGlobals.SendTotal);
+        if (LbMain3_v && LbMain3_v->Caption() != recv) {
+            LbMain3_v->SetCaption(recv);
             AlignForMain3Line();
         }
-        if (LbMain4_v) {
-            LbMain4_v->SetCaption(KbText(TrafficGlobals.SendTotal));
+        if (LbMain4_v && LbMain4_v->Caption() != send) {
+            LbMain4_v->SetCaption(send);
             AlignForMain4Line();
         }
         if (frmStats) FeedTrafficCharts(frmStats->PollingTargets(), sums, UiPlatform().now());
@@ -49,7 +51,9 @@ void TfrmMain::ConnectionsUpdate() {
 }
 
 void TfrmMain::DrawConnectionBadges(int64_t in, int64_t out) {
-    if (!RangeGray) return;
+    if (!RangeGray || (in == badgeIn_ && out == badgeOut_)) return;
+    badgeIn_ = in;
+    badgeOut_ = out;
     const struct {
         TImage* image;
         int64_t count;

@@ -95,6 +95,9 @@ void TFrmConnects::BuildLayout() {
     ImgStrip->SetParent(PanelBody);
     ImgStrip->SetBounds(0, 0, kPageWidth, 21);
     ImgStrip->SetAlign(alTop);
+    // Every page shows below the main window's own band (ImgMainStrip): the
+    // page's band would double it, so it stays hidden.
+    ImgStrip->SetVisible(false);
 
     LbConnTitle = new TLabel(PanelBody);
     LbConnTitle->SetParent(PanelBody);

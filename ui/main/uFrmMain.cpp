@@ -24,6 +24,7 @@
 #include "toolkit/windows/TrayIcon.h"
 #include "ui/app/MakerSite.h"
 #include "ui/app/SignalThreads.h"
+#include "ui/app/StartupTimes.h"
 #include "ui/app/uCommon.h"
 #include "ui/app/uLang.h"
 #include "ui/dialogs/DialogBridge.h"
@@ -375,6 +376,7 @@ void TfrmMain::BuildTray() {
     for (int i = 0; i < 4; ++i) {
         popupPictures_[i] = std::make_unique<TPngImage>();
         try {
+            const TStartupPart timed(L"artwork");
             popupPictures_[i]->LoadFromResourceName(Module(), pictures[i]);
         } catch (...) {
             // Not drawn by the styled menu anyway; a missing one stays empty.
@@ -550,8 +552,8 @@ void TfrmMain::Init() {
         ImgMainLogo_orig->Picture()->Bitmap()->SetPixelFormat(pf24bit);
         DrawLogo(false, false);
         for (TAnimatedImage* gif : {JvGIF3, JvGIF4}) {
+            const TStartupPart timed(L"artwork");
             gif->LoadFromResource(Module(), L"loadergif");
-            gif->SetAnimate(true);
         }
         PngResToBitmap(L"advert1", ImgAdvert1->Picture()->Bitmap(), RGB(246, 246, 246));
         PngResToBitmap(L"advert2", ImgAdvert2->Picture()->Bitmap(), RGB(246, 246, 246));
@@ -601,9 +603,11 @@ void TfrmMain::DrawLogo(bool hot, bool pressed) {
 void TfrmMain::DoShow() {
     TForm::DoShow();
     if (FInitFlag) FirstShow();
+    RunActivityAnimations();
 }
 
 void TfrmMain::FirstShow() {
+    const TStartupPart timed(L"first show");
     try {
         if (frmMenu) {
             frmMenu->SetParent(this);
@@ -623,6 +627,7 @@ void TfrmMain::FirstShow() {
 void TfrmMain::DoHide() {
     TForm::DoHide();
     if (frmShad) frmShad->Hide();
+    RunActivityAnimations();
 }
 
 void TfrmMain::DoClose(TCloseAction& action) {
@@ -761,6 +766,7 @@ void TfrmMain::AppMinimize(TObject*) {
     if (FcBtnClose->Tag() == 1) Hide();
     FcBtnClose->SetTag(0);
     FcBtnMin->SetTag(0);
+    RunActivityAnimations();
 }
 
 std::wstring TfrmMain::HelpPathForPage() const {
@@ -788,6 +794,7 @@ void TfrmMain::ShowMainWindow() {
         HWND dialog = DialogBridge().window();
         if (dialog && IsWindowVisible(dialog)) SetForegroundWindow(dialog);
     }
+    RunActivityAnimations();
 }
 
 void TfrmMain::HandleShowMessage() { ShowMainWindow(); }

@@ -227,6 +227,10 @@ public:
     // --- Protection state and block mode (ui/main/GuardMode.cpp) ---
     void SetGuardState(bool AState, bool AShowDialog);
     void UpdateGuardControls();
+    // The activity animations beside incoming and outgoing run while
+    // protection is on and the window can be seen; hidden or minimised they
+    // stand still, so the idle program does not wake for frames nobody sees.
+    void RunActivityAnimations();
     void SetActiveBlockMode2(const std::wstring& AMode);
     // --- The question poll (ui/main/QuestionPoll.cpp) ---
     void PraviloTimer(TObject* Sender);
@@ -254,6 +258,8 @@ public:
     void TrafficUpdate();
     void ConnectionsUpdate();
     // The overview's grey badges: ImgRange3 incoming, ImgRange4 outgoing.
+    // Draws the two connection badges when their numbers changed since they
+    // were last drawn; the same numbers cost nothing.
     void DrawConnectionBadges(int64_t in, int64_t out);
     // Part of the first show: the statistics page into PanelPage2 and the
     // connections page's body into PanelPage3.
@@ -276,6 +282,9 @@ protected:
     void DoHide() override;
 
 private:
+    // The numbers the connection badges show (-1: not drawn by the polling yet).
+    int64_t badgeIn_ = -1;
+    int64_t badgeOut_ = -1;
     void CreateTimers();
     void BuildTopBand();
     void BuildOverview();

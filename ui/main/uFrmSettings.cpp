@@ -164,6 +164,9 @@ void TfrmSettings::CreateControls() {
     ImgStrip = MakeImage(PanelBody, 0, 0, 731, 21);
     ImgStrip->SetAnchors({akLeft, akTop, akRight});
     ImgStrip->SetStretch(true);
+    // Every page shows below the main window's own band (ImgMainStrip): the
+    // page's band would double it, so it stays hidden.
+    ImgStrip->SetVisible(false);
     LbSetTitle = MakeLabel(PanelBody, 24, 17, 17, kText);
     LbSetTitle->Font()->SetName(L"Roboto Condensed");
     ImgBtnBack = MakeImage(PanelBody, 600, 17, 100, 19);

@@ -145,6 +145,9 @@ void TfrmStats::BuildLayout() {
 
     ImgStrip = MakeImage(this, 0, 0, 757, 21);
     ImgStrip->SetAlign(alTop);
+    // Every page shows below the main window's own band (ImgMainStrip): the
+    // page's band would double it, so it stays hidden.
+    ImgStrip->SetVisible(false);
     LbStatsTitle = MakeLabel(this, 20, 21, 300, 13, L"СТАТИСТИКА");
     FrChartCon1 = MakeChart(this, 20, 53, false);
     FrChartCon2 = MakeChart(this, 21, 116, true);

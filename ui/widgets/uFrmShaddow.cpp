@@ -9,6 +9,7 @@
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/LayeredWindows.h"
 #include "ui/app/ResourceLoad.h"
+#include "ui/app/StartupTimes.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ struct TPixels {
 // resource or it is no readable PNG (the shadow then stays transparent
 // instead of taking the user interface down).
 TPixels LoadPngPixels(const std::wstring& name) {
+    const TStartupPart timed(L"artwork");
     TMemoryStream stream;
     if (name.empty() || !LoadResourceToStream(stream, name)) return {};
     TPNGGraphic png;
@@ -61,14 +63,10 @@ Pixel32 Grey(Pixel32 p) {
     return (a << 16) | (a << 8) | a;
 }
 
-void CopyCorner(const TPixels& png, int sx, int sy, int dx, int dy, int size, TPixels& pic, TPixels& grey) {
+void CopyCorner(const TPixels& png, int sx, int sy, int dx, int dy, int size, TPixels& pic) {
     for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            if (!png.Contains(sx + x, sy + y)) continue;
-            const Pixel32 p = png.At(sx + x, sy + y);
-            pic.Set(dx + x, dy + y, Premultiplied(p));
-            grey.Set(dx + x, dy + y, Grey(p));
-        }
+        for (int x = 0; x < size; ++x)
+            if (png.Contains(sx + x, sy + y)) pic.Set(dx + x, dy + y, Premultiplied(png.At(sx + x, sy + y)));
 }
 
 // Row `from` of the strip x0..x1 repeated over rows y0..y1.
@@ -102,12 +100,6 @@ std::unique_ptr<TBitmap> MakeBitmap(const TPixels& pic) {
     bmp->SetSize(pic.width, pic.height);
     for (int y = 0; y < pic.height; ++y)
         std::memcpy(bmp->ScanLine(y), &pic.px[static_cast<size_t>(y) * pic.width], sizeof(Pixel32) * pic.width);
-    return bmp;
-}
-
-std::unique_ptr<TBitmap> CopyOf(TBitmap* source) {
-    auto bmp = std::make_unique<TBitmap>();
-    if (source) bmp->Assign(source);
     return bmp;
 }
 
@@ -150,8 +142,6 @@ TFrmShaddow::TFrmShaddow(TCustomForm* AFrm, const std::wstring& ApngRes, bool AU
     InitVisible = true;
     if (TargetFrm) SetBounds(Left(), Top(), TargetFrm->Width(), TargetFrm->Height());
     FWorkBMP = std::make_unique<TBitmap>();
-    FWorkBMP1 = std::make_unique<TBitmap>();
-    FWorkBMP2 = std::make_unique<TBitmap>();
     Init2(L"");
     if (TargetFrm) {
         OldWindowProc = TargetFrm->WindowProc;
@@ -178,7 +168,6 @@ void TFrmShaddow::RestoreTargetWindowProc() {
 void TFrmShaddow::FormDestroy(TObject*) {
     FWorkBMP.reset();
     FWorkBMP1.reset();
-    FWorkBMP2.reset();
 }
 
 void TFrmShaddow::CreateParams(TCreateParams& params) {
@@ -192,17 +181,15 @@ void TFrmShaddow::Init2(const std::wstring& AShadRes) {
     ChangeWindowExStyle(Handle(), WS_EX_LAYERED | WS_EX_TOOLWINDOW);
     const TPixels png = LoadPngPixels(PngRes);
     BmpSize = {Width(), Height()};
-    TPixels pic(BmpSize.cx, BmpSize.cy), grey(BmpSize.cx, BmpSize.cy);
+    TPixels pic(BmpSize.cx, BmpSize.cy);
     const int C = kCornerSize, cx = pic.width, cy = pic.height;
-    CopyCorner(png, 0, 0, 0, 0, C, pic, grey);
-    CopyCorner(png, 0, png.height - C, 0, cy - C, C, pic, grey);
-    CopyCorner(png, png.width - C, 0, cx - C, 0, C, pic, grey);
-    CopyCorner(png, png.width - C, png.height - C, cx - C, cy - C, C, pic, grey);
+    CopyCorner(png, 0, 0, 0, 0, C, pic);
+    CopyCorner(png, 0, png.height - C, 0, cy - C, C, pic);
+    CopyCorner(png, png.width - C, 0, cx - C, 0, C, pic);
+    CopyCorner(png, png.width - C, png.height - C, cx - C, cy - C, C, pic);
     BuildEdges(pic, C, kSideMargin, kTopMargin, kBottomMargin);
-    BuildEdges(grey, C, kSideMargin, kTopMargin, kBottomMargin);
     FWorkBMP = MakeBitmap(pic);
-    FWorkBMP1 = MakeBitmap(grey);
-    FWorkBMP2 = CopyOf(FWorkBMP.get());
+    FWorkBMP1.reset();
 }
 
 void TFrmShaddow::Init1() {
@@ -212,17 +199,25 @@ void TFrmShaddow::Init1() {
                   TargetFrm->Height() + kTopMargin + kBottomMargin);
     TPixels png = LoadPngPixels(PngRes);
     BmpSize = {png.width, png.height};
-    TPixels grey(png.width, png.height);
-    for (size_t i = 0; i < png.px.size(); ++i) {
-        grey.px[i] = Grey(png.px[i]);
-        png.px[i] = Premultiplied(png.px[i]);
-    }
+    for (Pixel32& p : png.px) p = Premultiplied(p);
     FWorkBMP = MakeBitmap(png);
-    FWorkBMP1 = MakeBitmap(grey);
-    FWorkBMP2 = CopyOf(FWorkBMP.get());
+    FWorkBMP1.reset();
 }
 
-void TFrmShaddow::ClearBitmap() { FWorkBMP = CopyOf(FWorkBMP2.get()); }
+// Nothing draws on the work picture after Init1 or Init2 made it, so it is
+// its own clean copy: the window's size of picture is kept once, not twice.
+void TFrmShaddow::ClearBitmap() {}
+
+TBitmap* TFrmShaddow::AlphaBitmap() {
+    if (!FWorkBMP) return nullptr;
+    if (!FWorkBMP1) {
+        TPixels grey(FWorkBMP->Width(), FWorkBMP->Height());
+        grey.px = FWorkBMP->ReadPixels();
+        for (Pixel32& p : grey.px) p = Grey(p);
+        FWorkBMP1 = MakeBitmap(grey);
+    }
+    return FWorkBMP1.get();
+}
 
 void TFrmShaddow::UpdateWindow(BYTE bb) {
     if (!FWorkBMP) return;

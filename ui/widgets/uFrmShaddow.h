@@ -59,10 +59,11 @@ public:
     bool InitVisible = true;
     bool Resizable = false;
 
-    // The premultiplied picture handed to the layered window, the grey image
-    // of its alpha values and the clean copy ClearBitmap takes.
+    // The premultiplied picture handed to the layered window, and the grey
+    // image of its alpha values, made when first asked for (nothing but a
+    // look at the picture needs it).
     TBitmap* WorkBitmap() const { return FWorkBMP.get(); }
-    TBitmap* AlphaBitmap() const { return FWorkBMP1.get(); }
+    TBitmap* AlphaBitmap();
     bool FirstShowPending() const { return FirstFlag; }
     TCustomForm* Target() const { return TargetFrm; }
 
@@ -83,7 +84,6 @@ private:
     bool FirstFlag = true;
     std::unique_ptr<TBitmap> FWorkBMP;
     std::unique_ptr<TBitmap> FWorkBMP1;
-    std::unique_ptr<TBitmap> FWorkBMP2;
     POINT TopLeft{};
     POINT BmpTopLeft{};
     SIZE BmpSize{};

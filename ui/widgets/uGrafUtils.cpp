@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
 
 #include "controls/forms/FcBmpBtn.h"
 #include "controls/forms/FcCmboBx.h"
 #include "imaging/PngImage.h"
 #include "toolkit/graphics/GdiScopes.h"
+#include "ui/app/StartupTimes.h"
 #include "ui/app/uLang.h"
 #include "ui/widgets/FwBmpEdit.h"
 #include "ui/widgets/FwBmpEditIP.h"
@@ -57,10 +59,25 @@ TPngImage* BackButtonHotPicture() {
 }
 
 std::unique_ptr<TPngImage> LoadPngResource(const std::wstring& name) {
+    const TStartupPart timed(L"artwork");
     auto png = std::make_unique<TPngImage>();
     png->LoadFromResourceName(GetModuleHandleW(nullptr), name);
     return png;
 }
+
+namespace {
+
+// The program's pictures that are composed over a background, each decoded
+// once at its first use and kept for the life of the program: the pages and
+// dialogs compose the same few dozen pictures over a hundred times.
+TPngImage& SharedPngResource(const std::wstring& name) {
+    static std::map<std::wstring, std::unique_ptr<TPngImage>> decoded;
+    std::unique_ptr<TPngImage>& slot = decoded[name];
+    if (!slot) slot = LoadPngResource(name);
+    return *slot;
+}
+
+}  // namespace
 
 void DrawBlockModePicture(TCanvas* canvas, const RECT& paintRect, intptr_t tag) {
     static std::unique_ptr<TPngImage> pictures[4];
@@ -115,8 +132,7 @@ void PngToBitmap(TPngImage* png, TBitmap* bitmap, TColor background) {
 }
 
 void PngResToBitmap(const std::wstring& name, TBitmap* bitmap, TColor background) {
-    std::unique_ptr<TPngImage> png = LoadPngResource(name);
-    PngToBitmap(png.get(), bitmap, background);
+    PngToBitmap(&SharedPngResource(name), bitmap, background);
 }
 
 void FillImage(TImage* image, TColor color) {
@@ -216,12 +232,12 @@ void SkinComboBox(TFcComboBox* combo, const std::wstring& style) {
     if (!style.empty()) return;
     combo->SetBtnSmartDraw(false);
     TBitmap picture;
-    LoadPngResource(L"CB_btn")->AssignTo(&picture);
+    SharedPngResource(L"CB_btn").AssignTo(&picture);
     TFcButtonBitmaps* bitmaps = combo->Bitmaps();
     bitmaps->SetUp(&picture);
     bitmaps->SetHot(&picture);
     bitmaps->SetDown(&picture);
-    LoadPngResource(L"CB_bevel")->AssignTo(&picture);
+    SharedPngResource(L"CB_bevel").AssignTo(&picture);
     bitmaps->SetBevelUp(&picture);
     bitmaps->BevelUp()->SetPixelFormat(pf24bit);
 }

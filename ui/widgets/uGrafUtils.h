@@ -50,7 +50,8 @@ void BlendBitmapColor(TBitmap* bitmap, int alpha, TColor color);
 // The PNG drawn with its alpha over the background colour, into bitmap.
 void PngToBitmap(TPngImage* png, TBitmap* bitmap, TColor background);
 // The program's picture of that name composed on the colour (raises when
-// the picture is missing).
+// the picture is missing). Each picture is decoded once and kept for every
+// later composition.
 void PngResToBitmap(const std::wstring& name, TBitmap* bitmap, TColor background);
 // The image's bitmap takes the image's size in one colour.
 void FillImage(TImage* image, TColor color);
