@@ -42,6 +42,19 @@ bool GetSocketInfo(ProcessState& st, TMySocketInfo& info) {
     return false;
 }
 
+bool GetSocketKind(ProcessState& st, TMySocketInfo& info) {
+    Guard g(st.socketLock);
+    for (const TMySocketInfo& e : st.socketTable)
+        if (e.socket == info.socket) {
+            info.serial = e.serial;
+            info.type_ = e.type_;
+            info.protocol = e.protocol;
+            info.protWithCon = e.protWithCon;
+            return true;
+        }
+    return false;
+}
+
 bool SetSocketBinding(ProcessState& st, const TMySocketInfo& info) {
     Guard g(st.socketLock);
     for (TMySocketInfo& e : st.socketTable)

@@ -16,6 +16,9 @@ inline uint32_t SocketKey(SOCKET s) { return static_cast<uint32_t>(s); }
 // A new socket's record, with a serial of its own.
 void AddSocketInfo(ProcessState& st, SOCKET s, int32_t type, int32_t protocol);
 bool GetSocketInfo(ProcessState& st, TMySocketInfo& info);  // looks up info.socket
+// The same without the binding (bindIP and bindPort stay as they are): what
+// the data calls need, with no string copied.
+bool GetSocketKind(ProcessState& st, TMySocketInfo& info);
 bool SetSocketBinding(ProcessState& st, const TMySocketInfo& info);
 void DeleteSocketInfo(ProcessState& st, SOCKET s);
 // Removes the socket's record and gives it (false when there is none).

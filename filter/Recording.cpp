@@ -29,10 +29,8 @@ void MarkForStore(TMyConInfo& c) { c.storePending = true; }
 
 // Data calls refresh a value that is already in the store at most once per
 // refresh interval, unless what it says other than its times has changed.
-void StoreRefresh(ProcessState& st, TMyConInfo& c, const TMyConInfo& before) {
-    bool same = !c.storedName.empty() && c.ip == before.ip && c.port == before.port && c.conType == before.conType &&
-                c.conKind == before.conKind;
-    if (same && c.tickcount - c.storedTick < st.platform.connectionRefreshMs) return;
+void StoreRefresh(ProcessState& st, TMyConInfo& c, bool unchanged) {
+    if (unchanged && !c.storedName.empty() && c.tickcount - c.storedTick < st.platform.connectionRefreshMs) return;
     MarkForStore(c);
 }
 
@@ -68,17 +66,19 @@ void AddConInfo(ProcessState& st, SOCKET s, const PeerAddress& peer, ConType con
 
 void UpdateConnectionInfo(ProcessState& st, SOCKET s, ConType conType, ConKind conKind, const PeerAddress& peer,
                           bool listening) {
-    TStepLog log = st.StepLog(L"UpdateConnectionInfo", L" - " + st.ProcessTag() + L" - [msg=\"update failed\"][len=");
+    // Every data call comes here: the error line is made only when a step
+    // fails, from the step reached.
+    int step = 0;
     int appended = 0;
     Guard g(st.connectionLock);
     try {
         TMySocketInfo info;
         info.socket = SocketKey(s);
-        if (!GetSocketInfo(st, info)) return;
-        log.Step(1);
+        if (!(listening ? GetSocketInfo(st, info) : GetSocketKind(st, info))) return;
+        step = 1;
         const std::wstring& ip = peer.ip;
         bool haveAddress = peer.valid;
-        log.Step(2);
+        step = 2;
         int found = -1;
         for (size_t i = 0; i < st.connectionTable.size(); ++i) {
             const TMyConInfo& e = st.connectionTable[i];
@@ -87,11 +87,17 @@ void UpdateConnectionInfo(ProcessState& st, SOCKET s, ConType conType, ConKind c
                 break;
             }
         }
-        log.Step(3);
+        step = 3;
         bool tcp = info.protWithCon == 1 && !listening;
         if (found >= 0) {
             TMyConInfo& c = st.connectionTable[found];
-            TMyConInfo before = c;
+            // The address changes only where it is filled in here: only then
+            // is the old one kept to compare.
+            const bool addressMayChange = listening || IsUnspecifiedText(c.ip);
+            const std::wstring ipBefore = addressMayChange ? c.ip : std::wstring();
+            const int32_t portBefore = c.port;
+            const ConType typeBefore = c.conType;
+            const ConKind kindBefore = c.conKind;
             if (listening) {
                 c.ip = info.bindIP;
                 c.port = info.bindPort;
@@ -102,12 +108,14 @@ void UpdateConnectionInfo(ProcessState& st, SOCKET s, ConType conType, ConKind c
             if (!tcp) c.conType = conType;
             c.conKind = conKind;
             Stamp(st, c);
-            log.Step(4);
-            StoreRefresh(st, c, before);
+            step = 4;
+            const bool unchanged = (!addressMayChange || c.ip == ipBefore) && c.port == portBefore &&
+                                   c.conType == typeBefore && c.conKind == kindBefore;
+            StoreRefresh(st, c, unchanged);
             return;
         }
 
-        log.Step(5);
+        step = 5;
         TMyConInfo c;
         c.socket = info.socket;
         c.serial = info.serial;
@@ -129,10 +137,17 @@ void UpdateConnectionInfo(ProcessState& st, SOCKET s, ConType conType, ConKind c
         Stamp(st, c);
         st.connectionTable.push_back(c);
         appended = static_cast<int>(st.connectionTable.size()) - 1;
-        log.Step(6);
+        step = 6;
         MarkForStore(st.connectionTable.back());
     } catch (...) {
-        log.Fail(std::to_wstring(appended) + L"]");
+        try {
+            TStepLog log =
+                st.StepLog(L"UpdateConnectionInfo", L" - " + st.ProcessTag() + L" - [msg=\"update failed\"][len=");
+            log.Step(step);
+            log.Fail(std::to_wstring(appended) + L"]");
+        } catch (...) {
+            // No room for the line: the failed update is all there is to tell.
+        }
     }
 }
 
@@ -163,8 +178,8 @@ void DeleteConInfo(ProcessState& st, SOCKET s, const std::wstring& ip, uint32_t 
     }
 }
 
-void AddEventInfo(ProcessState& st, SOCKET s, const PeerAddress& peer, ConType conType, ConKind conKind,
-                  bool connect, bool accept, uint32_t period) {
+void AddEventInfo(ProcessState& st, SOCKET s, const PeerAddress& peer, ConType conType, ConKind conKind, bool connect,
+                  bool accept, uint32_t period) {
     if (st.inDecision.load() || period != st.decisionPeriod.load()) return;
     BlockMode mode = st.blockMode.load();
     // Ask mode records events only for a program whose rule blocks it. Ask

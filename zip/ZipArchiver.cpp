@@ -12,6 +12,8 @@
 #include "toolkit/core/Threads.h"
 #include "zip/ZipAesTransform.h"
 #include "zip/ZipCrypto.h"
+#include "zip/ZipFaultInjection.h"
+#include "zip/ZipInflateAhead.h"
 #include "zip/ZipItemStreams.h"
 #include "zip/ZipNames.h"
 #include "zip/ZipPlatform.h"
@@ -67,6 +69,22 @@ constexpr size_t kChunk = 0x100000;          // input chunk and inflate output b
 constexpr uint64_t kItemPrefetch = 0x40000;  // the most the first read of an item takes
 constexpr size_t kLongestPath = 32767;       // the system's longest path, in characters
 constexpr size_t kStoredPiece = 0xFFFF;      // stored data goes out in these pieces
+// Items of at least this size are inflated ahead of the extraction, with at
+// most this much of their data waiting in temporary files.
+constexpr uint64_t kAheadLeast = 0x100000;
+constexpr uint64_t kAheadBudget = 0x8000000;
+
+// Points the archiver at the inflating ahead for the length of an item loop.
+class AheadScope {
+public:
+    AheadScope(TZcInflateAhead*& slot, TZcInflateAhead* ahead) : slot_(slot) { slot_ = ahead; }
+    ~AheadScope() { slot_ = nullptr; }
+    AheadScope(const AheadScope&) = delete;
+    AheadScope& operator=(const AheadScope&) = delete;
+
+private:
+    TZcInflateAhead*& slot_;
+};
 
 std::wstring Slashes(std::wstring s, wchar_t from, wchar_t to) {
     std::replace(s.begin(), s.end(), from, to);
@@ -794,8 +812,13 @@ void TZcBaseArchiver::ProcessTaggedItems(TZcProcessOperation operation, int inde
         TriggerOverallProgress(operation, ppStart, 0, cancel);
         FProgressCancel = cancel;
     }
+    // The archiver points at the workers for the length of the loop.
+    std::unique_ptr<TZcInflateAhead> ahead;
+    if (operation == poExtract && index == -1) ahead = MakeInflateAhead();
+    AheadScope aheadScope(inflateAhead_, ahead.get());
     TZcAction action = fxaIgnore;
     for (int i = index == -1 ? 0 : index; !FProgressCancel && i < dir.Count(); ++i) {
+        if (ahead) ahead->Reach(i);
         if (dir.ItemPtr(i)->Tagged) {
             dir.ItemPtr(i)->Operation = operation;
             bool deleted = false;
@@ -980,11 +1003,15 @@ void TZcBaseArchiver::ExtractItemToStream(int index, TStream* stream, int64_t st
         // and a small item's data in one read; a header that is not all
         // there reads short and fails as the check below would.
         if (offset > static_cast<uint64_t>(INT64_MAX) - kItemPrefetch) throw EZcException(kZcBadSizeOrChecksum, this);
+        // A whole item may have been inflated ahead: then only its header is
+        // read here.
+        std::unique_ptr<TZcInflated> inflated;
+        if (inflateAhead_ && startPosition == 0 && count == 0) inflated = inflateAhead_->Take(index);
         const uint64_t head = 30 + uint64_t{item.CentralDir.nameLength} + item.CentralDir.extraLength + 64;
-        TZcItemReader reader(file->Handle(),
-                             static_cast<size_t>(std::min<uint64_t>(head + item.CompressedSize(), kItemPrefetch)));
+        TZcItemReader reader(file->Handle(), static_cast<size_t>(std::min<uint64_t>(
+                                                 inflated ? head : head + item.CompressedSize(), kItemPrefetch)));
         StreamSeek(reader, static_cast<int64_t>(offset));
-        whole = DecompressItem(reader, *stream, startPosition, count, item);
+        whole = DecompressItem(reader, *stream, startPosition, count, item, inflated.get());
     } else {
         const uint64_t size = static_cast<uint64_t>(StreamSize(*FCompressedStream));
         if (offset > size || size - offset < sizeof(TZcZipLocalHeader)) throw EZcException(kZcBadSizeOrChecksum, this);
@@ -996,7 +1023,7 @@ void TZcBaseArchiver::ExtractItemToStream(int index, TStream* stream, int64_t st
 }
 
 bool TZcBaseArchiver::DecompressItem(TStream& archive, TStream& out, int64_t startPosition, int32_t count,
-                                     TDirItem& item) {
+                                     TDirItem& item, TZcInflated* inflated) {
     TZcZipLocalHeader local;
     int64_t headerPos = StreamPosition(archive);
     if (StreamRead(archive, &local, 30) != 30 ||
@@ -1026,8 +1053,30 @@ bool TZcBaseArchiver::DecompressItem(TStream& archive, TStream& out, int64_t sta
     if (IsAesItem(item)) aes = MakeAesTransform(item, Decryption);
     uint32_t crc = 0xFFFFFFFF;
     uint64_t produced = 0;
-    bool ok = InflateItemData(archive, out, startPosition, count, item, local, compSize, uncompSize, crc, produced,
-                              aes.get());
+    // Data inflated ahead is used only when it came from the very bytes this
+    // reading takes, for the whole of a plain deflated item.
+    const bool useInflated = inflated && inflated->File && method == kMethodDeflate && !aes &&
+                             (item.CentralDir.genPurposeFlag & kFlagEncrypted) == 0 && startPosition == 0 &&
+                             count == 0 && inflated->DataStart == dataStart && inflated->CompressedSize == compSize &&
+                             inflated->Size == uncompSize;
+    bool ok = false;
+    TInflatedCopy copied = TInflatedCopy::Unreadable;
+    if (useInflated) {
+        const int64_t outStart = StreamPosition(out);
+        copied = WriteInflated(out, item, *inflated, crc, produced);
+        ok = copied == TInflatedCopy::Whole;
+        if (copied == TInflatedCopy::Unreadable) {
+            // The waiting data could not be read back: the item is made
+            // again from the archive, into an output emptied of it.
+            StreamSeek(out, outStart);
+            StreamSetSize(out, outStart);
+            crc = 0xFFFFFFFF;
+            produced = 0;
+        }
+    }
+    if (copied == TInflatedCopy::Unreadable)
+        ok = InflateItemData(archive, out, startPosition, count, item, local, compSize, uncompSize, crc, produced,
+                             aes.get());
     if (ok && count == 0 && produced != uncompSize) ok = false;
     if (ok && !FSkipFile && count == 0) {
         // An AES item is whole when its authentication code (after the data)
@@ -1096,19 +1145,7 @@ bool TZcBaseArchiver::InflateItemData(TStream& archive, TStream& out, int64_t st
     bool finished = false;
     const uint64_t limit = uncompSize;  // never write more than the entry declares
 
-    auto progress = [&]() -> bool {
-        if (!FProgressEnabled) return true;
-        FProgress = static_cast<int64_t>(produced);
-        bool cancel = false;
-        double part = static_cast<double>(FProgress) / static_cast<double>(FProgressMax);
-        TriggerFileProgress(item.Name, item.Operation, part * 100, ppProcess, cancel);
-        if (!cancel)
-            TriggerOverallProgress(item.Operation, ppProcess,
-                                   (part + FProcessedFileNo) / (FProcessedFileCount ? FProcessedFileCount : 1) * 100,
-                                   cancel);
-        if (cancel) FProgressCancel = true;
-        return !cancel;
-    };
+    auto progress = [&]() -> bool { return ItemProgress(item, produced); };
     auto emit = [&](const uint8_t* data, size_t n) -> bool {
         if (produced + n > limit) return false;  // more than declared: a damaged item or a bomb
         crc = CRC32Update(crc, data, n);
@@ -1169,6 +1206,71 @@ bool TZcBaseArchiver::InflateItemData(TStream& archive, TStream& out, int64_t st
         aes->DecryptBuffer(in, 0, static_cast<int>(got), in, 0);
     }
     return true;
+}
+
+bool TZcBaseArchiver::ItemProgress(TDirItem& item, uint64_t produced) {
+    if (!FProgressEnabled) return true;
+    FProgress = static_cast<int64_t>(produced);
+    bool cancel = false;
+    double part = static_cast<double>(FProgress) / static_cast<double>(FProgressMax);
+    TriggerFileProgress(item.Name, item.Operation, part * 100, ppProcess, cancel);
+    if (!cancel)
+        TriggerOverallProgress(item.Operation, ppProcess,
+                               (part + FProcessedFileNo) / (FProcessedFileCount ? FProcessedFileCount : 1) * 100,
+                               cancel);
+    if (cancel) FProgressCancel = true;
+    return !cancel;
+}
+
+TZcBaseArchiver::TInflatedCopy TZcBaseArchiver::WriteInflated(TStream& out, TDirItem& item, TZcInflated& data,
+                                                              uint32_t& crc, uint64_t& produced) {
+    // In the pieces the inflating loop writes, with its progress events.
+    if (!outBuffer_) outBuffer_ = std::make_unique_for_overwrite<uint8_t[]>(kChunk);
+    while (produced < data.Size) {
+        if (!ItemProgress(item, produced)) return TInflatedCopy::Failed;
+        const DWORD n = static_cast<DWORD>(std::min<uint64_t>(kChunk, data.Size - produced));
+        DWORD got = 0;
+        if (!ReadFile(data.File.get(), outBuffer_.get(), n, &got, nullptr) || got != n)
+            return TInflatedCopy::Unreadable;
+        if (!WriteOutput(out, outBuffer_.get(), n)) return TInflatedCopy::Failed;
+        produced += n;
+    }
+    crc = data.Crc;
+    return TInflatedCopy::Whole;
+}
+
+std::unique_ptr<TZcInflateAhead> TZcBaseArchiver::MakeInflateAhead() {
+    // Only items read from the one archive file, and never while a test
+    // plans failures of the reads the extraction makes.
+    auto* file = dynamic_cast<THandleStream*>(FCompressedStream);
+    if (!file || FSpanningMode != smNone || ZcFaultPlan()) return nullptr;
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    const int workers = std::min<int>(2, static_cast<int>(system.dwNumberOfProcessors) - 1);
+    if (workers <= 0) return nullptr;
+    std::vector<TZcAheadJob> jobs;
+    TZcDirArray& dir = *DMHandle->CDir;
+    for (int i = 0; i < dir.Count(); ++i) {
+        const TDirItem& item = *dir.ItemPtr(i);
+        if (!item.Tagged || item.IsFolder() || item.CompressionMethod != kMethodDeflate ||
+            (item.CentralDir.genPurposeFlag & kFlagEncrypted) != 0 || item.UncompressedSize() < kAheadLeast)
+            continue;
+        uint32_t disk = item.CentralDir.diskNumberStart;
+        if (disk == kSaturated16) disk = DMHandle->FZip64 ? item.Zip64ExtInfo.diskNumberStart : 0;
+        if (disk != 0) continue;
+        jobs.push_back(TZcAheadJob{i, item.LocalHeaderOffset(), item.CompressedSize(), item.UncompressedSize(),
+                                   DMHandle->CentralDirOffset});
+    }
+    if (jobs.empty()) return nullptr;
+    std::wstring temp = FTempDir;
+    if (temp.empty()) {
+        wchar_t buf[MAX_PATH + 1] = {};
+        temp.assign(buf, GetTempPathW(MAX_PATH + 1, buf));
+    }
+    auto ahead =
+        std::make_unique<TZcInflateAhead>(file->Handle(), std::move(jobs), kAheadBudget, workers, std::move(temp));
+    if (!ahead->Running()) return nullptr;
+    return ahead;
 }
 
 bool TZcBaseArchiver::WriteOutput(TStream& stream, const void* buffer, size_t count, int64_t at) {

@@ -27,6 +27,8 @@ namespace zc {
 
 class TAESCryptoTransform;
 class DeflateStream;
+class TZcInflateAhead;
+struct TZcInflated;
 struct TZcItemHeader;
 
 // File open modes of the archive file.
@@ -324,10 +326,23 @@ protected:
     void ProcessTaggedItems(TZcProcessOperation operation, int index);
     void ExtractItem(int index, std::wstring fileName, std::wstring destDir);
     void ExtractItemToStream(int index, TStream* stream, int64_t startPosition, int32_t count);
-    bool DecompressItem(TStream& archive, TStream& out, int64_t startPosition, int32_t count, TDirItem& item);
+    // inflated: the item's data made whole ahead of the extraction, used
+    // when it is what the item's own reading would give.
+    bool DecompressItem(TStream& archive, TStream& out, int64_t startPosition, int32_t count, TDirItem& item,
+                        TZcInflated* inflated = nullptr);
     bool InflateItemData(TStream& archive, TStream& out, int64_t startPosition, int32_t count, TDirItem& item,
                          const TZcZipLocalHeader& local, uint64_t compSize, uint64_t uncompSize, uint32_t& crc,
                          uint64_t& produced, TAESCryptoTransform* aes = nullptr);
+    // Writes data inflated ahead as InflateItemData writes what it inflates:
+    // Failed when cancelled or the output failed, Unreadable when the data
+    // could not be read back.
+    enum class TInflatedCopy { Whole, Failed, Unreadable };
+    TInflatedCopy WriteInflated(TStream& out, TDirItem& item, TZcInflated& data, uint32_t& crc, uint64_t& produced);
+    // The item's progress events at produced bytes; false when cancelled.
+    bool ItemProgress(TDirItem& item, uint64_t produced);
+    // The workers that inflate the tagged large items of an extraction ahead
+    // of it; null where the items are not read from one archive file.
+    std::unique_ptr<TZcInflateAhead> MakeInflateAhead();
     // at: where the stream stands, when the caller knows (else asked).
     bool WriteOutput(TStream& stream, const void* buffer, size_t count, int64_t at = -1);
 
@@ -545,6 +560,8 @@ private:
     std::wstring lastCloseError_;
     int lastCloseNativeError_ = 0;
     std::unique_ptr<uint8_t[]> inBuffer_, outBuffer_;
+    // The inflating ahead of the extraction in progress, if any.
+    TZcInflateAhead* inflateAhead_ = nullptr;
     // The volume file that is open, and every volume file this opening
     // created (a failed commit removes them again).
     std::wstring volumeFileName_;

@@ -121,8 +121,7 @@ double ConnectLoop(const WSPPROC_TABLE& t, const WSAPROTOCOL_INFOW& info, uint16
     for (int i = 0; i < connects; ++i) {
         SOCKET s = NewSocket(t, info);
         int e = 0;
-        if (t.lpWSPConnect(s, reinterpret_cast<sockaddr*>(&a), sizeof a, nullptr, nullptr, nullptr, nullptr, &e) !=
-            0)
+        if (t.lpWSPConnect(s, reinterpret_cast<sockaddr*>(&a), sizeof a, nullptr, nullptr, nullptr, nullptr, &e) != 0)
             std::printf("connect %d failed: %d\n", i, e);
         t.lpWSPCloseSocket(s, &e);
     }
@@ -205,8 +204,8 @@ int wmain(int argc, wchar_t** argv) {
 
     ScratchRegistry registry(L"bench");
     ScratchDir data(L"vxbench");
-    for (const wchar_t* key : {kKeyRules, kKeyRulesOnce, kKeyRulesOld, kKeyApps, kKeyConnections, kKeyEvents,
-                               kKeyTraffData, kKeySettings})
+    for (const wchar_t* key :
+         {kKeyRules, kKeyRulesOnce, kKeyRulesOld, kKeyApps, kKeyConnections, kKeyEvents, kKeyTraffData, kKeySettings})
         StoreCreateKey(key);
     StoreWriteString(kKeySettings, L"TrafBlockMode", L"10");
     StoreWriteString(StorePath(kKeyRules, GetPathHash(Knobs().hostExePath)), L"enable", L"1");
@@ -238,21 +237,37 @@ int wmain(int argc, wchar_t** argv) {
     // A second argument sets the messages of the send/receive part (on a
     // slow or busy machine a smaller count still gives the ratio).
     const int kMessages = argc > 2 ? std::max(1000, _wtoi(argv[2])) : kDefaultMessages;
-    double dataRatio = 0, connectRatio = 0, connectMedian = 0, startAdded = 0, startSplit = 0;
+    double dataRatio = 0, dataMedian = 0, connectRatio = 0, connectMedian = 0, startAdded = 0, startSplit = 0;
     if (only.empty() || only == L"data") {
         BenchServer echo(true);
         EchoLoop(base, info, echo.port(), 2000);  // warm up both roads
         EchoLoop(filtered.table, info, echo.port(), 2000);
-        // Alternating rounds, so that drift in the machine's speed falls on both.
-        constexpr int kRounds = 5;
+        // A message's round trip is a millisecond of the echo thread being
+        // scheduled, the filter's part of it microseconds, and on a loaded
+        // machine the round trip drifts by far more than that between
+        // seconds: as for the connects, short alternating rounds, each road
+        // going first in turn, and the median of the rounds' ratios beside
+        // the ratio of the totals.
+        constexpr int kRounds = 40;
         double b = 0, f = 0;
+        std::vector<double> ratios;
         for (int round = 0; round < kRounds; ++round) {
-            b += EchoLoop(base, info, echo.port(), kMessages / kRounds);
-            f += EchoLoop(filtered.table, info, echo.port(), kMessages / kRounds);
+            double rb = 0, rf = 0;
+            if (round % 2 == 0) {
+                rb = EchoLoop(base, info, echo.port(), kMessages / kRounds);
+                rf = EchoLoop(filtered.table, info, echo.port(), kMessages / kRounds);
+            } else {
+                rf = EchoLoop(filtered.table, info, echo.port(), kMessages / kRounds);
+                rb = EchoLoop(base, info, echo.port(), kMessages / kRounds);
+            }
+            b += rb;
+            f += rf;
+            ratios.push_back(rf / rb);
         }
         dataRatio = f / b;
-        std::printf("send/receive %d x %d bytes: base %.3f s, filter %.3f s, ratio %.3f\n", kMessages, kMessageSize,
-                    b, f, dataRatio);
+        dataMedian = Median(ratios);
+        std::printf("send/receive %d x %d bytes: base %.3f s, filter %.3f s, ratio %.3f (median of %d rounds %.3f)\n",
+                    kMessages, kMessageSize, b, f, dataRatio, kRounds, dataMedian);
 
         // For comparison: the connection value rewritten on every data call.
         CurrentState()->platform.connectionRefreshMs = 0;
@@ -290,13 +305,13 @@ int wmain(int argc, wchar_t** argv) {
         std::sort(ratios.begin(), ratios.end());
         connectRatio = f / b;
         connectMedian = (ratios[kRounds / 2 - 1] + ratios[kRounds / 2]) / 2;
-        std::printf("connect %d: base %.3f s, filter %.3f s, ratio %.3f (median of %d rounds %.3f)\n", kConnects, b,
-                    f, connectRatio, kRounds, connectMedian);
+        std::printf("connect %d: base %.3f s, filter %.3f s, ratio %.3f (median of %d rounds %.3f)\n", kConnects, b, f,
+                    connectRatio, kRounds, connectMedian);
     }
     if (only.empty() || only == L"exit") {
         UniqueHKey product;
-        bool existed = RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\VantrelixFirewall", 0,
-                                     KEY_READ | kRegistryView, product.put()) == ERROR_SUCCESS;
+        bool existed = RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\VantrelixFirewall", 0, KEY_READ | kRegistryView,
+                                     product.put()) == ERROR_SUCCESS;
         std::wstring probe = L"\"" + TestFolder() + L"ExitProbe.exe\" ";
         std::wstring dll = L"\"" + TestFolder() + L"..\\..\\filter\\Quellmark.dll\"";
         ProcessRun(probe + L"ws2 -");  // warm up
@@ -314,12 +329,14 @@ int wmain(int argc, wchar_t** argv) {
             plainExit.push_back(p.exit * 1000);
             loadedExit.push_back(l.exit * 1000);
         }
-        std::printf("process exit (median of %zu, from the end of main): without provider %.1f ms, with provider "
-                    "%.1f ms\n",
-                    plainExit.size(), Median(plainExit), Median(loadedExit));
-        std::printf("process start to the end of main (median of %zu): no sockets %.1f ms, socket library %.1f ms, "
-                    "with provider %.1f ms\n",
-                    wsStart.size(), Median(plainStart), Median(wsStart), Median(loadedStart));
+        std::printf(
+            "process exit (median of %zu, from the end of main): without provider %.1f ms, with provider "
+            "%.1f ms\n",
+            plainExit.size(), Median(plainExit), Median(loadedExit));
+        std::printf(
+            "process start to the end of main (median of %zu): no sockets %.1f ms, socket library %.1f ms, "
+            "with provider %.1f ms\n",
+            wsStart.size(), Median(plainStart), Median(wsStart), Median(loadedStart));
         startAdded = Median(loadedStart) - Median(wsStart);
         std::printf("process start: the provider adds %.1f ms to a program that uses sockets\n", startAdded);
         // The unload with FreeLibrary, 200 ms after the load and at once
@@ -337,9 +354,8 @@ int wmain(int argc, wchar_t** argv) {
                         static_cast<unsigned long>(worst));
         }
         UniqueHKey parent;
-        if (!existed &&
-            RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE", 0, KEY_ALL_ACCESS | kRegistryView, parent.put()) ==
-                ERROR_SUCCESS)
+        if (!existed && RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE", 0, KEY_ALL_ACCESS | kRegistryView,
+                                      parent.put()) == ERROR_SUCCESS)
             RegDeleteTreeW(parent.get(), L"VantrelixFirewall");
     }
     if (only.empty() || only == L"start") {
@@ -348,8 +364,8 @@ int wmain(int argc, wchar_t** argv) {
         // WSPStartup; the attach alone is timed here, on the same store work
         // over the scratch root.
         UniqueHKey product;
-        bool existed = RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\VantrelixFirewall", 0,
-                                     KEY_READ | kRegistryView, product.put()) == ERROR_SUCCESS;
+        bool existed = RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\VantrelixFirewall", 0, KEY_READ | kRegistryView,
+                                     product.put()) == ERROR_SUCCESS;
         std::wstring probe = L"\"" + TestFolder() + L"ExitProbe.exe\" startcost ";
         std::wstring dll = L"\"" + TestFolder() + L"..\\..\\filter\\Quellmark.dll\" ";
         std::wstring empty = L"\"" + TestFolder() + L"EmptyLibrary.dll\" ";
@@ -379,22 +395,23 @@ int wmain(int argc, wchar_t** argv) {
             AttachProcess(attachPlatform);
             attach.push_back(Seconds(a, Now()) * 1000);
         }
-        std::printf("start cost (medians of %zu): an empty library's load %.2f ms; the provider's load %.2f ms and "
-                    "attach %.2f ms (together %.2f ms); its first WSPStartup %.2f ms\n",
-                    providerLoad.size(), Median(emptyLoad), Median(providerLoad) - Median(attach), Median(attach),
-                    Median(providerLoad), Median(firstStartup));
+        std::printf(
+            "start cost (medians of %zu): an empty library's load %.2f ms; the provider's load %.2f ms and "
+            "attach %.2f ms (together %.2f ms); its first WSPStartup %.2f ms\n",
+            providerLoad.size(), Median(emptyLoad), Median(providerLoad) - Median(attach), Median(attach),
+            Median(providerLoad), Median(firstStartup));
         startSplit = Median(providerLoad) + Median(firstStartup);
         UniqueHKey parent;
-        if (!existed &&
-            RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE", 0, KEY_ALL_ACCESS | kRegistryView, parent.put()) ==
-                ERROR_SUCCESS)
+        if (!existed && RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE", 0, KEY_ALL_ACCESS | kRegistryView,
+                                      parent.put()) == ERROR_SUCCESS)
             RegDeleteTreeW(parent.get(), L"VantrelixFirewall");
     }
     DetachProcess(false);
     // The figures against their targets: connect and send/receive at most
     // 1.05 times the base alone, at most 5 ms added to a process start.
-    std::printf("summary: send/receive %.3f, connect %.3f (median %.3f), start +%.1f ms (load, attach and first "
-                "WSPStartup %.1f ms)\n",
-                dataRatio, connectRatio, connectMedian, startAdded, startSplit);
+    std::printf(
+        "summary: send/receive %.3f (median %.3f), connect %.3f (median %.3f), start +%.1f ms (load, attach "
+        "and first WSPStartup %.1f ms)\n",
+        dataRatio, dataMedian, connectRatio, connectMedian, startAdded, startSplit);
     return 0;
 }
