@@ -53,10 +53,26 @@ ShadowLook CheckShadowFrame(TPNGGraphic* picture) {
     return look;
 }
 
-TEST(SkinUnitsTest, StartReadsTheShadowFramesAndIconsStopReleasesWhatTheUnitsHold) {
-    auto savedBox = LibMessageBoxIndirect;
-    LibMessageBoxIndirect = &CountBox;
-    boxesShown = 0;
+// The test program runs the tests with the library started; these tests
+// stop it first and start it again afterwards.
+class SkinUnitsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        StopSkinLibrary();
+        savedBox_ = LibMessageBoxIndirect;
+        LibMessageBoxIndirect = &CountBox;
+        boxesShown = 0;
+    }
+    void TearDown() override {
+        StartSkinLibrary();
+        LibMessageBoxIndirect = savedBox_;
+    }
+
+private:
+    int (*savedBox_)(const MSGBOXPARAMSW*) = nullptr;
+};
+
+TEST_F(SkinUnitsTest, StartReadsTheShadowFramesAndIconsStopReleasesWhatTheUnitsHold) {
     StartSkinLibrary();
     // This program was not started with "/acver".
     EXPECT_EQ(boxesShown, 0);
@@ -89,10 +105,9 @@ TEST(SkinUnitsTest, StartReadsTheShadowFramesAndIconsStopReleasesWhatTheUnitsHol
     EXPECT_TRUE(MenuInfoCache.empty());
     EXPECT_TRUE(ExtraLineCaption.empty());
     EXPECT_TRUE(ExtraLineSection.empty());
-    LibMessageBoxIndirect = savedBox;
 }
 
-TEST(SkinUnitsTest, AUnitStartedTwiceStopsWithItsLastUser) {
+TEST_F(SkinUnitsTest, AUnitStartedTwiceStopsWithItsLastUser) {
     struct Row {
         const char* name;
         void (*start)();
