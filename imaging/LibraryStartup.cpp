@@ -11,7 +11,9 @@
 
 namespace {
 
-// The glow unit takes its place after sMessages once it exists.
+// The glow unit reads the skin manager, so it starts in the skin library's
+// list (skin/library/SkinLibraryStartup.cpp), after this one; nothing here
+// depends on its place.
 constexpr TLibraryUnit kUnits[] = {
     {L"sConst", &InitializeSConst, nullptr},
     {L"sMessages", &InitializeSMessages, nullptr},
