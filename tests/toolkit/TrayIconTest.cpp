@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "WindowTestSupport.h"
+#include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/Icon.h"
 #include "toolkit/graphics/ImageList.h"
 #include "toolkit/windows/Menus.h"
@@ -246,6 +247,115 @@ TEST_F(TrayIconTest, AnimationCyclesTheImageListFramesAndStopsOnTheStillIcon) {
     Pump(60);
     EXPECT_EQ(shellCalls.size(), 1u);
     tray->SetIcons(nullptr);
+}
+
+// A frame of one colour, and the colour at the middle of an icon the shell
+// was given.
+void AddFrame(TImageList& list, TColor color) {
+    TBitmap frame;
+    frame.SetPixelFormat(pf24bit);
+    frame.SetSize(16, 16);
+    frame.Canvas()->Brush()->SetColor(color);
+    frame.Canvas()->FillRect(RECT{0, 0, 16, 16});
+    list.Add(&frame, nullptr);
+}
+
+COLORREF MiddleColor(HICON icon) {
+    ICONINFO info = {};
+    if (!GetIconInfo(icon, &info)) return CLR_INVALID;
+    UniqueBitmap color(info.hbmColor), mask(info.hbmMask);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = 16;
+    bi.bmiHeader.biHeight = -16;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    std::vector<DWORD> bits(16 * 16);
+    UniqueDc dc(CreateCompatibleDC(nullptr));
+    if (!color || GetDIBits(dc.get(), color.get(), 0, 16, bits.data(), &bi, DIB_RGB_COLORS) != 16) return CLR_INVALID;
+    const DWORD p = bits[8 * 16 + 8];
+    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+}
+
+struct StepCounter {
+    int steps = 0;
+    void Step(TObject*) { ++steps; }
+};
+
+DWORD GuiObjects(DWORD kind) { return GetGuiResources(GetCurrentProcess(), kind); }
+
+// Each frame's icon is made once: stepping through the frames many times
+// makes no GDI or user object, and the shell gets the frames' pictures in
+// order.
+TEST_F(TrayIconTest, FramesAreMadeOnceAndShownInOrder) {
+    const std::vector<COLORREF> colors = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 0)};
+    TImageList frames(16, 16);
+    for (COLORREF c : colors) AddFrame(frames, static_cast<TColor>(c));
+    tray->SetIcons(&frames);
+    tray->SetVisible(true);
+    tray->SetAnimate(true);
+    tray->StepAnimation();  // the frames' icons are made here
+    shellCalls.clear();
+
+    const DWORD gdiBefore = GuiObjects(GR_GDIOBJECTS), userBefore = GuiObjects(GR_USEROBJECTS);
+    constexpr int kSteps = 400;
+    for (int i = 0; i < kSteps; ++i) tray->StepAnimation();
+    EXPECT_EQ(GuiObjects(GR_GDIOBJECTS), gdiBefore);
+    EXPECT_EQ(GuiObjects(GR_USEROBJECTS), userBefore);
+
+    ASSERT_EQ(shellCalls.size(), static_cast<size_t>(kSteps));
+    for (int i = 0; i < kSteps; ++i) {
+        const size_t frame = (i + 1) % colors.size();
+        EXPECT_EQ(shellCalls[i].message, static_cast<DWORD>(NIM_MODIFY));
+        // The same icon each time round, a different one for each frame.
+        if (i >= static_cast<int>(colors.size())) EXPECT_EQ(shellCalls[i].icon, shellCalls[i - colors.size()].icon);
+        if (i < static_cast<int>(colors.size())) EXPECT_EQ(MiddleColor(shellCalls[i].icon), colors[frame]) << i;
+    }
+    EXPECT_EQ(tray->ShownIcon(), shellCalls.back().icon);
+
+    // A changed image is picked up at the next step.
+    TBitmap white;
+    white.SetPixelFormat(pf24bit);
+    white.SetSize(16, 16);
+    white.Canvas()->Brush()->SetColor(static_cast<TColor>(RGB(255, 255, 255)));
+    white.Canvas()->FillRect(RECT{0, 0, 16, 16});
+    const int next = (tray->IconIndex() + 1) % static_cast<int>(colors.size());
+    frames.Replace(next, &white, nullptr);
+    shellCalls.clear();
+    tray->StepAnimation();
+    ASSERT_EQ(shellCalls.size(), 1u);
+    EXPECT_EQ(MiddleColor(shellCalls[0].icon), RGB(255, 255, 255));
+    tray->SetIcons(nullptr);
+}
+
+// A step that would show the icon already shown sends nothing; the timer
+// runs only while the icon is in the notification area with frames.
+TEST_F(TrayIconTest, UnchangedFrameSendsNothingAndHiddenIconDoesNotAnimate) {
+    TImageList frames(16, 16);
+    AddFrame(frames, static_cast<TColor>(RGB(0, 128, 255)));
+    tray->SetIcons(&frames);
+    tray->SetAnimateInterval(10);
+    tray->SetAnimate(true);
+    tray->SetVisible(true);
+    shellCalls.clear();
+    tray->StepAnimation();
+    ASSERT_EQ(shellCalls.size(), 1u);
+    for (int i = 0; i < 20; ++i) tray->StepAnimation();
+    EXPECT_EQ(shellCalls.size(), 1u);
+
+    StepCounter counter;
+    tray->OnAnimate = TNotifyEvent::Of<&StepCounter::Step>(&counter);
+    EXPECT_TRUE(PumpUntil([&] { return counter.steps >= 2; }));
+    tray->SetVisible(false);
+    counter.steps = 0;
+    Pump(60);
+    EXPECT_EQ(counter.steps, 0);
+    tray->SetVisible(true);
+    tray->SetIcons(nullptr);
+    counter.steps = 0;
+    Pump(60);
+    EXPECT_EQ(counter.steps, 0);
+    tray->OnAnimate = {};
 }
 
 TEST_F(TrayIconTest, FreedImageListIsForgotten) {

@@ -296,6 +296,7 @@ void TCustomImageList::EndUpdate() {
 }
 
 void TCustomImageList::Change() {
+    ++changeStamp_;
     if (updateCount_ > 0) {
         changed_ = true;
         return;

@@ -90,6 +90,10 @@ public:
     virtual void WriteData(TStream&) {}
 
     TNotifyEvent OnChange;
+    // Counts the changes to the images (also those inside an update): a
+    // user that keeps pictures made from the list compares it with the
+    // count it made them at.
+    unsigned ChangeStamp() const { return changeStamp_; }
 
 protected:
     virtual void DoDraw(int index, TCanvas* canvas, int x, int y, UINT style, bool enabled);
@@ -115,6 +119,7 @@ private:
     TImageType imageType_ = itImage;
     int updateCount_ = 0;
     bool changed_ = false;
+    unsigned changeStamp_ = 0;
 };
 
 class TImageList : public TCustomImageList {

@@ -48,12 +48,43 @@ void TTrayIcon::Notification(TComponent* component, TOperation operation) {
     if (component == icons_) {
         icons_ = nullptr;
         iconIndex_ = -1;
-        frame_.reset();
+        ForgetFrames();
+        UpdateTimer();
     }
     if (component == timer_) timer_ = nullptr;
 }
 
-HICON TTrayIcon::CurrentIcon() const { return frame_ ? frame_.get() : icon_->Handle(); }
+HICON TTrayIcon::CurrentIcon() const {
+    if (iconIndex_ >= 0 && iconIndex_ < static_cast<int>(frames_.size())) return frames_[iconIndex_].get();
+    return icon_->Handle();
+}
+
+void TTrayIcon::ForgetFrames() {
+    // The shell holds its own copy of the picture; the handle it was given
+    // may come back for another icon once freed.
+    if (iconIndex_ >= 0) shownIcon_ = nullptr;
+    frames_.clear();
+    framesMade_ = false;
+}
+
+void TTrayIcon::MakeFrames() {
+    if (!icons_) {
+        ForgetFrames();
+        return;
+    }
+    const unsigned stamp = icons_->ChangeStamp();
+    if (framesMade_ && stamp == framesStamp_ && static_cast<int>(frames_.size()) == icons_->Count()) return;
+    ForgetFrames();
+    const int count = icons_->Count();
+    frames_.reserve(count);
+    for (int i = 0; i < count; ++i) frames_.emplace_back(ImageList_GetIcon(icons_->Handle(), i, ILD_NORMAL));
+    framesMade_ = true;
+    framesStamp_ = stamp;
+}
+
+void TTrayIcon::UpdateTimer() {
+    if (timer_) timer_->SetEnabled(animate_ && visible_ && icons_);
+}
 
 bool TTrayIcon::Notify(DWORD message) {
     NOTIFYICONDATAW data = {};
@@ -70,7 +101,12 @@ bool TTrayIcon::Notify(DWORD message) {
     const size_t length = std::min(hint_.size(), room);
     std::copy_n(hint_.begin(), length, data.szTip);
     data.szTip[length] = L'\0';
-    return ShellNotifyIconHook(message, &data) != FALSE;
+    const bool done = ShellNotifyIconHook(message, &data) != FALSE;
+    if (message == NIM_DELETE)
+        shownIcon_ = nullptr;
+    else if (done)
+        shownIcon_ = data.hIcon;
+    return done;
 }
 
 void TTrayIcon::SetVisible(bool v) {
@@ -82,6 +118,7 @@ void TTrayIcon::SetVisible(bool v) {
         Notify(NIM_DELETE);
         added_ = false;
     }
+    UpdateTimer();
 }
 
 void TTrayIcon::Refresh() {
@@ -102,7 +139,7 @@ void TTrayIcon::SetIcon(TIcon* v) {
         icon_->Assign(v);
     else
         icon_ = std::make_unique<TIcon>();
-    if (added_ && !frame_) Notify(NIM_MODIFY);
+    if (added_ && iconIndex_ < 0) Notify(NIM_MODIFY);
 }
 
 bool TTrayIcon::LoadIconFromResource(HINSTANCE instance, const std::wstring& name) {
@@ -117,7 +154,7 @@ bool TTrayIcon::LoadIconFromResource(HINSTANCE instance, const std::wstring& nam
         return false;
     }
     icon_ = std::move(icon);
-    if (added_ && !frame_) Notify(NIM_MODIFY);
+    if (added_ && iconIndex_ < 0) Notify(NIM_MODIFY);
     return true;
 }
 
@@ -126,7 +163,10 @@ void TTrayIcon::SetIcons(TCustomImageList* v) {
     if (icons_) icons_->RemoveFreeNotification(this);
     icons_ = v;
     if (v) v->FreeNotification(this);
-    if (iconIndex_ >= 0) {
+    const bool running = iconIndex_ >= 0;
+    ForgetFrames();
+    UpdateTimer();
+    if (running) {
         // The running animation starts over on the new frames.
         iconIndex_ = -1;
         StepAnimation();
@@ -136,10 +176,9 @@ void TTrayIcon::SetIcons(TCustomImageList* v) {
 void TTrayIcon::SetAnimate(bool v) {
     if (v == animate_) return;
     animate_ = v;
-    if (timer_) timer_->SetEnabled(v);
+    UpdateTimer();
     if (!v) {
         iconIndex_ = -1;
-        frame_.reset();
         if (added_) Notify(NIM_MODIFY);
     }
 }
@@ -153,15 +192,10 @@ void TTrayIcon::SetAnimateInterval(UINT v) {
 void TTrayIcon::AnimationTimer(TObject*) { StepAnimation(); }
 
 void TTrayIcon::StepAnimation() {
-    const int count = icons_ ? icons_->Count() : 0;
-    if (count == 0) {
-        iconIndex_ = -1;
-        frame_.reset();
-    } else {
-        iconIndex_ = (iconIndex_ + 1) % count;
-        frame_.reset(ImageList_GetIcon(icons_->Handle(), iconIndex_, ILD_NORMAL));
-    }
-    if (added_) Notify(NIM_MODIFY);
+    MakeFrames();
+    const int count = static_cast<int>(frames_.size());
+    iconIndex_ = count == 0 ? -1 : (iconIndex_ + 1) % count;
+    if (added_ && CurrentIcon() != shownIcon_) Notify(NIM_MODIFY);
     if (OnAnimate) OnAnimate(this);
 }
 

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "toolkit/core/Component.h"
 #include "toolkit/core/Events.h"
@@ -55,7 +56,11 @@ public:
     bool LoadIconFromResource(HINSTANCE instance, const std::wstring& name);
 
     // Frames of the animation: every AnimateInterval milliseconds the next
-    // image of Icons is shown. Stopping shows the still picture again.
+    // image of Icons is shown. Stopping shows the still picture again. The
+    // frames' icons are made once, at the first step after Icons or its
+    // images changed; a step then only hands the ready icon to the shell
+    // (and nothing when it is the one shown). The timer runs only while the
+    // icon is shown with frames to step through.
     TCustomImageList* Icons() const { return icons_; }
     void SetIcons(TCustomImageList* v);
     bool Animate() const { return animate_; }
@@ -66,6 +71,8 @@ public:
     int IconIndex() const { return iconIndex_; }
     // Shows the next frame (the timer's step).
     void StepAnimation();
+    // The icon the shell was last given (null before the first add).
+    HICON ShownIcon() const { return shownIcon_; }
 
     // Shown at a right click at the cursor, with the foreground and WM_NULL
     // steps that make a tray menu close when the user clicks elsewhere.
@@ -94,6 +101,9 @@ private:
     void AnimationTimer(TObject* sender);
     bool Notify(DWORD message);
     HICON CurrentIcon() const;
+    void MakeFrames();
+    void ForgetFrames();
+    void UpdateTimer();
 
     HWND window_ = nullptr;
     UINT id_ = 0;
@@ -104,7 +114,11 @@ private:
     TCustomImageList* icons_ = nullptr;
     bool animate_ = false;
     int iconIndex_ = -1;
-    UniqueIcon frame_;
+    // The icons of Icons' images, made at the change stamp below.
+    std::vector<UniqueIcon> frames_;
+    bool framesMade_ = false;
+    unsigned framesStamp_ = 0;
+    HICON shownIcon_ = nullptr;
     TTimer* timer_ = nullptr;  // owned as a component
     TPopupMenu* popupMenu_ = nullptr;
     bool doubleClicked_ = false;  // the button-up after a double click is no click
