@@ -308,8 +308,11 @@ TEST_F(TrayIconTest, FramesAreMadeOnceAndShownInOrder) {
         const size_t frame = (i + 1) % colors.size();
         EXPECT_EQ(shellCalls[i].message, static_cast<DWORD>(NIM_MODIFY));
         // The same icon each time round, a different one for each frame.
-        if (i >= static_cast<int>(colors.size())) EXPECT_EQ(shellCalls[i].icon, shellCalls[i - colors.size()].icon);
-        if (i < static_cast<int>(colors.size())) EXPECT_EQ(MiddleColor(shellCalls[i].icon), colors[frame]) << i;
+        if (i >= static_cast<int>(colors.size())) {
+            EXPECT_EQ(shellCalls[i].icon, shellCalls[i - colors.size()].icon);
+        } else {
+            EXPECT_EQ(MiddleColor(shellCalls[i].icon), colors[frame]) << i;
+        }
     }
     EXPECT_EQ(tray->ShownIcon(), shellCalls.back().icon);
 
