@@ -166,7 +166,7 @@ const EdgeCase kEdgeCases[] = {
      }},
     {"CaretWithBorderWidthThree",
      [](SkinGenerator& s) {
-         MaskSpec caret;
+         MaskRequest caret;
          caret.form = ImageForm::Caret;
          caret.imageCount = 2;
          caret.maskType = 1;

@@ -203,11 +203,12 @@ const MaskExpect* SkinGenerator::Mask(const std::string& section, const std::str
     return nullptr;
 }
 
-void SkinGenerator::PlaceInMaster(MaskExpect& e, const MaskSpec& spec) {
+void SkinGenerator::PlaceInMaster(MaskExpect& e, const MaskRequest& request) {
     const int w = e.strip.Width(), h = e.strip.Height();
     RECT r;
-    if (spec.masterOrigin) {
-        r = {spec.masterOrigin->x, spec.masterOrigin->y, spec.masterOrigin->x + w, spec.masterOrigin->y + h};
+    if (request.masterOrigin) {
+        r = {request.masterOrigin->x, request.masterOrigin->y, request.masterOrigin->x + w,
+             request.masterOrigin->y + h};
     } else {
         if (shelfY_ < kMasterAutoTop) shelfY_ = kMasterAutoTop;
         if (shelfX_ > 0 && shelfX_ + w > kMasterShelfWidth) {
@@ -245,22 +246,22 @@ void SkinGenerator::DrawMaster() const {
         if (e.inMaster) master_.Blit(e.strip.Draw(), e.r.left, e.r.top);
 }
 
-const MaskExpect& SkinGenerator::AddImage(const std::string& section, const std::string& key, MaskSpec spec) {
-    if (spec.form == ImageForm::Jpeg && !JpegEncoderAvailable()) {
+const MaskExpect& SkinGenerator::AddImage(const std::string& section, const std::string& key, MaskRequest request) {
+    if (request.form == ImageForm::Jpeg && !JpegEncoderAvailable()) {
         jpegsDropped_ = true;
         Drop(section, key);
         return dropped_;
     }
     ForgetImage(section, key);
-    if (spec.form == ImageForm::Plain) {  // the loader takes 3 states with a mask half
-        spec.imageCount = 3;
-        spec.maskType = 1;
+    if (request.form == ImageForm::Plain) {  // the loader takes 3 states with a mask half
+        request.imageCount = 3;
+        request.maskType = 1;
     }
-    if (spec.form == ImageForm::Tilde || spec.form == ImageForm::Jpeg) spec.imageCount = 1;
-    if (spec.form == ImageForm::Jpeg) {
-        spec.maskType = 0;
-        spec.corner = CornerShape();
-        spec.file = FileKind::Jpeg;
+    if (request.form == ImageForm::Tilde || request.form == ImageForm::Jpeg) request.imageCount = 1;
+    if (request.form == ImageForm::Jpeg) {
+        request.maskType = 0;
+        request.corner = CornerShape();
+        request.file = FileKind::Jpeg;
     }
 
     MaskExpect e;
@@ -268,53 +269,53 @@ const MaskExpect& SkinGenerator::AddImage(const std::string& section, const std:
     e.key = key;
     e.className = section;
     e.propertyName = key;
-    e.form = spec.form;
-    e.file = spec.file;
-    e.inMaster = InMaster(spec.form);
+    e.form = request.form;
+    e.file = request.file;
+    e.inMaster = InMaster(request.form);
 
     StripLayout& s = e.strip;
-    s.imageCount = spec.imageCount;
-    s.maskType = spec.maskType;
-    s.stateWidth = spec.stateWidth;
-    s.stateHeight = spec.stateHeight;
-    s.alpha = spec.alpha;
-    s.corner = spec.corner;
-    s.extraRows = spec.extraRows;
-    s.extraColor = spec.extraColor;
-    const int states = std::max(1, spec.imageCount);
-    s.colors = spec.colors;
+    s.imageCount = request.imageCount;
+    s.maskType = request.maskType;
+    s.stateWidth = request.stateWidth;
+    s.stateHeight = request.stateHeight;
+    s.alpha = request.alpha;
+    s.corner = request.corner;
+    s.extraRows = request.extraRows;
+    s.extraColor = request.extraColor;
+    const int states = std::max(1, request.imageCount);
+    s.colors = request.colors;
     while (static_cast<int>(s.colors.size()) < states) s.colors.push_back(NextColor());
-    s.maskGreys = spec.maskGreys;
+    s.maskGreys = request.maskGreys;
     while (static_cast<int>(s.maskGreys.size()) < states)
         s.maskGreys.push_back(kMaskGreys[s.maskGreys.size() % std::size(kMaskGreys)]);
 
     if (e.inMaster) {
-        PlaceInMaster(e, spec);
+        PlaceInMaster(e, request);
     } else {
-        e.fileName = spec.fileName.empty() ? section + "_" + key + Extension(spec.file) : spec.fileName;
+        e.fileName = request.fileName.empty() ? section + "_" + key + Extension(request.file) : request.fileName;
         e.r = {0, 0, s.Width(), s.Height()};
     }
     const RECT& r = e.r;
     const std::string rect =
         Fixed(r.left, 4) + "," + Fixed(r.top, 4) + "," + Fixed(r.right, 4) + "," + Fixed(r.bottom, 4);
 
-    switch (spec.form) {
+    switch (request.form) {
         case ImageForm::Bang:
             e.value = "!" + e.fileName;
-            e.value += Prefixed('!', {spec.imageCount, spec.maskType, spec.imgType});
-            e.imageCount = spec.imageCount;
-            e.maskType = spec.maskType;
-            e.imgType = std::min(spec.imgType, 4);
+            e.value += Prefixed('!', {request.imageCount, request.maskType, request.imgType});
+            e.imageCount = request.imageCount;
+            e.maskType = request.maskType;
+            e.imgType = std::min(request.imgType, 4);
             e.drawMode = 1;
-            if (spec.giveWidths) {
-                e.value += Prefixed('!', {spec.wl, spec.wt, spec.wr, spec.wb});
-                e.wl = spec.wl;
-                e.wt = spec.wt;
-                e.wr = spec.wr;
-                e.wb = spec.wb;
-                if (spec.drawMode) {
-                    e.value += Prefixed('!', {*spec.drawMode});
-                    e.drawMode = *spec.drawMode;
+            if (request.giveWidths) {
+                e.value += Prefixed('!', {request.wl, request.wt, request.wr, request.wb});
+                e.wl = request.wl;
+                e.wt = request.wt;
+                e.wr = request.wr;
+                e.wb = request.wb;
+                if (request.drawMode) {
+                    e.value += Prefixed('!', {*request.drawMode});
+                    e.drawMode = *request.drawMode;
                 }
             } else {
                 ComputeWidths(e);
@@ -329,25 +330,26 @@ const MaskExpect& SkinGenerator::AddImage(const std::string& section, const std:
             ComputeWidths(e);
             break;
         case ImageForm::At:
-            e.value = "@" + rect + "," + Digit(spec.imageCount, "ImageCount") + "," + Digit(spec.maskType, "MaskType");
+            e.value =
+                "@" + rect + "," + Digit(request.imageCount, "ImageCount") + "," + Digit(request.maskType, "MaskType");
             e.imgType = 2;
-            e.imageCount = spec.imageCount;
-            e.maskType = spec.maskType;
+            e.imageCount = request.imageCount;
+            e.maskType = request.maskType;
             break;
         case ImageForm::Caret:
-            e.drawMode = spec.drawMode.value_or(1);
-            e.value = "^" + rect + "," + Fixed(spec.wl, 4) + "," + Fixed(spec.wt, 4) + "," + Fixed(spec.wr, 4) + "," +
-                      Fixed(spec.wb, 4) + "," + Digit(spec.imageCount, "ImageCount") + "," +
-                      Digit(spec.maskType, "MaskType") + "," + Digit(e.drawMode, "DrawMode") + "," +
-                      Digit(spec.borderWidth, "BorderWidth");
+            e.drawMode = request.drawMode.value_or(1);
+            e.value = "^" + rect + "," + Fixed(request.wl, 4) + "," + Fixed(request.wt, 4) + "," +
+                      Fixed(request.wr, 4) + "," + Fixed(request.wb, 4) + "," +
+                      Digit(request.imageCount, "ImageCount") + "," + Digit(request.maskType, "MaskType") + "," +
+                      Digit(e.drawMode, "DrawMode") + "," + Digit(request.borderWidth, "BorderWidth");
             e.imgType = 0;
-            e.imageCount = spec.imageCount;
-            e.maskType = spec.maskType;
-            e.borderWidth = spec.borderWidth;
-            e.wl = spec.wl;
-            e.wt = spec.wt;
-            e.wr = spec.wr;
-            e.wb = spec.wb;
+            e.imageCount = request.imageCount;
+            e.maskType = request.maskType;
+            e.borderWidth = request.borderWidth;
+            e.wl = request.wl;
+            e.wt = request.wt;
+            e.wr = request.wr;
+            e.wb = request.wb;
             if (e.wl + e.wt + e.wr + e.wb == 0) {
                 if (e.borderWidth != 0)
                     e.wl = e.wt = e.wr = e.wb = e.borderWidth;
@@ -356,27 +358,27 @@ const MaskExpect& SkinGenerator::AddImage(const std::string& section, const std:
             }
             break;
         case ImageForm::Tilde:
-            e.drawMode = spec.drawMode.value_or(0);
+            e.drawMode = request.drawMode.value_or(0);
             if (e.drawMode < 0 || e.drawMode > 99) throw std::invalid_argument("a \"~\" DrawMode holds two digits");
-            e.value = "~" + rect + "," + Fixed(e.drawMode, 2) + "," + Digit(spec.maskType, "MaskType");
+            e.value = "~" + rect + "," + Fixed(e.drawMode, 2) + "," + Digit(request.maskType, "MaskType");
             e.imgType = 1;
             e.imageCount = 1;
-            e.maskType = spec.maskType;
+            e.maskType = request.maskType;
             break;
         case ImageForm::Hash: {
-            std::vector<int> counts{spec.imageCount, spec.maskType};
-            if (spec.borderWidth != 0 || spec.drawMode) counts.push_back(spec.borderWidth);
-            if (spec.drawMode) counts.push_back(*spec.drawMode);
+            std::vector<int> counts{request.imageCount, request.maskType};
+            if (request.borderWidth != 0 || request.drawMode) counts.push_back(request.borderWidth);
+            if (request.drawMode) counts.push_back(*request.drawMode);
             e.value = "#";
             e.value += NumberList({r.left, r.top, r.right, r.bottom});
             e.value += NumberList(counts);
             e.className = Upper(section);
             e.propertyName = Upper(key);
             e.imgType = 0;
-            e.imageCount = std::max(1, spec.imageCount);
-            e.maskType = std::max(0, spec.maskType);
-            e.borderWidth = std::max(0, spec.borderWidth);
-            e.drawMode = spec.drawMode.value_or(1);
+            e.imageCount = std::max(1, request.imageCount);
+            e.maskType = std::max(0, request.maskType);
+            e.borderWidth = std::max(0, request.borderWidth);
+            e.drawMode = request.drawMode.value_or(1);
             if (e.borderWidth != 0)
                 e.wl = e.wt = e.wr = e.wb = e.borderWidth;
             else
@@ -530,7 +532,7 @@ void SkinGenerator::BuildStandard() {
 
     // The "#" example: a border at (10, 0, 40, 19) of the master bitmap,
     // 3 states of 10 x 9 with a mask half, one row to spare.
-    MaskSpec lists;
+    MaskRequest lists;
     lists.form = ImageForm::Hash;
     lists.imageCount = 3;
     lists.maskType = 1;
@@ -540,7 +542,7 @@ void SkinGenerator::BuildStandard() {
     lists.masterOrigin = POINT{10, 0};
 
     // Caption buttons: big ones as files ("!"), small ones in the master ("@").
-    MaskSpec big;
+    MaskRequest big;
     big.form = ImageForm::Bang;
     big.file = FileKind::Bmp32;
     big.imageCount = 4;
@@ -549,7 +551,7 @@ void SkinGenerator::BuildStandard() {
     big.stateWidth = 16;
     big.stateHeight = 14;
     for (const char* name : {"BICONCLOSE", "BICONMAX", "BICONMIN", "BICONNORM"}) AddImage(g, name, big);
-    MaskSpec help = big;  // 9 words: widths and DrawMode given
+    MaskRequest help = big;  // 9 words: widths and DrawMode given
     help.giveWidths = true;
     help.wl = 2;
     help.wt = 3;
@@ -557,7 +559,7 @@ void SkinGenerator::BuildStandard() {
     help.wb = 5;
     help.drawMode = 4;
     AddImage(g, "BICONHELP", help);
-    MaskSpec glow;
+    MaskRequest glow;
     glow.form = ImageForm::Bang;
     glow.file = FileKind::Png;
     glow.imageCount = 1;
@@ -567,7 +569,7 @@ void SkinGenerator::BuildStandard() {
     glow.stateHeight = 22;
     glow.alpha = 0x80;
     for (const char* name : {"BICONCLOSEGLOW0", "BICONMAXGLOW0", "BICONMINGLOW0"}) AddImage(g, name, glow);
-    MaskSpec small;
+    MaskRequest small;
     small.form = ImageForm::At;
     small.imageCount = 3;
     small.maskType = 1;
@@ -577,7 +579,7 @@ void SkinGenerator::BuildStandard() {
 
     // Check boxes (24-bit "!"), radio buttons (PNG glyphs, one written with
     // the kind 7 that the loader limits to 4), small boxes in the master.
-    MaskSpec box;
+    MaskRequest box;
     box.form = ImageForm::Bang;
     box.file = FileKind::Bmp24;
     box.imageCount = 4;
@@ -586,7 +588,7 @@ void SkinGenerator::BuildStandard() {
     box.stateWidth = 13;
     box.stateHeight = 13;
     for (const char* name : {"BOXCHECKED", "BOXUNCHECKED", "BOXGRAYED"}) AddImage(g, name, box);
-    MaskSpec radio;
+    MaskRequest radio;
     radio.form = ImageForm::Bang;
     radio.file = FileKind::Png;
     radio.imageCount = 4;
@@ -599,7 +601,7 @@ void SkinGenerator::BuildStandard() {
     AddImage(g, "RADIOUNCHECKED", radio);
     radio.imgType = 7;
     AddImage(g, "RADIOGRAYED", radio);
-    MaskSpec smallBox;
+    MaskRequest smallBox;
     smallBox.form = ImageForm::At;
     smallBox.imageCount = 4;
     smallBox.maskType = 0;
@@ -608,7 +610,7 @@ void SkinGenerator::BuildStandard() {
     for (const char* name : {"SMALLCHECKED", "SMALLUNCHECKED", "SMALLGRAYED"}) AddImage(g, name, smallBox);
 
     // The extended border: a PNG of two states (inactive, active), widths given.
-    MaskSpec exBorder;
+    MaskRequest exBorder;
     exBorder.form = ImageForm::Bang;
     exBorder.file = FileKind::Png;
     exBorder.imageCount = 2;
@@ -631,7 +633,7 @@ void SkinGenerator::BuildStandard() {
     colour("FORM", "HOTCOLOR");
     colour("FORM", "FONTCOLOR");
     colour("FORM", "HOTFONTCOLOR");
-    MaskSpec formBorder;
+    MaskRequest formBorder;
     formBorder.form = ImageForm::Bang;
     formBorder.file = FileKind::Bmp24;
     formBorder.imageCount = 2;
@@ -640,7 +642,7 @@ void SkinGenerator::BuildStandard() {
     formBorder.stateHeight = 30;
     formBorder.corner = CornerShape{4, kKeyPixel};
     AddImage("FORM", "BORDERSMASK", formBorder);
-    MaskSpec corner;
+    MaskRequest corner;
     corner.form = ImageForm::Bang;
     corner.imageCount = 2;
     corner.maskType = 0;
@@ -695,7 +697,7 @@ void SkinGenerator::BuildStandard() {
     options_.Set("BUTTON", "FADINGITERATIONS", 7);
     options_.Set("BUTTON", "IMAGEPERCENT", 10);
     options_.Set("BUTTON", "HOTIMAGEPERCENT", 15);
-    MaskSpec button;
+    MaskRequest button;
     button.form = ImageForm::Caret;
     button.imageCount = 3;
     button.maskType = 1;
@@ -711,7 +713,7 @@ void SkinGenerator::BuildStandard() {
     colour("EDIT", "FONTCOLOR");
     colour("EDIT", "HOTFONTCOLOR");
     options_.Set("EDIT", "SHOWFOCUS", "yes");
-    MaskSpec edit;
+    MaskRequest edit;
     edit.form = ImageForm::Bang;
     edit.file = FileKind::Bmp32;
     edit.imageCount = 3;
@@ -730,7 +732,7 @@ void SkinGenerator::BuildStandard() {
     options_.Set("PANEL", "COLOR", 255);
     colour("PANEL", "FONTCOLOR");
     options_.Set("PANEL", "GRADIENTPERCENT", 50);
-    MaskSpec panel;
+    MaskRequest panel;
     panel.form = ImageForm::Bang;
     panel.file = FileKind::Bmp24;
     panel.imageCount = 1;
@@ -744,7 +746,7 @@ void SkinGenerator::BuildStandard() {
 
     colour("GROUPBOX", "COLOR");
     colour("GROUPBOX", "FONTCOLOR");
-    MaskSpec groupBox;
+    MaskRequest groupBox;
     groupBox.form = ImageForm::Bang;
     groupBox.file = FileKind::Bmp32;
     groupBox.imageCount = 1;
@@ -765,7 +767,7 @@ void SkinGenerator::BuildStandard() {
     colour("MENUITEM", "HOTCOLOR");
     colour("MENUITEM", "FONTCOLOR");
     colour("MENUITEM", "HOTFONTCOLOR");
-    MaskSpec menuItem;
+    MaskRequest menuItem;
     menuItem.form = ImageForm::Plain;
     menuItem.file = FileKind::Bmp24;
     menuItem.stateWidth = 15;
@@ -776,20 +778,20 @@ void SkinGenerator::BuildStandard() {
     colour("MAINMENU", "FONTCOLOR");
 
     // Scroll parts, all in the master bitmap.
-    MaskSpec scrollBorder;
+    MaskRequest scrollBorder;
     scrollBorder.form = ImageForm::Caret;
     scrollBorder.imageCount = 3;
     scrollBorder.maskType = 1;
     scrollBorder.stateWidth = 14;
     scrollBorder.stateHeight = 14;
     scrollBorder.wl = scrollBorder.wt = scrollBorder.wr = scrollBorder.wb = 4;
-    MaskSpec scrollGlyph;
+    MaskRequest scrollGlyph;
     scrollGlyph.form = ImageForm::At;
     scrollGlyph.imageCount = 3;
     scrollGlyph.maskType = 1;
     scrollGlyph.stateWidth = 7;
     scrollGlyph.stateHeight = 5;
-    MaskSpec scrollPattern;
+    MaskRequest scrollPattern;
     scrollPattern.form = ImageForm::Tilde;
     scrollPattern.stateWidth = 8;
     scrollPattern.stateHeight = 8;
@@ -811,7 +813,7 @@ void SkinGenerator::BuildStandard() {
 
     colour("TABTOP", "COLOR");
     colour("TABTOP", "FONTCOLOR");
-    MaskSpec tab;
+    MaskRequest tab;
     tab.form = ImageForm::Bang;
     tab.file = FileKind::Bmp24;
     tab.imageCount = 4;
@@ -822,20 +824,20 @@ void SkinGenerator::BuildStandard() {
     AddImage("TABTOP", "BORDERSMASK", tab);
 
     colour("COMBOBTN", "COLOR");
-    MaskSpec comboBorder = scrollBorder;
+    MaskRequest comboBorder = scrollBorder;
     comboBorder.wl = comboBorder.wt = comboBorder.wr = comboBorder.wb = 3;
     AddImage("COMBOBTN", "BORDERSMASK", comboBorder);
     AddImage("COMBOBTN", "PATTERN", scrollPattern);
     AddImage("COMBOBTN", "HOTPATTERN", scrollPattern);
     options_.Set("COMBOBOX", "PARENTCLASS", "EDIT");
-    MaskSpec comboGlyph = scrollGlyph;
+    MaskRequest comboGlyph = scrollGlyph;
     comboGlyph.stateWidth = 9;
     AddImage("COMBOBOX", "GLYPHMASK", comboGlyph);
 
     // JPEG backgrounds: a small texture, one of 900000 pixels (a pattern)
     // and one a row short of it (a texture).
     colour("TEX", "COLOR");
-    MaskSpec jpeg;
+    MaskRequest jpeg;
     jpeg.form = ImageForm::Jpeg;
     jpeg.stateWidth = 16;
     jpeg.stateHeight = 16;

@@ -37,7 +37,7 @@ const char* ImageFormName(ImageForm form);
 bool InMaster(ImageForm form);
 
 // What to draw and how to name it.
-struct MaskSpec {
+struct MaskRequest {
     ImageForm form = ImageForm::Bang;
     FileKind file = FileKind::Bmp32;  // Bang: Bmp24, Bmp32 or Png; Plain: Bmp24 or Bmp32; Jpeg: Jpeg
     std::string fileName;             // empty: SECTION_KEY with the kind's extension (upper case)
@@ -131,7 +131,7 @@ public:
     bool Drop(const std::string& section, const std::string& key);
     bool DropSection(const std::string& section);
     // Adds (or replaces) an image key and draws its picture; the expectation.
-    const MaskExpect& AddImage(const std::string& section, const std::string& key, MaskSpec spec);
+    const MaskExpect& AddImage(const std::string& section, const std::string& key, MaskRequest request);
 
     // Values as written.
     std::string Value(const std::string& section, const std::string& key) const;
@@ -181,7 +181,7 @@ public:
     TColor NextColor();
 
 private:
-    void PlaceInMaster(MaskExpect& e, const MaskSpec& spec);
+    void PlaceInMaster(MaskExpect& e, const MaskRequest& request);
     void DrawMaster() const;
     void BuildStandard();
     void ForgetImage(const std::string& section, const std::string& key);

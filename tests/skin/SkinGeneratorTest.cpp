@@ -525,7 +525,7 @@ TEST(SkinGeneratorForms, ValuesSayWhatTheExpectationsSay) {
 // The forms' edge cases as the loader's table must meet them.
 TEST(SkinGeneratorForms, EdgeCaseExpectations) {
     SkinGenerator skin = SkinGenerator::Empty();
-    MaskSpec four;  // "!" with 4 words: computed widths, DrawMode 1
+    MaskRequest four;  // "!" with 4 words: computed widths, DrawMode 1
     four.imageCount = 3;
     four.maskType = 1;
     four.stateWidth = 12;
@@ -537,7 +537,7 @@ TEST(SkinGeneratorForms, EdgeCaseExpectations) {
     EXPECT_EQ(1, a.drawMode);
     EXPECT_TRUE(a.computesWidths);
 
-    MaskSpec nine = four;  // 9 words: the given widths and DrawMode; kind 7 read as 4
+    MaskRequest nine = four;  // 9 words: the given widths and DrawMode; kind 7 read as 4
     nine.giveWidths = true;
     nine.wl = 1;
     nine.wt = 2;
@@ -550,7 +550,7 @@ TEST(SkinGeneratorForms, EdgeCaseExpectations) {
     EXPECT_EQ((std::vector<int>{1, 2, 3, 4, 6, 4}), (std::vector<int>{b.wl, b.wt, b.wr, b.wb, b.drawMode, b.imgType}));
     EXPECT_FALSE(b.computesWidths);
 
-    MaskSpec caret;  // "^" with no widths and BorderWidth 3
+    MaskRequest caret;  // "^" with no widths and BorderWidth 3
     caret.form = ImageForm::Caret;
     caret.imageCount = 2;
     caret.maskType = 1;
@@ -558,7 +558,7 @@ TEST(SkinGeneratorForms, EdgeCaseExpectations) {
     const MaskExpect c = skin.AddImage("S", "CARET", caret);
     EXPECT_EQ((std::vector<int>{3, 3, 3, 3}), (std::vector<int>{c.wl, c.wt, c.wr, c.wb}));
 
-    MaskSpec hash;  // the "#" example
+    MaskRequest hash;  // the "#" example
     hash.form = ImageForm::Hash;
     hash.imageCount = 3;
     hash.maskType = 1;
@@ -575,7 +575,7 @@ TEST(SkinGeneratorForms, EdgeCaseExpectations) {
     EXPECT_EQ("HASH", d.propertyName);
     EXPECT_EQ(9, d.StateHeight()) << "19 rows with a mask half";
 
-    MaskSpec plain;
+    MaskRequest plain;
     plain.form = ImageForm::Plain;
     plain.file = FileKind::Bmp24;
     plain.fileName = "Lower.bmp";
@@ -584,7 +584,7 @@ TEST(SkinGeneratorForms, EdgeCaseExpectations) {
     EXPECT_EQ(3, e.imageCount);
     EXPECT_EQ(1, e.maskType);
 
-    MaskSpec overlap = hash;  // another rectangle on top of the "#" one
+    MaskRequest overlap = hash;  // another rectangle on top of the "#" one
     overlap.masterOrigin = POINT{20, 5};
     EXPECT_THROW(skin.AddImage("S", "OVER", overlap), std::invalid_argument);
 

@@ -386,14 +386,14 @@ TEST_F(ShadowTest, TheSkinsExtendedBorderInBothDrawModes) {
 
 TEST_F(ShadowTest, AnExtendedBorderInTheMasterBitmapIsCopiedFromThere) {
     SkinGenerator skin;
-    MaskSpec spec;
-    spec.form = ImageForm::Hash;
-    spec.imageCount = 2;
-    spec.maskType = 0;
-    spec.stateWidth = 20;
-    spec.stateHeight = 20;
-    spec.borderWidth = 6;
-    const MaskExpect ex = skin.AddImage("GLOBALINFO", "EXBORDER", spec);
+    MaskRequest request;
+    request.form = ImageForm::Hash;
+    request.imageCount = 2;
+    request.maskType = 0;
+    request.stateWidth = 20;
+    request.stateHeight = 20;
+    request.borderWidth = 6;
+    const MaskExpect ex = skin.AddImage("GLOBALINFO", "EXBORDER", request);
     Load(skin, false);
     manager->SetExtendedBorders(true);
     ASSERT_EQ(manager->ShdiTemplate->Width(), 20);

@@ -55,15 +55,15 @@ std::vector<std::string> AddParentCycle(SkinGenerator& skin, ParentCycle cycle) 
 }
 
 const MaskExpect& AddZeroCountMask(SkinGenerator& skin, bool giveWidths) {
-    MaskSpec spec;
-    spec.form = ImageForm::Bang;
-    spec.file = FileKind::Bmp24;
-    spec.imageCount = 0;
-    spec.maskType = 0;
-    spec.stateWidth = 18;
-    spec.stateHeight = 12;
-    spec.giveWidths = giveWidths;
-    return skin.AddImage("ZEROCOUNT", "BORDERSMASK", spec);
+    MaskRequest request;
+    request.form = ImageForm::Bang;
+    request.file = FileKind::Bmp24;
+    request.imageCount = 0;
+    request.maskType = 0;
+    request.stateWidth = 18;
+    request.stateHeight = 12;
+    request.giveWidths = giveWidths;
+    return skin.AddImage("ZEROCOUNT", "BORDERSMASK", request);
 }
 
 std::vector<std::string> CommonSectionsSample::StrippedLines() const {
@@ -98,7 +98,7 @@ CommonSectionsSample MakeCommonSections(SkinGenerator& skin) {
     // A plain bitmap named by file: 3 states with a mask half, like the
     // skin's own plain bitmaps.
     SkinGenerator scratch = SkinGenerator::Empty();
-    MaskSpec bitmap;
+    MaskRequest bitmap;
     bitmap.form = ImageForm::Plain;
     bitmap.file = FileKind::Bmp24;
     bitmap.fileName = "COMMON.BMP";
@@ -106,7 +106,7 @@ CommonSectionsSample MakeCommonSections(SkinGenerator& skin) {
     bitmap.stateHeight = 7;
     bitmap.colors = {skin.NextColor(), skin.NextColor(), skin.NextColor()};
     sample.bitmapMask = scratch.AddImage(sample.images, "GLYPHMASK", bitmap);
-    MaskSpec jpeg;
+    MaskRequest jpeg;
     jpeg.form = ImageForm::Jpeg;
     jpeg.fileName = "COMMON.JPG";
     jpeg.stateWidth = 20;
