@@ -17,8 +17,8 @@
 //                                each cycle also starts a chain over it and
 //                                cleans it up, as the socket library does,
 //                                and the report file gets "<cycles>
-//                                <chains started> <address space growth in
-//                                bytes>".
+//                                <chains started> <committed memory growth
+//                                in bytes> <threads left behind>".
 //   ExitProbe startcost <dll> <empty dll> <base> <report>
 //                                what a program that uses sockets pays at
 //                                its start: the report file gets the
@@ -27,6 +27,7 @@
 //                                included) and of its first WSPStartup
 // With an event name, the named event is set just before the program ends,
 // so the caller can time the exit alone.
+#include <tlhelp32.h>
 #include <windows.h>
 #include <winsock2.h>
 #include <ws2spi.h>
@@ -35,9 +36,12 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "common/Handles.h"
 
 namespace {
 
@@ -146,16 +150,36 @@ bool LoadAndUnload(const wchar_t* dll, int cycle, const WSAPROTOCOL_INFOW* chain
     return started;
 }
 
-// The bytes of address space in use (reserved or committed).
-SIZE_T AddressSpaceInUse() {
+// The bytes of committed memory: a thread's stack is committed, while a
+// heap may reserve large regions ahead of need whenever it likes.
+SIZE_T CommittedMemory() {
     SIZE_T used = 0;
     MEMORY_BASIC_INFORMATION info;
     for (BYTE* at = nullptr; VirtualQuery(at, &info, sizeof info) == sizeof info;
          at = static_cast<BYTE*>(info.BaseAddress) + info.RegionSize) {
-        if (info.State != MEM_FREE) used += info.RegionSize;
+        if (info.State == MEM_COMMIT) used += info.RegionSize;
         if (static_cast<BYTE*>(info.BaseAddress) + info.RegionSize < at) break;
     }
     return used;
+}
+
+// The ids of this process's threads.
+std::set<DWORD> ThreadsOfThisProcess() {
+    std::set<DWORD> ids;
+    UniqueFile snap(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    if (!snap) return ids;
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL ok = Thread32First(snap.get(), &entry); ok; ok = Thread32Next(snap.get(), &entry))
+        if (entry.th32OwnerProcessID == GetCurrentProcessId()) ids.insert(entry.th32ThreadID);
+    return ids;
+}
+
+// The threads that exist now and did not before.
+int NewThreads(const std::set<DWORD>& before) {
+    int count = 0;
+    for (DWORD id : ThreadsOfThisProcess()) count += before.count(id) ? 0 : 1;
+    return count;
 }
 
 int Cycle(const wchar_t* dll, int count, int busy, DWORD limitMs, const wchar_t* basePath, const wchar_t* report) {
@@ -177,21 +201,27 @@ int Cycle(const wchar_t* dll, int count, int busy, DWORD limitMs, const wchar_t*
     // not counted as growth.
     bool loaded = false;
     LoadAndUnload(dll, 0, withChain ? &chain : nullptr, loaded);
-    SIZE_T before = AddressSpaceInUse();
+    SIZE_T before = CommittedMemory();
+    std::set<DWORD> threadsBefore = ThreadsOfThisProcess();
     int done = 0, started = 0;
     for (DWORD start = GetTickCount(); done < count && GetTickCount() - start < limitMs; ++done) {
         started += LoadAndUnload(dll, done, withChain ? &chain : nullptr, loaded) ? 1 : 0;
         if (!loaded) break;
     }
-    // Threads that are leaving may still hold their stacks for a moment.
-    Sleep(200);
-    SIZE_T after = AddressSpaceInUse();
+    // Watchers that were told to stop may not have had a turn yet while the
+    // spinners held every core: the spinners end first, then the leaving
+    // threads get a bounded while. A thread that never leaves stays counted.
     stop = true;
     for (auto& t : spinners) t.join();
+    int threadsLeft = NewThreads(threadsBefore);
+    for (DWORD start = GetTickCount(); threadsLeft > 0 && GetTickCount() - start < 10000;
+         threadsLeft = NewThreads(threadsBefore))
+        Sleep(100);
+    SIZE_T after = CommittedMemory();
     if (report) {
         if (FILE* f = _wfopen(report, L"w")) {
-            std::fprintf(f, "%d %d %lld\n", done, started,
-                         static_cast<long long>(after) - static_cast<long long>(before));
+            std::fprintf(f, "%d %d %lld %d\n", done, started,
+                         static_cast<long long>(after) - static_cast<long long>(before), threadsLeft);
             std::fclose(f);
         }
     }

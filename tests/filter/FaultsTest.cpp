@@ -74,7 +74,8 @@ DWORD RunBounded(const std::wstring& commandLine, DWORD limitMs, DWORD* exitCode
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
     std::wstring cmd = commandLine;
-    if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return WAIT_FAILED;
+    if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return WAIT_FAILED;
     UniqueHandle process(pi.hProcess), thread(pi.hThread);
     DWORD w = WaitForSingleObject(process.get(), limitMs);
     if (w == WAIT_TIMEOUT) TerminateProcess(process.get(), 1);
@@ -119,15 +120,16 @@ TEST(Unload, TwoHundredCyclesWithTheWatcherLeaveNoThreadsBehind) {
         90000, &code);
     EXPECT_EQ(w, WAIT_OBJECT_0) << "the probe did not end within 90 s";
     EXPECT_NE(code, 99999u) << "a thread faulted during the unloads";
-    int cycles = 0, started = 0;
+    int cycles = 0, started = 0, threadsLeft = -1;
     long long growth = -1;
     if (FILE* f = _wfopen(report.c_str(), L"r")) {
-        EXPECT_EQ(fscanf(f, "%d %d %lld", &cycles, &started, &growth), 3);
+        EXPECT_EQ(fscanf(f, "%d %d %lld %d", &cycles, &started, &growth, &threadsLeft), 4);
         fclose(f);
     }
     EXPECT_EQ(cycles, 200);
     EXPECT_EQ(started, 200) << "every cycle started its chain and watcher";
-    EXPECT_LT(growth, 20ll << 20) << "address space grew by " << (growth >> 20) << " MB";
+    EXPECT_EQ(threadsLeft, 0) << "threads of the provider outlived its unload";
+    EXPECT_LT(growth, 20ll << 20) << "committed memory grew by " << (growth >> 20) << " MB";
     if (!existed) {
         UniqueHKey parent;
         if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE", 0, KEY_ALL_ACCESS | kRegistryView, parent.put()) ==
@@ -506,8 +508,7 @@ TEST_F(AcceptTest, ABlockedAcceptClosesTheConnectionTheBaseMade) {
     sockaddr_in peer = {};
     int peerLen = sizeof peer;
     int e = 0;
-    EXPECT_EQ(chain.table.lpWSPAccept(l, reinterpret_cast<sockaddr*>(&peer), &peerLen, nullptr, 0, &e),
-              INVALID_SOCKET);
+    EXPECT_EQ(chain.table.lpWSPAccept(l, reinterpret_cast<sockaddr*>(&peer), &peerLen, nullptr, 0, &e), INVALID_SOCKET);
     EXPECT_EQ(e, WSAENETDOWN);
     EXPECT_EQ(BaseA().Calls(kSlotCloseSocket), 1);
     DWORD timeout = 2000;
