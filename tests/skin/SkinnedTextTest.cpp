@@ -15,6 +15,7 @@
 #include "skin/library/SkinnedText.h"
 #include "skin/library/sCommonData.h"
 #include "skin/library/sSkinManager.h"
+#include "tests/skin/ManagerFixture.h"
 #include "tests/skin/TextTestSupport.h"
 #include "toolkit/windows/Controls.h"
 #include "toolkit/windows/ExtCtrls.h"
@@ -338,6 +339,76 @@ TEST_F(SkinnedTextTest, ControlTextNothingForEmptyText) {
     EXPECT_TRUE(Covered(bmp.get(), kWhite).empty());
     WriteControlTextCompat(bmp->Canvas(), kText, true, kTextRect, kFlags, c->sd.get(), false, 7);
     ExpectComposed(bmp.get(), shape_, Font(RGB(10, 20, 30)), Same);
+}
+
+// ------------------------------------------------------- a generated skin
+
+// The font colours, outline copies and glow values as a skin file gives
+// them to a WEBBUTTON section.
+class GeneratedSkinTextTest : public mgrtest::ManagerTest {};
+
+TEST_F(GeneratedSkinTextTest, WebButtonSectionOfASkinFile) {
+    skingen::SkinGenerator skin;
+    const TColor font = RGB(20, 40, 120), left = RGB(230, 200, 0), hot = RGB(150, 0, 90);
+    const TColor glow = RGB(255, 128, 0);
+    skin.Set("WEBBUTTON", "STATES", 2);
+    skin.Set("WEBBUTTON", "COLOR", RGB(250, 250, 250));
+    skin.Set("WEBBUTTON", "FONTCOLOR", font);
+    skin.Set("WEBBUTTON", "TCLEFT", left);
+    skin.Set("WEBBUTTON", "HOTFONTCOLOR", hot);
+    skin.Set("WEBBUTTON", "GSIZE", 2);
+    skin.Set("WEBBUTTON", "GCOL", glow);
+    Load(skin, false);
+    const int index = manager->GetSkinIndex(L"WEBBUTTON");
+    ASSERT_GE(index, 0);
+
+    auto shapeBmp = Filled(120, 44, kWhite);
+    PlainFont(shapeBmp->Canvas());
+    shapeBmp->Canvas()->Brush()->SetStyle(bsClear);
+    RECT r = kTextRect;
+    DrawTextW(shapeBmp->Canvas()->Handle(), kText.c_str(), static_cast<int>(kText.size()), &r, kFlags);
+    GdiFlush();
+    const PixelSet shape = Covered(shapeBmp.get(), kWhite);
+
+    auto normal = Filled(120, 44, kWhite);
+    PlainFont(normal->Canvas());
+    WriteSectionText(normal->Canvas(), kText, true, kTextRect, kFlags, index, 0, manager.get());
+    ExpectComposed(normal.get(), shape, Font(font, left), Same);
+
+    // A control of the section: hot text underlined in the hot colour, the
+    // glow of the normal state in its cache bitmap.
+    TOwnedComponent<TForm> form(TCustomForm::New<TForm>(nullptr));
+    auto* c = new TSkinnedControl(form.get());
+    c->SetBounds(0, 0, 120, 44);
+    c->SetParent(form.get());
+    c->sd->SetSkinManager(manager.get());
+    c->sd->SetSkinSection(L"WEBBUTTON");
+    ASSERT_EQ(c->sd->SkinIndex, index);
+    auto hotBmp = Filled(120, 44, kWhite);
+    PlainFont(hotBmp->Canvas());
+    WriteControlText(hotBmp->Canvas(), L"x", true, kTextRect, kFlags, c->sd.get(), true);
+    EXPECT_NE(hotBmp->Canvas()->Font()->Style() & fsUnderline, 0);
+    int hotPixels = 0;
+    for (int y = 0; y < 44; ++y)
+        for (int x = 0; x < 120; ++x) hotPixels += Rgb(Px(hotBmp.get(), x, y)) == GdiPixel(hot);
+    EXPECT_GT(hotPixels, 0);
+
+    constexpr uint32_t kCache = 0x00303030u;
+    c->sd->FCacheBmp = Filled(120, 44, kCache);
+    PlainFont(c->sd->FCacheBmp->Canvas());
+    auto plain = Filled(120, 44, kWhite);
+    PlainFont(plain->Canvas());
+    WriteControlText(plain->Canvas(), kText, true, kTextRect, kFlags, c->sd.get(), false);
+    int glowing = 0;
+    for (int y = 0; y < 44; ++y)
+        for (int x = 0; x < 120; ++x) {
+            const uint32_t p = Px(c->sd->FCacheBmp.get(), x, y);
+            if (p == kCache) continue;
+            ++glowing;
+            EXPECT_GE((p >> 16) & 0xFF, 0x30u);  // towards the orange glow
+            EXPECT_LE(p & 0xFF, 0x30u);
+        }
+    EXPECT_GT(glowing, 0);
 }
 
 }  // namespace
