@@ -4,6 +4,7 @@
 
 #include "imaging/SkinCommands.h"
 #include "imaging/WindowAnimation.h"
+#include "skin/library/WindowSnapshots.h"
 #include "skin/library/acGlow.h"
 #include "skin/library/sSkinManager.h"
 #include "skin/library/sSkinMenus.h"
@@ -21,6 +22,7 @@ constexpr TLibraryUnit kUnits[] = {
     {L"SkinCommands", &InitializeSkinCommands, &FinalizeSkinCommands},
     {L"WindowAnimation", &InitializeWindowAnimation, &FinalizeWindowAnimation},
     {L"acGlow", &InitializeAcGlow, &FinalizeAcGlow},
+    {L"WindowSnapshots", nullptr, &FinalizeWindowSnapshots},
     {L"sMaskData", nullptr, nullptr},
     {L"sSkinMenus", &InitializeSSkinMenus, &FinalizeSSkinMenus},
     {L"sStyleSimply", &InitializeSStyleSimply, &FinalizeSStyleSimply},
