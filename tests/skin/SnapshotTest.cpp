@@ -425,6 +425,63 @@ TEST_F(PaintTreeTest, TabSheetContentMovesByItsBorderWidth) {
     EXPECT_EQ(Rgb(bmp.get(), 24, 24), Quad(RGB(0, 0, 250)));
 }
 
+// A skinned MDI frame: printed, it paints only a band along its top.
+class SkinnedFrame : public TForm {
+public:
+    using TForm::TForm;
+    void Dispatch(TMessage& msg) override {
+        if (msg.Msg == SM_SKINCMD) {
+            msg.Result = HIWORD(msg.WParam) == scmIsSkinned ? 1 : 0;
+            return;
+        }
+        if (msg.Msg == WM_PRINT) {
+            FillDc(reinterpret_cast<HDC>(msg.WParam), RECT{0, 0, Width(), 6}, RGB(90, 90, 90));
+            return;
+        }
+        TForm::Dispatch(msg);
+    }
+};
+
+TEST(PaintTreeMdiTest, MdiChildrenArePaintedAtTheirPlacesBeforeTheFrame) {
+    TOwnedComponent<TForm> frame(TCustomForm::New<SkinnedFrame>(nullptr));
+    frame->SetBorderStyle(bsNone);
+    frame->SetFormStyle(fsMDIForm);
+    frame->SetBounds(0, 0, 300, 200);
+    frame->Handle();
+    struct Row {
+        int left, top;
+        COLORREF color;
+    } const rows[] = {{10, 20, RGB(250, 0, 0)}, {150, 90, RGB(0, 250, 0)}};
+    std::vector<TOwnedComponent<TForm>> children;
+    for (const Row& row : rows) {
+        children.emplace_back(TCustomForm::New<TForm>(nullptr));
+        TForm* child = children.back().get();
+        child->SetBorderStyle(bsNone);
+        child->SetFormStyle(fsMDIChild);
+        child->SetBounds(row.left, row.top, 120, 90);
+        child->SetColor(row.color);
+        child->Handle();
+    }
+    ASSERT_EQ(frame->MDIChildCount(), 2);
+    auto bmp = FilledBmp(300, 200, 0);
+    PaintControlTree(bmp.get(), frame.get(), 0, 0, nullptr);
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const Row& row = rows[i];
+        // The child's client area comes out at the child's place (MDI
+        // children keep a caption and frame: the client is smaller).
+        RECT client{};
+        GetClientRect(children[i]->Handle(), &client);
+        ASSERT_GT(client.right, 10);
+        ASSERT_GT(client.bottom, 10);
+        EXPECT_EQ(Rgb(bmp.get(), row.left, row.top), Quad(row.color)) << i;
+        EXPECT_EQ(Rgb(bmp.get(), row.left + client.right - 1, row.top + client.bottom - 1), Quad(row.color)) << i;
+        EXPECT_EQ(Rgb(bmp.get(), row.left - 1, row.top + 8), 0u) << i;
+    }
+    EXPECT_EQ(Rgb(bmp.get(), 200, 3), Quad(RGB(90, 90, 90)));
+    EXPECT_EQ(Rgb(bmp.get(), 200, 8), 0u);
+    children.clear();
+}
+
 TEST_F(PaintTreeTest, InvisibleControlGetsItsParentsBackgroundAtTheGivenPlace) {
     auto* box = Child<ColorBox>(form.get(), 10, 10, 20, 10, RGB(250, 0, 0));
     box->SetVisible(false);
