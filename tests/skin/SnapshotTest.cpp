@@ -349,6 +349,25 @@ protected:
     void Paint() override { FillDc(Canvas()->Handle(), RECT{0, 0, Width(), Height()}, Color()); }
 };
 
+// A graphic control that notes how it is printed.
+class PrintedDot : public Dot {
+public:
+    using Dot::Dot;
+    std::vector<std::string> log;
+    void Dispatch(TMessage& msg) override {
+        if (msg.Msg == SM_SKINCMD && HIWORD(msg.WParam) == scmSetPrintDC) {
+            log.push_back(msg.LParam ? "dc" : "0");
+            return;
+        }
+        if (msg.Msg == WM_PRINT) {
+            log.push_back("print");
+            FillDc(reinterpret_cast<HDC>(msg.WParam), RECT{0, 0, Width(), Height()}, RGB(4, 5, 6));
+            return;
+        }
+        Dot::Dispatch(msg);
+    }
+};
+
 // The toolkit's tab sheet, as the snapshot knows it: by its class name.
 class TTabSheet : public ColorBox {
 public:
@@ -412,6 +431,16 @@ TEST_F(PaintTreeTest, SkinnedChildIsPrintedWithThePrintContextSet) {
     EXPECT_EQ(Rgb(bmp.get(), 40, 40), Quad(RGB(200, 200, 200)));
     const std::vector<std::string> expected{"dc", "print", "0"};
     EXPECT_EQ(skinned->log, expected);
+}
+
+TEST_F(PaintTreeTest, GraphicControlIsPrintedWithThePrintContextSet) {
+    auto* dot = Child<PrintedDot>(form.get(), 10, 10, 8, 8, RGB(250, 0, 0));
+    auto bmp = FilledBmp(20, 20, 0);
+    PaintControlTree(bmp.get(), dot, 0, 0, nullptr);
+    const std::vector<std::string> expected{"dc", "print", "0"};
+    EXPECT_EQ(dot->log, expected);
+    EXPECT_EQ(Rgb(bmp.get(), 7, 7), Quad(RGB(4, 5, 6)));
+    EXPECT_EQ(Rgb(bmp.get(), 8, 8), 0u);
 }
 
 TEST_F(PaintTreeTest, TabSheetContentMovesByItsBorderWidth) {
