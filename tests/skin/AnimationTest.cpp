@@ -153,6 +153,12 @@ TEST(HideAnimationRun, HidingAFormWithoutBorderWindowFadesACoverOfIt) {
     EXPECT_FALSE(IsWindow(calls[0].wnd));
 }
 
+// A border window procedure that passes everything on.
+struct BorderProcStandIn {
+    TWndMethod next;
+    void Proc(TMessage& msg) { next(msg); }
+};
+
 TEST(HideAnimationRun, HidingADialogFadesItsBorderWindowAndFreesIt) {
     LayeredSpy spy;
     TsSkinManager manager;
@@ -169,10 +175,20 @@ TEST(HideAnimationRun, HidingADialogFadesItsBorderWindowAndFreesIt) {
     auto border = std::make_unique<TestBorderForm>();
     border->AForm = Counted(&frees, 100, 100);
     const HWND wnd = border->AForm->Handle();
+    // The border's own procedure stands in front of the window's; the hide
+    // gives the window its earlier procedure and owner back.
+    border->OldBorderProc = border->AForm->WindowProc;
+    BorderProcStandIn standIn{border->AForm->WindowProc};
+    border->AForm->WindowProc = TWndMethod::Of<&BorderProcStandIn::Proc>(&standIn);
+    border->ParentHandle = dlg.CtrlHandle;
+    const TWndMethod earlier = border->OldBorderProc;
     dlg.BorderForm = std::move(border);
     AnimHideDialog(&dlg);
     EXPECT_FALSE(AnimationInProgress);
     EXPECT_FALSE(dlg.BorderForm);
+    ASSERT_TRUE(HideRunning());
+    EXPECT_TRUE(HideTimer->Form->WindowProc == earlier);
+    EXPECT_EQ(GetWindow(wnd, GW_OWNER), dlg.CtrlHandle);
     ASSERT_FALSE(spy.Calls().empty());
     EXPECT_TRUE(spy.Calls().front().animating);
     EXPECT_EQ(spy.Calls().front().Pixel(49, 39), 0xFF102030u);

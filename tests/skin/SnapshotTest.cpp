@@ -19,6 +19,7 @@
 #include "skin/library/WindowSnapshots.h"
 #include "tests/skin/ManagerFixture.h"
 #include "tests/skin/SnapshotSupport.h"
+#include "tests/support/Pump.h"
 #include "toolkit/graphics/GdiScopes.h"
 
 using namespace snaptest;
@@ -916,6 +917,17 @@ TEST_F(HideFormTest, NothingHappensWithoutProviderCacheOrForAnMdiChild) {
     AnimHideForm(&provider);
     EXPECT_EQ(provider.framePaints, 0);
     EXPECT_EQ(borderFrees, 0);
+    EXPECT_FALSE(AnimationInProgress);
+}
+
+TEST_F(HideFormTest, WhileTheApplicationTerminatesTheBorderWindowGoes) {
+    GiveBorderForm();
+    Application->Terminate();
+    ASSERT_TRUE(PumpUntil([] { return Application->Terminated(); }));
+    AnimHideForm(&provider);
+    Application->CancelTerminate();
+    EXPECT_FALSE(provider.BorderForm);
+    EXPECT_EQ(borderFrees, 1);
     EXPECT_FALSE(AnimationInProgress);
 }
 
