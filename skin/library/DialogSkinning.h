@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <memory>
+
 #include "toolkit/core/Component.h"
 #include "toolkit/windows/Forms.h"
 
@@ -26,8 +28,8 @@ public:
     HWND CtrlHandle = nullptr;
     // The dialog's skin data.
     TsCommonData* SkinData = nullptr;
-    // The layered border window when the skin uses extended borders.
-    TacBorderForm* BorderForm = nullptr;
+    // The layered border window when the skin uses extended borders; owned.
+    std::unique_ptr<TacBorderForm> BorderForm;
     // Snapshot window shown over the dialog during its hide animation.
     TForm* CoverForm = nullptr;
     // The provider that made the hook.
@@ -46,6 +48,11 @@ public:
     virtual void SetFrameRegion(bool Redraw) = 0;
 };
 
+// Prints every visible child window of Wnd into DC, recursively, each at
+// its offset in its parent's client area (TacProvider::PrintHwndControls
+// without a provider).
+void PrintChildWindows(HWND Wnd, HDC DC);
+
 // What skins one foreign dialog window (or a toolkit form without a
 // provider of its own).
 class TacProvider : public TComponent {
@@ -57,6 +64,7 @@ public:
     HWND CtrlHandle = nullptr;
 
     // Prints every visible child window of Wnd into DC, recursively, each at
-    // its offset in the client area.
-    virtual bool PrintHwndControls(HWND Wnd, HDC DC) = 0;
+    // its offset in its parent's client area: the child is told the print
+    // context (scmSetPrintDC) around a WM_PRINT. Returns False.
+    bool PrintHwndControls(HWND Wnd, HDC DC);
 };

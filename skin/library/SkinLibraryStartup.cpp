@@ -5,6 +5,8 @@
 #include "imaging/SkinCommands.h"
 #include "imaging/WindowAnimation.h"
 #include "skin/library/ControlPartPainting.h"
+#include "skin/library/HideAnimation.h"
+#include "skin/library/WindowSnapshots.h"
 #include "skin/library/acGlow.h"
 #include "skin/library/sSkinManager.h"
 #include "skin/library/sSkinMenus.h"
@@ -22,6 +24,8 @@ constexpr TLibraryUnit kUnits[] = {
     {L"SkinCommands", &InitializeSkinCommands, &FinalizeSkinCommands},
     {L"WindowAnimation", &InitializeWindowAnimation, &FinalizeWindowAnimation},
     {L"acGlow", &InitializeAcGlow, &FinalizeAcGlow},
+    {L"WindowSnapshots", nullptr, &FinalizeWindowSnapshots},
+    {L"HideAnimation", nullptr, &FinalizeHideAnimation},
     {L"sMaskData", nullptr, nullptr},
     {L"sSkinMenus", &InitializeSSkinMenus, &FinalizeSSkinMenus},
     {L"sStyleSimply", &InitializeSStyleSimply, &FinalizeSStyleSimply},

@@ -1,5 +1,7 @@
 #include "skin/library/sSkinProvider.h"
 
+#include "skin/library/DialogSkinning.h"
+
 TsSkinProvider* MDISkinProvider = nullptr;
 
 TsSkinProvider::TsSkinProvider(TComponent* owner) : TComponent(owner) {}
@@ -11,3 +13,13 @@ TsSkinProvider::~TsSkinProvider() {
 void TsSkinProvider::DsgnWndProc(TMessage&) {}
 
 TacBorderForm::~TacBorderForm() = default;
+
+HWND TacBorderForm::OwnerHandle() const {
+    if (sp) return sp->Form && sp->Form->HandleAllocated() ? sp->Form->Handle() : nullptr;
+    return DialogOwner ? DialogOwner->CtrlHandle : nullptr;
+}
+
+int TacBorderForm::CaptionHeight(bool CheckSkin) const {
+    if (sp) return sp->CaptionHeight(CheckSkin);
+    return DialogOwner ? DialogOwner->CaptionHeight(CheckSkin) : 0;
+}

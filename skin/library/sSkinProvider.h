@@ -20,6 +20,7 @@
 
 class TsCommonData;
 class TacBorderForm;
+class TacDialogWnd;
 
 // What a form animation just finished.
 enum TacAnimEvent { aeShowing, aeHiding, aeSkinChanging };
@@ -81,6 +82,17 @@ public:
     // Re-entry guard of UpdateExBordersPos; also set while a hide animation
     // holds the window.
     bool ExBorderShowing = false;
+    // The owner: a provider, or else a dialog hook.
+    TsSkinProvider* sp = nullptr;
+    TacDialogWnd* DialogOwner = nullptr;
+    // The skin data whose cache bitmap the window shows (the owner's).
+    TsCommonData* SkinData = nullptr;
+
+    // The owner's window: the provider's form window when it has one, else
+    // the dialog window; null without owner.
+    HWND OwnerHandle() const;
+    // The owner's caption height (0 without owner).
+    int CaptionHeight(bool CheckSkin) const;
 
     // The owner's whole-frame painter.
     virtual void PaintAll() = 0;

@@ -22,6 +22,7 @@
 #include "skin/library/sSkinManager.h"
 #include "tests/skin/SkinGenerator.h"
 #include "tests/skin/TextBench.h"
+#include "tests/skin/SnapshotBench.h"
 #include "tests/support/Scratch.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/GdiScopes.h"
@@ -168,6 +169,7 @@ int wmain(int argc, wchar_t** argv) {
         Report(L"FillRect32", fill32, fillRect);
     }
     TextGlowBench(runs);
+    if (!RunSnapshotBench(width, height, runs)) result = 1;
     if (!LoadTimes()) {
         std::wprintf(L"the generated skin did not load\n");
         result = 1;
