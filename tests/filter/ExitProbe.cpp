@@ -27,10 +27,11 @@
 //                                included) and of its first WSPStartup
 // With an event name, the named event is set just before the program ends,
 // so the caller can time the exit alone.
-#include <tlhelp32.h>
 #include <windows.h>
 #include <winsock2.h>
 #include <ws2spi.h>
+
+#include <tlhelp32.h>
 
 #include <atomic>
 #include <cstdio>
