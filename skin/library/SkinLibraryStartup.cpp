@@ -5,6 +5,7 @@
 #include "imaging/Gradients.h"
 #include "imaging/SkinCommands.h"
 #include "imaging/WindowAnimation.h"
+#include "skin/library/ItemPainting.h"
 #include "skin/library/acGlow.h"
 #include "skin/library/sSkinManager.h"
 #include "skin/library/sSkinMenus.h"
@@ -18,7 +19,8 @@ namespace {
 // windows, the gradient painters' GradientFill), then the data and manager units in the order they link. The
 // glow unit stood third in the image library's order; nothing depends on
 // its place. sMaskData's tables and the texture painters keep nothing:
-// nothing to prepare or free.
+// nothing to prepare or free. The item painter's stop frees the work
+// bitmaps it keeps.
 constexpr TLibraryUnit kUnits[] = {
     {L"SkinCommands", &InitializeSkinCommands, &FinalizeSkinCommands},
     {L"WindowAnimation", &InitializeWindowAnimation, &FinalizeWindowAnimation},
@@ -29,6 +31,7 @@ constexpr TLibraryUnit kUnits[] = {
     {L"sSkinMenus", &InitializeSSkinMenus, &FinalizeSSkinMenus},
     {L"sStyleSimply", &InitializeSStyleSimply, &FinalizeSStyleSimply},
     {L"sSkinManager", &InitializeSSkinManager, &FinalizeSSkinManager},
+    {L"ItemPainting", nullptr, &FinalizeItemPainting},
 };
 
 size_t startedUnits = 0;
