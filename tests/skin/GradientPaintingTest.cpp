@@ -15,10 +15,6 @@ namespace {
 
 using namespace texturetest;
 
-Argb Rgb(int r, int g, int b) {
-    return skingen::MakeArgb(255, static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b));
-}
-
 // Each section holds one gradient (GRADIENTDATA: Color1; Color2; Percent;
 // kind; unused, per step; colours with red in the lowest byte).
 skingen::SkinGenerator GradientSkin() {

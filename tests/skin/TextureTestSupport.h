@@ -60,10 +60,10 @@ inline std::string Hex(Argb p) {
 }
 
 // Every pixel of the bitmap is expected(x, y); the first few that are not
-// are named. With a tolerance, the colour channels may differ by that much
-// (alpha is then not compared).
+// are named. With rgbTolerance 0 or more only the colour channels count,
+// each allowed to differ by that much.
 inline ::testing::AssertionResult PixelsAre(TBitmap& bmp, const std::function<Argb(int, int)>& expected,
-                                            int tolerance = 0) {
+                                            int rgbTolerance = -1) {
     const Image img = Pixels(bmp);
     int wrong = 0;
     std::ostringstream s;
@@ -71,16 +71,20 @@ inline ::testing::AssertionResult PixelsAre(TBitmap& bmp, const std::function<Ar
         for (int x = 0; x < img.width; ++x) {
             const Argb got = img.At(x, y), want = expected(x, y);
             bool same = got == want;
-            if (!same && tolerance > 0) {
+            if (!same && rgbTolerance >= 0) {
                 same = true;
                 for (int shift = 0; shift < 24; shift += 8)
                     same = same && std::abs(static_cast<int>((got >> shift) & 0xFF) -
-                                            static_cast<int>((want >> shift) & 0xFF)) <= tolerance;
+                                            static_cast<int>((want >> shift) & 0xFF)) <= rgbTolerance;
             }
             if (!same && ++wrong <= 5) s << " (" << x << ", " << y << ") is " << Hex(got) << ", not " << Hex(want);
         }
     if (wrong == 0) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << wrong << " pixels differ:" << s.str();
+}
+
+inline Argb Rgb(int r, int g, int b) {
+    return skingen::MakeArgb(255, static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b));
 }
 
 inline bool Inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
