@@ -79,6 +79,7 @@ MaskRequest Texture(int maskType) {
     r.stateWidth = 8;
     r.stateHeight = 8;
     r.drawMode = 0;
+    if (maskType > 0) r.maskGreys = {0x60};
     return r;
 }
 
@@ -321,14 +322,14 @@ struct ShareCase {
     const char* section;
     int image, gradient;
     // The pixel from the texture t, its mask grey m, the gradient colour g
-    // and the section colour c.
-    uint32_t (*expect)(uint32_t t, int m, uint32_t g, uint32_t c);
+    // and the section colour c; below the first 8 rows with strip set.
+    uint32_t (*expect)(uint32_t t, int m, uint32_t g, uint32_t c, bool strip);
 };
 void PrintTo(const ShareCase& c, std::ostream* os) { *os << c.name; }
 
 // The texture mixed straight into the gradient: (g * 256 + (t - g) * F) shr 8
 // with F = I * 255 div 100.
-uint32_t GradientOnTexture60(uint32_t t, int, uint32_t g, uint32_t) {
+uint32_t GradientOnTexture60(uint32_t t, int, uint32_t g, uint32_t, bool) {
     return PerChannel(t, g, [](int tt, int gg) { return (gg * 256 + (tt - gg) * 153) >> 8; });
 }
 // The gradient blended over the drawn texture, which keeps weight 153.
@@ -337,11 +338,13 @@ uint32_t GradientOverTexture(uint32_t t, uint32_t g) {
 }
 // Image 60 % and gradient 30 %: the gradient over the texture, then the
 // colour mixed in keeping 90 %.
-uint32_t Shares60And30(uint32_t t, int, uint32_t g, uint32_t c) {
+uint32_t Shares60And30(uint32_t t, int, uint32_t g, uint32_t c, bool) {
     return ColourShare(GradientOverTexture(t, g), c, 90);
 }
-// A texture with a blending mask over the colour, then the gradient.
-uint32_t MaskedThenGradient(uint32_t t, int m, uint32_t g, uint32_t c) {
+// A texture with a blending mask over the colour, then the gradient. Its
+// whole tiles (8 high) cover the first 8 rows; the colour stays below.
+uint32_t MaskedThenGradient(uint32_t t, int m, uint32_t g, uint32_t c, bool strip) {
+    if (strip) return GradientOverTexture(c, g);
     const uint32_t masked = PerChannel(t, c, [m](int tt, int cc) { return (tt * 256 + (cc - tt) * m) >> 8; });
     return GradientOverTexture(masked, g);
 }
@@ -359,9 +362,11 @@ TEST_P(Shares, TextureAndGradient) {
     PaintItemBackground(Index(c.section), mgrtest::Wide(c.section), EmptyCacheInfo, 0, {0, 0, 20, 12}, {0, 0},
                         bmp.get());
     const MaskExpect& texture = Image(c.section, "PATTERN");
-    const uint32_t want = c.expect(RgbOf(texture.StateColor(0)), texture.maskType > 0 ? texture.MaskGrey(0) : 0,
-                                   RgbOf(kGradient), RgbOf(Color(c.section, "COLOR")));
-    for (POINT p : {POINT{1, 1}, POINT{10, 6}, POINT{15, 2}}) EXPECT_EQ(want, Rgb(Px(bmp.get(), p.x, p.y)));
+    for (POINT p : {POINT{1, 1}, POINT{10, 6}, POINT{15, 2}, POINT{3, 9}, POINT{12, 11}}) {
+        const uint32_t want = c.expect(RgbOf(texture.StateColor(0)), texture.maskType > 0 ? texture.MaskGrey(0) : 0,
+                                       RgbOf(kGradient), RgbOf(Color(c.section, "COLOR")), p.y >= 8);
+        EXPECT_EQ(want, Rgb(Px(bmp.get(), p.x, p.y))) << p.x << "," << p.y;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
