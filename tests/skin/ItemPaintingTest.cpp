@@ -97,6 +97,9 @@ skingen::SkinGenerator MakeSkin() {
     skin.AddImage("ITEM", "PATTERN", Texture(0));
     skin.AddImage("ITEM", "HOTPATTERN", Texture(0));
     skin.AddImage("ITEM", "MTEX", Texture(1));
+    MaskRequest wholeTiles = Texture(1);
+    wholeTiles.drawMode = 10;
+    skin.AddImage("ITEM", "MTEX10", wholeTiles);
     // A section whose own texture has a blending mask.
     colour("MASKED", "COLOR");
     skin.AddImage("MASKED", "PATTERN", Texture(1));
@@ -421,6 +424,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, CallerTexture,
                          [](const testing::TestParamInfo<TextureChoice>& info) {
                              return std::string(info.param.name);
                          });
+
+// In state 0 a masked texture of draw mode 10 given by the caller (as
+// Texture, or as HotTexture when Texture is -1) is drawn once more over R:
+// its whole tiles over the colour, the rest from the background.
+TEST_F(ItemPainting, WholeTileTextureGivenIsDrawnOverTheBackground) {
+    const int tiles = MaskIndex("ITEM", "MTEX10");
+    ASSERT_GE(tiles, 0);
+    TCacheInfo ci = EmptyCacheInfo;
+    ci.FillColor = kBgColour;
+    const MaskExpect& texture = Image("ITEM", "MTEX10");
+    const uint32_t colour = RgbOf(Color("ITEM", "COLOR")), hot = RgbOf(Color("ITEM", "HOTCOLOR"));
+    const int m = texture.MaskGrey(0);
+    const uint32_t tile = PerChannel(RgbOf(texture.StateColor(0)), colour,
+                                     [m](int tt, int cc) { return (tt * 256 + (cc - tt) * m) >> 8; });
+    struct {
+        int state, texture, hotTexture;
+        bool drawn;
+    } const cases[] = {{0, tiles, -1, true}, {0, -1, tiles, true}, {1, tiles, tiles, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state * 10 + (c.texture >= 0));
+        auto bmp = Filled(20, 12);
+        PaintItemBackground(Index("ITEM"), L"ITEM", ci, c.state, {0, 0, 20, 12}, {0, 0}, bmp.get(), nullptr, c.texture,
+                            c.hotTexture);
+        const uint32_t plain = c.state == 0 ? colour : hot;
+        EXPECT_EQ(c.drawn ? tile : plain, Rgb(Px(bmp.get(), 1, 1)));
+        EXPECT_EQ(c.drawn ? tile : plain, Rgb(Px(bmp.get(), 15, 7)));
+        EXPECT_EQ(c.drawn ? RgbOf(kBgColour) : plain, Rgb(Px(bmp.get(), 17, 1))) << "right of the whole tiles";
+        EXPECT_EQ(c.drawn ? RgbOf(kBgColour) : plain, Rgb(Px(bmp.get(), 1, 9))) << "below them";
+    }
+}
 
 // ------------------------------------------------------ whole items
 
