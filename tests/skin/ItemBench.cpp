@@ -3,7 +3,8 @@
 // transparency over a bitmap background (the general path: texture,
 // gradient blended over it, colour share, background, blend), the same
 // section with texture and gradient making 100 % (the gradient mixed into
-// the texture), each against GDI's AlphaBlend of the same area. Target:
+// the texture) and with a texture that has a blending mask, each against
+// GDI's AlphaBlend of the same area. Target:
 // at most 3x AlphaBlend.
 #include "tests/skin/ItemBench.h"
 
@@ -63,7 +64,7 @@ bool RunItemBench(int width, int height, int runs) {
     skin.Set("GLOBALINFO", "MASTERBITMAP", skin.MasterFileName());
     const std::string c1 = std::to_string(skin.NextColor()), c2 = std::to_string(skin.NextColor()),
                       c3 = std::to_string(skin.NextColor());
-    for (const char* section : {"ITEM", "MIXED"}) {
+    for (const char* section : {"ITEM", "MIXED", "MASKED"}) {
         skin.Set(section, "COLOR", static_cast<long long>(skin.NextColor()));
         skin.Set(section, "TRANSPARENCY", 40);
         skin.Set(section, "GRADIENTDATA", c1 + ";" + c2 + ";50;0;0;" + c2 + ";" + c3 + ";50;0;0");
@@ -72,12 +73,15 @@ bool RunItemBench(int width, int height, int runs) {
         texture.stateWidth = 64;
         texture.stateHeight = 64;
         texture.drawMode = 0;
+        texture.maskType = std::string(section) == "MASKED" ? 1 : 0;
         skin.AddImage(section, "PATTERN", texture);
     }
     skin.Set("ITEM", "IMAGEPERCENT", 40);
     skin.Set("ITEM", "GRADIENTPERCENT", 30);
     skin.Set("MIXED", "IMAGEPERCENT", 60);
     skin.Set("MIXED", "GRADIENTPERCENT", 40);
+    skin.Set("MASKED", "IMAGEPERCENT", 40);
+    skin.Set("MASKED", "GRADIENTPERCENT", 30);
     if (!skin.WriteFolder(dir / L"Bench")) return false;
     TsSkinManager manager;
     manager.SetSkinDirectory(dir.path());
@@ -86,7 +90,10 @@ bool RunItemBench(int width, int height, int runs) {
     manager.SetSkinName(L"Bench");
     LibMessageBoxIndirect = saved;
     const int item = manager.GetSkinIndex(L"ITEM"), mixed = manager.GetSkinIndex(L"MIXED");
-    if (!manager.IsValidSkinIndex(item) || !manager.IsValidSkinIndex(mixed) || boxes != 0) return false;
+    const int masked = manager.GetSkinIndex(L"MASKED");
+    if (!manager.IsValidSkinIndex(item) || !manager.IsValidSkinIndex(mixed) || !manager.IsValidSkinIndex(masked) ||
+        boxes != 0)
+        return false;
 
     auto background = CreateBmp32(width, height);
     Pattern(background.get(), 255);
@@ -106,8 +113,12 @@ bool RunItemBench(int width, int height, int runs) {
     const double shortcut = BestOf(runs, [&] {
         PaintItemToBitmap(mixed, L"MIXED", ci, 0, all, {0, 0}, target.get(), &manager);
     });
+    const double blended = BestOf(runs, [&] {
+        PaintItemToBitmap(masked, L"MASKED", ci, 0, all, {0, 0}, target.get(), &manager);
+    });
     std::wprintf(L"ItemAlphaBlend %.2f 1.00\n", alphaBlend);
     std::wprintf(L"PaintItemToBitmap(40%%,texture+gradient+colour) %.2f %.2f\n", general, general / alphaBlend);
     std::wprintf(L"PaintItemToBitmap(40%%,gradient-on-texture) %.2f %.2f\n", shortcut, shortcut / alphaBlend);
+    std::wprintf(L"PaintItemToBitmap(40%%,masked-texture+gradient+colour) %.2f %.2f\n", blended, blended / alphaBlend);
     return true;
 }
