@@ -348,7 +348,9 @@ void PaintItemBackground(int SkinIndex, const std::wstring& SkinSection, const T
     auto content = [&](TBitmap* bmp, const RECT& area, const TCacheInfo& ci, Deferred* defer) {
         if (PaintShortcut(bmp, area, v)) return;
         if (v.image + v.gradient == 0 && !ci.Ready && t >= 1 && t <= 99 && !IsKeyColor(ci.FillColor)) {
-            // Reached only with a colour background: the mix of the colours.
+            // A colour-only section over a background colour: the colours
+            // mixed. With no background known the fill colour is the
+            // clFuchsia marker, and the section's colour stays alone.
             FillRect32(bmp, area, MixColors(v.color, ColorToRGB(ci.FillColor), t / 100.0));
             return;
         }
