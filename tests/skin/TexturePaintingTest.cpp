@@ -40,6 +40,9 @@ skingen::SkinGenerator TextureSkin() {
     masked.corner.size = 2;
     masked.maskGreys = {0, 0};  // the image row painted as it is
     skin.AddImage("TEXTURES", "MASKED", masked);
+    // The same in a picture file of its own (the entry's own bitmap).
+    masked.form = skingen::ImageForm::Bang;
+    skin.AddImage("TEXTURES", "OWNMASKED", masked);
 
     skingen::MaskRequest pattern;
     pattern.form = skingen::ImageForm::Jpeg;
@@ -270,6 +273,25 @@ TEST_F(MaskedTexture, TilesWholeRowsThenTheBackgroundOrColour) {
             return Inside(r, x, y) ? c.rest(x, y) : kUntouched;
         }));
     }
+}
+
+TEST_F(MaskedTexture, TilesComeFromTheEntrysOwnBitmap) {
+    const TsMaskData& own = loaded->Mask("TEXTURES", "OWNMASKED");
+    ASSERT_NE(own.Bmp, nullptr);
+    const skingen::MaskExpect& e = Expect("TEXTURES", "OWNMASKED");
+    TCacheInfo colour;
+    colour.FillColor = 0x336699;
+    auto bmp = Bitmap32(40, 40);
+    const RECT r{2, 3, 2 + 3 * kMaskedW, 3 + 3 * kMaskedH};
+    RECT area = r;
+    DrawMaskedTexture(bmp.get(), area, colour, own, 10);
+    const RECT tiles{r.left, r.top, r.left + 2 * kMaskedW, r.top + 2 * kMaskedH};
+    EXPECT_TRUE(PixelsAre(*bmp, [&](int x, int y) {
+        if (!Inside(r, x, y)) return kUntouched;
+        if (!Inside(tiles, x, y)) return Rgb(0x99, 0x66, 0x33);
+        const Argb p = e.PixelAt((x - r.left) % kMaskedW, (y - r.top) % kMaskedH);
+        return p == skingen::kKeyPixel ? Rgb(0x99, 0x66, 0x33) : p;
+    }));
 }
 
 TEST_F(MaskedTexture, Mode10WithoutAWholeTileFillsOnlyR) {
