@@ -156,7 +156,10 @@ void DrawTexture(TCanvas* Canvas, RECT& R, TGraphic* Graphic, const TsMaskData& 
 void DrawMaskedTexture(TBitmap* Bmp, RECT& R, const TCacheInfo& CacheInfo, const TsMaskData& MaskData,
                        uint8_t DrawMode) {
     if (!Bmp || !dynamic_cast<TsSkinManager*>(MaskData.Manager)) return;
-    if (DrawMode != tmTile && DrawMode != tmTileWholeRows) return;
+    if (DrawMode != tmTile && DrawMode != tmTileWholeRows) {
+        R = kNothingRemains;  // no other mode draws a masked texture
+        return;
+    }
     // No states or no pixels: no tile size to step by.
     if (MaskData.ImageCount < 1) return;
     const int w = RectWidth(MaskData.R) / MaskData.ImageCount, h = RectHeight(MaskData.R) / 2;

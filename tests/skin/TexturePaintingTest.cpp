@@ -21,7 +21,7 @@ constexpr int kMaskedW = 8, kMaskedH = 6;  // MASKED: two states 8 x 6 over thei
 constexpr int kPatternW = 1200, kPatternH = 750;
 
 skingen::SkinGenerator TextureSkin() {
-    skingen::SkinGenerator skin;
+    skingen::SkinGenerator skin = SmallSkin();
     skingen::MaskRequest tile;
     tile.form = skingen::ImageForm::Tilde;
     tile.stateWidth = kTileW;
@@ -225,17 +225,14 @@ TEST_F(TexturePainting, TileImageOfNothingDrawsNothing) {
 // The MASKED texture over a background: mask grey 0 paints the first
 // state's pixels as they are (the bitmap's alpha kept), its keyed corners
 // take the background.
-class MaskedTexture : public TexturePainting {
-protected:
-    static Argb StatePixel(int x, int y) { return Expect("TEXTURES", "MASKED").PixelAt(x, y); }
-    static Argb Tiled(int x, int y, const POINT& anchor, const std::function<Argb(int, int)>& background) {
-        const Argb p = StatePixel((x - anchor.x) % kMaskedW, (y - anchor.y) % kMaskedH);
-        return p == skingen::kKeyPixel ? background(x, y) : p;
-    }
-    static Argb CachePixel(int x, int y) { return Rgb(3 * x, 3 * y, 7); }
-};
+Argb MaskedTiled(const skingen::MaskExpect& e, int x, int y, const POINT& anchor,
+                 const std::function<Argb(int, int)>& background) {
+    const Argb p = e.PixelAt((x - anchor.x) % kMaskedW, (y - anchor.y) % kMaskedH);
+    return p == skingen::kKeyPixel ? background(x, y) : p;
+}
+Argb CachePixel(int x, int y) { return Rgb(3 * x, 3 * y, 7); }
 
-TEST_F(MaskedTexture, TilesWholeRowsThenTheBackgroundOrColour) {
+TEST_F(TexturePainting, MaskedTextureTilesWholeRowsThenTheBackgroundOrColour) {
     auto cache = Bitmap32(40, 40, CachePixel);
     TCacheInfo ready;
     ready.Bmp = cache.get();
@@ -269,13 +266,14 @@ TEST_F(MaskedTexture, TilesWholeRowsThenTheBackgroundOrColour) {
         DrawMaskedTexture(bmp.get(), area, *c.info, Masked(), c.mode);
         ExpectRect(area, kNothingRemains);
         EXPECT_TRUE(PixelsAre(*bmp, [&](int x, int y) {
-            if (Inside(c.tiles, x, y)) return Tiled(x, y, {r.left, r.top}, c.background);
+            if (Inside(c.tiles, x, y))
+                return MaskedTiled(Expect("TEXTURES", "MASKED"), x, y, {r.left, r.top}, c.background);
             return Inside(r, x, y) ? c.rest(x, y) : kUntouched;
         }));
     }
 }
 
-TEST_F(MaskedTexture, TilesComeFromTheEntrysOwnBitmap) {
+TEST_F(TexturePainting, MaskedTextureTilesComeFromTheEntrysOwnBitmap) {
     const TsMaskData& own = loaded->Mask("TEXTURES", "OWNMASKED");
     ASSERT_NE(own.Bmp, nullptr);
     const skingen::MaskExpect& e = Expect("TEXTURES", "OWNMASKED");
@@ -289,12 +287,22 @@ TEST_F(MaskedTexture, TilesComeFromTheEntrysOwnBitmap) {
     EXPECT_TRUE(PixelsAre(*bmp, [&](int x, int y) {
         if (!Inside(r, x, y)) return kUntouched;
         if (!Inside(tiles, x, y)) return Rgb(0x99, 0x66, 0x33);
-        const Argb p = e.PixelAt((x - r.left) % kMaskedW, (y - r.top) % kMaskedH);
-        return p == skingen::kKeyPixel ? Rgb(0x99, 0x66, 0x33) : p;
+        return MaskedTiled(e, x, y, {r.left, r.top}, [](int, int) { return Rgb(0x99, 0x66, 0x33); });
     }));
 }
 
-TEST_F(MaskedTexture, Mode10WithoutAWholeTileFillsOnlyR) {
+TEST_F(TexturePainting, MaskedTextureInOtherModesDrawsNothing) {
+    for (uint8_t mode : {1, 2, 7, 8}) {
+        SCOPED_TRACE(mode);
+        auto bmp = Bitmap32(32, 32);
+        RECT r{2, 2, 30, 30};
+        DrawMaskedTexture(bmp.get(), r, TCacheInfo{}, Masked(), mode);
+        ExpectRect(r, kNothingRemains);
+        EXPECT_TRUE(PixelsAre(*bmp, [](int, int) { return kUntouched; }));
+    }
+}
+
+TEST_F(TexturePainting, MaskedTextureInMode10WithoutAWholeTileFillsOnlyR) {
     TCacheInfo colour;
     colour.FillColor = 0x336699;
     auto bmp = Bitmap32(40, 40);
@@ -305,7 +313,7 @@ TEST_F(MaskedTexture, Mode10WithoutAWholeTileFillsOnlyR) {
     EXPECT_TRUE(PixelsAre(*bmp, [&](int x, int y) { return Inside(r, x, y) ? Rgb(0x99, 0x66, 0x33) : kUntouched; }));
 }
 
-TEST_F(MaskedTexture, WithoutManagerStatesOrPixelsNothingIsDrawn) {
+TEST_F(TexturePainting, MaskedTextureWithoutManagerStatesOrPixelsDrawsNothing) {
     TsMaskData noManager = Masked();
     noManager.Manager = nullptr;
     TsMaskData noStates = Masked();
