@@ -49,8 +49,8 @@ TBitmap* TextureSource(const TsMaskData& md) {
 
 // The tiling of DrawTexture over r: columns from r.left while x < colLimit,
 // then one column cut at r.right; in each column tiles from r.top while
-// y < rowLimit, then (cutRow) one tile cut at r.bottom. A copy is at most
-// copyW x copyH of the texture.
+// y < rowLimit, then (cutRow) one tile cut at r.bottom. Every copy reads
+// the texture from its top-left corner (sx, sy).
 struct TileGrid {
     int colLimit, rowLimit;
     bool cutRow;
