@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "imaging/acntUtils.h"
@@ -77,7 +78,9 @@ bool PrepareArea(TBitmap* bmp, RECT& r) {
     return r.right > r.left && r.bottom > r.top;
 }
 
-// The rows (first, last) of each step of the vertical kind, from y on.
+// The rows each step of the vertical kind paints (first to last, both
+// included), the first step starting Offset rows below R.Top. A step ends
+// where the next one starts; the last one on R's last row.
 struct Band {
     int first, last;
     const TsGradPie* pie;
@@ -98,7 +101,7 @@ std::vector<Band> VerticalBands(const RECT& r, const TsGradArray& data, int offs
 }
 
 // The pixels of row R.Top of the horizontal kind, for columns R.Left ...
-// R.Right - 1 (columns no step reaches stay 0).
+// R.Right - 1 (the last step always reaches the last column).
 std::vector<uint32_t> HorizontalRow(const RECT& r, const TsGradArray& data) {
     std::vector<uint32_t> row(static_cast<size_t>(r.right - r.left), 0);
     const double unit = (r.right - r.left) / 100.0;
@@ -110,8 +113,7 @@ std::vector<uint32_t> HorizontalRow(const RECT& r, const TsGradArray& data) {
         if (i + 1 == data.size()) end = limit;
         if (end > start) {
             ColorWalk walk(data[i].Color1, data[i].Color2, end - start);
-            for (int c = start; c <= end; ++c, walk.Next())
-                if (c >= r.left) row[static_cast<size_t>(c - r.left)] = walk.Pixel();
+            for (int c = start; c <= end; ++c, walk.Next()) row[static_cast<size_t>(c - r.left)] = walk.Pixel();
         }
         x = end;
     }

@@ -484,9 +484,8 @@ void PaintMaskGlyph(TBitmap* Bmp, POINT Point, int State, int Mode, const TsMask
 }
 
 void CopyMasterRect(RECT DstRect, RECT SrcRect, TBitmap* Bmp, const TCacheInfo& CacheInfo, const TsMaskData& MaskData) {
-    auto* manager = dynamic_cast<TsSkinManager*>(MaskData.Manager);
-    if (!manager) return;
-    Rows32 dst(Bmp), src(manager->MasterBitmap.get());
+    if (!dynamic_cast<TsSkinManager*>(MaskData.Manager)) return;
+    Rows32 dst(Bmp), src(MaskSource(MaskData));
     if (!dst.Valid() || !src.Valid()) return;
     const int maskOffset = RectHeight(MaskData.R) / 2;
     int cols = SmallerOf(RectWidth(DstRect), RectWidth(SrcRect));

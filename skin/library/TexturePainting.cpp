@@ -49,8 +49,8 @@ TBitmap* TextureSource(const TsMaskData& md) {
 
 // The tiling of DrawTexture over r: columns from r.left while x < colLimit,
 // then one column cut at r.right; in each column tiles from r.top while
-// y < rowLimit, then (cutRow) one tile cut at r.bottom. A copy is at most
-// copyW x copyH of the texture.
+// y < rowLimit, then (cutRow) one tile cut at r.bottom. Every copy reads
+// the texture from its top-left corner (sx, sy).
 struct TileGrid {
     int colLimit, rowLimit;
     bool cutRow;
@@ -156,7 +156,10 @@ void DrawTexture(TCanvas* Canvas, RECT& R, TGraphic* Graphic, const TsMaskData& 
 void DrawMaskedTexture(TBitmap* Bmp, RECT& R, const TCacheInfo& CacheInfo, const TsMaskData& MaskData,
                        uint8_t DrawMode) {
     if (!Bmp || !dynamic_cast<TsSkinManager*>(MaskData.Manager)) return;
-    if (DrawMode != tmTile && DrawMode != tmTileWholeRows) return;
+    if (DrawMode != tmTile && DrawMode != tmTileWholeRows) {
+        R = kNothingRemains;  // no other mode draws a masked texture
+        return;
+    }
     // No states or no pixels: no tile size to step by.
     if (MaskData.ImageCount < 1) return;
     const int w = RectWidth(MaskData.R) / MaskData.ImageCount, h = RectHeight(MaskData.R) / 2;

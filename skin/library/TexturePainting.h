@@ -47,9 +47,10 @@ void DrawTexture(TCanvas* Canvas, RECT& R, TGraphic* Graphic, const TsMaskData& 
 
 // Tiles a texture with a blending mask (tiles ImageCount-th of MaskData.R
 // wide and half of it high, each drawn by CopyMasterRect over CacheInfo)
-// in mode 0 or 10 (10: whole tiles only, the rest of R from CacheInfo).
-// Nothing without a manager, for ImageCount < 1 or a texture without
-// pixels; R becomes kNothingRemains when painted.
+// in mode 0 or 10 (10: whole tiles only, the rest of R from CacheInfo);
+// other modes draw nothing. R becomes kNothingRemains, but stays as it was
+// (nothing drawn) without a manager, for ImageCount < 1 or a texture
+// without pixels.
 void DrawMaskedTexture(TBitmap* Bmp, RECT& R, const TCacheInfo& CacheInfo, const TsMaskData& MaskData,
                        uint8_t DrawMode);
 

@@ -18,7 +18,7 @@ using namespace texturetest;
 // Each section holds one gradient (GRADIENTDATA: Color1; Color2; Percent;
 // kind; unused, per step; colours with red in the lowest byte).
 skingen::SkinGenerator GradientSkin() {
-    skingen::SkinGenerator skin;
+    skingen::SkinGenerator skin = SmallSkin();
     const auto add = [&](const std::string& section, const std::string& data) {
         skin.Set(section, "GRADIENTPERCENT", 100);
         skin.Set(section, "GRADIENTDATA", data);

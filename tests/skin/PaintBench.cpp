@@ -21,6 +21,7 @@
 #include "skin/library/sCommonData.h"
 #include "skin/library/sSkinManager.h"
 #include "tests/skin/ItemBench.h"
+#include "tests/skin/MarginsBench.h"
 #include "tests/skin/SkinGenerator.h"
 #include "tests/skin/SnapshotBench.h"
 #include "tests/skin/TextBench.h"
@@ -172,6 +173,7 @@ int wmain(int argc, wchar_t** argv) {
     TextGlowBench(runs);
     if (!RunSnapshotBench(width, height, runs)) result = 1;
     if (!RunItemBench(width, height, runs)) result = 1;
+    RunMarginsBench(width, height, runs);
     if (!LoadTimes()) {
         std::wprintf(L"the generated skin did not load\n");
         result = 1;

@@ -21,7 +21,7 @@ constexpr int kMaskedW = 8, kMaskedH = 6;  // MASKED: two states 8 x 6 over thei
 constexpr int kPatternW = 1200, kPatternH = 750;
 
 skingen::SkinGenerator TextureSkin() {
-    skingen::SkinGenerator skin;
+    skingen::SkinGenerator skin = SmallSkin();
     skingen::MaskRequest tile;
     tile.form = skingen::ImageForm::Tilde;
     tile.stateWidth = kTileW;
@@ -40,6 +40,9 @@ skingen::SkinGenerator TextureSkin() {
     masked.corner.size = 2;
     masked.maskGreys = {0, 0};  // the image row painted as it is
     skin.AddImage("TEXTURES", "MASKED", masked);
+    // The same in a picture file of its own (the entry's own bitmap).
+    masked.form = skingen::ImageForm::Bang;
+    skin.AddImage("TEXTURES", "OWNMASKED", masked);
 
     skingen::MaskRequest pattern;
     pattern.form = skingen::ImageForm::Jpeg;
@@ -222,17 +225,14 @@ TEST_F(TexturePainting, TileImageOfNothingDrawsNothing) {
 // The MASKED texture over a background: mask grey 0 paints the first
 // state's pixels as they are (the bitmap's alpha kept), its keyed corners
 // take the background.
-class MaskedTexture : public TexturePainting {
-protected:
-    static Argb StatePixel(int x, int y) { return Expect("TEXTURES", "MASKED").PixelAt(x, y); }
-    static Argb Tiled(int x, int y, const POINT& anchor, const std::function<Argb(int, int)>& background) {
-        const Argb p = StatePixel((x - anchor.x) % kMaskedW, (y - anchor.y) % kMaskedH);
-        return p == skingen::kKeyPixel ? background(x, y) : p;
-    }
-    static Argb CachePixel(int x, int y) { return Rgb(3 * x, 3 * y, 7); }
-};
+Argb MaskedTiled(const skingen::MaskExpect& e, int x, int y, const POINT& anchor,
+                 const std::function<Argb(int, int)>& background) {
+    const Argb p = e.PixelAt((x - anchor.x) % kMaskedW, (y - anchor.y) % kMaskedH);
+    return p == skingen::kKeyPixel ? background(x, y) : p;
+}
+Argb CachePixel(int x, int y) { return Rgb(3 * x, 3 * y, 7); }
 
-TEST_F(MaskedTexture, TilesWholeRowsThenTheBackgroundOrColour) {
+TEST_F(TexturePainting, MaskedTextureTilesWholeRowsThenTheBackgroundOrColour) {
     auto cache = Bitmap32(40, 40, CachePixel);
     TCacheInfo ready;
     ready.Bmp = cache.get();
@@ -266,13 +266,43 @@ TEST_F(MaskedTexture, TilesWholeRowsThenTheBackgroundOrColour) {
         DrawMaskedTexture(bmp.get(), area, *c.info, Masked(), c.mode);
         ExpectRect(area, kNothingRemains);
         EXPECT_TRUE(PixelsAre(*bmp, [&](int x, int y) {
-            if (Inside(c.tiles, x, y)) return Tiled(x, y, {r.left, r.top}, c.background);
+            if (Inside(c.tiles, x, y))
+                return MaskedTiled(Expect("TEXTURES", "MASKED"), x, y, {r.left, r.top}, c.background);
             return Inside(r, x, y) ? c.rest(x, y) : kUntouched;
         }));
     }
 }
 
-TEST_F(MaskedTexture, Mode10WithoutAWholeTileFillsOnlyR) {
+TEST_F(TexturePainting, MaskedTextureTilesComeFromTheEntrysOwnBitmap) {
+    const TsMaskData& own = loaded->Mask("TEXTURES", "OWNMASKED");
+    ASSERT_NE(own.Bmp, nullptr);
+    const skingen::MaskExpect& e = Expect("TEXTURES", "OWNMASKED");
+    TCacheInfo colour;
+    colour.FillColor = 0x336699;
+    auto bmp = Bitmap32(40, 40);
+    const RECT r{2, 3, 2 + 3 * kMaskedW, 3 + 3 * kMaskedH};
+    RECT area = r;
+    DrawMaskedTexture(bmp.get(), area, colour, own, 10);
+    const RECT tiles{r.left, r.top, r.left + 2 * kMaskedW, r.top + 2 * kMaskedH};
+    EXPECT_TRUE(PixelsAre(*bmp, [&](int x, int y) {
+        if (!Inside(r, x, y)) return kUntouched;
+        if (!Inside(tiles, x, y)) return Rgb(0x99, 0x66, 0x33);
+        return MaskedTiled(e, x, y, {r.left, r.top}, [](int, int) { return Rgb(0x99, 0x66, 0x33); });
+    }));
+}
+
+TEST_F(TexturePainting, MaskedTextureInOtherModesDrawsNothing) {
+    for (uint8_t mode : {1, 2, 7, 8}) {
+        SCOPED_TRACE(mode);
+        auto bmp = Bitmap32(32, 32);
+        RECT r{2, 2, 30, 30};
+        DrawMaskedTexture(bmp.get(), r, TCacheInfo{}, Masked(), mode);
+        ExpectRect(r, kNothingRemains);
+        EXPECT_TRUE(PixelsAre(*bmp, [](int, int) { return kUntouched; }));
+    }
+}
+
+TEST_F(TexturePainting, MaskedTextureInMode10WithoutAWholeTileFillsOnlyR) {
     TCacheInfo colour;
     colour.FillColor = 0x336699;
     auto bmp = Bitmap32(40, 40);
@@ -283,7 +313,7 @@ TEST_F(MaskedTexture, Mode10WithoutAWholeTileFillsOnlyR) {
     EXPECT_TRUE(PixelsAre(*bmp, [&](int x, int y) { return Inside(r, x, y) ? Rgb(0x99, 0x66, 0x33) : kUntouched; }));
 }
 
-TEST_F(MaskedTexture, WithoutManagerStatesOrPixelsNothingIsDrawn) {
+TEST_F(TexturePainting, MaskedTextureWithoutManagerStatesOrPixelsDrawsNothing) {
     TsMaskData noManager = Masked();
     noManager.Manager = nullptr;
     TsMaskData noStates = Masked();

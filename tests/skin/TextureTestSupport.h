@@ -89,6 +89,16 @@ inline Argb Rgb(int r, int g, int b) {
 
 inline bool Inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
+// A skin of the global section alone (its master bitmap named), quick to
+// load; tests add the sections they paint.
+inline skingen::SkinGenerator SmallSkin() {
+    skingen::SkinGenerator skin = skingen::SkinGenerator::Empty();
+    skin.Set("GLOBALINFO", "VERSION", "7.5");
+    skin.Set("GLOBALINFO", "MASTERBITMAP", skin.MasterFileName());
+    skin.Set("GLOBALINFO", "COLOR", 0x808080);
+    return skin;
+}
+
 // A generated skin written into a scratch directory and loaded.
 class LoadedSkin {
 public:

@@ -61,19 +61,27 @@ TEST(DrawHelpers, ButtonFaceInnerRectangle) {
     EXPECT_EQ(PixelAt(*bmp, 0, 0), ColorToRGB(clBtnFace));  // rounded corner
 }
 
+// With the system's GradientFill and, the entry emptied, the band fill.
 TEST(DrawHelpers, GradientRunsFromStartToStop) {
-    auto bmp = FilledBitmap(64, 10, clFuchsia);
-    GradientFillCanvas(bmp->Canvas(), clBlack, clWhite, RECT{0, 0, 64, 10}, TGradientFillDirection::LeftToRight);
-    EXPECT_TRUE(Near(PixelAt(*bmp, 0, 5), clBlack, 8));
-    EXPECT_TRUE(Near(PixelAt(*bmp, 63, 5), clWhite, 8));
-    EXPECT_TRUE(Near(PixelAt(*bmp, 32, 0), RGB(128, 128, 128), 8));
-    EXPECT_EQ(PixelAt(*bmp, 10, 0), PixelAt(*bmp, 10, 9));  // columns are uniform
+    const TGradientFillProc system = GradientFillEntry();
+    for (TGradientFillProc entry : {system, TGradientFillProc{}}) {
+        SCOPED_TRACE(entry ? "GradientFill" : "bands");
+        GradientFillEntry() = entry;
+        auto bmp = FilledBitmap(64, 10, clFuchsia);
+        GradientFillCanvas(bmp->Canvas(), clBlack, clWhite, RECT{0, 0, 64, 10}, TGradientFillDirection::LeftToRight);
+        EXPECT_TRUE(Near(PixelAt(*bmp, 0, 5), clBlack, 8));
+        EXPECT_TRUE(Near(PixelAt(*bmp, 63, 5), clWhite, 8));
+        EXPECT_TRUE(Near(PixelAt(*bmp, 32, 0), RGB(128, 128, 128), 8));
+        EXPECT_EQ(PixelAt(*bmp, 10, 0), PixelAt(*bmp, 10, 9));  // columns are uniform
 
-    auto tall = FilledBitmap(4, 64, clFuchsia);
-    GradientFillCanvas(tall->Canvas(), clRed, clBlue, RECT{0, 0, 4, 64}, TGradientFillDirection::TopToBottom);
-    EXPECT_TRUE(Near(PixelAt(*tall, 2, 0), clRed, 8));
-    EXPECT_TRUE(Near(PixelAt(*tall, 2, 63), clBlue, 8));
-    EXPECT_EQ(PixelAt(*tall, 0, 30), PixelAt(*tall, 3, 30));
+        auto tall = FilledBitmap(4, 64, clFuchsia);
+        GradientFillCanvas(tall->Canvas(), clRed, clBlue, RECT{0, 0, 4, 64}, TGradientFillDirection::TopToBottom);
+        EXPECT_TRUE(Near(PixelAt(*tall, 2, 0), clRed, 8));
+        EXPECT_TRUE(Near(PixelAt(*tall, 2, 63), clBlue, 8));
+        EXPECT_EQ(PixelAt(*tall, 0, 30), PixelAt(*tall, 3, 30));
+    }
+    GradientFillEntry() = system;
+    EXPECT_NE(system, nullptr);
 }
 
 TEST(DrawHelpers, MaskedStretchBltLeavesWhiteMaskPixels) {
@@ -137,7 +145,8 @@ TEST(GdiPlus, StartedOnceAndStoppedByTheLastUser) {
     using DisposeProc = int(WINAPI*)(void*);
     HMODULE gdiplus = GetModuleHandleW(L"gdiplus.dll");
     ASSERT_NE(gdiplus, nullptr);
-    auto create = reinterpret_cast<CreateProc>(reinterpret_cast<void*>(GetProcAddress(gdiplus, "GdipCreateBitmapFromScan0")));
+    auto create =
+        reinterpret_cast<CreateProc>(reinterpret_cast<void*>(GetProcAddress(gdiplus, "GdipCreateBitmapFromScan0")));
     auto dispose = reinterpret_cast<DisposeProc>(reinterpret_cast<void*>(GetProcAddress(gdiplus, "GdipDisposeImage")));
     void* image = nullptr;
     EXPECT_EQ(create(8, 8, 0, 0x26200A /* 32 bpp ARGB */, nullptr, &image), 0);
