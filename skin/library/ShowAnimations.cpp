@@ -278,7 +278,8 @@ void FallbackSkinChange(TCustomForm* form, TsSkinProvider* sp, int steps) {
         BitBlt(dc.get(), 0, 0, f->Width(), f->Height(), f->Canvas()->Handle(), 0, 0, SRCCOPY);
     });
     AnimationInProgress = false;
-    if (form->HandleAllocated() && IsWindowVisible(form->Handle())) {
+    // The toolkit's Visible: a form whose drawing is off has no WS_VISIBLE.
+    if (form->HandleAllocated() && form->Visible()) {
         SendMessageW(form->Handle(), WM_SETREDRAW, TRUE, 0);
         if (Win32MajorVersion > 5) RedrawWindow(form->Handle(), nullptr, nullptr, kRedrawFlags | RDW_ERASENOW);
         if (!(GetWindowLongW(form->Handle(), GWL_EXSTYLE) & WS_EX_LAYERED)) ShowWindow(output, SW_HIDE);
