@@ -54,15 +54,14 @@ struct AnimationWindow {
     HWND Handle() const { return form->Handle(); }
 };
 
-// A borderless auxiliary form (Tag -98) that takes no activation and stays
-// off the task bar.
-AnimationWindow NewAnimationWindow(TComponent* owner) {
+// A borderless auxiliary form (Tag -98) with the extended styles exStyle.
+AnimationWindow NewAnimationWindow(TComponent* owner, DWORD exStyle) {
     AnimationWindow window;
     window.owned.reset(TCustomForm::New<TForm>(owner));
     window.form = window.owned.get();
     window.form->SetTag(kAuxWindowTag);
     window.form->SetBorderStyle(bsNone);
-    ChangeWindowExStyle(window.form->Handle(), WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW);
+    ChangeWindowExStyle(window.form->Handle(), exStyle);
     return window;
 }
 
@@ -230,7 +229,7 @@ void LayeredSkinChange(TCustomForm* form, TsSkinProvider* sp, int steps, BYTE al
         window.form = border->AForm.get();
         place = ShowFormPlace(sp);
     } else {
-        window = NewAnimationWindow(nullptr);
+        window = NewAnimationWindow(nullptr, WS_EX_LAYERED | WS_EX_NOACTIVATE);
     }
     const HWND wnd = window.Handle();
     window.form->SetBounds(place.x, place.y, width, height);
@@ -282,8 +281,8 @@ void FallbackSkinChange(TCustomForm* form, TsSkinProvider* sp, int steps) {
     if (form->HandleAllocated() && form->Visible()) {
         SendMessageW(form->Handle(), WM_SETREDRAW, TRUE, 0);
         if (Win32MajorVersion > 5) RedrawWindow(form->Handle(), nullptr, nullptr, kRedrawFlags | RDW_ERASENOW);
-        if (!(GetWindowLongW(form->Handle(), GWL_EXSTYLE) & WS_EX_LAYERED)) ShowWindow(output, SW_HIDE);
     }
+    if (!(GetWindowLongW(form->Handle(), GWL_EXSTYLE) & WS_EX_LAYERED)) ShowWindow(output, SW_HIDE);
     FreeSnapshotWindow();
 }
 
@@ -355,7 +354,7 @@ void AnimShowForm(TsSkinProvider* Provider, WORD Time, BYTE Alpha, TacAnimType M
         if (!window.form) return;
     } else {
         Provider->PaintFrameCache();
-        window = NewAnimationWindow(Application);
+        window = NewAnimationWindow(Application, WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW);
     }
     TBitmap* cache = Provider->FCommonData->FCacheBmp.get();
     if (!cache || cache->Empty()) return;
@@ -387,7 +386,7 @@ void AnimShowDialog(TacDialogWnd* Dlg, int Time, BYTE Alpha, TacAnimType Mode) {
         window = BorderAnimationWindow(border);
         if (!window.form) return;
     } else {
-        window = NewAnimationWindow(Application);
+        window = NewAnimationWindow(Application, WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW);
     }
     TBitmap* cache = Dlg->SkinData->FCacheBmp.get();
     if (!cache || cache->Empty()) return;

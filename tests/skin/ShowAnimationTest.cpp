@@ -137,6 +137,20 @@ TEST_F(ShowRunTest, FadingFormShowRisesToTheAlphaThenTheFormTakesOver) {
     EXPECT_EQ(provider.paintedAnimating, std::vector<bool>{true});
 }
 
+TEST_F(ShowRunTest, FormShowBelowOneStepShowsTheWholeImageAtTheAlphaAtOnce) {
+    ShowRecorder recorder;
+    ShowQuietly();
+    AnimShowForm(&provider, 11, 180, atAero);
+    const std::vector<HWND> windows = ShowRecorder::Windows();
+    ASSERT_EQ(windows.size(), 1u);
+    // Set before showing, then once more in place: no frames between.
+    EXPECT_EQ(ShowRecorder::Alphas(windows[0]), (std::vector<int>{180, 180}));
+    EXPECT_EQ(ShowRecorder::Calls().front().pixels, ToolkitPicture());
+    EXPECT_FALSE(IsWindow(windows[0]));
+    EXPECT_FALSE(AnimationInProgress);
+    EXPECT_EQ(form->redraws, std::vector<bool>{true});
+}
+
 TEST_F(ShowRunTest, AeroFormShowInTheBorderWindowGrowsFromThreeQuartersAndTheWindowStays) {
     ShowRecorder recorder;
     ShowBorderForm* border = AddBorder(8);
@@ -219,7 +233,11 @@ TEST_F(ShowRunTest, LayeredSkinChangeFadesTheNewImageInAndGoes) {
     const std::vector<HWND> windows = ShowRecorder::Windows();
     ASSERT_EQ(windows.size(), 1u);
     EXPECT_EQ(ShowRecorder::Alphas(windows[0]), kFormShow120);
-    for (const ShowCall& call : ShowRecorder::Calls()) EXPECT_TRUE(call.animating);
+    for (const ShowCall& call : ShowRecorder::Calls()) {
+        EXPECT_TRUE(call.animating);
+        EXPECT_TRUE(call.exStyle & WS_EX_LAYERED);
+        EXPECT_TRUE(call.exStyle & WS_EX_NOACTIVATE);
+    }
     EXPECT_EQ(ShowRecorder::Calls().back().pixels, ToolkitPicture());
     EXPECT_EQ(provider.paintedAnimating, std::vector<bool>{true});
     EXPECT_FALSE(IsWindow(windows[0]));
