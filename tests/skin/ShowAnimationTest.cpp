@@ -165,6 +165,7 @@ TEST_F(ShowRunTest, AeroFormShowInTheBorderWindowGrowsFromThreeQuartersAndTheWin
     EXPECT_EQ(ShowRecorder::Windows(), std::vector<HWND>{borderWnd});
     EXPECT_EQ(ShowRecorder::Alphas(borderWnd), (std::vector<int>{0, 50, 100, 150, 200, 200, 200}));
     EXPECT_EQ(border->paints, 1);
+    for (const ShowCall& call : ShowRecorder::Calls()) EXPECT_FALSE(call.hasRegion);
     const int w = 96 + 16, h = 48 + 16;
     const ShowCall& first = ShowRecorder::Calls()[1];
     ASSERT_EQ(first.size.cx, w);

@@ -146,6 +146,7 @@ struct ShowCall {
     LONG exStyle = 0;
     bool visible = false;
     bool animating = false;
+    bool hasRegion = false;
     std::vector<uint32_t> pixels;
     uint32_t Pixel(int x, int y) const { return pixels[static_cast<size_t>(y) * size.cx + x]; }
 };
@@ -193,6 +194,9 @@ private:
         call.exStyle = GetWindowLongW(wnd, GWL_EXSTYLE);
         call.visible = IsWindowVisible(wnd) != FALSE;
         call.animating = AnimationInProgress;
+        HRGN region = CreateRectRgn(0, 0, 0, 0);
+        call.hasRegion = GetWindowRgn(wnd, region) != ERROR;
+        DeleteObject(region);
         DIBSECTION dib{};
         HGDIOBJ bitmap = source ? GetCurrentObject(source, OBJ_BITMAP) : nullptr;
         const POINT from = sourcePoint ? *sourcePoint : POINT{};
