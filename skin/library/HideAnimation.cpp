@@ -215,3 +215,9 @@ void AnimHideDialog(TacDialogWnd* Dlg) {
                        settings->Mode());
     Dlg->BorderForm.reset();
 }
+
+void FinalizeHideAnimation() {
+    if (!HideTimer) return;
+    HideTimer->SetOnTimer(nullptr);
+    HideTimer->FreeAnimation();
+}

@@ -63,3 +63,7 @@ void StartHideAnimation(TOwnedComponent<TForm> Form, std::unique_ptr<TBitmap> Bm
 // manager's FormHide or DialogHide settings.
 void AnimHideForm(TsSkinProvider* Provider);
 void AnimHideDialog(TacDialogWnd* Dlg);
+
+// Unit start-up list entry: the end stops a hide still running and frees
+// its window and images (the timer itself stays the application's).
+void FinalizeHideAnimation();

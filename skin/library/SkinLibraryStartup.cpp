@@ -4,6 +4,7 @@
 
 #include "imaging/SkinCommands.h"
 #include "imaging/WindowAnimation.h"
+#include "skin/library/HideAnimation.h"
 #include "skin/library/WindowSnapshots.h"
 #include "skin/library/acGlow.h"
 #include "skin/library/sSkinManager.h"
@@ -23,6 +24,7 @@ constexpr TLibraryUnit kUnits[] = {
     {L"WindowAnimation", &InitializeWindowAnimation, &FinalizeWindowAnimation},
     {L"acGlow", &InitializeAcGlow, &FinalizeAcGlow},
     {L"WindowSnapshots", nullptr, &FinalizeWindowSnapshots},
+    {L"HideAnimation", nullptr, &FinalizeHideAnimation},
     {L"sMaskData", nullptr, nullptr},
     {L"sSkinMenus", &InitializeSSkinMenus, &FinalizeSSkinMenus},
     {L"sStyleSimply", &InitializeSStyleSimply, &FinalizeSStyleSimply},

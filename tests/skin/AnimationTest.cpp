@@ -11,6 +11,8 @@
 #include "skin/library/HideAnimation.h"
 #include "skin/library/LayeredImages.h"
 #include "skin/library/WindowSnapshots.h"
+#include "skin/library/sCommonData.h"
+#include "skin/library/sSkinManager.h"
 #include "tests/skin/SnapshotSupport.h"
 #include "tests/support/Pump.h"
 
@@ -35,6 +37,22 @@ TOwnedComponent<TForm> Counted(int* frees, int left = 40, int top = 40) {
 }
 
 bool HideRunning() { return HideTimer && HideTimer->Form; }
+
+// Upper lies above lower with no shown window between them (hidden ones
+// may: an owned window stays above its owner, the application's window).
+bool JustAbove(HWND upper, HWND lower) {
+    for (HWND w = GetWindow(upper, GW_HWNDNEXT); w; w = GetWindow(w, GW_HWNDNEXT)) {
+        if (w == lower) return true;
+        if (IsWindowVisible(w)) return false;
+    }
+    return false;
+}
+
+// Shown without activation: nothing waits for the window manager's focus.
+void ShowQuietly(TForm* form) {
+    SetWindowPos(form->Handle(), nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
 
 TEST(HideAnimationRun, FadingHideShowsEachFrameThenFreesTheWindow) {
     LayeredSpy spy;
@@ -109,7 +127,7 @@ TEST(HideAnimationRun, HidingAFormWithoutBorderWindowFadesACoverOfIt) {
     TOwnedComponent<TForm> form(TCustomForm::New<TForm>(nullptr));
     form->SetBorderStyle(bsNone);
     form->SetBounds(60, 60, 50, 40);
-    form->Show();
+    ShowQuietly(form.get());
     TsCommonData data(nullptr, false);
     data.FSkinManager = &manager;
     data.FCacheBmp = FilledBmp(50, 40, 0x00204060);
@@ -135,12 +153,57 @@ TEST(HideAnimationRun, HidingAFormWithoutBorderWindowFadesACoverOfIt) {
     EXPECT_FALSE(IsWindow(calls[0].wnd));
 }
 
+// A border window procedure that passes everything on.
+struct BorderProcStandIn {
+    TWndMethod next;
+    void Proc(TMessage& msg) { next(msg); }
+};
+
+TEST(HideAnimationRun, HidingADialogFadesItsBorderWindowAndFreesIt) {
+    LayeredSpy spy;
+    TsSkinManager manager;
+    manager.AnimEffects()->DialogHide()->SetTime(48);
+    manager.AnimEffects()->DialogHide()->SetMode(atAero);
+    TsCommonData data(nullptr, false);
+    data.FSkinManager = &manager;
+    data.FCacheBmp = FilledBmp(50, 40, 0xFF102030);
+    TOwnedComponent<TForm> dialog(TCustomForm::New<TForm>(nullptr));
+    TestDialogWnd dlg;
+    dlg.CtrlHandle = dialog->Handle();
+    dlg.SkinData = &data;
+    int frees = 0;
+    auto border = std::make_unique<TestBorderForm>();
+    border->AForm = Counted(&frees, 100, 100);
+    const HWND wnd = border->AForm->Handle();
+    // The border's own procedure stands in front of the window's; the hide
+    // gives the window its earlier procedure and owner back.
+    border->OldBorderProc = border->AForm->WindowProc;
+    BorderProcStandIn standIn{border->AForm->WindowProc};
+    border->AForm->WindowProc = TWndMethod::Of<&BorderProcStandIn::Proc>(&standIn);
+    border->ParentHandle = dlg.CtrlHandle;
+    const TWndMethod earlier = border->OldBorderProc;
+    dlg.BorderForm = std::move(border);
+    AnimHideDialog(&dlg);
+    EXPECT_FALSE(AnimationInProgress);
+    EXPECT_FALSE(dlg.BorderForm);
+    ASSERT_TRUE(HideRunning());
+    EXPECT_TRUE(HideTimer->Form->WindowProc == earlier);
+    EXPECT_EQ(GetWindow(wnd, GW_OWNER), dlg.CtrlHandle);
+    ASSERT_FALSE(spy.Calls().empty());
+    EXPECT_TRUE(spy.Calls().front().animating);
+    EXPECT_EQ(spy.Calls().front().Pixel(49, 39), 0xFF102030u);
+    ASSERT_TRUE(PumpUntil([] { return !HideRunning(); }));
+    const std::vector<int> expected{255, 191, 128, 64, 0, 0};
+    EXPECT_EQ(spy.Alphas(wnd), expected);
+    EXPECT_EQ(frees, 1);
+}
+
 TEST(CoverFormTest, CoverHasTheWindowsPlaceRegionAndAnOpaqueImage) {
     LayeredSpy spy;
     TOwnedComponent<TForm> source(TCustomForm::New<TForm>(nullptr));
     source->SetBorderStyle(bsNone);
     source->SetBounds(70, 80, 60, 40);
-    source->Show();
+    ShowQuietly(source.get());
     SetWindowRgn(source->Handle(), CreateRectRgn(0, 0, 50, 40), TRUE);
     const HWND active = GetActiveWindow();
     TOwnedComponent<TForm> cover = MakeCoverForm(source->Handle());
@@ -171,8 +234,9 @@ TEST(CoverFormTest, CoverHasTheWindowsPlaceRegionAndAnOpaqueImage) {
 
 TEST(SnapshotWindowTest, OutputWindowCoversATopLevelFormJustAboveIt) {
     TOwnedComponent<TForm> form(TCustomForm::New<TForm>(nullptr));
+    form->SetBorderStyle(bsNone);
     form->SetBounds(50, 60, 90, 70);
-    form->Show();
+    ShowQuietly(form.get());
     const HWND active = GetActiveWindow();
     RECT before{};
     GetWindowRect(form->Handle(), &before);
@@ -188,7 +252,7 @@ TEST(SnapshotWindowTest, OutputWindowCoversATopLevelFormJustAboveIt) {
     GetWindowRect(form->Handle(), &after);
     EXPECT_TRUE(EqualRect(&r, &before));
     EXPECT_TRUE(EqualRect(&after, &before));
-    EXPECT_EQ(GetWindow(out, GW_HWNDNEXT), form->Handle());
+    EXPECT_TRUE(JustAbove(out, form->Handle()));
     EXPECT_EQ(GetActiveWindow(), active);
     FreeSnapshotWindow();
     EXPECT_EQ(OutputWindow, nullptr);
@@ -196,13 +260,14 @@ TEST(SnapshotWindowTest, OutputWindowCoversATopLevelFormJustAboveIt) {
 
 TEST(SnapshotWindowTest, OutputWindowOfAChildFormIsItsSiblingWithItsBounds) {
     TOwnedComponent<TForm> host(TCustomForm::New<TForm>(nullptr));
+    host->SetBorderStyle(bsNone);
     host->SetBounds(50, 60, 200, 150);
-    host->Show();
+    ShowQuietly(host.get());
     TOwnedComponent<TForm> form(TCustomForm::New<TForm>(nullptr));
     form->SetBorderStyle(bsNone);
     form->SetParent(host.get());
     form->SetBounds(10, 20, 80, 60);
-    form->Show();
+    ShowQuietly(form.get());
     PrepareSnapshotWindow(form.get());
     ASSERT_NE(OutputWindow, nullptr);
     EXPECT_EQ(OutputWindow->Parent(), host.get());
@@ -211,7 +276,7 @@ TEST(SnapshotWindowTest, OutputWindowOfAChildFormIsItsSiblingWithItsBounds) {
     const HWND out = OutputWindow->Handle();
     EXPECT_EQ(GetParent(out), host->Handle());
     EXPECT_TRUE(IsWindowVisible(out));
-    EXPECT_EQ(GetWindow(out, GW_HWNDNEXT), form->Handle());
+    EXPECT_TRUE(JustAbove(out, form->Handle()));
     FreeSnapshotWindow();
 }
 

@@ -19,6 +19,7 @@
 #include "skin/library/WindowSnapshots.h"
 #include "tests/skin/ManagerFixture.h"
 #include "tests/skin/SnapshotSupport.h"
+#include "tests/support/Pump.h"
 #include "toolkit/graphics/GdiScopes.h"
 
 using namespace snaptest;
@@ -349,6 +350,25 @@ protected:
     void Paint() override { FillDc(Canvas()->Handle(), RECT{0, 0, Width(), Height()}, Color()); }
 };
 
+// A graphic control that notes how it is printed.
+class PrintedDot : public Dot {
+public:
+    using Dot::Dot;
+    std::vector<std::string> log;
+    void Dispatch(TMessage& msg) override {
+        if (msg.Msg == SM_SKINCMD && HIWORD(msg.WParam) == scmSetPrintDC) {
+            log.push_back(msg.LParam ? "dc" : "0");
+            return;
+        }
+        if (msg.Msg == WM_PRINT) {
+            log.push_back("print");
+            FillDc(reinterpret_cast<HDC>(msg.WParam), RECT{0, 0, Width(), Height()}, RGB(4, 5, 6));
+            return;
+        }
+        Dot::Dispatch(msg);
+    }
+};
+
 // The toolkit's tab sheet, as the snapshot knows it: by its class name.
 class TTabSheet : public ColorBox {
 public:
@@ -414,6 +434,16 @@ TEST_F(PaintTreeTest, SkinnedChildIsPrintedWithThePrintContextSet) {
     EXPECT_EQ(skinned->log, expected);
 }
 
+TEST_F(PaintTreeTest, GraphicControlIsPrintedWithThePrintContextSet) {
+    auto* dot = Child<PrintedDot>(form.get(), 10, 10, 8, 8, RGB(250, 0, 0));
+    auto bmp = FilledBmp(20, 20, 0);
+    PaintControlTree(bmp.get(), dot, 0, 0, nullptr);
+    const std::vector<std::string> expected{"dc", "print", "0"};
+    EXPECT_EQ(dot->log, expected);
+    EXPECT_EQ(Rgb(bmp.get(), 7, 7), Quad(RGB(4, 5, 6)));
+    EXPECT_EQ(Rgb(bmp.get(), 8, 8), 0u);
+}
+
 TEST_F(PaintTreeTest, TabSheetContentMovesByItsBorderWidth) {
     auto* sheet = Child<TTabSheet>(form.get(), 10, 10, 60, 40, RGB(0, 0, 250));
     sheet->SetBorderWidth(4);
@@ -423,6 +453,63 @@ TEST_F(PaintTreeTest, TabSheetContentMovesByItsBorderWidth) {
     EXPECT_EQ(Rgb(bmp.get(), 14, 14), Quad(RGB(250, 0, 0)));
     EXPECT_EQ(Rgb(bmp.get(), 23, 23), Quad(RGB(250, 0, 0)));
     EXPECT_EQ(Rgb(bmp.get(), 24, 24), Quad(RGB(0, 0, 250)));
+}
+
+// A skinned MDI frame: printed, it paints only a band along its top.
+class SkinnedFrame : public TForm {
+public:
+    using TForm::TForm;
+    void Dispatch(TMessage& msg) override {
+        if (msg.Msg == SM_SKINCMD) {
+            msg.Result = HIWORD(msg.WParam) == scmIsSkinned ? 1 : 0;
+            return;
+        }
+        if (msg.Msg == WM_PRINT) {
+            FillDc(reinterpret_cast<HDC>(msg.WParam), RECT{0, 0, Width(), 6}, RGB(90, 90, 90));
+            return;
+        }
+        TForm::Dispatch(msg);
+    }
+};
+
+TEST(PaintTreeMdiTest, MdiChildrenArePaintedAtTheirPlacesBeforeTheFrame) {
+    TOwnedComponent<TForm> frame(TCustomForm::New<SkinnedFrame>(nullptr));
+    frame->SetBorderStyle(bsNone);
+    frame->SetFormStyle(fsMDIForm);
+    frame->SetBounds(0, 0, 300, 200);
+    frame->Handle();
+    struct Row {
+        int left, top;
+        COLORREF color;
+    } const rows[] = {{10, 20, RGB(250, 0, 0)}, {150, 90, RGB(0, 250, 0)}};
+    std::vector<TOwnedComponent<TForm>> children;
+    for (const Row& row : rows) {
+        children.emplace_back(TCustomForm::New<TForm>(nullptr));
+        TForm* child = children.back().get();
+        child->SetBorderStyle(bsNone);
+        child->SetFormStyle(fsMDIChild);
+        child->SetBounds(row.left, row.top, 120, 90);
+        child->SetColor(row.color);
+        child->Handle();
+    }
+    ASSERT_EQ(frame->MDIChildCount(), 2);
+    auto bmp = FilledBmp(300, 200, 0);
+    PaintControlTree(bmp.get(), frame.get(), 0, 0, nullptr);
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const Row& row = rows[i];
+        // The child's client area comes out at the child's place (MDI
+        // children keep a caption and frame: the client is smaller).
+        RECT client{};
+        GetClientRect(children[i]->Handle(), &client);
+        ASSERT_GT(client.right, 10);
+        ASSERT_GT(client.bottom, 10);
+        EXPECT_EQ(Rgb(bmp.get(), row.left, row.top), Quad(row.color)) << i;
+        EXPECT_EQ(Rgb(bmp.get(), row.left + client.right - 1, row.top + client.bottom - 1), Quad(row.color)) << i;
+        EXPECT_EQ(Rgb(bmp.get(), row.left - 1, row.top + 8), 0u) << i;
+    }
+    EXPECT_EQ(Rgb(bmp.get(), 200, 3), Quad(RGB(90, 90, 90)));
+    EXPECT_EQ(Rgb(bmp.get(), 200, 8), 0u);
+    children.clear();
 }
 
 TEST_F(PaintTreeTest, InvisibleControlGetsItsParentsBackgroundAtTheGivenPlace) {
@@ -830,6 +917,17 @@ TEST_F(HideFormTest, NothingHappensWithoutProviderCacheOrForAnMdiChild) {
     AnimHideForm(&provider);
     EXPECT_EQ(provider.framePaints, 0);
     EXPECT_EQ(borderFrees, 0);
+    EXPECT_FALSE(AnimationInProgress);
+}
+
+TEST_F(HideFormTest, WhileTheApplicationTerminatesTheBorderWindowGoes) {
+    GiveBorderForm();
+    Application->Terminate();
+    ASSERT_TRUE(PumpUntil([] { return Application->Terminated(); }));
+    AnimHideForm(&provider);
+    Application->CancelTerminate();
+    EXPECT_FALSE(provider.BorderForm);
+    EXPECT_EQ(borderFrees, 1);
     EXPECT_FALSE(AnimationInProgress);
 }
 
