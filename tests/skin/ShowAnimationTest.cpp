@@ -137,8 +137,10 @@ TEST_F(ShowRunTest, FadingFormShowRisesToTheAlphaThenTheFormTakesOver) {
     EXPECT_EQ(provider.paintedAnimating, std::vector<bool>{true});
 }
 
-TEST_F(ShowRunTest, FormShowBelowOneStepShowsTheWholeImageAtTheAlphaAtOnce) {
+TEST_F(ShowRunTest, FormShowBelowOneStepShowsTheWholeImageAtOnceTopmostOverATopmostForm) {
     ShowRecorder recorder;
+    form->SetFormStyle(fsStayOnTop);
+    form->SetAlphaBlend(true);
     ShowQuietly();
     AnimShowForm(&provider, 11, 180, atAero);
     const std::vector<HWND> windows = ShowRecorder::Windows();
@@ -146,6 +148,9 @@ TEST_F(ShowRunTest, FormShowBelowOneStepShowsTheWholeImageAtTheAlphaAtOnce) {
     // Set before showing, then once more in place: no frames between.
     EXPECT_EQ(ShowRecorder::Alphas(windows[0]), (std::vector<int>{180, 180}));
     EXPECT_EQ(ShowRecorder::Calls().front().pixels, ToolkitPicture());
+    EXPECT_TRUE(ShowRecorder::Calls().back().exStyle & WS_EX_TOPMOST);
+    // The alpha-blended form takes the final alpha.
+    EXPECT_EQ(form->AlphaBlendValue(), 180);
     EXPECT_FALSE(IsWindow(windows[0]));
     EXPECT_FALSE(AnimationInProgress);
     EXPECT_EQ(form->redraws, std::vector<bool>{true});
@@ -183,6 +188,8 @@ TEST_F(ShowRunTest, AeroFormShowInTheBorderWindowGrowsFromThreeQuartersAndTheWin
     EXPECT_EQ(last.windowRect.left, formRect.left - 8);
     EXPECT_EQ(last.windowRect.top, formRect.top - 8);
     EXPECT_TRUE(IsWindow(borderWnd));
+    // It steps aside: right behind the form.
+    EXPECT_EQ(GetWindow(form->Handle(), GW_HWNDNEXT), borderWnd);
     EXPECT_EQ(border->regions, 1);
     RECT region{};
     HRGN rgn = CreateRectRgn(0, 0, 0, 0);
