@@ -295,6 +295,7 @@ TEST_F(ShowRunTest, SkinChangeWithoutLayeredWindowsBlendsInTheOutputWindowAndFre
     SendMessageW(form->Handle(), WM_SETREDRAW, FALSE, 0);
     form->redraws.clear();
     form->paintedAnimating.clear();
+    form->paintedCovered.clear();
     AnimSkinChange(form.get(), 48, 255, atFading);
 
     EXPECT_TRUE(ShowRecorder::Calls().empty());
@@ -303,6 +304,8 @@ TEST_F(ShowRunTest, SkinChangeWithoutLayeredWindowsBlendsInTheOutputWindowAndFre
     ASSERT_GE(form->paintedAnimating.size(), 2u);
     EXPECT_TRUE(form->paintedAnimating.front());
     EXPECT_FALSE(form->paintedAnimating.back());
+    // The output window covered the form from the snapshot on.
+    EXPECT_TRUE(form->paintedCovered.front());
     EXPECT_EQ(OutputWindow, nullptr);
     EXPECT_FALSE(SnapshotBmp);
     EXPECT_FALSE(AnimationInProgress);

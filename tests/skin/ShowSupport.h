@@ -15,6 +15,7 @@
 #include "imaging/AlphaComposition.h"
 #include "imaging/WindowAnimation.h"
 #include "imaging/sMessages.h"
+#include "skin/library/WindowSnapshots.h"
 #include "skin/library/sCommonData.h"
 #include "skin/library/sSkinProvider.h"
 #include "tests/skin/SnapshotSupport.h"
@@ -36,6 +37,8 @@ public:
     bool skinned = false;
     std::vector<bool> redraws;
     std::vector<bool> paintedAnimating;
+    // Whether the output window covered the form whenever it was painted.
+    std::vector<bool> paintedCovered;
 
 protected:
     void WndProc(TMessage& msg) override {
@@ -54,7 +57,10 @@ protected:
             paintedAnimating.push_back(AnimationInProgress);
             return;
         }
-        if (msg.Msg == WM_PAINT) paintedAnimating.push_back(AnimationInProgress);
+        if (msg.Msg == WM_PAINT) {
+            paintedAnimating.push_back(AnimationInProgress);
+            paintedCovered.push_back(OutputWindow && IsWindowVisible(OutputWindow->Handle()));
+        }
         if (msg.Msg == WM_SETREDRAW) redraws.push_back(msg.WParam != 0);
         TForm::WndProc(msg);
     }
