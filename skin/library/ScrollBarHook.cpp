@@ -967,11 +967,14 @@ void TacScrollWnd::acWndProc(TMessage& Message) {
         case WM_NCCALCSIZE: Message.Result = ScrollWnd_NCCalcSize(this, wnd, Message.WParam, Message.LParam); return;
         case WM_NCHITTEST: Message.Result = ScrollWnd_NCHitTest(this, wnd, Message.WParam, Message.LParam); return;
         case WM_NCPAINT:
-            if (IsWindowVisible(wnd)) {
+            // The previous handler paints the rest of the frame first: the
+            // system draws its own bars there while the style shows them.
+            CallPrevWndProc(Message);
+            if (!Destroyed && IsWindowVisible(wnd)) {
                 SkinData->FUpdating = SkinData->Updating();
                 if (!SkinData->FUpdating && !DontRepaint) PaintScrollBars(this, wnd, nullptr);
             }
-            break;
+            return;
         case WM_NCMOUSEMOVE: Message.Result = ScrollWnd_NCMouseMove(this, wnd, Message.WParam, Message.LParam); return;
         case WM_NCLBUTTONDOWN:
         case WM_NCLBUTTONDBLCLK:

@@ -216,7 +216,14 @@ TEST_F(ScrollHookTest, HitTestOverTheBar) {
     MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&client), 2);
     EXPECT_EQ(HitTest(list, Center(client)), HTCLIENT);
 
-    EnableScrollBar(list, SB_VERT, ESB_DISABLE_BOTH);
+    // Both arrows marked disabled: the bar answers nothing.
+    hook->sBarVert->fScrollFlags |= 3;
+    EXPECT_EQ(HitTest(list, Center(bar)), HTNOWHERE);
+    hook->sBarVert->fScrollFlags &= static_cast<WORD>(~3);
+    EXPECT_EQ(HitTest(list, Center(bar)), HTVSCROLL);
+    // A bar the system reports unavailable (nothing to scroll, kept shown).
+    SetInfo(list, 0, 0, 0, 0);
+    ASSERT_EQ(VertBar(hook).right - VertBar(hook).left, bar.right - bar.left) << "still shown";
     EXPECT_EQ(HitTest(list, Center(bar)), HTNOWHERE);
 }
 
