@@ -356,7 +356,8 @@ int PaintBar(TacScrollBar* Bar, HWND Wnd, HDC DC, int ThumbPos, int Pressed, con
         if (enabled && ThumbShown(Bar->ScrollInfo, track, thumbSize, Bar->nMinThumbSize)) {
             const RECT thumb = span(thumbPos, thumbPos + thumbSize);
             const RECT glyph{0, 0, Width(thumb), Height(thumb)};
-            const int state = hot && enabled && HoverPart == kPartThumb ? 1 : 0;
+            // Pressed while pressed or dragged, hot under the mouse.
+            const int state = Pressed == kPartThumb ? 2 : hot && enabled && HoverPart == kPartThumb ? 1 : 0;
             PaintPart(&work, thumb, ItemOf(c, vertical, kPartThumb), state, ci, offset, manager, &glyph);
         }
     } else {

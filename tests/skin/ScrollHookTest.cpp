@@ -18,6 +18,7 @@
 #include "toolkit/core/Subclass.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/DibPixels.h"
+#include "toolkit/windows/Edit.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ struct Spy {
         LPARAM lParam;
     };
     std::vector<Scroll> scrolls;
+    std::vector<std::string> order;  // "begin", "scroll N", "end"
     bool answerBeginScroll = false;  // scmBeginScroll answered 1
     bool swallowScrolls = false;     // WM_HSCROLL / WM_VSCROLL kept from the control
 
@@ -122,7 +124,11 @@ protected:
         auto& spy = spies_.emplace_back(std::make_unique<Spy>());
         Spy* s = spy.get();
         EXPECT_TRUE(AttachSubclass(wnd, kSpyProp, s, [s](HWND w, TMessage& m) {
+            if (SM_SKINCMD != 0 && m.Msg == SM_SKINCMD && HIWORD(m.WParam) == scmBeginScroll)
+                s->order.push_back("begin");
+            if (SM_SKINCMD != 0 && m.Msg == SM_SKINCMD && HIWORD(m.WParam) == scmEndScroll) s->order.push_back("end");
             if (m.Msg == WM_VSCROLL || m.Msg == WM_HSCROLL) {
+                s->order.push_back("scroll " + std::to_string(LOWORD(m.WParam)));
                 s->scrolls.push_back({m.Msg, LOWORD(m.WParam), HIWORD(m.WParam), m.LParam});
                 if (s->swallowScrolls) {
                     m.Result = 0;
@@ -305,6 +311,7 @@ TEST_F(ScrollHookTest, ArrowRepeatsWhileHeldOnIt) {
 
     PressBar(list, HTVSCROLL, down);
     EXPECT_EQ(spy.Count(SB_LINEDOWN), 1) << "one at once";
+    EXPECT_EQ(spy.order, (std::vector<std::string>{"begin", "scroll 1", "end"}));
     EXPECT_EQ(GetCapture(), list);
     Tick(list, kFirstRepeatTimerId);
     EXPECT_EQ(spy.Count(SB_LINEDOWN), 1) << "the first delay only starts the repeat";
@@ -323,8 +330,10 @@ TEST_F(ScrollHookTest, ArrowRepeatsWhileHeldOnIt) {
     Tick(list, kRepeatTimerId);
     EXPECT_EQ(spy.Count(SB_LINEDOWN), 4) << "resumes on it";
 
+    spy.order.clear();
     Release(list, down);
     EXPECT_EQ(spy.Count(SB_ENDSCROLL), 1);
+    EXPECT_EQ(spy.order, (std::vector<std::string>{"begin", "scroll 8", "end"}));
     EXPECT_NE(GetCapture(), list);
     EXPECT_EQ(PressedPart, -1);
     EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 4) << "the list really scrolled";
@@ -353,6 +362,64 @@ TEST_F(ScrollHookTest, MultiLineEditScrollsByItsArrow) {
     si.fMask = SIF_ALL;
     GetScrollInfo(edit, SB_VERT, &si);
     EXPECT_EQ(hook->sBarVert->ScrollInfo.nPos, si.nPos);
+}
+
+// A toolkit control: the hook swaps its handler while the skin data is
+// skinned, the window procedure stays, and the hook goes with the skin.
+TEST_F(ScrollHookTest, ToolkitControlHookFollowsTheSkin) {
+    mgrtest::SpyFormPtr form = mgrtest::MakeSpyForm();
+    auto* edit = new TEdit(form.get());
+    edit->SetParent(form.get());
+    const HWND wnd = edit->Handle();
+    const LONG_PTR proc = GetWindowLongPtrW(wnd, GWLP_WNDPROC);
+    TsCommonData data(edit, true);
+    data.SetSkinSection(L"EDIT");
+    ASSERT_TRUE(data.Skinned());
+
+    THookOwner<TacScrollWnd> hook;
+    UpdateScrollHook(&data, hook);
+    ASSERT_TRUE(hook);
+    EXPECT_EQ(GetScrollHook(wnd), hook.get());
+    EXPECT_EQ(hook->HandlerOwner(), edit);
+    EXPECT_EQ(GetWindowLongPtrW(wnd, GWLP_WNDPROC), proc);
+    EXPECT_EQ(SendMessageW(wnd, SM_SKINCMD, MAKEWPARAM(0, scmIsSkinned), 0), 1);
+    TacScrollWnd* first = hook.get();
+    UpdateScrollHook(&data, hook);
+    EXPECT_EQ(hook.get(), first) << "a living hook is kept";
+
+    // A hook that detached (as on WM_DESTROY) is made again.
+    UnhookScrollWindow(wnd, false, hook.get());
+    EXPECT_TRUE(hook->Destroyed);
+    EXPECT_EQ(GetPropW(wnd, L"ACSBSC"), nullptr);
+    UpdateScrollHook(&data, hook);
+    ASSERT_TRUE(hook);
+    EXPECT_FALSE(hook->Destroyed);
+    EXPECT_EQ(GetScrollHook(wnd), hook.get());
+
+    manager->SetActive(false);
+    data.UpdateIndexes();
+    ASSERT_FALSE(data.Skinned());
+    UpdateScrollHook(&data, hook);
+    EXPECT_FALSE(hook);
+    EXPECT_EQ(GetPropW(wnd, L"ACSBSC"), nullptr);
+    EXPECT_EQ(GetWindowLongPtrW(wnd, GWLP_WNDPROC), proc);
+}
+
+TEST_F(ScrollHookTest, BarsAndMinimumThumbByWindow) {
+    HWND list = ListBox(100);
+    EXPECT_EQ(GetScrollBarOf(list, SB_VERT), nullptr);
+    EXPECT_FALSE(SetMinThumbSize(list, SB_BOTH, 20));
+    TacScrollWnd* hook = Hook(list);
+    EXPECT_EQ(GetScrollBarOf(list, SB_HORZ), hook->sBarHorz.get());
+    EXPECT_EQ(GetScrollBarOf(list, SB_VERT), hook->sBarVert.get());
+    EXPECT_EQ(GetScrollBarOf(list, SB_CTL), nullptr);
+    EXPECT_EQ(hook->sBarVert->nMinThumbSize, DefaultMinThumbSize);
+    EXPECT_TRUE(SetMinThumbSize(list, SB_VERT, 30));
+    EXPECT_EQ(hook->sBarVert->nMinThumbSize, 30);
+    EXPECT_EQ(hook->sBarHorz->nMinThumbSize, DefaultMinThumbSize);
+    EXPECT_TRUE(SetMinThumbSize(list, SB_BOTH, 12));
+    EXPECT_EQ(hook->sBarHorz->nMinThumbSize, 12);
+    EXPECT_EQ(hook->sBarVert->nMinThumbSize, 12);
 }
 
 // A thumb drag: the thumb's centre pressed, then moved by dy.
