@@ -525,10 +525,26 @@ TEST_F(ThumbDragTest, LargePositionsWholeInLParam) {
 class ScrollPaintTest : public ScrollHookTest {
 protected:
     void Prepare(skingen::SkinGenerator& skin) override {
-        for (const char* section : {"SCROLLSLIDERH", "SCROLLSLIDERV"})
+        for (const char* section : {"SCROLLSLIDERH", "SCROLLSLIDERV", "SCROLLBAR1V", "SCROLLBAR2V"})
             for (const char* key : {"BORDERSMASK", "GLYPHMASK", "PATTERN", "HOTPATTERN"}) skin.Drop(section, key);
         sliderH_ = skin.Color("SCROLLSLIDERH", "COLOR");
         sliderV_ = skin.Color("SCROLLSLIDERV", "COLOR");
+        track1V_ = skin.Color("SCROLLBAR1V", "COLOR");
+        track2V_ = skin.Color("SCROLLBAR2V", "COLOR");
+    }
+
+    static Pixel32 PixelOf(TColor color) {
+        return (static_cast<Pixel32>(GetRValue(color)) << 16) | (static_cast<Pixel32>(GetGValue(color)) << 8) |
+               GetBValue(color);
+    }
+
+    // The vertical bar painted into a bitmap length high; its pixels.
+    std::vector<Pixel32> PaintVertical(TacScrollBar* bar, int length, int& width) {
+        width = ScrollBarMetric(bar, true, false);
+        TBitmap bmp(width, length, pf32bit);
+        EXPECT_EQ(PaintScrollBar(bar, bar->sw->CtrlHandle, bmp.Canvas()->Handle(), -1, -1, RECT{0, 0, width, length}),
+                  1);
+        return bmp.ReadPixels();
     }
 
     // Paints the bar into a bitmap of length x thickness; how many of its
@@ -546,7 +562,7 @@ protected:
         return n;
     }
 
-    TColor sliderH_ = 0, sliderV_ = 0;
+    TColor sliderH_ = 0, sliderV_ = 0, track1V_ = 0, track2V_ = 0;
 };
 
 // Both bars hide a thumb that their track cannot hold.
@@ -573,6 +589,40 @@ TEST_F(ScrollPaintTest, NoThumbOverATrackTooShortForIt) {
         EXPECT_EQ(PixelsOf(c.bar, 2 * arrow + DefaultMinThumbSize - 2, c.color), 0)
             << "a track shorter than the smallest thumb shows none";
     }
+}
+
+// The track halves meet at the thumb's centre; the arrows at the ends; a
+// bar with nothing to scroll is faded and has no thumb.
+TEST_F(ScrollPaintTest, PartsInTheirPlaces) {
+    HWND list = ListBox(100);
+    TacScrollWnd* hook = Hook(list);
+    TacScrollBar* bar = hook->sBarVert.get();
+    SetInfo(list, 0, 99, 25, 38);
+    const int arrow = ScrollBarMetric(bar, false, true);
+    const int length = 2 * arrow + 100;
+    bar->ReadScrollInfo(list);
+    int thumbSize = 0, thumbPos = 0;
+    GetThumbMetrics(bar, RECT{0, 0, 10, length}, thumbSize, thumbPos);
+    ASSERT_GT(thumbSize, 4);
+    int width = 0;
+    const std::vector<Pixel32> pixels = PaintVertical(bar, length, width);
+    auto at = [&](int y) { return pixels[static_cast<size_t>(y * width + width / 2)] & 0xFFFFFF; };
+    EXPECT_EQ(at(arrow + 1), PixelOf(track1V_));
+    EXPECT_EQ(at(thumbPos + thumbSize / 2), PixelOf(sliderV_));
+    EXPECT_EQ(at(length - arrow - 2), PixelOf(track2V_));
+    EXPECT_NE(at(arrow / 2), PixelOf(track1V_)) << "the first arrow";
+    EXPECT_NE(at(length - arrow / 2), PixelOf(track2V_)) << "the second arrow";
+
+    // Nothing to scroll (the bar kept shown): no thumb, the bar faded.
+    SetInfo(list, 0, 0, 0, 0);
+    const std::vector<Pixel32> faded = PaintVertical(bar, length, width);
+    int slider = 0, track = 0;
+    for (Pixel32 p : faded) {
+        slider += (p & 0xFFFFFF) == PixelOf(sliderV_);
+        track += (p & 0xFFFFFF) == PixelOf(track1V_) || (p & 0xFFFFFF) == PixelOf(track2V_);
+    }
+    EXPECT_EQ(slider, 0);
+    EXPECT_EQ(track, 0);
 }
 
 }  // namespace
