@@ -4,6 +4,7 @@
 
 #include "imaging/SkinCommands.h"
 #include "imaging/WindowAnimation.h"
+#include "skin/library/ControlPartPainting.h"
 #include "skin/library/acGlow.h"
 #include "skin/library/sSkinManager.h"
 #include "skin/library/sSkinMenus.h"
@@ -25,6 +26,7 @@ constexpr TLibraryUnit kUnits[] = {
     {L"sSkinMenus", &InitializeSSkinMenus, &FinalizeSSkinMenus},
     {L"sStyleSimply", &InitializeSStyleSimply, &FinalizeSStyleSimply},
     {L"sSkinManager", &InitializeSSkinManager, &FinalizeSSkinManager},
+    {L"ControlPartPainting", &InitializeControlPartPainting, &FinalizeControlPartPainting},
 };
 
 size_t startedUnits = 0;
