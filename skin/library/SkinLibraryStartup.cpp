@@ -5,6 +5,7 @@
 #include "imaging/SkinCommands.h"
 #include "imaging/WindowAnimation.h"
 #include "skin/library/ControlPartPainting.h"
+#include "skin/library/ScrollBarHook.h"
 #include "skin/library/acGlow.h"
 #include "skin/library/sSkinManager.h"
 #include "skin/library/sSkinMenus.h"
@@ -27,6 +28,7 @@ constexpr TLibraryUnit kUnits[] = {
     {L"sStyleSimply", &InitializeSStyleSimply, &FinalizeSStyleSimply},
     {L"sSkinManager", &InitializeSSkinManager, &FinalizeSSkinManager},
     {L"ControlPartPainting", &InitializeControlPartPainting, &FinalizeControlPartPainting},
+    {L"ScrollBarHook", &InitializeScrollBarHook, &FinalizeScrollBarHook},
 };
 
 size_t startedUnits = 0;
