@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "imaging/AlphaComposition.h"
 #include "imaging/SkinCommands.h"
 #include "imaging/sMessages.h"
 #include "skin/library/acGlow.h"
@@ -17,6 +18,7 @@
 #include "toolkit/core/Persistent.h"
 #include "toolkit/core/Subclass.h"
 #include "toolkit/graphics/Bitmap.h"
+#include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/windows/Control.h"
 #include "toolkit/windows/WinControl.h"
 
@@ -49,6 +51,13 @@ public:
 };
 
 namespace {
+
+// The section's skin item painted over the parent's background into the
+// whole cache, at the control's place in its parent.
+void PaintHookItem(TsCommonData* SkinData, TBitmap* Cache, const TCacheInfo& CI, POINT Pos, bool Hot) {
+    // The skin item painting joins here.
+    (void)SkinData, (void)Cache, (void)CI, (void)Pos, (void)Hot;
+}
 
 TsSkinProvider* ProviderOf(const TsCommonData* data) {
     return data ? dynamic_cast<TsSkinProvider*>(data->FOwnerObject) : nullptr;
@@ -391,9 +400,112 @@ int GetColorPropRGB(const TPersistent* Control, const std::wstring& PropName) {
     return ColorToRGB(static_cast<TColor>(ReadOrdProp(Control, PropName)));
 }
 
-void PrepareHookCache(TsCommonData*, HWND, bool) {}
+void PrepareHookCache(TsCommonData* SkinData, HWND Wnd, bool DlgMode) {
+    if (!SkinData || !SkinData->BGChanged || !Wnd) return;
+    RECT r{};
+    GetWindowRect(Wnd, &r);
+    TCacheInfo ci;
+    ParentCacheInfoOfWnd(Wnd, ci);
+    SkinData->SizeCacheBmp();
+    TBitmap* cache = SkinData->FCacheBmp.get();
+    const int w = std::max<int>(r.right - r.left, 0), h = std::max<int>(r.bottom - r.top, 0);
+    if (cache->Width() != w || cache->Height() != h) cache->SetSize(w, h);
+    const TColor border =
+        DefaultSkinManager && DefaultSkinManager->SkinData ? DefaultSkinManager->SkinData->BorderColor : clFuchsia;
+    if (DlgMode && (border & 0xFFFFFF) != clFuchsia) {
+        const RECT all{0, 0, w, h};
+        FillRect32(cache, all, ColorToRGB(clWindow));
+        HDC dc = cache->Canvas()->Handle();
+        const UniqueBrush brush(CreateSolidBrush(static_cast<COLORREF>(ColorToRGB(border))));
+        FrameRect(dc, &all, brush.get());
+    } else {
+        HWND parent = GetParent(Wnd);
+        if (!parent) return;
+        POINT p{r.left, r.top};
+        if (!ScreenToClient(parent, &p)) return;
+        TsSkinManager* manager = SkinData->SkinManager();
+        if (manager && manager->IsValidSkinIndex(SkinData->SkinIndex)) {
+            const bool hot = (SkinData->FFocused || SkinData->FMouseAbove) && HasHotState(SkinData);
+            PaintHookItem(SkinData, cache, ci, p, hot);
+        }
+    }
+    if (TControl* owner = SkinData->FOwnerControl; owner && !owner->Enabled()) {
+        uint8_t kind = 1;
+        SendSkinCommand(Wnd, scmGetDisabledKind, reinterpret_cast<LPARAM>(&kind));
+        TCacheInfo parentCi;
+        SkinData->ParentCacheInfo(parentCi);
+        BlendToBackground(cache, kind, owner->Parent(), parentCi, POINT{owner->Left(), owner->Top()});
+    }
+    SkinData->BGChanged = false;
+}
 
-void FillTransparentCorners(TsCommonData*, int, TacMainWnd*) {}
+void FillTransparentCorners(TsCommonData* SkinData, int State, TacMainWnd* Hook) {
+    TsSkinManager* manager = SkinData ? SkinData->SkinManager() : nullptr;
+    if (!manager || !Hook || Hook->DlgMode || SkinData->BorderIndex < 0 ||
+        !manager->IsValidImgIndex(SkinData->BorderIndex) || !SkinData->FCacheBmp)
+        return;
+    const int cx = Hook->WndSize.cx, cy = Hook->WndSize.cy;
+    if (cx <= 1 || cy <= 1) return;
+    TCacheInfo ci;
+    ParentCacheInfoOfWnd(Hook->CtrlHandle, ci);
+    TsMaskData m = manager->ma[static_cast<size_t>(SkinData->BorderIndex)];
+    if (m.Bmp && m.ImageCount == 0) {
+        m.ImageCount = 3;
+        m.MaskType = 1;
+        m.R = RECT{0, 0, m.Bmp->Width(), m.Bmp->Height()};
+    }
+    const int w = MaskStateWidth(m), h = MaskStateHeight(m);
+    if (w == 0 || h == 0 || m.ImageCount < 1) return;
+    uint32_t fill = 0;
+    if (ci.Ready && ci.Bmp) {
+        ci.X += Hook->WndPos.x;
+        ci.Y += Hook->WndPos.y;
+    } else {
+        const TColor color = ColorToRGB(ci.FillColor);
+        if ((color & 0xFFFFFF) == clFuchsia) return;
+        fill = SwapRedBlue(color) & 0xFFFFFFu;
+    }
+    State = std::clamp(State, 0, m.ImageCount - 1);
+    const int x0 = m.R.left + w * State;
+    const int middle = (m.R.right - m.R.left) / m.ImageCount - m.WL - m.WR;
+    TBitmap* src = m.Bmp ? m.Bmp : manager->MasterBitmap.get();
+    TBitmap* dst = SkinData->FCacheBmp.get();
+    if (!src || src->PixelFormat() != pf32bit || dst->PixelFormat() != pf32bit) return;
+    TBitmap* parent = ci.Ready ? ci.Bmp : nullptr;
+    if (parent && parent->PixelFormat() != pf32bit) parent = nullptr;
+    const bool wholePixel = m.MaskType != 0;
+    const int bottom = m.R.top + h;
+    struct Corner {
+        int sx, sy, w, h, dx, dy;
+    };
+    const int right = x0 + m.WL + middle;
+    const Corner corners[] = {
+        {x0, m.R.top, m.WL, m.WT, 0, 0},
+        {x0, bottom - m.WB, m.WL, m.WB, 0, cy - m.WB},
+        {right, bottom - m.WB, m.WR, m.WB, cx - m.WR, cy - m.WB},
+        {right, m.R.top, m.WR, m.WT, cx - m.WR, 0},
+    };
+    const auto pixelAt = [](TBitmap* b, int x, int y) -> uint32_t* {
+        if (x < 0 || y < 0 || x >= b->Width() || y >= b->Height()) return nullptr;
+        return static_cast<uint32_t*>(b->ScanLine(y)) + x;
+    };
+    for (const Corner& c : corners) {
+        for (int y = 0; y < c.h; ++y) {
+            for (int x = 0; x < c.w; ++x) {
+                const uint32_t* sp = pixelAt(src, c.sx + x, c.sy + y);
+                uint32_t* dp = pixelAt(dst, c.dx + x, c.dy + y);
+                if (!sp || !dp) continue;
+                const bool transparent = wholePixel ? *sp == kKeyPixel : (*sp & 0xFFFFFFu) == kKeyPixel;
+                if (!transparent) continue;
+                if (parent) {
+                    if (const uint32_t* pp = pixelAt(parent, c.dx + x + ci.X, c.dy + y + ci.Y)) *dp = *pp;
+                } else {
+                    *dp = fill;
+                }
+            }
+        }
+    }
+}
 
 void AttachToTopParent(HWND Wnd) {
     HWND top = Wnd;

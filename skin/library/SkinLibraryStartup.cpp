@@ -5,6 +5,7 @@
 #include "imaging/Gradients.h"
 #include "imaging/SkinCommands.h"
 #include "imaging/WindowAnimation.h"
+#include "skin/library/ControlPartPainting.h"
 #include "skin/library/ItemPainting.h"
 #include "skin/library/ScrollBarHook.h"
 #include "skin/library/acGlow.h"
@@ -32,6 +33,7 @@ constexpr TLibraryUnit kUnits[] = {
     {L"sSkinMenus", &InitializeSSkinMenus, &FinalizeSSkinMenus},
     {L"sStyleSimply", &InitializeSStyleSimply, &FinalizeSStyleSimply},
     {L"sSkinManager", &InitializeSSkinManager, &FinalizeSSkinManager},
+    {L"ControlPartPainting", &InitializeControlPartPainting, &FinalizeControlPartPainting},
     {L"ScrollBarHook", &InitializeScrollBarHook, &FinalizeScrollBarHook},
     {L"ItemPainting", nullptr, &FinalizeItemPainting},
 };
