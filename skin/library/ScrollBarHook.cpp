@@ -894,7 +894,11 @@ void TacScrollWnd::acWndProc(TMessage& Message) {
             }
             return;
         case WM_CONTEXTMENU:
-            // The skinned menus' popup switch comes with the menu painting.
+            // The control's popup menu skinned or plain as the manager is.
+            if (owner && owner->PopupMenu() && SkinData) {
+                if (TsSkinManager* manager = SkinData->SkinManager())
+                    manager->SkinableMenus()->HookPopupMenu(owner->PopupMenu(), manager->Active());
+            }
             break;
         case WM_UPDATEUISTATE: return;
         case CM_RECREATEWND:
