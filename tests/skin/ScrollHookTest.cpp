@@ -15,6 +15,7 @@
 #include "skin/library/ScrollBarHook.h"
 #include "skin/library/sSkinManager.h"
 #include "tests/skin/ManagerFixture.h"
+#include "tests/support/Scratch.h"
 #include "toolkit/core/Subclass.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/DibPixels.h"
@@ -71,11 +72,24 @@ void RegisterParentClass() {
 POINT Center(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 LPARAM ScreenParam(POINT p) { return MAKELPARAM(p.x, p.y); }
 
-class ScrollHookTest : public mgrtest::ManagerTest {
+// The generated skin a suite loads once (with a grip image), and the
+// manager that loaded it.
+struct SharedSkin {
+    ScratchDir dir{L"skins"};
+    mgrtest::CaughtBoxes boxes;
+    std::unique_ptr<TsSkinManager> manager = std::make_unique<TsSkinManager>();
+};
+
+class ScrollHookTest : public testing::Test {
 protected:
-    void SetUp() override {
-        ManagerTest::SetUp();
+    static void SetUpTestSuite() { LoadShared(nullptr); }
+    static void TearDownTestSuite() { shared_.reset(); }
+
+    // prepare changes the generated skin before it is written and loaded.
+    static void LoadShared(void (*prepare)(skingen::SkinGenerator&)) {
         RegisterParentClass();
+        shared_ = std::make_unique<SharedSkin>();
+        shared_->manager->SetSkinDirectory(shared_->dir.path());
         skingen::SkinGenerator skin;
         skingen::MaskRequest grip;
         grip.form = skingen::ImageForm::Bang;
@@ -84,16 +98,18 @@ protected:
         grip.stateWidth = 6;
         grip.stateHeight = 6;
         skin.AddImage("GLOBALINFO", "GRIPIMAGE", grip);
-        Prepare(skin);
-        Load(skin, false);
-        ASSERT_TRUE(manager->SkinData->Active);
+        if (prepare) prepare(skin);
+        if (skin.WriteFolder(shared_->dir / L"Test")) shared_->manager->SetSkinName(L"Test");
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(shared_);
+        manager = shared_->manager.get();
+        ASSERT_TRUE(manager->SkinData && manager->SkinData->Active);
         parent_.reset(CreateWindowExW(0, kParentClass, L"parent", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 100, 100, 400,
                                       300, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
         ASSERT_TRUE(parent_);
     }
-
-    // Changes to the generated skin before it is loaded.
-    virtual void Prepare(skingen::SkinGenerator&) {}
 
     void TearDown() override {
         hooks_.clear();
@@ -145,7 +161,7 @@ protected:
     }
 
     TacScrollWnd* Hook(HWND wnd) {
-        hooks_.push_back(MakeHook<TacScrollWnd>(wnd, nullptr, manager.get(), L"EDIT", true));
+        hooks_.push_back(MakeHook<TacScrollWnd>(wnd, nullptr, manager, L"EDIT", true));
         return hooks_.back().get();
     }
 
@@ -176,6 +192,8 @@ protected:
         SetScrollInfo(wnd, SB_VERT, &si, FALSE);
     }
 
+    inline static std::unique_ptr<SharedSkin> shared_;
+    TsSkinManager* manager = nullptr;
     WindowPtr parent_;
     std::vector<WindowPtr> windows_;
     std::vector<std::unique_ptr<Spy>> spies_;
@@ -396,8 +414,7 @@ TEST_F(ScrollHookTest, ToolkitControlHookFollowsTheSkin) {
     EXPECT_FALSE(hook->Destroyed);
     EXPECT_EQ(GetScrollHook(wnd), hook.get());
 
-    manager->SetActive(false);
-    data.UpdateIndexes();
+    data.SetSkinSection(L"NOSUCHSECTION");
     ASSERT_FALSE(data.Skinned());
     UpdateScrollHook(&data, hook);
     EXPECT_FALSE(hook);
@@ -524,7 +541,8 @@ TEST_F(ThumbDragTest, LargePositionsWholeInLParam) {
 // whether a thumb was drawn.
 class ScrollPaintTest : public ScrollHookTest {
 protected:
-    void Prepare(skingen::SkinGenerator& skin) override {
+    static void SetUpTestSuite() { LoadShared(&PlainParts); }
+    static void PlainParts(skingen::SkinGenerator& skin) {
         for (const char* section : {"SCROLLSLIDERH", "SCROLLSLIDERV", "SCROLLBAR1V", "SCROLLBAR2V"})
             for (const char* key : {"BORDERSMASK", "GLYPHMASK", "PATTERN", "HOTPATTERN"}) skin.Drop(section, key);
         sliderH_ = skin.Color("SCROLLSLIDERH", "COLOR");
@@ -562,7 +580,7 @@ protected:
         return n;
     }
 
-    TColor sliderH_ = 0, sliderV_ = 0, track1V_ = 0, track2V_ = 0;
+    inline static TColor sliderH_ = 0, sliderV_ = 0, track1V_ = 0, track2V_ = 0;
 };
 
 // Both bars hide a thumb that their track cannot hold.
