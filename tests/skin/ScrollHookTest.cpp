@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,7 @@ struct Spy {
     };
     std::vector<Scroll> scrolls;
     std::vector<std::string> order;  // "begin", "scroll N", "end"
+    std::map<UINT, int> received;    // every message, counted
     bool answerBeginScroll = false;  // scmBeginScroll answered 1
     bool swallowScrolls = false;     // WM_HSCROLL / WM_VSCROLL kept from the control
 
@@ -140,6 +142,7 @@ protected:
         auto& spy = spies_.emplace_back(std::make_unique<Spy>());
         Spy* s = spy.get();
         EXPECT_TRUE(AttachSubclass(wnd, kSpyProp, s, [s](HWND w, TMessage& m) {
+            ++s->received[m.Msg];
             if (SM_SKINCMD != 0 && m.Msg == SM_SKINCMD && HIWORD(m.WParam) == scmBeginScroll)
                 s->order.push_back("begin");
             if (SM_SKINCMD != 0 && m.Msg == SM_SKINCMD && HIWORD(m.WParam) == scmEndScroll) s->order.push_back("end");
@@ -200,10 +203,28 @@ protected:
     std::vector<THookOwner<TacScrollWnd>> hooks_;
 };
 
+// The system functions the unit looks up by name, kept while any start
+// of the unit holds (the library started it once already).
+TEST(ScrollBarHookUnit, LookUpsLiveWithTheirLastStart) {
+    ASSERT_NE(GetScrollBarInfoProc, nullptr);
+    EXPECT_NE(InitializeFlatSBProc, nullptr);
+    EXPECT_NE(UninitializeFlatSBProc, nullptr);
+    InitializeScrollBarHook();
+    FinalizeScrollBarHook();
+    EXPECT_NE(GetScrollBarInfoProc, nullptr);
+    FinalizeScrollBarHook();
+    EXPECT_EQ(GetScrollBarInfoProc, nullptr);
+    EXPECT_EQ(InitializeFlatSBProc, nullptr);
+    FinalizeScrollBarHook();  // a stop without a start is harmless
+    InitializeScrollBarHook();
+    EXPECT_NE(GetScrollBarInfoProc, nullptr);
+}
+
 // ------------------------------------------------------------------ room
 
 TEST_F(ScrollHookTest, TheHookReservesTheBarsRoom) {
     HWND list = ListBox(100);
+    Spy& spy = Watch(list);
     TacScrollWnd* hook = Hook(list);
     EXPECT_EQ(GetPropW(list, L"ACSBSC"), static_cast<HANDLE>(static_cast<TacMainWnd*>(hook)));
     EXPECT_TRUE(hook->sBarVert->fScrollVisible);
@@ -218,8 +239,12 @@ TEST_F(ScrollHookTest, TheHookReservesTheBarsRoom) {
     EXPECT_EQ(hook->cxLeftEdge, GetSystemMetrics(SM_CXBORDER));
 
     // A bar twice as thick takes twice the room: the room is the hook's.
+    // The style the hook hides meanwhile is no news to the control.
     hook->sBarVert->nArrowWidth = -2;
+    spy.received.clear();
     RedrawWindowFrame(list, true);
+    EXPECT_EQ(spy.received[WM_NCCALCSIZE], 1);
+    EXPECT_EQ(spy.received[WM_STYLECHANGED], 0);
     RECT wider{};
     GetClientRect(list, &wider);
     EXPECT_EQ(wider.right, client.right - thickness);
@@ -269,6 +294,11 @@ TEST_F(ScrollHookTest, LeftScrollBarAndNoGrip) {
     POINT origin{0, 0};
     ClientToScreen(edit, &origin);
     EXPECT_EQ(origin.x, bar.right) << "the client starts after the bar";
+    // The extended style followed when it changes.
+    SetWindowLongW(edit, GWL_EXSTYLE, GetWindowLongW(edit, GWL_EXSTYLE) & ~WS_EX_LEFTSCROLLBAR);
+    EXPECT_FALSE(hook->fLeftScrollbar);
+    SetWindowLongW(edit, GWL_EXSTYLE, GetWindowLongW(edit, GWL_EXSTYLE) | WS_EX_LEFTSCROLLBAR);
+    EXPECT_TRUE(hook->fLeftScrollbar);
     // Where the grip would be (bottom right) nothing answers 17.
     const POINT corner{wr.right - hook->cxRightEdge - 2, wr.bottom - hook->cyBottomEdge - 2};
     EXPECT_NE(HitTest(edit, corner), HTBOTTOMRIGHT);
