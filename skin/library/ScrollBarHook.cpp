@@ -680,8 +680,9 @@ LRESULT ScrollWnd_MouseMove(TacScrollWnd* Hook, HWND Wnd, WPARAM WParam, LPARAM 
     if (!bar) return 0;
     RECT r = BarScreenRect(Hook, bar, Wnd);
     AdjustBarForButtons(bar, r);
+    // The thumb as it stands now: pages sent since the last paint moved it.
+    bar->ReadScrollInfo(Wnd);
     const int part = HitTestScrollBar(bar, Wnd, r, p.y, p.x);
-    (void)part;
     if (PressedPart < kPartFirstArrow || (PressedPart > kPartTrackAfter && PressedPart != kPartThumb)) return 0;
     ShownPressedPart = part == PressedPart ? PressedPart : -1;
     RECT wr{};

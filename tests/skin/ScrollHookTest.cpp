@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -43,10 +44,11 @@ struct Spy {
         LPARAM lParam;
     };
     std::vector<Scroll> scrolls;
-    std::vector<std::string> order;  // "begin", "scroll N", "end"
-    std::map<UINT, int> received;    // every message, counted
-    bool answerBeginScroll = false;  // scmBeginScroll answered 1
-    bool swallowScrolls = false;     // WM_HSCROLL / WM_VSCROLL kept from the control
+    std::vector<std::string> order;           // "begin", "scroll N", "end"
+    std::map<UINT, int> received;             // every message, counted
+    std::function<void(WORD code)> onScroll;  // called as a scroll message arrives
+    bool answerBeginScroll = false;           // scmBeginScroll answered 1
+    bool swallowScrolls = false;              // WM_HSCROLL / WM_VSCROLL kept from the control
 
     int Count(WORD code) const {
         int n = 0;
@@ -149,6 +151,7 @@ protected:
             if (m.Msg == WM_VSCROLL || m.Msg == WM_HSCROLL) {
                 s->order.push_back("scroll " + std::to_string(LOWORD(m.WParam)));
                 s->scrolls.push_back({m.Msg, LOWORD(m.WParam), HIWORD(m.WParam), m.LParam});
+                if (s->onScroll) s->onScroll(LOWORD(m.WParam));
                 if (s->swallowScrolls) {
                     m.Result = 0;
                     return;
@@ -387,6 +390,35 @@ TEST_F(ScrollHookTest, ArrowRepeatsWhileHeldOnIt) {
     EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 4) << "the list really scrolled";
     Tick(list, kRepeatTimerId);
     EXPECT_EQ(spy.Count(SB_LINEDOWN), 4) << "nothing after the release";
+}
+
+// Paging repeats until the thumb reaches the mouse, and stops there.
+TEST_F(ScrollHookTest, PageRepeatStopsUnderTheThumb) {
+    HWND list = ListBox(40);
+    Spy& spy = Watch(list);
+    TacScrollWnd* hook = Hook(list);
+    const RECT bar = VertBar(hook);
+    const int arrow = ScrollBarMetric(hook->sBarVert.get(), false, true);
+    const POINT at{(bar.left + bar.right) / 2, bar.top + arrow + (bar.bottom - bar.top - 2 * arrow) * 3 / 4};
+    // Where the mouse is against the thumb as each page is sent.
+    std::vector<int> partsAtSend;
+    spy.onScroll = [&](WORD code) {
+        if (code != SB_PAGEDOWN) return;
+        TacScrollBar now = *hook->sBarVert;
+        now.ReadScrollInfo(list);
+        partsAtSend.push_back(HitTestScrollBar(&now, list, bar, at.y, at.x));
+    };
+    PressBar(list, HTVSCROLL, at);
+    ASSERT_EQ(PressedPart, kPartTrackAfter);
+    Tick(list, kFirstRepeatTimerId);
+    for (int i = 0; i < 60; ++i) Tick(list, kRepeatTimerId);
+    Release(list, at);
+    spy.onScroll = nullptr;
+    EXPECT_GT(partsAtSend.size(), 1u);
+    EXPECT_LT(partsAtSend.size(), 60u) << "the repeat stopped";
+    for (int part : partsAtSend) EXPECT_EQ(part, kPartTrackAfter) << "a page sent with the thumb already there";
+    hook->sBarVert->ReadScrollInfo(list);
+    EXPECT_NE(HitTestScrollBar(hook->sBarVert.get(), list, bar, at.y, at.x), kPartTrackAfter);
 }
 
 TEST_F(ScrollHookTest, MultiLineEditScrollsByItsArrow) {
