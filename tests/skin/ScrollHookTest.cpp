@@ -619,12 +619,19 @@ protected:
     }
 
     // The vertical bar painted into a bitmap length high; its pixels.
-    std::vector<Pixel32> PaintVertical(TacScrollBar* bar, int length, int& width) {
+    std::vector<Pixel32> PaintVertical(TacScrollBar* bar, int length, int& width, int pressed = -1) {
         width = ScrollBarMetric(bar, true, false);
         TBitmap bmp(width, length, pf32bit);
-        EXPECT_EQ(PaintScrollBar(bar, bar->sw->CtrlHandle, bmp.Canvas()->Handle(), -1, -1, RECT{0, 0, width, length}),
-                  1);
+        EXPECT_EQ(
+            PaintScrollBar(bar, bar->sw->CtrlHandle, bmp.Canvas()->Handle(), -1, pressed, RECT{0, 0, width, length}),
+            1);
         return bmp.ReadPixels();
+    }
+
+    void TearDown() override {
+        HoverWnd = nullptr;
+        HoverBar = HoverPart = -1;
+        ScrollHookTest::TearDown();
     }
 
     // Paints the bar into a bitmap of length x thickness; how many of its
@@ -703,6 +710,36 @@ TEST_F(ScrollPaintTest, PartsInTheirPlaces) {
     }
     EXPECT_EQ(slider, 0);
     EXPECT_EQ(track, 0);
+}
+
+// The second arrow: pressed only on its own window, hot while the mouse is
+// over it there, normal otherwise.
+TEST_F(ScrollPaintTest, ArrowStatesFollowPressAndHover) {
+    HWND list = ListBox(100);
+    TacScrollWnd* hook = Hook(list);
+    TacScrollBar* bar = hook->sBarVert.get();
+    const int arrow = ScrollBarMetric(bar, false, true);
+    const int length = 2 * arrow + 60;
+    int width = 0;
+    auto secondArrow = [&](int pressed) {
+        const std::vector<Pixel32> all = PaintVertical(bar, length, width, pressed);
+        return std::vector<Pixel32>(all.end() - arrow * width, all.end());
+    };
+    HoverWnd = nullptr;
+    const auto normal = secondArrow(-1);
+    EXPECT_EQ(secondArrow(kPartSecondArrow), normal) << "a press on another window";
+    HoverWnd = list;
+    HoverBar = SB_VERT;
+    HoverPart = kPartFirstArrow;
+    EXPECT_EQ(secondArrow(-1), normal) << "the mouse on the other arrow";
+    HoverPart = kPartSecondArrow;
+    const auto hot = secondArrow(-1);
+    EXPECT_NE(hot, normal);
+    const auto pressed = secondArrow(kPartSecondArrow);
+    EXPECT_NE(pressed, normal);
+    EXPECT_NE(pressed, hot);
+    HoverBar = SB_HORZ;
+    EXPECT_EQ(secondArrow(-1), normal) << "the mouse over the other bar";
 }
 
 }  // namespace
