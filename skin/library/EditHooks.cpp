@@ -2,6 +2,8 @@
 // its frame painting, printing and the control's colours.
 #include "skin/library/EditHooks.h"
 
+#include <optional>
+
 #include "imaging/ParentBackground.h"
 #include "imaging/SkinCommands.h"
 #include "imaging/WindowAnimation.h"
@@ -200,7 +202,12 @@ void TacEditWnd::PaintFrame(TMessage& Message) {
 
 void TacEditWnd::PrintWindow(TMessage& Message) {
     const HDC dc = reinterpret_cast<HDC>(Message.WParam);
-    CallPrevWndProc(Message);
+    {
+        // The system's printing may leave the DC's origin moved.
+        std::optional<SavedDcState> saved;
+        if (dc) saved.emplace(dc);
+        CallPrevWndProc(Message);
+    }
     if (Message.Result == 2) return;
     GetWindowGeometry(CtrlHandle, ParentWnd, WndRect, WndPos, WndSize, ParentRect);
     SkinData->FUpdating = false;
