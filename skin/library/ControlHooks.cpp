@@ -9,9 +9,11 @@
 #include "imaging/AlphaComposition.h"
 #include "imaging/SkinCommands.h"
 #include "imaging/sMessages.h"
+#include "skin/library/ItemPainting.h"
 #include "skin/library/acGlow.h"
 #include "skin/library/sCommonData.h"
 #include "skin/library/sSkinManager.h"
+#include "skin/library/sSkinMenus.h"
 #include "skin/library/sSkinProvider.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/core/Boundary.h"
@@ -55,8 +57,9 @@ namespace {
 // The section's skin item painted over the parent's background into the
 // whole cache, at the control's place in its parent.
 void PaintHookItem(TsCommonData* SkinData, TBitmap* Cache, const TCacheInfo& CI, POINT Pos, bool Hot) {
-    // The skin item painting joins here.
-    (void)SkinData, (void)Cache, (void)CI, (void)Pos, (void)Hot;
+    // The border's keyed corners take the parent's background here too: the
+    // edit hook's frame copies the cache without filling them again.
+    PaintControlItem(SkinData, CI, Hot ? 1 : 0, RECT{0, 0, Cache->Width(), Cache->Height()}, Pos, Cache, true);
 }
 
 TsSkinProvider* ProviderOf(const TsCommonData* data) {
@@ -114,14 +117,7 @@ void TacMainWnd::Create(HWND AHandle, TsCommonData* ASkinData, TsSkinManager* AS
     NewWndProcInstance = nullptr;
     SkinManager = ASkinManager;
     Destroyed = false;
-    if (ASkinData) {
-        SkinData = ASkinData;
-        if (!ASkinManager) SkinManager = ASkinData->SkinManager();
-    } else {
-        OwnSkinData = true;
-        ownSkinData_ = std::make_unique<TsCommonData>(nullptr, true);
-        SkinData = ownSkinData_.get();
-    }
+    BindSkinData(ASkinData, ASkinManager);
     SkinData->SetCustomFont(KeepCustomFonts || SkinData->CustomFont());
     if (SkinData->SkinSection().empty()) SkinData->SetSkinSection(SkinSection);
     DlgMode = HookingDialogControls;
@@ -130,6 +126,17 @@ void TacMainWnd::Create(HWND AHandle, TsCommonData* ASkinData, TsSkinManager* AS
     Caption = GetWndText(AHandle);
     AttachToWindow(AHandle, Repaint);
     if (SkinData->FOwnerControl) SkinData->FOwnerControl->ControlStyle().Include(csOpaque);
+}
+
+void TacMainWnd::BindSkinData(TsCommonData* ASkinData, TsSkinManager* ASkinManager) {
+    if (ASkinData) {
+        SkinData = ASkinData;
+        if (!ASkinManager) SkinManager = ASkinData->SkinManager();
+    } else {
+        OwnSkinData = true;
+        ownSkinData_ = std::make_unique<TsCommonData>(nullptr, true);
+        SkinData = ownSkinData_.get();
+    }
 }
 
 void TacMainWnd::AttachToWindow(HWND AHandle, bool) { HookWindow(this, AHandle); }

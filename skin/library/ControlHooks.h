@@ -141,6 +141,12 @@ public:
     // foreign window.
     TControl* HandlerOwner() const;
 
+protected:
+    // Steps of the virtual constructor that the kinds with their own Create
+    // share: the given skin data (and its manager when none is given), else
+    // skin data of the hook's own with a cache bitmap.
+    void BindSkinData(TsCommonData* ASkinData, TsSkinManager* ASkinManager);
+
 private:
     friend void HookWindow(TacMainWnd* Hook, HWND Wnd);
     friend void UnhookWindow(HWND Wnd, bool FrameChanged, TacMainWnd* Hook);

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -122,10 +123,21 @@ void GradientOrColor(TBitmap* bmp, const RECT& area, const ItemValues& v) {
         FillRect32(bmp, area, v.color);
 }
 
+// What the content leaves to the pass that blends it over the background
+// (so that the work bitmap is read once): the gradient of work slot 1 over
+// the texture, then the colour share.
+struct Deferred {
+    bool gradient = false;
+    uint8_t textureWeight = 0;
+    int share = 0;  // percent of the pixel kept, 0: no colour share
+    TColor color = 0;
+};
+
 // Steps 2 to 4 of the content: texture (the rest of the area in the
 // colour), gradient over it, colour share. ci is the background as seen
-// from bmp's origin (for the key pixels of a masked texture).
-void PaintContent(TBitmap* bmp, const RECT& area, const ItemValues& v, const TCacheInfo& ci) {
+// from bmp's origin (for the key pixels of a masked texture). With defer,
+// the gradient blend and the colour share are left to the caller.
+void PaintContent(TBitmap* bmp, const RECT& area, const ItemValues& v, const TCacheInfo& ci, Deferred* defer) {
     const int w = Width(area), h = Height(area);
     bool textured = false;
     if (v.image > 0) {
@@ -150,8 +162,13 @@ void PaintContent(TBitmap* bmp, const RECT& area, const ItemValues& v, const TCa
         if (textured) {
             TBitmap* grad = WorkBitmap(1, w, h);
             GradientOrColor(grad, {0, 0, w, h}, v);
-            BlendBitmapAt(bmp, grad, static_cast<uint8_t>(SmallerOf(255, v.image * 255 / 100)), {0, 0, w, h},
-                          {area.left, area.top});
+            const auto weight = static_cast<uint8_t>(SmallerOf(255, v.image * 255 / 100));
+            if (defer) {
+                defer->gradient = true;
+                defer->textureWeight = weight;
+            } else {
+                BlendBitmapAt(bmp, grad, weight, {0, 0, w, h}, {area.left, area.top});
+            }
         } else {
             GradientOrColor(bmp, area, v);
         }
@@ -160,7 +177,12 @@ void PaintContent(TBitmap* bmp, const RECT& area, const ItemValues& v, const TCa
     if (shares == 0) {
         FillRect32(bmp, area, v.color);
     } else if (shares < 100) {
-        BlendColorRect(bmp, area, shares, v.color);
+        if (defer) {
+            defer->share = shares;
+            defer->color = v.color;
+        } else {
+            BlendColorRect(bmp, area, shares, v.color);
+        }
     }
 }
 
@@ -178,6 +200,77 @@ bool PaintShortcut(TBitmap* bmp, const RECT& area, const ItemValues& v) {
     return true;
 }
 
+// (d * a + s * (255 - a) + 127) shr 8 on each of the four bytes, as
+// BlendBitmapAt blends; two bytes at a time, which cannot carry over.
+inline uint32_t SumPixel(uint32_t d, uint32_t s, uint32_t a) {
+    const uint32_t b = 255 - a;
+    const uint32_t even = (((d & 0x00FF00FFu) * a + (s & 0x00FF00FFu) * b + 0x007F007Fu) >> 8) & 0x00FF00FFu;
+    const uint32_t odd =
+        ((((d >> 8) & 0x00FF00FFu) * a + ((s >> 8) & 0x00FF00FFu) * b + 0x007F007Fu) >> 8) & 0x00FF00FFu;
+    return even | (odd << 8);
+}
+
+// BlendColorRect's rounding, one table per colour channel (blue first).
+struct ShareTable {
+    uint8_t channel[3][256];
+    ShareTable(int percent, TColor color) {
+        const uint32_t c = static_cast<uint32_t>(ColorToRGB(color));
+        const double p = percent / 100.0;
+        const int values[3] = {static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                               static_cast<int>(c & 0xFF)};
+        for (int ch = 0; ch < 3; ++ch)
+            for (int v = 0; v < 256; ++v)
+                channel[ch][v] =
+                    static_cast<uint8_t>(std::clamp(std::nearbyint(p * v + (1 - p) * values[ch]), 0.0, 255.0));
+    }
+    uint32_t operator()(uint32_t p) const {
+        return (p & 0xFF000000u) | static_cast<uint32_t>(channel[2][(p >> 16) & 0xFF]) << 16 |
+               static_cast<uint32_t>(channel[1][(p >> 8) & 0xFF]) << 8 | channel[0][p & 0xFF];
+    }
+};
+
+// The content of work (R's size, from its origin) over the background in
+// R of bmp, the background keeping weight a: the same pixels as putting
+// the background into R (its colour, or its bitmap read at R's place, or
+// what bmp holds when it is the background itself) and blending work over
+// it with BlendBitmapAt after the deferred steps, in one pass.
+void BlendOverBackground(TBitmap* bmp, const RECT& r, TBitmap* work, const Deferred& deferred, const TCacheInfo& ci,
+                         POINT offset, uint32_t a) {
+    const int left = LargerOf(r.left, 0), right = SmallerOf(r.right, bmp->Width());
+    const int top = LargerOf(r.top, 0), bottom = SmallerOf(r.bottom, bmp->Height());
+    if (left >= right || top >= bottom) return;
+    TBitmap* bg = ci.Ready && ci.Bmp && ci.Bmp != bmp && ci.Bmp->PixelFormat() == pf32bit ? ci.Bmp : nullptr;
+    const uint32_t fill = static_cast<uint32_t>(SwapRedBlue(ColorToRGB(ci.FillColor))) | 0xFF000000u;
+    const Rows dst(bmp), src(work);
+    const Rows grad(deferred.gradient ? WorkBitmap(1, 1, 1) : work);
+    const Rows back(bg ? bg : bmp);
+    std::unique_ptr<ShareTable> share;
+    if (deferred.share > 0) share = std::make_unique<ShareTable>(deferred.share, deferred.color);
+    const int bx0 = ci.X + offset.x, by0 = ci.Y + offset.y;
+    for (int y = top; y < bottom; ++y) {
+        uint32_t* d = dst[y];
+        const uint32_t* s = src[y - r.top] - r.left;
+        const uint32_t* g = grad[y - r.top] - r.left;
+        // The columns of this row that the background bitmap holds.
+        const int by = by0 + y;
+        const bool bgRow = bg && by >= 0 && by < bg->Height();
+        const uint32_t* b = bgRow ? back[by] + bx0 : nullptr;
+        const int bgLeft = bgRow ? LargerOf(left, -bx0) : right;
+        const int bgRight = bgRow ? SmallerOf(right, bg->Width() - bx0) : right;
+        for (int x = left; x < right; ++x) {
+            uint32_t v = s[x];
+            if (deferred.gradient) v = SumPixel(v, g[x], deferred.textureWeight);
+            if (share) v = (*share)(v);
+            uint32_t under = d[x];
+            if (!ci.Ready)
+                under = fill;
+            else if (x >= bgLeft && x < bgRight)
+                under = b[x];
+            d[x] = SumPixel(under, v, a);
+        }
+    }
+}
+
 // The background put into R: the colour, or the bitmap read at R's place.
 void PutBackground(TBitmap* bmp, const RECT& r, const TCacheInfo& ci, POINT offset) {
     if (!ci.Ready) {
@@ -187,17 +280,17 @@ void PutBackground(TBitmap* bmp, const RECT& r, const TCacheInfo& ci, POINT offs
     }
 }
 
-// The transparency of Part's item over the parent's background; content
-// paints into the bitmap and area it is given.
+// The content painted into a work bitmap of R's size and blended over the
+// background in R, which keeps weight transparency * 255 div 100.
 template <class Content>
 void OverBackground(TBitmap* bmp, const RECT& r, const TCacheInfo& ci, POINT offset, int transparency,
                     Content&& content) {
     const int w = Width(r), h = Height(r);
     TBitmap* work = WorkBitmap(0, w, h);
-    content(work, RECT{0, 0, w, h}, Moved(ci, {offset.x + r.left, offset.y + r.top}));
-    PutBackground(bmp, r, ci, offset);
-    BlendBitmapAt(bmp, work, static_cast<uint8_t>(std::clamp(transparency * 255 / 100, 0, 255)), {0, 0, w, h},
-                  {r.left, r.top});
+    Deferred deferred;
+    content(work, RECT{0, 0, w, h}, Moved(ci, {offset.x + r.left, offset.y + r.top}), &deferred);
+    BlendOverBackground(bmp, r, work, deferred, ci, offset,
+                        static_cast<uint32_t>(std::clamp(transparency * 255 / 100, 0, 255)));
 }
 
 int LimitState(const TsGeneralData& gd, int state) { return std::clamp(state, 0, LargerOf(gd.States - 1, 0)); }
@@ -252,17 +345,17 @@ void PaintItemBackground(int SkinIndex, const std::wstring& SkinSection, const T
 
     const int t = v.transparency;
     const bool noBackground = !CacheInfo.Ready && IsKeyColor(CacheInfo.FillColor);
-    auto content = [&](TBitmap* bmp, const RECT& area, const TCacheInfo& ci) {
+    auto content = [&](TBitmap* bmp, const RECT& area, const TCacheInfo& ci, Deferred* defer) {
         if (PaintShortcut(bmp, area, v)) return;
         if (v.image + v.gradient == 0 && !ci.Ready && t >= 1 && t <= 99 && !IsKeyColor(ci.FillColor)) {
             // Reached only with a colour background: the mix of the colours.
             FillRect32(bmp, area, MixColors(v.color, ColorToRGB(ci.FillColor), t / 100.0));
             return;
         }
-        PaintContent(bmp, area, v, ci);
+        PaintContent(bmp, area, v, ci, defer);
     };
     if (noBackground || t == 0) {
-        content(Bmp, R, Moved(CacheInfo, Offset));
+        content(Bmp, R, Moved(CacheInfo, Offset), nullptr);
     } else if (t == 100) {
         PutBackground(Bmp, R, CacheInfo, Offset);
     } else if (CacheInfo.Ready || v.image + v.gradient != 0) {
@@ -309,15 +402,15 @@ void PaintItemBackgroundByIndexes(int SkinIndex, int Texture, int HotTexture, co
         if (md && md->MaskType == 0) v.mask = md;
     }
     const int t = v.transparency;
-    auto content = [&](TBitmap* bmp, const RECT& area, const TCacheInfo& ci) {
+    auto content = [&](TBitmap* bmp, const RECT& area, const TCacheInfo& ci, Deferred* defer) {
         if (v.image + v.gradient == 0) {
             FillRect32(bmp, area, !ci.Ready && t == 100 ? ColorToRGB(ci.FillColor) : v.color);
             return;
         }
-        PaintContent(bmp, area, v, ci);
+        PaintContent(bmp, area, v, ci, defer);
     };
     if (!CacheInfo.Ready || t == 0) {
-        content(Bmp, R, Moved(CacheInfo, Offset));
+        content(Bmp, R, Moved(CacheInfo, Offset), nullptr);
     } else if (t == 100) {
         PutBackground(Bmp, R, CacheInfo, Offset);
     } else {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "imaging/AlphaComposition.h"
@@ -20,7 +21,7 @@
 #include "skin/library/sCommonData.h"
 #include "skin/library/sSkinManager.h"
 #include "skin/library/sStyleSimply.h"
-#include "tests/skin/ManagerFixture.h"
+#include "tests/skin/HookFixture.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/GdiScopes.h"
@@ -29,178 +30,7 @@
 
 namespace {
 
-// ---- A spy window class: notes what reaches its procedure -----------------------
-
-constexpr wchar_t kSpyClass[] = L"VxHookSpy";
-constexpr COLORREF kSpyPaint = RGB(0x31, 0x62, 0x93);
-
-struct SpyLog {
-    std::vector<UINT> messages;
-    std::vector<WPARAM> commands;  // WParam of each SM_SKINCMD
-    std::vector<HWND> commanded;   // the window of each
-    LRESULT skinAnswer = 0;        // what the spy answers a skin command
-    bool Got(UINT msg) const {
-        for (UINT m : messages)
-            if (m == msg) return true;
-        return false;
-    }
-    void Clear() {
-        messages.clear();
-        commands.clear();
-        commanded.clear();
-    }
-    int Count(HWND wnd, WPARAM command) const {
-        int n = 0;
-        for (size_t i = 0; i < commands.size(); ++i) n += commanded[i] == wnd && commands[i] == command;
-        return n;
-    }
-};
-SpyLog spy;
-
-LRESULT CALLBACK SpyProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    spy.messages.push_back(msg);
-    if (SM_SKINCMD != 0 && msg == SM_SKINCMD) {
-        spy.commands.push_back(wParam);
-        spy.commanded.push_back(wnd);
-        return spy.skinAnswer;
-    }
-    if (msg == WM_PAINT && wParam) {
-        // Asked to paint into a given DC: the spy's colour over the client.
-        RECT r{};
-        GetClientRect(wnd, &r);
-        const UniqueBrush brush(CreateSolidBrush(kSpyPaint));
-        FillRect(reinterpret_cast<HDC>(wParam), &r, brush.get());
-        return 0;
-    }
-    return DefWindowProcW(wnd, msg, wParam, lParam);
-}
-
-void RegisterSpyClass() {
-    static const bool registered = [] {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = &SpyProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = kSpyClass;
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-        return RegisterClassW(&wc) != 0;
-    }();
-    ASSERT_TRUE(registered);
-}
-
-// ---- A raw subclasser that comes after the hook ------------------------------------
-
-WNDPROC rawPrevious = nullptr;
-int rawCalls = 0;
-LRESULT CALLBACK RawProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    ++rawCalls;
-    return CallWindowProcW(rawPrevious, wnd, msg, wParam, lParam);
-}
-
-// A handler put over a toolkit control's after the hook: counts and calls
-// the one it replaced.
-TWndMethod laterSaved;
-int laterCalls = 0;
-void LaterHandler(TMessage& m) {
-    ++laterCalls;
-    laterSaved(m);
-}
-
-// ---- Hook kinds of the tests ---------------------------------------------------------
-
-// Counts the virtual calls the base makes; the counters outlive the hook.
-struct HookCalls {
-    int saves = 0, restores = 0, attaches = 0;
-};
-class TCountingHook : public TacMainWnd {
-public:
-    static HookCalls* calls;
-    void SaveStdParams() override { ++calls->saves; }
-    void RestoreStdParams() override { ++calls->restores; }
-    void AttachToWindow(HWND AHandle, bool Repaint) override {
-        ++calls->attaches;
-        TacMainWnd::AttachToWindow(AHandle, Repaint);
-    }
-};
-HookCalls* TCountingHook::calls = nullptr;
-
-// SetWindowTheme as the hooks call it.
-struct ThemeCall {
-    HWND wnd;
-    bool nullNames;   // (nil, nil): back to normal
-    bool spaceNames;  // (" ", " "): visual styles off
-};
-std::vector<ThemeCall> themeCalls;
-HRESULT WINAPI RecordTheme(HWND wnd, LPCWSTR app, LPCWSTR ids) {
-    const bool space = app && ids && std::wstring(app) == L" " && std::wstring(ids) == L" ";
-    themeCalls.push_back({wnd, !app && !ids, space});
-    return S_OK;
-}
-
-struct WindowDeleter {
-    void operator()(HWND wnd) const {
-        if (wnd && IsWindow(wnd)) DestroyWindow(wnd);
-    }
-};
-using OwnedWindow = std::unique_ptr<std::remove_pointer_t<HWND>, WindowDeleter>;
-
-// A loaded generated skin, a hidden top-level window and children of it.
-class HookTest : public mgrtest::ManagerTest {
-protected:
-    void SetUp() override {
-        ManagerTest::SetUp();
-        RegisterSpyClass();
-        skin.Set("GLOBALINFO", "BORDERCOLOR", static_cast<long long>(kBorder));
-        Load(skin, false);
-        ASSERT_TRUE(manager->SkinData->Active);
-        ASSERT_EQ(DefaultSkinManager, manager.get());
-        host.reset(CreateWindowExW(0, kSpyClass, L"host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 40, 30, 300, 200,
-                                   nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
-        ASSERT_TRUE(host);
-        spy.Clear();
-        spy.skinAnswer = 0;
-        HookingDialogControls = false;
-        AdapterRemovingItems = false;
-    }
-    void TearDown() override {
-        HookingDialogControls = false;
-        AdapterRemovingItems = false;
-        manager->SkinRemoving = false;
-        host.reset();
-    }
-
-    HWND Child(const wchar_t* cls, const wchar_t* text = L"", int x = 12, int y = 7, int w = 60, int h = 24,
-               DWORD style = 0) {
-        HWND wnd = CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, host.get(), nullptr,
-                                   GetModuleHandleW(nullptr), nullptr);
-        EXPECT_TRUE(wnd) << cls;
-        return wnd;
-    }
-    THookOwner<> Hook(HWND wnd, const std::wstring& section = L"EDIT", TsCommonData* data = nullptr) {
-        return MakeHook<TacMainWnd>(wnd, data, manager.get(), section, false);
-    }
-    static WNDPROC ProcOf(HWND wnd) { return reinterpret_cast<WNDPROC>(GetWindowLongPtrW(wnd, GWLP_WNDPROC)); }
-
-    static constexpr TColor kBorder = 0x2468AC;
-    skingen::SkinGenerator skin;
-    OwnedWindow host;
-};
-
-// A hidden toolkit form with an edit on it, and the edit's skin data.
-struct ToolkitEdit {
-    ToolkitEdit() {
-        form.reset(TCustomForm::New<TForm>(nullptr));
-        form->SetBounds(0, 0, 200, 120);
-        edit = new TEdit(form.get());  // the form owns it
-        edit->SetBounds(8, 8, 80, 22);
-        edit->SetParent(form.get());
-        edit->HandleNeeded();
-        data = std::make_unique<TsCommonData>(edit, true);
-    }
-    ~ToolkitEdit() { data.reset(); }
-    TOwnedComponent<TForm> form;
-    TEdit* edit = nullptr;
-    std::unique_ptr<TsCommonData> data;
-};
+using namespace hooktest;
 
 // ---- Binding ---------------------------------------------------------------------------
 
@@ -218,7 +48,7 @@ TEST_F(HookTest, ForeignWindowsGetTheHookInFrontOfTheirProcedure) {
         EXPECT_TRUE(hook->OwnSkinData);
         EXPECT_EQ(hook->SkinData->SkinSection(), L"EDIT");
         EXPECT_EQ(hook->SkinData->SkinIndex, manager->GetSkinIndex(L"EDIT"));
-        EXPECT_EQ(hook->SkinManager, manager.get());
+        EXPECT_EQ(hook->SkinManager, manager);
         EXPECT_EQ(hook->Caption, L"first");
         EXPECT_FALSE(hook->DlgMode);
 
@@ -278,7 +108,7 @@ TEST_F(HookTest, AFreedHookAlwaysLeavesTheWindow) {
         TCountingHook::calls = &calls;
         HWND wnd = Child(L"EDIT");
         const WNDPROC own = ProcOf(wnd);
-        auto hook = MakeHook<TCountingHook>(wnd, nullptr, manager.get(), L"EDIT", false);
+        auto hook = MakeHook<TCountingHook>(wnd, nullptr, manager, L"EDIT", false);
         AdapterRemovingItems = row.adapterRemoving;
         manager->SkinRemoving = row.skinRemoving;
         hook.reset();
@@ -292,7 +122,7 @@ TEST_F(HookTest, AFreedHookAlwaysLeavesTheWindow) {
 
         ToolkitEdit t;
         const TWndMethod handler = t.edit->WindowProc;
-        auto toolkitHook = MakeHook<TCountingHook>(t.edit->Handle(), t.data.get(), manager.get(), L"EDIT", false);
+        auto toolkitHook = MakeHook<TCountingHook>(t.edit->Handle(), t.data.get(), manager, L"EDIT", false);
         AdapterRemovingItems = row.adapterRemoving;
         toolkitHook.reset();
         AdapterRemovingItems = false;
@@ -357,7 +187,7 @@ TEST_F(HookTest, AClassReferenceMakesItsKindThroughTheVirtualConstructor) {
     TCountingHook::calls = &calls;
     const TacMainWndClass kind = HookClass<TCountingHook>();
     HWND wnd = Child(L"EDIT", L"named");
-    THookOwner<> hook = kind.Create(wnd, nullptr, manager.get(), L"edit", false);
+    THookOwner<> hook = kind.Create(wnd, nullptr, manager, L"edit", false);
     ASSERT_NE(dynamic_cast<TCountingHook*>(hook.get()), nullptr);
     EXPECT_EQ(calls.saves, 1);
     EXPECT_EQ(calls.attaches, 1);
@@ -370,7 +200,7 @@ TEST_F(HookTest, AClassReferenceMakesItsKindThroughTheVirtualConstructor) {
     // Dialog mode and kept fonts are read when the hook is made.
     HookingDialogControls = true;
     KeepCustomFonts = true;
-    hook = kind.Create(wnd, nullptr, manager.get(), L"EDIT", false);
+    hook = kind.Create(wnd, nullptr, manager, L"EDIT", false);
     HookingDialogControls = false;
     KeepCustomFonts = false;
     EXPECT_TRUE(hook->DlgMode);
@@ -463,9 +293,9 @@ TEST_F(HookTest, CommandTableCodeByCode) {
         CreateWindowExW(0, kSpyClass, L"", WS_CHILD, 1, 1, 5, 5, wnd, nullptr, GetModuleHandleW(nullptr), nullptr);
     HookCalls calls;
     TCountingHook::calls = &calls;
-    auto hook = MakeHook<TCountingHook>(wnd, nullptr, manager.get(), L"EDIT", false);
+    auto hook = MakeHook<TCountingHook>(wnd, nullptr, manager, L"EDIT", false);
     TsCommonData* sd = hook->SkinData;
-    const LPARAM own = reinterpret_cast<LPARAM>(manager.get());
+    const LPARAM own = reinterpret_cast<LPARAM>(manager);
     const LPARAM other = reinterpret_cast<LPARAM>(&calls);
     TacSectionInfo section;
     section.Name = L"BUTTON";
@@ -594,9 +424,10 @@ TEST_F(HookTest, SharedRoutinesMeasureAndName) {
 
 TEST_F(HookTest, HotStateNeedsAHotBorderOrSection) {
     TsCommonData sd(nullptr, false);
-    sd.SetSkinManager(manager.get());
+    sd.SetSkinManager(manager);
     // A section of one state, which the generated skin does not have.
-    manager->gd[static_cast<size_t>(manager->GetSkinIndex(L"PANEL"))].States = 1;
+    int& panelStates = manager->gd[static_cast<size_t>(manager->GetSkinIndex(L"PANEL"))].States;
+    const int savedStates = std::exchange(panelStates, 1);
     int multiMask = -1, singleMask = -1, multiSection = -1, singleSection = -1;
     for (size_t i = 0; i < manager->ma.size(); ++i) {
         if (manager->ma[i].ImageCount > 1 && multiMask < 0) multiMask = static_cast<int>(i);
@@ -623,6 +454,7 @@ TEST_F(HookTest, HotStateNeedsAHotBorderOrSection) {
         EXPECT_EQ(HasHotState(&sd), r.hot) << r.skin << " " << r.border;
     }
     EXPECT_FALSE(HasHotState(nullptr));
+    panelStates = savedStates;
 }
 
 TEST_F(HookTest, PropertyHelpersWriteAndReadOnlyWhatExists) {

@@ -20,6 +20,7 @@
 #include "skin/library/SkinLibraryStartup.h"
 #include "skin/library/sCommonData.h"
 #include "skin/library/sSkinManager.h"
+#include "tests/skin/ItemBench.h"
 #include "tests/skin/SkinGenerator.h"
 #include "tests/support/Scratch.h"
 #include "toolkit/graphics/Bitmap.h"
@@ -166,6 +167,7 @@ int wmain(int argc, wchar_t** argv) {
                               kFills;
         Report(L"FillRect32", fill32, fillRect);
     }
+    if (!RunItemBench(width, height, runs)) result = 1;
     if (!LoadTimes()) {
         std::wprintf(L"the generated skin did not load\n");
         result = 1;
