@@ -158,18 +158,17 @@ void PaintPart(TBitmap* Dst, const RECT& R, const PartItem& item, int state, con
 
 // The background behind the window's bar as a painter takes it, and the
 // offset of the window's origin inside it.
-void BarBackground(TacScrollWnd* hook, HWND wnd, TCacheInfo& ci) {
+void BarBackground(HWND wnd, TCacheInfo& ci) {
     TBackgroundInfo info;
     GetBgInfoFromWindow(info, wnd, false);
     BgInfoToCacheInfo(info, ci);
-    (void)hook;
 }
 
-int ArrowState(TacScrollBar* bar, HWND wnd, int arrow, int pressedPart, bool hot, bool enabled) {
+// 2 pressed, 1 hot, 0 normal; a press or hover of another window counts not.
+int ArrowState(HWND wnd, int arrow, int pressedPart, bool hot, bool enabled) {
     if (HoverWnd != wnd) return 0;
     if (pressedPart == arrow) return 2;
     return hot && enabled && HoverPart == arrow ? 1 : 0;
-    (void)bar;
 }
 
 }  // namespace
@@ -272,8 +271,7 @@ void GetThumbMetrics(const TacScrollBar* Bar, const RECT& R, int& ThumbSize, int
     ThumbPos = m.Pos;
 }
 
-int HitTestScrollBar(const TacScrollBar* Bar, HWND Wnd, const RECT& R, int Y, int X) {
-    (void)Wnd;
+int HitTestScrollBar(const TacScrollBar* Bar, HWND /*Wnd*/, const RECT& R, int Y, int X) {
     const bool vertical = IsVertical(Bar);
     if (vertical ? (X < R.left || X >= R.right) : (Y < R.top || Y >= R.bottom)) return kPartNone;
     TThumbMetrics thumb;
@@ -321,8 +319,8 @@ int PaintBar(TacScrollBar* Bar, HWND Wnd, HDC DC, int ThumbPos, int Pressed, con
 
     const bool hot = HoverWnd == Wnd && HoverBar == Bar->nBarType;
     if (HoverWnd != Wnd) Pressed = kPartNone;
-    const int firstState = ArrowState(Bar, Wnd, kPartFirstArrow, Pressed, hot, enabled);
-    const int secondState = ArrowState(Bar, Wnd, kPartSecondArrow, Pressed, hot, enabled);
+    const int firstState = ArrowState(Wnd, kPartFirstArrow, Pressed, hot, enabled);
+    const int secondState = ArrowState(Wnd, kPartSecondArrow, Pressed, hot, enabled);
 
     const RECT local{0, 0, Width(R), Height(R)};
     int thumbSize = 0, thumbPos = 0;
@@ -331,7 +329,7 @@ int PaintBar(TacScrollBar* Bar, HWND Wnd, HDC DC, int ThumbPos, int Pressed, con
 
     TBitmap work(Width(R), Height(R), pf32bit);
     TCacheInfo ci;
-    BarBackground(hook, Wnd, ci);
+    BarBackground(Wnd, ci);
     const POINT offset{R.left, R.top};
     auto span = [&](int from, int to) {
         return vertical ? RECT{0, from, thickness, to} : RECT{from, 0, to, thickness};
@@ -398,7 +396,7 @@ void PaintCorner(TacScrollWnd* hook, HWND wnd, HDC dc, const RECT& wr) {
     if (Width(r) <= 0 || Height(r) <= 0) return;
     TBitmap work(Width(r), Height(r), pf32bit);
     TCacheInfo ci;
-    BarBackground(hook, wnd, ci);
+    BarBackground(wnd, ci);
     if (ci.Ready && ci.Bmp)
         BitBlt(work.Canvas()->Handle(), 0, 0, Width(r), Height(r), ci.Bmp->Canvas()->Handle(), ci.X + r.left,
                ci.Y + r.top, SRCCOPY);
