@@ -467,21 +467,24 @@ TEST_F(ScrollHookTest, ToolkitControlHookFollowsTheSkin) {
     UpdateScrollHook(&data, hook);
     EXPECT_EQ(hook.get(), first) << "a living hook is kept";
 
-    // A hook that detached (as on WM_DESTROY) is made again.
-    UnhookScrollWindow(wnd, false, hook.get());
+    // The window destroyed under the hook: it detaches itself, and the
+    // next update makes a hook on the new window.
+    edit->DestroyHandle();
     EXPECT_TRUE(hook->Destroyed);
-    EXPECT_EQ(GetPropW(wnd, L"ACSBSC"), nullptr);
+    const HWND again = edit->Handle();
+    EXPECT_EQ(GetPropW(again, L"ACSBSC"), nullptr);
     UpdateScrollHook(&data, hook);
     ASSERT_TRUE(hook);
     EXPECT_FALSE(hook->Destroyed);
-    EXPECT_EQ(GetScrollHook(wnd), hook.get());
+    EXPECT_EQ(GetScrollHook(again), hook.get());
+    EXPECT_EQ(hook->CtrlHandle, again);
 
     data.SetSkinSection(L"NOSUCHSECTION");
     ASSERT_FALSE(data.Skinned());
     UpdateScrollHook(&data, hook);
     EXPECT_FALSE(hook);
-    EXPECT_EQ(GetPropW(wnd, L"ACSBSC"), nullptr);
-    EXPECT_EQ(GetWindowLongPtrW(wnd, GWLP_WNDPROC), proc);
+    EXPECT_EQ(GetPropW(again, L"ACSBSC"), nullptr);
+    EXPECT_EQ(GetWindowLongPtrW(again, GWLP_WNDPROC), proc);
 }
 
 TEST_F(ScrollHookTest, BarsAndMinimumThumbByWindow) {
