@@ -8,6 +8,7 @@
 #include "skin/library/ControlPartPainting.h"
 #include "skin/library/HideAnimation.h"
 #include "skin/library/ItemPainting.h"
+#include "skin/library/ScrollBarHook.h"
 #include "skin/library/WindowSnapshots.h"
 #include "skin/library/acGlow.h"
 #include "skin/library/sSkinManager.h"
@@ -37,6 +38,7 @@ constexpr TLibraryUnit kUnits[] = {
     {L"sStyleSimply", &InitializeSStyleSimply, &FinalizeSStyleSimply},
     {L"sSkinManager", &InitializeSSkinManager, &FinalizeSSkinManager},
     {L"ControlPartPainting", &InitializeControlPartPainting, &FinalizeControlPartPainting},
+    {L"ScrollBarHook", &InitializeScrollBarHook, &FinalizeScrollBarHook},
     {L"ItemPainting", nullptr, &FinalizeItemPainting},
 };
 

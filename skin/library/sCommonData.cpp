@@ -811,8 +811,13 @@ bool HandleCommonMessage(TMessage& Message, TsCommonData* SkinData) {
             sd->FMouseAbove = sd->FFocused = false;
             if (owner && !owner->Enabled()) HideGlow(sd);
             return false;
-        // WM_CONTEXTMENU (a skinned popup menu) belongs to the menu hooks,
-        // which hook the menu themselves.
+        case WM_CONTEXTMENU:
+            // The owner's popup menu is drawn by the skin while the manager is active.
+            if (owner && owner->PopupMenu()) {
+                if (TsSkinManager* manager = sd->SkinManager())
+                    manager->SkinableMenus()->HookPopupMenu(owner->PopupMenu(), manager->Active());
+            }
+            return false;
         case WM_UPDATEUISTATE:
             if (sd->Skinned()) return true;
             if (control && control->HandleAllocated() && ThemeServices().ThemesEnabled() && SetWindowThemeProc)

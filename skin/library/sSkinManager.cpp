@@ -26,6 +26,7 @@
 #include "toolkit/graphics/Screen.h"
 #include "toolkit/windows/Dialogs.h"
 #include "toolkit/windows/Forms.h"
+#include "toolkit/windows/Menus.h"
 
 TsSkinManager* DefaultSkinManager = nullptr;
 std::vector<TacProvider*> DialogProviderList;
@@ -251,8 +252,35 @@ bool TsSkinManager::MainWindowHook(TMessage& message) {
                 if (form && form->HandleAllocated()) SendSkinCommand(form->Handle(), scmUpdateExBorders, 0);
             }
             return false;
+        case kMenuBorderByItem:
+        case kMenuBorderByWindow: return DrawMenuBorder(message);
         default: return false;
     }
+}
+
+// The menu window of a popup item (WParam its command, LParam the item) or
+// the window in LParam gets its skinned border.
+bool TsSkinManager::DrawMenuBorder(TMessage& message) {
+    if (!FSkinnedPopups) return false;
+    HWND wnd = nullptr;
+    TacMenuInfo* mi = nullptr;
+    if (message.Msg == kMenuBorderByItem) {
+        // The item may have gone since the message was posted: only a live
+        // item with that command is followed.
+        TMenuItem* item = TMenuItem::FindByCommand(static_cast<UINT>(message.WParam));
+        if (!item || reinterpret_cast<LPARAM>(item) != message.LParam || !item->Parent()) return true;
+        TMenuItem* parent = item->Parent();
+        HMENU menu = parent->Handle();
+        RECT r{};
+        if (!GetMenuItemRect(nullptr, menu, 0, &r) && !GetMenuItemRect(PopupListWindow(), menu, 0, &r)) return true;
+        wnd = WindowFromPoint(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+        mi = FSkinableMenus->GetMenuInfo(item, 0, 0);
+    } else {
+        wnd = reinterpret_cast<HWND>(message.LParam);
+        mi = FSkinableMenus->GetMenuInfo(nullptr, 0, 0, wnd);
+    }
+    if (wnd && mi && mi->Bmp) FSkinableMenus->DrawWndBorder(wnd, mi->Bmp.get());
+    return true;
 }
 
 // ---- Property writers -------------------------------------------------------------
@@ -282,6 +310,7 @@ void TsSkinManager::SetInternalSkins(const TsStoredSkins* value) { FBuiltInSkins
 void TsSkinManager::SetSkinnedPopups(bool value) {
     if (value == FSkinnedPopups) return;
     FSkinnedPopups = value;
+    if (value && !HasState(csDesigning) && IsDefault() && FSkinableMenus) FSkinableMenus->UpdateMenus();
 }
 
 void TsSkinManager::SetCommonSections(const TStrings& value) {

@@ -288,6 +288,7 @@ private:
     void HookMainWindow();
     void UnhookMainWindow();
     void MainWindowHookHandler(TMessage& message, bool& handled);
+    bool DrawMenuBorder(TMessage& message);
     std::wstring PackedFileName() const;
     std::wstring ListSkins(TStrings& sl, TacSkinTypes skinType, bool withStored);
     int FindWithParents(int skinIndex, const std::wstring& skinSection, const std::wstring& name,

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "toolkit/core/Component.h"
 #include "toolkit/core/Events.h"
@@ -49,6 +50,15 @@ public:
     // A maximized form with a border window keeps the system caption + 4.
     bool FSysExHeight = false;
     TacAfterAnimation FOnAfterAnimation;
+    // The menu line: a 32-bit copy of the frame cache's strip under the form's
+    // main menu, the background of the line items.
+    std::unique_ptr<TBitmap> MenuLineBmp;
+    // Section of the menu line; empty means "MENULINE".
+    std::wstring FMenuLineSkin;
+    // The menu line must be repainted.
+    bool MenuChanged = true;
+    // Rows of the menu line; -1 until measured.
+    int FLinesCount = -1;
 
     // Paints the skinned frame of the form into its cache bitmap.
     virtual void PaintFrameCache() = 0;
@@ -62,6 +72,11 @@ public:
     virtual void CollectRegionCuts() = 0;
     // The form's window region: its rectangle at (X, Y) less the cuts.
     virtual HRGN RegionFromCuts(int X, int Y) = 0;
+    // Where MenuLineBmp was taken from the frame cache: the menu line's
+    // top-left corner in frame coordinates (from the caption height, the
+    // shadow size and the border widths). The line items are painted at
+    // their places in frame coordinates.
+    virtual POINT MenuLineOrigin() = 0;
     // The designer's message handler: there is no designer, so it does nothing.
     void DsgnWndProc(TMessage& Message);
 };

@@ -26,6 +26,7 @@ public:
     void ShadowSize(RECT& R) override { R = RECT{}; }
     void CollectRegionCuts() override {}
     HRGN RegionFromCuts(int, int) override { return nullptr; }
+    POINT MenuLineOrigin() override { return POINT{}; }
 };
 
 class SpyForm : public TForm {

@@ -356,3 +356,36 @@ TEST(MenuTest, AFormHearsOfChangesToItsMainMenu) {
 }
 
 }  // namespace
+
+TEST(MenuTest, MenuAnimationChoosesTheTrackFlags) {
+    TOwnedComponent<TPopupMenu> menu(new TPopupMenu(nullptr));
+    const UINT animationBits =
+        TPM_HORPOSANIMATION | TPM_HORNEGANIMATION | TPM_VERPOSANIMATION | TPM_VERNEGANIMATION | TPM_NOANIMATION;
+    // No choice leaves the system's own animation.
+    EXPECT_EQ(menu->PopupFlags() & animationBits, 0u);
+    EXPECT_EQ(menu->PopupFlags(), static_cast<UINT>(TPM_LEFTALIGN | TPM_RIGHTBUTTON));
+    struct Case {
+        TMenuAnimation animation;
+        UINT bits;
+    };
+    const Case cases[] = {
+        {{maNone}, TPM_NOANIMATION},
+        {{maLeftToRight}, TPM_HORPOSANIMATION},
+        {{maRightToLeft}, TPM_HORNEGANIMATION},
+        {{maTopToBottom}, TPM_VERPOSANIMATION},
+        {{maBottomToTop}, TPM_VERNEGANIMATION},
+        {{maLeftToRight, maTopToBottom}, TPM_HORPOSANIMATION | TPM_VERPOSANIMATION},
+    };
+    for (const Case& c : cases) {
+        menu->SetMenuAnimation(c.animation);
+        EXPECT_EQ(menu->PopupFlags() & animationBits, c.bits) << c.animation.Bits;
+    }
+    // Taking maNone out again gives the animation back to the system.
+    TMenuAnimation a = menu->MenuAnimation();
+    menu->SetMenuAnimation(a.Include(maNone).Exclude(maNone));
+    EXPECT_EQ(menu->PopupFlags() & TPM_NOANIMATION, 0u);
+    // The other flags stay as they were.
+    menu->SetAlignment(paRight);
+    menu->SetMenuAnimation({maNone});
+    EXPECT_EQ(menu->PopupFlags(), static_cast<UINT>(TPM_RIGHTALIGN | TPM_RIGHTBUTTON | TPM_NOANIMATION));
+}

@@ -546,11 +546,20 @@ void TPopupMenu::SetPopupComponent(TComponent* v) {
 
 void TPopupMenu::DoPopup(TObject* sender) { OnPopup(sender); }
 
-void TPopupMenu::Popup(int x, int y) {
-    DoPopup(this);
+UINT TPopupMenu::PopupFlags() const {
     static const UINT align[] = {TPM_LEFTALIGN, TPM_RIGHTALIGN, TPM_CENTERALIGN};
+    static const UINT animation[] = {TPM_HORPOSANIMATION, TPM_HORNEGANIMATION, TPM_VERPOSANIMATION, TPM_VERNEGANIMATION,
+                                     TPM_NOANIMATION};
     UINT flags = align[alignment_] | TPM_RIGHTBUTTON;
     if (IsRightToLeft()) flags |= TPM_LAYOUTRTL;
+    for (int a = maLeftToRight; a <= maNone; ++a)
+        if (menuAnimation_.Contains(static_cast<TMenuAnimations>(a))) flags |= animation[a];
+    return flags;
+}
+
+void TPopupMenu::Popup(int x, int y) {
+    DoPopup(this);
+    const UINT flags = PopupFlags();
     HMENU menu = Handle();
     RebuildNativeMenu();
     TrackPopupMenuEx(menu, flags, x, y, PopupListWindow(), nullptr);

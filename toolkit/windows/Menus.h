@@ -35,6 +35,10 @@ using TAdvancedMenuDrawItemEvent = TEvent<TObject*, TCanvas*, RECT, TOwnerDrawSt
 enum TMenuAutoFlag { maAutomatic, maManual, maParent };
 enum TFindItemKind { fkCommand, fkHandle, fkShortCut };
 enum TPopupAlignment { paLeft, paRight, paCenter };
+// How a popup menu unfolds: the directions ask the system for that slide,
+// maNone switches its animation off.
+enum TMenuAnimations { maLeftToRight, maRightToLeft, maTopToBottom, maBottomToTop, maNone };
+using TMenuAnimation = TSmallSet<TMenuAnimations>;
 
 class TMenuItem : public TComponent {
 public:
@@ -234,6 +238,11 @@ public:
     void SetAutoPopup(bool v) { autoPopup_ = v; }
     TComponent* PopupComponent() const { return popupComponent_; }
     void SetPopupComponent(TComponent* v);
+    TMenuAnimation MenuAnimation() const { return menuAnimation_; }
+    void SetMenuAnimation(TMenuAnimation v) { menuAnimation_ = v; }
+    // The TrackPopupMenuEx flags Popup passes: alignment, right button,
+    // right-to-left layout and the animation.
+    UINT PopupFlags() const;
 
     TNotifyEvent OnPopup;
 
@@ -245,6 +254,7 @@ private:
     TPopupAlignment alignment_ = paLeft;
     bool autoPopup_ = true;
     TComponent* popupComponent_ = nullptr;
+    TMenuAnimation menuAnimation_;
 };
 
 // The hidden window that owns shown popup menus and routes their
