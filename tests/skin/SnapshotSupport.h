@@ -48,6 +48,7 @@ public:
     void ShadowSize(RECT& R) override { R = shadow; }
     void CollectRegionCuts() override {}
     HRGN RegionFromCuts(int, int) override { return nullptr; }
+    POINT MenuLineOrigin() override { return POINT{}; }
 };
 
 // A border window whose own window is a hidden borderless form (Tag -98).
