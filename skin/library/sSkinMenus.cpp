@@ -4,6 +4,7 @@
 
 #include "imaging/SkinCommands.h"
 #include "imaging/sMessages.h"
+#include "skin/library/MenuWindowHook.h"
 #include "skin/library/sSkinManager.h"
 #include "skin/library/sSkinProvider.h"
 #include "toolkit/core/Application.h"
@@ -265,6 +266,8 @@ void InitializeSSkinMenus() { ++startCount; }
 
 void FinalizeSSkinMenus() {
     if (startCount == 0 || --startCount > 0) return;
+    // The menu windows' hooks go with the skinned menus.
+    FreeMenuHooks();
     ClearMenuInfos();
     ExtraLineCaption.clear();
     ExtraLineSection.clear();

@@ -157,6 +157,9 @@ public:
     HWND wnd = nullptr;
     LRESULT answerRegionChanged = 0;
     int regionChanged = 0;
+    // What reached the window's own procedure.
+    int ncPaints = 0;
+    int erases = 0;
 
     HiddenPopup(int width, int height) {
         static const ATOM atom = [] {
@@ -171,9 +174,12 @@ public:
                               GetModuleHandleW(nullptr), nullptr);
         Windows()[wnd] = this;
     }
-    ~HiddenPopup() {
-        Windows().erase(wnd);
+    ~HiddenPopup() { Close(); }
+    void Close() {
+        if (!wnd) return;
         DestroyWindow(wnd);
+        Windows().erase(wnd);
+        wnd = nullptr;
     }
     HiddenPopup(const HiddenPopup&) = delete;
     HiddenPopup& operator=(const HiddenPopup&) = delete;
@@ -185,6 +191,8 @@ private:
     }
     static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         auto it = Windows().find(hwnd);
+        if (it != Windows().end() && msg == WM_NCPAINT) ++it->second->ncPaints;
+        if (it != Windows().end() && msg == WM_ERASEBKGND) ++it->second->erases;
         if (it != Windows().end() && msg == SM_SKINCMD) {
             if (HIWORD(wParam) == 8) return it->second->answerRegionChanged;
             if (HIWORD(wParam) == scmRegionChanged) it->second->regionChanged = 1;
