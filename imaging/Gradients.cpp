@@ -5,6 +5,7 @@
 #include "imaging/acntUtils.h"
 #include "toolkit/core/SysUtils.h"
 #include "toolkit/core/TextEncoding.h"
+#include "toolkit/graphics/DrawHelpers.h"
 
 namespace {
 
@@ -30,3 +31,9 @@ void ParseGradientData(const std::wstring& text, TsGradArray& data) {
         pie.Mode1 = WordAsInt(5 * i + 4, narrow, delims);
     }
 }
+
+void PaintGradient(TBitmap*, const RECT&, const TsGradArray&, int) {}
+
+void PaintGradientOnTexture(TBitmap*, const RECT&, const TsGradArray&, TBitmap*, const RECT&, int) {}
+
+void InitializeGradients() { GradientFillEntry(); }

@@ -77,3 +77,6 @@ void PaintControlItem(TsCommonData* CommonData, const TCacheInfo& CacheInfo, int
 // rectangles one pixel high, rows moved by OffsetY; the right corner's
 // runs moved by Width less the image width.
 void AddCornerRgnRects(std::vector<RECT>& Rects, int Width, const TsMaskData& MaskData, int OffsetY, bool Bottom);
+
+// The unit's shut-down: frees the work bitmaps the calling thread kept.
+void FinalizeItemPainting();

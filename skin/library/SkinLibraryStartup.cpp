@@ -2,8 +2,10 @@
 
 #include <cstddef>
 
+#include "imaging/Gradients.h"
 #include "imaging/SkinCommands.h"
 #include "imaging/WindowAnimation.h"
+#include "skin/library/ItemPainting.h"
 #include "skin/library/acGlow.h"
 #include "skin/library/sSkinManager.h"
 #include "skin/library/sSkinMenus.h"
@@ -14,17 +16,22 @@ namespace {
 
 // The units that look system functions up or set globals (the skin command
 // senders, the animation flag with the layered-window check, the glow
-// windows), then the data and manager units in the order they link. The
+// windows, the gradient painters' GradientFill), then the data and manager units in the order they link. The
 // glow unit stood third in the image library's order; nothing depends on
-// its place. sMaskData's tables are constants: nothing to prepare or free.
+// its place. sMaskData's tables and the texture painters keep nothing:
+// nothing to prepare or free. The item painter's stop frees the work
+// bitmaps it keeps.
 constexpr TLibraryUnit kUnits[] = {
     {L"SkinCommands", &InitializeSkinCommands, &FinalizeSkinCommands},
     {L"WindowAnimation", &InitializeWindowAnimation, &FinalizeWindowAnimation},
     {L"acGlow", &InitializeAcGlow, &FinalizeAcGlow},
+    {L"Gradients", &InitializeGradients, nullptr},
+    {L"TexturePainting", nullptr, nullptr},
     {L"sMaskData", nullptr, nullptr},
     {L"sSkinMenus", &InitializeSSkinMenus, &FinalizeSSkinMenus},
     {L"sStyleSimply", &InitializeSStyleSimply, &FinalizeSStyleSimply},
     {L"sSkinManager", &InitializeSSkinManager, &FinalizeSSkinManager},
+    {L"ItemPainting", nullptr, &FinalizeItemPainting},
 };
 
 size_t startedUnits = 0;

@@ -51,21 +51,15 @@ RECT DrawButtonFace(TCanvas* canvas, const RECT& client, int bevelWidth, TButton
     return result;
 }
 
-namespace {
-
-using GradientFillProc = BOOL(WINAPI*)(HDC, PTRIVERTEX, ULONG, PVOID, ULONG, ULONG);
-
-// msimg32 is optional: looked up once.
-GradientFillProc GradientFillFunction() {
-    static const GradientFillProc proc = [] {
+TGradientFillProc& GradientFillEntry() {
+    static TGradientFillProc proc = [] {
         HMODULE module = LoadLibraryW(L"msimg32.dll");
-        return module ? reinterpret_cast<GradientFillProc>(reinterpret_cast<void*>(GetProcAddress(module, "GradientFill")))
+        return module ? reinterpret_cast<TGradientFillProc>(
+                            reinterpret_cast<void*>(GetProcAddress(module, "GradientFill")))
                       : nullptr;
     }();
     return proc;
 }
-
-}  // namespace
 
 void GradientFillCanvas(TCanvas* canvas, TColor start, TColor stop, const RECT& r, TGradientFillDirection direction) {
     if (r.right <= r.left || r.bottom <= r.top) return;
@@ -73,7 +67,7 @@ void GradientFillCanvas(TCanvas* canvas, TColor start, TColor stop, const RECT& 
     const COLORREF b = static_cast<COLORREF>(ColorToRGB(stop)) & 0xFFFFFF;
     HDC dc = canvas->Handle();
     const bool horizontal = direction == TGradientFillDirection::LeftToRight;
-    if (GradientFillProc fill = GradientFillFunction()) {
+    if (TGradientFillProc fill = GradientFillEntry()) {
         TRIVERTEX v[2] = {};
         v[0].x = r.left;
         v[0].y = r.top;
@@ -92,15 +86,16 @@ void GradientFillCanvas(TCanvas* canvas, TColor start, TColor stop, const RECT& 
     const int length = horizontal ? r.right - r.left : r.bottom - r.top;
     for (int i = 0; i < length; ++i) {
         auto mix = [&](int ca, int cb) { return ca + (cb - ca) * i / std::max(length - 1, 1); };
-        const UniqueBrush brush(CreateSolidBrush(RGB(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)),
-                                                     mix(GetBValue(a), GetBValue(b)))));
-        RECT band = horizontal ? RECT{r.left + i, r.top, r.left + i + 1, r.bottom} : RECT{r.left, r.top + i, r.right, r.top + i + 1};
+        const UniqueBrush brush(CreateSolidBrush(
+            RGB(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)), mix(GetBValue(a), GetBValue(b)))));
+        RECT band = horizontal ? RECT{r.left + i, r.top, r.left + i + 1, r.bottom}
+                               : RECT{r.left, r.top + i, r.right, r.top + i + 1};
         FillRect(dc, &band, brush.get());
     }
 }
 
-void MaskedStretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int srcX, int srcY, int srcW, int srcH,
-                      HDC maskDc, int maskX, int maskY) {
+void MaskedStretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int srcX, int srcY, int srcW, int srcH, HDC maskDc,
+                      int maskX, int maskY) {
     if (w <= 0 || h <= 0 || srcW <= 0 || srcH <= 0) return;
     // Work image: the source stretched, with its transparent pixels black.
     const MemoryDc workDcScope(dst);

@@ -1,5 +1,6 @@
 // Drawing helpers of the toolkit: the standard push-button face, a
-// two-colour gradient fill and a blit through a transparency mask.
+// two-colour gradient fill (and the system's gradient-fill entry it uses)
+// and a blit through a transparency mask.
 #pragma once
 
 #include <windows.h>
@@ -26,11 +27,16 @@ RECT DrawButtonFace(TCanvas* canvas, const RECT& client, int bevelWidth, TButton
 // Which way the colour changes.
 enum class TGradientFillDirection { LeftToRight, TopToBottom };
 
+// The system's GradientFill (msimg32 is optional): looked up on first use,
+// nil when missing. A test may overwrite it (and put back what it found).
+using TGradientFillProc = BOOL(WINAPI*)(HDC, PTRIVERTEX, ULONG, PVOID, ULONG, ULONG);
+TGradientFillProc& GradientFillEntry();
+
 // Fills r with a linear gradient from start (first column or row) to stop.
 void GradientFillCanvas(TCanvas* canvas, TColor start, TColor stop, const RECT& r, TGradientFillDirection direction);
 
 // Draws srcW x srcH pixels of src, stretched to w x h at (x, y), leaving out
 // the pixels whose mask bit is 1 (white). The mask is a monochrome bitmap
 // selected into maskDc, read from (maskX, maskY) with the source's size.
-void MaskedStretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int srcX, int srcY, int srcW, int srcH,
-                      HDC maskDc, int maskX, int maskY);
+void MaskedStretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int srcX, int srcY, int srcW, int srcH, HDC maskDc,
+                      int maskX, int maskY);
