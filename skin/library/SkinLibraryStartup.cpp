@@ -5,6 +5,7 @@
 #include "imaging/Gradients.h"
 #include "imaging/SkinCommands.h"
 #include "imaging/WindowAnimation.h"
+#include "skin/library/ControlPartPainting.h"
 #include "skin/library/ItemPainting.h"
 #include "skin/library/acGlow.h"
 #include "skin/library/sSkinManager.h"
@@ -32,6 +33,7 @@ constexpr TLibraryUnit kUnits[] = {
     {L"sStyleSimply", &InitializeSStyleSimply, &FinalizeSStyleSimply},
     {L"sSkinManager", &InitializeSSkinManager, &FinalizeSSkinManager},
     {L"ItemPainting", nullptr, &FinalizeItemPainting},
+    {L"ControlPartPainting", &InitializeControlPartPainting, &FinalizeControlPartPainting},
 };
 
 size_t startedUnits = 0;
