@@ -219,6 +219,11 @@ class SkinMenuTest : public mgrtest::ManagerTest {
 protected:
     skingen::SkinGenerator skin = MenuSkin();
 
+    void SetUp() override {
+        ManagerTest::SetUp();
+        // What a manager read from a form gets when loaded.
+        manager->MenuSupport()->SetIcoLineSkin(L"ICOLINE");
+    }
     void TearDown() override {
         ClearMenuInfos();
         SkinnedMenuShowing = false;
