@@ -215,9 +215,15 @@ inline void PumpApplicationMessages() {
     }
 }
 
+// The menu skin, made once.
+inline const skingen::SkinGenerator& SharedMenuSkin() {
+    static const skingen::SkinGenerator skin = MenuSkin();
+    return skin;
+}
+
 class SkinMenuTest : public mgrtest::ManagerTest {
 protected:
-    skingen::SkinGenerator skin = MenuSkin();
+    skingen::SkinGenerator skin = SharedMenuSkin();
 
     void SetUp() override {
         ManagerTest::SetUp();
@@ -231,6 +237,17 @@ protected:
     }
 
     TsSkinableMenus* Menus() const { return manager->SkinableMenus(); }
+
+    // The unchanged menu skin, written once for the whole program and
+    // loaded from there.
+    void LoadMenuSkin() {
+        static ScratchDir shared{L"menuskin"};
+        static const bool written = SharedMenuSkin().WriteFolder(shared / L"Menu");
+        ASSERT_TRUE(written);
+        manager->SetSkinDirectory(shared.path());
+        manager->SetSkinName(L"Menu");
+        ASSERT_TRUE(manager->SkinData->Active);
+    }
 
     // A popup menu with these captions, hooked for the skin.
     TOwnedComponent<TPopupMenu> MakePopup(std::initializer_list<const wchar_t*> captions) {

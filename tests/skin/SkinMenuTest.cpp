@@ -27,7 +27,7 @@ using namespace menutest;
 // ---- Measuring ---------------------------------------------------------------------
 
 TEST_F(SkinMenuTest, ItemsMeasureByTheirKind) {
-    Load(skin, false);
+    LoadMenuSkin();
     auto menu = MakePopup({L"Open", L"-", L"-Files-"});
     const int w16 = 2 * 16 + 3 * Menus()->Margin() + Menus()->Spacing();
     const int lineHeight = static_cast<int>(std::nearbyint(1.25 * MenuTextSize(L"W", false).cy));
@@ -50,7 +50,7 @@ TEST_F(SkinMenuTest, ItemsMeasureByTheirKind) {
 }
 
 TEST_F(SkinMenuTest, TheShortcutCountsAndTheDefaultItemIsBold) {
-    Load(skin, false);
+    LoadMenuSkin();
     auto menu = MakePopup({L"Save", L"Close"});
     TMenuItem* save = menu->Items()->Items(0);
     save->SetShortCut(ShortCut('S', TShiftState{ssCtrl}));
@@ -62,7 +62,7 @@ TEST_F(SkinMenuTest, TheShortcutCountsAndTheDefaultItemIsBold) {
 }
 
 TEST_F(SkinMenuTest, TheExtraLineWidensTheFirstColumnUnlessTheMenuIsTheSkinSelection) {
-    Load(skin, false);
+    LoadMenuSkin();
     manager->MenuSupport()->SetUseExtraLine(true);
     manager->MenuSupport()->SetExtraLineWidth(25);
     const int w16 = 2 * 16 + 3 * Menus()->Margin() + Menus()->Spacing();
@@ -103,7 +103,7 @@ TEST_F(SkinMenuTest, TheExtraLineWidensTheFirstColumnUnlessTheMenuIsTheSkinSelec
 // ---- Drawing popup items -----------------------------------------------------------
 
 TEST_F(SkinMenuTest, ACaptionItemIsDrawnInTheToolbarLook) {
-    Load(skin, false);
+    LoadMenuSkin();
     auto menu = MakePopup({L"-Files-", L"Open"});
     ItemPicture pic = Draw(menu->Items()->Items(0), 120, 22, {});
     const TColor toolbar = skin.Color("TOOLBAR", "COLOR");
@@ -119,7 +119,7 @@ TEST_F(SkinMenuTest, ACaptionItemIsDrawnInTheToolbarLook) {
 }
 
 TEST_F(SkinMenuTest, ADividerDrawsALineInTheBorderColourWithoutAnImage) {
-    Load(skin, false);
+    LoadMenuSkin();
     auto menu = MakePopup({L"Open", L"-"});
     ItemPicture pic = Draw(menu->Items()->Items(1), 120, 2, {});
     const TColor border = manager->SkinData->BorderColor;
@@ -160,7 +160,7 @@ TEST_F(SkinMenuTest, ACheckedItemWithoutGlyphShowsTheCheckImage) {
 }
 
 TEST_F(SkinMenuTest, ACheckedRadioItemShowsTheRadioImage) {
-    Load(skin, false);
+    LoadMenuSkin();
     auto menu = MakePopup({L"Radio"});
     TMenuItem* radio = menu->Items()->Items(0);
     radio->SetRadioItem(true);
@@ -176,7 +176,7 @@ TEST_F(SkinMenuTest, ACheckedRadioItemShowsTheRadioImage) {
 }
 
 TEST_F(SkinMenuTest, ADisabledItemIsBlendedIntoTheBackgroundAtFortyPercent) {
-    Load(skin, false);
+    LoadMenuSkin();
     auto menu = MakePopup({L"x"});
     TMenuItem* item = menu->Items()->Items(0);
     const int w = 140, h = 22;
@@ -194,7 +194,7 @@ TEST_F(SkinMenuTest, ADisabledItemIsBlendedIntoTheBackgroundAtFortyPercent) {
 }
 
 TEST_F(SkinMenuTest, ASelectedItemTakesTheHotLookAndTheUsersHandlerRunsLast) {
-    Load(skin, false);
+    LoadMenuSkin();
     auto menu = MakePopup({L"Pick"});
     TMenuItem* item = menu->Items()->Items(0);
     DrawRecorder rec;
@@ -209,7 +209,7 @@ TEST_F(SkinMenuTest, ASelectedItemTakesTheHotLookAndTheUsersHandlerRunsLast) {
 }
 
 TEST_F(SkinMenuTest, DrawingWithoutAWindowAsksTheApplicationWindowOnce) {
-    Load(skin, false);
+    LoadMenuSkin();
     DropQueuedBorderRequests();
     auto menu = MakePopup({L"One", L"Two"});
     Draw(menu->Items()->Items(0), 120, 22, {});
@@ -224,7 +224,7 @@ TEST_F(SkinMenuTest, DrawingWithoutAWindowAsksTheApplicationWindowOnce) {
 // ---- Hooking -----------------------------------------------------------------------
 
 TEST_F(SkinMenuTest, HookingGivesAndTakesOnlyTheSkinsHandlers) {
-    Load(skin, false);
+    LoadMenuSkin();
     auto menu = MakePopup({L"Own", L"Bare", L"Parent"});
     TMenuItem* own = menu->Items()->Items(0);
     TMenuItem* bare = menu->Items()->Items(1);
@@ -262,7 +262,7 @@ TEST_F(SkinMenuTest, HookingGivesAndTakesOnlyTheSkinsHandlers) {
 }
 
 TEST_F(SkinMenuTest, TheMenuLineGetsTheLineHandlersAndItsPopupsThePopupHandlers) {
-    Load(skin, false);
+    LoadMenuSkin();
     TOwnedComponent<TMainMenu> menu(new TMainMenu(nullptr));
     auto* file = new TMenuItem(menu.get());
     file->SetCaption(L"&File");
@@ -307,7 +307,7 @@ TEST_F(SkinMenuTest, TheMenuLineGetsTheLineHandlersAndItsPopupsThePopupHandlers)
 }
 
 TEST_F(SkinMenuTest, TheMenusOfTheApplicationsComponentsAreHookedWhenTheMenusGoActive) {
-    Load(skin, false);
+    LoadMenuSkin();
     mgrtest::SpyFormPtr form = mgrtest::MakeSpyForm();
     auto* popup = new TPopupMenu(form.get());
     auto* item = new TMenuItem(popup);
@@ -329,7 +329,7 @@ TEST_F(SkinMenuTest, TheMenusOfTheApplicationsComponentsAreHookedWhenTheMenusGoA
 }
 
 TEST_F(SkinMenuTest, AContextMenuMessageHooksTheOwnersPopupMenu) {
-    Load(skin, false);
+    LoadMenuSkin();
     mgrtest::SpyFormPtr form = mgrtest::MakeSpyForm();
     auto* popup = new TPopupMenu(form.get());
     auto* item = new TMenuItem(popup);
@@ -351,7 +351,7 @@ TEST_F(SkinMenuTest, AContextMenuMessageHooksTheOwnersPopupMenu) {
 // ---- The popup background and the window region ------------------------------------
 
 TEST_F(SkinMenuTest, TheBackgroundHasTheGlyphColumnAndTheBorder) {
-    Load(skin, false);
+    LoadMenuSkin();
     auto menu = MakePopup({L"One"});
     TMenuItem* first = menu->Items()->Items(0);
     Menus()->PrepareMenuBG(first, 150, 80, nullptr);
@@ -384,7 +384,7 @@ TEST_F(SkinMenuTest, TheBackgroundHasTheGlyphColumnAndTheBorder) {
 }
 
 TEST_F(SkinMenuTest, TheExtraLinesStripRunsDownTheLeft) {
-    Load(skin, false);
+    LoadMenuSkin();
     manager->MenuSupport()->SetUseExtraLine(true);
     manager->MenuSupport()->SetExtraLineWidth(20);
     auto menu = MakePopup({L"One"});
@@ -430,7 +430,7 @@ TEST_F(SkinMenuTest, SkinBorderWidthReadsTheMainMenuBorderImage) {
 }
 
 TEST_F(SkinMenuTest, ThePopupWindowsRegionLeavesOutTheBordersKeyedCorners) {
-    Load(skin, false);
+    LoadMenuSkin();
     auto menu = MakePopup({L"One"});
     HiddenPopup popup(150, 80);
     Menus()->PrepareMenuBG(menu->Items()->Items(0), 150, 80, popup.wnd);
@@ -457,7 +457,7 @@ TEST_F(SkinMenuTest, ABorderWithoutKeyedCornersCutsOnePixelAtTheOrigin) {
 }
 
 TEST_F(SkinMenuTest, AWindowThatReportsAChangedRegionIsLeftAlone) {
-    Load(skin, false);
+    LoadMenuSkin();
     auto menu = MakePopup({L"One"});
     HiddenPopup popup(150, 80);
     popup.answerRegionChanged = 1;
@@ -468,7 +468,7 @@ TEST_F(SkinMenuTest, AWindowThatReportsAChangedRegionIsLeftAlone) {
 }
 
 TEST_F(SkinMenuTest, TheMainWindowHookDrawsTheBorderOfAWindowInTheCache) {
-    Load(skin, false);
+    LoadMenuSkin();
     auto menu = MakePopup({L"One"});
     HiddenPopup popup(150, 80);
     // The background was prepared before the window was known.

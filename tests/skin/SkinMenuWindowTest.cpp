@@ -81,7 +81,7 @@ protected:
 };
 
 TEST_F(SkinMenuWindowTest, AShownSkinnedPopupHasTheBordersRegion) {
-    Load(skin, false);
+    LoadMenuSkin();
     ShowForm();
     auto menu = MakePopup({L"One", L"Two", L"Three"});
     RECT windowRect{};
@@ -115,7 +115,7 @@ TEST_F(SkinMenuWindowTest, AShownSkinnedPopupHasTheBordersRegion) {
 }
 
 TEST_F(SkinMenuWindowTest, AnItemWithoutAWindowHasTheMainWindowHookDrawTheBorder) {
-    Load(skin, false);
+    LoadMenuSkin();
     ShowForm();
     auto menu = MakePopup({L"One", L"Two"});
     RECT windowRect{};
@@ -166,7 +166,7 @@ struct Canvas32 {
 };
 
 TEST_F(SkinMenuWindowTest, TheMenuWindowIsHookedAndPaintsItsBandAndBackground) {
-    Load(skin, false);
+    LoadMenuSkin();
     ShowForm();
     auto menu = MakePopup({L"One", L"Two", L"Three"});
     const TColor edge = skin.Mask("MAINMENU", "BORDERSMASK")->StateColor(0);
@@ -209,7 +209,7 @@ TEST_F(SkinMenuWindowTest, TheMenuWindowIsHookedAndPaintsItsBandAndBackground) {
 }
 
 TEST_F(SkinMenuWindowTest, TheRegionCommandsReportAndSetTheChange) {
-    Load(skin, false);
+    LoadMenuSkin();
     HiddenPopup popup(80, 60);
     TacMnuWnd* hook = HookMenuWindow(popup.wnd);
     ASSERT_NE(hook, nullptr);
@@ -238,7 +238,7 @@ TEST_F(SkinMenuWindowTest, TheRegionCommandsReportAndSetTheChange) {
 }
 
 TEST_F(SkinMenuWindowTest, MenuWindowsThatStayAreRedrawnAndTheLastOneFreesTheHooks) {
-    Load(skin, false);
+    LoadMenuSkin();
     HiddenPopup first(80, 60), second(80, 60);
     ShowWindow(first.wnd, SW_SHOWNOACTIVATE);
     ShowWindow(second.wnd, SW_SHOWNOACTIVATE);
@@ -270,7 +270,7 @@ TEST_F(SkinMenuWindowTest, MenuWindowsThatStayAreRedrawnAndTheLastOneFreesTheHoo
 }
 
 TEST_F(SkinMenuWindowTest, AMenuNotMeasuredByTheSkinKeepsItsOwnPainting) {
-    Load(skin, false);
+    LoadMenuSkin();
     HiddenPopup popup(80, 60);
     ShowWindow(popup.wnd, SW_SHOWNOACTIVATE);
     ASSERT_NE(HookMenuWindow(popup.wnd), nullptr);
