@@ -7,6 +7,7 @@
 #include "imaging/WindowAnimation.h"
 #include "skin/library/ControlPartPainting.h"
 #include "skin/library/ItemPainting.h"
+#include "skin/library/ScrollBarHook.h"
 #include "skin/library/acGlow.h"
 #include "skin/library/sSkinManager.h"
 #include "skin/library/sSkinMenus.h"
@@ -34,6 +35,7 @@ constexpr TLibraryUnit kUnits[] = {
     {L"sSkinManager", &InitializeSSkinManager, &FinalizeSSkinManager},
     {L"ItemPainting", nullptr, &FinalizeItemPainting},
     {L"ControlPartPainting", &InitializeControlPartPainting, &FinalizeControlPartPainting},
+    {L"ScrollBarHook", &InitializeScrollBarHook, &FinalizeScrollBarHook},
 };
 
 size_t startedUnits = 0;
