@@ -40,7 +40,7 @@ TacMnuWnd* HookMenuWindow(HWND Wnd) {
 
 void TacMnuWnd::Create(HWND AHandle, TsCommonData* ASkinData, TsSkinManager* ASkinManager,
                        const std::wstring& SkinSection, bool Repaint) {
-    TacMainWnd::Create(AHandle, ASkinData, ASkinManager, SkinSection, Repaint);
+    TacScrollWnd::Create(AHandle, ASkinData, ASkinManager, SkinSection, Repaint);
     RgnChanged = 0;
 }
 
@@ -163,5 +163,5 @@ void TacMnuWnd::acWndProc(TMessage& Message) {
             default: break;
         }
     }
-    TacMainWnd::acWndProc(Message);
+    TacScrollWnd::acWndProc(Message);
 }

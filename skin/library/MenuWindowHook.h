@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "skin/library/ControlHooks.h"
+#include "skin/library/ScrollBarHook.h"
 
-class TacMnuWnd : public TacMainWnd {
+class TacMnuWnd : public TacScrollWnd {
 public:
     // 1 when the menu window's region changed since the last background
     // paint, else 0.
