@@ -112,8 +112,13 @@ void TacMnuWnd::acWndProc(TMessage& Message) {
             return;
         }
         case WM_TIMER:
-            // The menu's own timers (opening submenus) run as they are.
+            // The menu's own timers (opening submenus) run first; the scroll
+            // handler then sees only the scroll hook's timers, so that no
+            // other timer reaches the menu twice.
             CallPrevWndProc(Message);
+            if (Message.WParam == kHoverTimerId || Message.WParam == kFirstRepeatTimerId ||
+                Message.WParam == kRepeatTimerId)
+                TacScrollWnd::acWndProc(Message);
             return;
         default: break;
     }

@@ -17,6 +17,7 @@
 
 #include "imaging/AlphaComposition.h"
 #include "imaging/sMessages.h"
+#include "skin/library/MenuWindowHook.h"
 #include "skin/library/sSkinManager.h"
 #include "skin/library/sSkinMenus.h"
 #include "tests/skin/ManagerFixture.h"
@@ -160,6 +161,7 @@ public:
     // What reached the window's own procedure.
     int ncPaints = 0;
     int erases = 0;
+    int timers = 0;
 
     HiddenPopup(int width, int height) {
         static const ATOM atom = [] {
@@ -193,6 +195,7 @@ private:
         auto it = Windows().find(hwnd);
         if (it != Windows().end() && msg == WM_NCPAINT) ++it->second->ncPaints;
         if (it != Windows().end() && msg == WM_ERASEBKGND) ++it->second->erases;
+        if (it != Windows().end() && msg == WM_TIMER) ++it->second->timers;
         if (it != Windows().end() && msg == SM_SKINCMD) {
             if (HIWORD(wParam) == 8) return it->second->answerRegionChanged;
             if (HIWORD(wParam) == scmRegionChanged) it->second->regionChanged = 1;
@@ -231,6 +234,7 @@ protected:
         manager->MenuSupport()->SetIcoLineSkin(L"ICOLINE");
     }
     void TearDown() override {
+        FreeMenuHooks();
         ClearMenuInfos();
         SkinnedMenuShowing = false;
         Menus()->FOnDrawItem = nullptr;

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "imaging/AlphaComposition.h"
+#include "imaging/SkinCommands.h"
 #include "imaging/sMessages.h"
+#include "skin/library/MenuWindowHook.h"
 #include "skin/library/sCommonData.h"
 #include "skin/library/sSkinManager.h"
 #include "skin/library/sSkinMenus.h"
@@ -487,6 +489,29 @@ TEST_F(SkinMenuTest, TheMainWindowHookDrawsTheBorderOfAWindowInTheCache) {
     // An item that has gone is not followed.
     TMessage gone{kMenuBorderByItem, 0xEFFF, 0x1234, 0};
     EXPECT_TRUE(manager->MainWindowHook(gone));
+}
+
+// ---- The menu window's hook on a hidden window -------------------------------------
+
+TEST_F(SkinMenuTest, TheMenuWindowHookIsMadeOnceAndPassesTimersOnOnce) {
+    LoadMenuSkin();
+    HiddenPopup popup(80, 60);
+    TacMnuWnd* hook = HookMenuWindow(popup.wnd);
+    ASSERT_NE(hook, nullptr);
+    EXPECT_EQ(FindHook(popup.wnd), hook);
+    EXPECT_EQ(SendSkinCommand(popup.wnd, scmIsSkinned, 0), 1);
+    EXPECT_EQ(HookMenuWindow(popup.wnd), nullptr) << "a skinned window gets no second hook";
+    EXPECT_EQ(MenuWndHooks.size(), 1u);
+    // The menu's own timer (a submenu's delay) reaches it once.
+    SendMessageW(popup.wnd, WM_TIMER, 5, 0);
+    EXPECT_EQ(popup.timers, 1);
+    // Without skinned popups no hook is made.
+    HiddenPopup other(80, 60);
+    manager->SetSkinnedPopups(false);
+    EXPECT_EQ(HookMenuWindow(other.wnd), nullptr);
+    manager->SetSkinnedPopups(true);
+    popup.Close();
+    EXPECT_TRUE(MenuWndHooks.empty());
 }
 
 }  // namespace
