@@ -223,6 +223,25 @@ TEST_F(SkinMenuTest, DrawingWithoutAWindowAsksTheApplicationWindowOnce) {
     EXPECT_FALSE(PeekMessageW(&msg, Application->Handle(), kMenuBorderByItem, kMenuBorderByWindow, PM_REMOVE));
 }
 
+TEST_F(SkinMenuTest, WithoutAWindowTheBackgroundIsSizedFromTheMeasuredColumns) {
+    LoadMenuSkin();
+    auto menu = MakePopup({L"Short", L"A much longer caption", L"Next", L"-"});
+    menu->Items()->Items(2)->SetBreak(true);
+    SIZE s[4];
+    for (int i = 0; i < 4; ++i) s[i] = Measure(menu->Items()->Items(i));
+    ClearMenuInfos();
+    auto bmp = CreateBmp32(50, 20);
+    menu->Items()->Items(0)->AdvancedDrawItem(bmp->Canvas(), RECT{0, 0, 50, 20}, {}, false);
+    DropQueuedBorderRequests();
+    const TacMenuInfo* mi = Menus()->GetMenuInfo(menu->Items()->Items(0), 0, 0);
+    ASSERT_NE(mi, nullptr);
+    const int bw = Menus()->BorderWidth();
+    // Each column its widest item + 12, 4 per break, the border on both sides.
+    EXPECT_EQ(mi->Bmp->Width(), std::max(s[0].cx, s[1].cx) + 12 + 4 + std::max(s[2].cx, s[3].cx) + 12 + 2 * bw);
+    EXPECT_EQ(mi->Bmp->Height(), std::max(s[0].cy + s[1].cy, s[2].cy + s[3].cy) + 2 * bw);
+    EXPECT_EQ(mi->Wnd, nullptr);
+}
+
 // ---- Hooking -----------------------------------------------------------------------
 
 TEST_F(SkinMenuTest, HookingGivesAndTakesOnlyTheSkinsHandlers) {
