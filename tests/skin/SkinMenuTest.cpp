@@ -17,6 +17,7 @@
 #include "skin/library/sSkinMenus.h"
 #include "tests/skin/ManagerFixture.h"
 #include "tests/skin/SkinMenuSupport.h"
+#include "tests/skin/SkinnedFormsSupport.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/graphics/Screen.h"
 #include "toolkit/windows/Forms.h"
@@ -240,6 +241,57 @@ TEST_F(SkinMenuTest, WithoutAWindowTheBackgroundIsSizedFromTheMeasuredColumns) {
     EXPECT_EQ(mi->Bmp->Width(), std::max(s[0].cx, s[1].cx) + 12 + 4 + std::max(s[2].cx, s[3].cx) + 12 + 2 * bw);
     EXPECT_EQ(mi->Bmp->Height(), std::max(s[0].cy + s[1].cy, s[2].cy + s[3].cy) + 2 * bw);
     EXPECT_EQ(mi->Wnd, nullptr);
+}
+
+// A provider whose menu line starts at (7, 30) of the frame.
+class LineProvider : public skintest::TestProvider {
+public:
+    using TestProvider::TestProvider;
+    POINT MenuLineOrigin() override { return POINT{7, 30}; }
+};
+
+TEST_F(SkinMenuTest, AMenuLineItemIsDrawnOverTheProvidersMenuLine) {
+    LoadMenuSkin();
+    TsCommonData frame(nullptr, true);
+    frame.FCacheBmp->SetSize(10, 10);
+    TOwnedComponent<LineProvider> provider(new LineProvider(nullptr));
+    provider->FCommonData = &frame;
+    TOwnedComponent<skintest::SpyForm> form(TCustomForm::New<skintest::SpyForm>(nullptr));
+    form->Handle();
+    const TColor line = RGB(10, 200, 30);
+    provider->MenuLineBmp = CreateBmp32(200, 20);
+    provider->MenuLineBmp->Canvas()->Brush()->SetColor(line);
+    provider->MenuLineBmp->Canvas()->FillRect(RECT{0, 0, 200, 20});
+    form->provider = provider.get();
+    auto* menu = new TMainMenu(form.get());
+    auto* file = new TMenuItem(menu);
+    file->SetCaption(L"&File");
+    menu->Items()->Add(file);
+    Menus()->InitMenuLine(menu, true);
+    const RECT r{7 + 20, 30, 7 + 20 + 50, 30 + 18};
+    auto draw = [&](TOwnerDrawState state) {
+        ItemPicture pic{CreateBmp32(120, 60)};
+        file->AdvancedDrawItem(pic.bmp->Canvas(), r, state, true);
+        return pic;
+    };
+    const TColor font = skin.Color("MENULINE", "FONTCOLOR");
+    ItemPicture normal = draw({});
+    EXPECT_EQ(normal.At(r.left + 1, r.top + 1), line);
+    EXPECT_EQ(normal.At(r.right - 2, r.bottom - 2), line);
+    EXPECT_GT(normal.Count(font), 0) << "the caption in the menu line's colours";
+    const RECT ink = normal.Bounds(font);
+    EXPECT_GE(ink.left, r.left);
+    EXPECT_LE(ink.right, r.right);
+    const TColor hot = skin.Color("MENUITEM", "HOTCOLOR");
+    EXPECT_EQ(normal.Count(hot), 0);
+    ItemPicture selected = draw({odSelected});
+    EXPECT_GT(selected.Count(hot), 0) << "the highlighted look";
+    file->SetEnabled(false);
+    ItemPicture disabled = draw({odSelected});
+    EXPECT_EQ(disabled.Count(hot), 0) << "no highlight for a disabled item";
+    EXPECT_EQ(disabled.Count(font), 0) << "the text faded into the line";
+    form.reset();
+    provider->FCommonData = nullptr;
 }
 
 // ---- Hooking -----------------------------------------------------------------------
