@@ -7,6 +7,8 @@
 #include <cmath>
 #include <memory>
 #include <string>
+// After <windows.h>, which it needs.
+#include <versionhelpers.h>
 
 #include "imaging/AlphaComposition.h"
 #include "imaging/ColorAdjustment.h"
@@ -432,13 +434,7 @@ void TsSkinableMenus::sAdvancedDrawItem(TObject* Sender, TCanvas* ACanvas, RECT 
     // 6.10 Onto the menu; the first item brings the extra line's strip.
     BitBlt(ACanvas->Handle(), ARect.left + x0, ARect.top, bw, itemH, ic->Handle(), 0, 0, SRCCOPY);
     if (index == 0 && x0 > 0) {
-        OSVERSIONINFOW vi{};
-        vi.dwOSVersionInfoSize = sizeof(vi);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-        GetVersionExW(&vi);
-#pragma GCC diagnostic pop
-        if (!(IsNTPlatform && vi.dwMajorVersion < 6))
+        if (!(IsNTPlatform && !IsWindowsVistaOrGreater()))
             CopyRect(ACanvas->Handle(), ARect.left, 0, x0, clientH, bg, ARect.left + client.x, client.y);
     }
     item->OnDrawItem(item, ACanvas, ARect, selected);
