@@ -12,6 +12,7 @@
 #include "skin/library/sSkinManager.h"
 #include "skin/library/sSkinMenus.h"
 #include "tests/skin/SkinMenuSupport.h"
+#include "tests/skin/SkinnedFormsSupport.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/core/Subclass.h"
 #include "toolkit/graphics/GdiScopes.h"
@@ -287,6 +288,35 @@ TEST_F(SkinMenuWindowTest, AMenuNotMeasuredByTheSkinKeepsItsOwnPainting) {
     EXPECT_EQ(popup.erases, erases + 1);
     EXPECT_EQ(skinned.At(40, 30), skin.Color("MAINMENU", "COLOR"));
     SkinnedMenuShowing = false;
+}
+
+// ---- The MDI child's icon in the menu line ------------------------------------------
+
+TEST_F(SkinMenuWindowTest, TheMdiChildsIconShowsForAMaximizedChildWithASystemMenuAndAnIcon) {
+    EXPECT_FALSE(MDIChildIconShown()) << "no MDI main form";
+    TOwnedComponent<skintest::TestProvider> provider(new skintest::TestProvider(nullptr));
+    TOwnedComponent<TForm> frame(TCustomForm::New<TForm>(nullptr));
+    frame->SetFormStyle(fsMDIForm);
+    frame->SetBounds(0, 0, 400, 300);
+    frame->HandleNeeded();
+    provider->Form = frame.get();
+    MDISkinProvider = provider.get();
+    TOwnedComponent<TForm> child(TCustomForm::New<TForm>(nullptr));
+    child->SetFormStyle(fsMDIChild);
+    child->SetBounds(10, 10, 200, 100);
+    child->HandleNeeded();
+    child->Show();
+    ASSERT_EQ(frame->ActiveMDIChild(), child.get());
+    const HICON icon = LoadIconW(nullptr, IDI_APPLICATION);
+    SendMessageW(child->Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    EXPECT_FALSE(MDIChildIconShown()) << "not maximized";
+    SendMessageW(frame->ClientHandle(), WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(child->Handle()), 0);
+    ASSERT_TRUE(IsZoomed(child->Handle()));
+    EXPECT_TRUE(MDIChildIconShown());
+    child->SetBorderIcons({});
+    EXPECT_FALSE(MDIChildIconShown()) << "no system menu";
+    child.reset();
+    MDISkinProvider = nullptr;
 }
 
 }  // namespace
