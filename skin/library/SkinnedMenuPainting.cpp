@@ -7,6 +7,8 @@
 #include <cmath>
 #include <memory>
 #include <string>
+// After <windows.h>, which it needs.
+#include <versionhelpers.h>
 
 #include "imaging/AlphaComposition.h"
 #include "imaging/ColorAdjustment.h"
@@ -14,6 +16,7 @@
 #include "imaging/acntUtils.h"
 #include "imaging/sMessages.h"
 #include "skin/library/ItemPainting.h"
+#include "skin/library/SkinnedText.h"
 #include "skin/library/sCommonData.h"
 #include "skin/library/sSkinManager.h"
 #include "skin/library/sSkinMenus.h"
@@ -137,21 +140,6 @@ int TextWidthOf(TCanvas* canvas, const std::wstring& text) {
 
 int ValidSection(const TsSkinManager* manager, const std::wstring& name) {
     return manager ? manager->GetSkinIndex(name) : -1;
-}
-
-// The text in the font colours of the section's state (0 normal, 1 hot).
-void SectionText(TCanvas* canvas, const std::wstring& text, bool enabled, RECT& r, UINT flags, int skinIndex, int state,
-                 TsSkinManager* manager) {
-    if (text.empty() || !manager || !manager->IsValidSkinIndex(skinIndex)) return;
-    const TsGeneralData& gd = manager->gd[static_cast<size_t>(skinIndex)];
-    TColor color = state == 0 ? gd.FontColor.Color : gd.HotFontColor.Color;
-    if (!enabled) color = ColorToRGB(clGrayText);
-    HDC dc = canvas->Handle();
-    const HGDIOBJ old = SelectObject(dc, canvas->Font()->Handle());
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, ColorToRGB(color));
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, flags);
-    SelectObject(dc, old);
 }
 
 }  // namespace
@@ -307,8 +295,8 @@ void TsSkinableMenus::sAdvancedDrawItem(TObject* Sender, TCanvas* ACanvas, RECT 
         const std::wstring word = CaptionWord(item->Caption());
         RECT tr = inside;
         if (section >= 0)
-            SectionText(ic, word, true, tr, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_HIDEPREFIX, section, 0,
-                        manager);
+            WriteSectionTextCompat(ic, word, true, tr, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_HIDEPREFIX, section,
+                                   0, manager);
         FOnDrawItem(item, ic, RECT{0, 0, itemW, itemH}, State, CurrentMenuItemType);
         BitBlt(ACanvas->Handle(), ARect.left, ARect.top, itemW, itemH, ic->Handle(), 0, 0, SRCCOPY);
         return;
@@ -390,9 +378,9 @@ void TsSkinableMenus::sAdvancedDrawItem(TObject* Sender, TCanvas* ACanvas, RECT 
             ic->Font()->SetSize(10);
             ic->Font()->SetStyle(0);
             RECT gr{4, 0, bw - 4, itemH};
-            SectionText(ic, ch, enabled, gr,
-                        DT_SINGLELINE | DT_VCENTER | DT_NOCLIP | (rightAligned ? DT_RIGHT : DT_LEFT), menuItem,
-                        itemState, manager);
+            WriteSectionTextCompat(ic, ch, enabled, gr,
+                                   DT_SINGLELINE | DT_VCENTER | DT_NOCLIP | (rightAligned ? DT_RIGHT : DT_LEFT),
+                                   menuItem, itemState, manager);
         }
     }
 
@@ -419,7 +407,7 @@ void TsSkinableMenus::sAdvancedDrawItem(TObject* Sender, TCanvas* ACanvas, RECT 
         caption = caption.substr(1) + L"      ";
         flags = (flags & ~(DT_LEFT | DT_CENTER)) | DT_RIGHT;
     }
-    if (menuItem >= 0) SectionText(ic, caption, enabled, tr, flags, menuItem, textState, manager);
+    if (menuItem >= 0) WriteSectionTextCompat(ic, caption, enabled, tr, flags, menuItem, textState, manager);
     if (item->ShortCut() && menuItem >= 0) {
         const std::wstring sc = ShortCutToText(item->ShortCut());
         const int sw = TextWidthOf(ic, sc);
@@ -431,7 +419,8 @@ void TsSkinableMenus::sAdvancedDrawItem(TObject* Sender, TCanvas* ACanvas, RECT 
             sr.right = bw - 8 - extra;
             sr.left = sr.right - sw;
         }
-        SectionText(ic, sc, enabled, sr, DT_SINGLELINE | DT_VCENTER | DT_NOCLIP, menuItem, textState, manager);
+        WriteSectionTextCompat(ic, sc, enabled, sr, DT_SINGLELINE | DT_VCENTER | DT_NOCLIP, menuItem, textState,
+                               manager);
     }
 
     // 6.8-6.9 The user's painting, and a disabled item faded into the background.
@@ -445,13 +434,7 @@ void TsSkinableMenus::sAdvancedDrawItem(TObject* Sender, TCanvas* ACanvas, RECT 
     // 6.10 Onto the menu; the first item brings the extra line's strip.
     BitBlt(ACanvas->Handle(), ARect.left + x0, ARect.top, bw, itemH, ic->Handle(), 0, 0, SRCCOPY);
     if (index == 0 && x0 > 0) {
-        OSVERSIONINFOW vi{};
-        vi.dwOSVersionInfoSize = sizeof(vi);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-        GetVersionExW(&vi);
-#pragma GCC diagnostic pop
-        if (!(IsNTPlatform && vi.dwMajorVersion < 6))
+        if (!(IsNTPlatform && !IsWindowsVistaOrGreater()))
             CopyRect(ACanvas->Handle(), ARect.left, 0, x0, clientH, bg, ARect.left + client.x, client.y);
     }
     item->OnDrawItem(item, ACanvas, ARect, selected);
@@ -521,7 +504,8 @@ void TsSkinableMenus::sAdvancedDrawLineItem(TObject* Sender, TCanvas* ACanvas, R
     const std::wstring lineSection = provider->FMenuLineSkin.empty() ? L"MENULINE" : provider->FMenuLineSkin;
     int lineIndex = ValidSection(manager, lineSection);
     if (lineIndex < 0) lineIndex = ValidSection(manager, L"MENULINE");
-    if (lineIndex >= 0) SectionText(ic, item->Caption(), enabled, tr, flags, lineIndex, highlighted ? 1 : 0, manager);
+    if (lineIndex >= 0)
+        WriteSectionTextCompat(ic, item->Caption(), enabled, tr, flags, lineIndex, highlighted ? 1 : 0, manager);
     FOnDrawItem(item, ic, RECT{0, 0, w, h}, State, smTopLine);
     if (!enabled) {
         auto under = CreateBmp32(w, h);

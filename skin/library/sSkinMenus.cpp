@@ -4,6 +4,7 @@
 
 #include "imaging/SkinCommands.h"
 #include "imaging/sMessages.h"
+#include "skin/library/MenuWindowHook.h"
 #include "skin/library/sSkinManager.h"
 #include "skin/library/sSkinProvider.h"
 #include "toolkit/core/Application.h"
@@ -217,8 +218,8 @@ void TsSkinableMenus::DrawWndBorder(HWND Wnd, TBitmap* MenuBmp) {
         SendSkinCommand(Wnd, scmRegionChanged, 0);
         UniqueGdiObject<HRGN> rgn(CreateRectRgn(0, 0, MenuBmp->Width(), MenuBmp->Height()));
         auto cut = [&rgn](const RECT& r) {
-            UniqueGdiObject<HRGN> piece(CreateRectRgn(r.left, r.top, r.right, r.bottom));
-            CombineRgn(rgn.get(), rgn.get(), piece.get(), RGN_DIFF);
+            UniqueGdiObject<HRGN> cutRgn(CreateRectRgn(r.left, r.top, r.right, r.bottom));
+            CombineRgn(rgn.get(), rgn.get(), cutRgn.get(), RGN_DIFF);
         };
         if (ArOR.empty())
             cut(RECT{0, 0, 1, 1});
@@ -265,6 +266,8 @@ void InitializeSSkinMenus() { ++startCount; }
 
 void FinalizeSSkinMenus() {
     if (startCount == 0 || --startCount > 0) return;
+    // The menu windows' hooks go with the skinned menus.
+    FreeMenuHooks();
     ClearMenuInfos();
     ExtraLineCaption.clear();
     ExtraLineSection.clear();
