@@ -158,18 +158,17 @@ void PaintPart(TBitmap* Dst, const RECT& R, const PartItem& item, int state, con
 
 // The background behind the window's bar as a painter takes it, and the
 // offset of the window's origin inside it.
-void BarBackground(TacScrollWnd* hook, HWND wnd, TCacheInfo& ci) {
+void BarBackground(HWND wnd, TCacheInfo& ci) {
     TBackgroundInfo info;
     GetBgInfoFromWindow(info, wnd, false);
     BgInfoToCacheInfo(info, ci);
-    (void)hook;
 }
 
-int ArrowState(TacScrollBar* bar, HWND wnd, int arrow, int pressedPart, bool hot, bool enabled) {
+// 2 pressed, 1 hot, 0 normal; a press or hover of another window counts not.
+int ArrowState(HWND wnd, int arrow, int pressedPart, bool hot, bool enabled) {
     if (HoverWnd != wnd) return 0;
     if (pressedPart == arrow) return 2;
     return hot && enabled && HoverPart == arrow ? 1 : 0;
-    (void)bar;
 }
 
 }  // namespace
@@ -272,8 +271,7 @@ void GetThumbMetrics(const TacScrollBar* Bar, const RECT& R, int& ThumbSize, int
     ThumbPos = m.Pos;
 }
 
-int HitTestScrollBar(const TacScrollBar* Bar, HWND Wnd, const RECT& R, int Y, int X) {
-    (void)Wnd;
+int HitTestScrollBar(const TacScrollBar* Bar, HWND /*Wnd*/, const RECT& R, int Y, int X) {
     const bool vertical = IsVertical(Bar);
     if (vertical ? (X < R.left || X >= R.right) : (Y < R.top || Y >= R.bottom)) return kPartNone;
     TThumbMetrics thumb;
@@ -321,8 +319,8 @@ int PaintBar(TacScrollBar* Bar, HWND Wnd, HDC DC, int ThumbPos, int Pressed, con
 
     const bool hot = HoverWnd == Wnd && HoverBar == Bar->nBarType;
     if (HoverWnd != Wnd) Pressed = kPartNone;
-    const int firstState = ArrowState(Bar, Wnd, kPartFirstArrow, Pressed, hot, enabled);
-    const int secondState = ArrowState(Bar, Wnd, kPartSecondArrow, Pressed, hot, enabled);
+    const int firstState = ArrowState(Wnd, kPartFirstArrow, Pressed, hot, enabled);
+    const int secondState = ArrowState(Wnd, kPartSecondArrow, Pressed, hot, enabled);
 
     const RECT local{0, 0, Width(R), Height(R)};
     int thumbSize = 0, thumbPos = 0;
@@ -331,7 +329,7 @@ int PaintBar(TacScrollBar* Bar, HWND Wnd, HDC DC, int ThumbPos, int Pressed, con
 
     TBitmap work(Width(R), Height(R), pf32bit);
     TCacheInfo ci;
-    BarBackground(hook, Wnd, ci);
+    BarBackground(Wnd, ci);
     const POINT offset{R.left, R.top};
     auto span = [&](int from, int to) {
         return vertical ? RECT{0, from, thickness, to} : RECT{from, 0, to, thickness};
@@ -356,7 +354,8 @@ int PaintBar(TacScrollBar* Bar, HWND Wnd, HDC DC, int ThumbPos, int Pressed, con
         if (enabled && ThumbShown(Bar->ScrollInfo, track, thumbSize, Bar->nMinThumbSize)) {
             const RECT thumb = span(thumbPos, thumbPos + thumbSize);
             const RECT glyph{0, 0, Width(thumb), Height(thumb)};
-            const int state = hot && enabled && HoverPart == kPartThumb ? 1 : 0;
+            // Pressed while pressed or dragged, hot under the mouse.
+            const int state = Pressed == kPartThumb ? 2 : hot && enabled && HoverPart == kPartThumb ? 1 : 0;
             PaintPart(&work, thumb, ItemOf(c, vertical, kPartThumb), state, ci, offset, manager, &glyph);
         }
     } else {
@@ -397,7 +396,7 @@ void PaintCorner(TacScrollWnd* hook, HWND wnd, HDC dc, const RECT& wr) {
     if (Width(r) <= 0 || Height(r) <= 0) return;
     TBitmap work(Width(r), Height(r), pf32bit);
     TCacheInfo ci;
-    BarBackground(hook, wnd, ci);
+    BarBackground(wnd, ci);
     if (ci.Ready && ci.Bmp)
         BitBlt(work.Canvas()->Handle(), 0, 0, Width(r), Height(r), ci.Bmp->Canvas()->Handle(), ci.X + r.left,
                ci.Y + r.top, SRCCOPY);
@@ -679,8 +678,9 @@ LRESULT ScrollWnd_MouseMove(TacScrollWnd* Hook, HWND Wnd, WPARAM WParam, LPARAM 
     if (!bar) return 0;
     RECT r = BarScreenRect(Hook, bar, Wnd);
     AdjustBarForButtons(bar, r);
+    // The thumb as it stands now: pages sent since the last paint moved it.
+    bar->ReadScrollInfo(Wnd);
     const int part = HitTestScrollBar(bar, Wnd, r, p.y, p.x);
-    (void)part;
     if (PressedPart < kPartFirstArrow || (PressedPart > kPartTrackAfter && PressedPart != kPartThumb)) return 0;
     ShownPressedPart = part == PressedPart ? PressedPart : -1;
     RECT wr{};
@@ -893,7 +893,11 @@ void TacScrollWnd::acWndProc(TMessage& Message) {
             }
             return;
         case WM_CONTEXTMENU:
-            // The skinned menus' popup switch comes with the menu painting.
+            // The control's popup menu skinned or plain as the manager is.
+            if (owner && owner->PopupMenu() && SkinData) {
+                if (TsSkinManager* manager = SkinData->SkinManager())
+                    manager->SkinableMenus()->HookPopupMenu(owner->PopupMenu(), manager->Active());
+            }
             break;
         case WM_UPDATEUISTATE: return;
         case CM_RECREATEWND:
@@ -967,11 +971,14 @@ void TacScrollWnd::acWndProc(TMessage& Message) {
         case WM_NCCALCSIZE: Message.Result = ScrollWnd_NCCalcSize(this, wnd, Message.WParam, Message.LParam); return;
         case WM_NCHITTEST: Message.Result = ScrollWnd_NCHitTest(this, wnd, Message.WParam, Message.LParam); return;
         case WM_NCPAINT:
-            if (IsWindowVisible(wnd)) {
+            // The previous handler paints the rest of the frame first: the
+            // system draws its own bars there while the style shows them.
+            CallPrevWndProc(Message);
+            if (!Destroyed && IsWindowVisible(wnd)) {
                 SkinData->FUpdating = SkinData->Updating();
                 if (!SkinData->FUpdating && !DontRepaint) PaintScrollBars(this, wnd, nullptr);
             }
-            break;
+            return;
         case WM_NCMOUSEMOVE: Message.Result = ScrollWnd_NCMouseMove(this, wnd, Message.WParam, Message.LParam); return;
         case WM_NCLBUTTONDOWN:
         case WM_NCLBUTTONDBLCLK:

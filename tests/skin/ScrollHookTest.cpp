@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,9 +17,11 @@
 #include "skin/library/ScrollBarHook.h"
 #include "skin/library/sSkinManager.h"
 #include "tests/skin/ManagerFixture.h"
+#include "tests/support/Scratch.h"
 #include "toolkit/core/Subclass.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/DibPixels.h"
+#include "toolkit/windows/Edit.h"
 
 namespace {
 
@@ -40,8 +44,11 @@ struct Spy {
         LPARAM lParam;
     };
     std::vector<Scroll> scrolls;
-    bool answerBeginScroll = false;  // scmBeginScroll answered 1
-    bool swallowScrolls = false;     // WM_HSCROLL / WM_VSCROLL kept from the control
+    std::vector<std::string> order;           // "begin", "scroll N", "end"
+    std::map<UINT, int> received;             // every message, counted
+    std::function<void(WORD code)> onScroll;  // called as a scroll message arrives
+    bool answerBeginScroll = false;           // scmBeginScroll answered 1
+    bool swallowScrolls = false;              // WM_HSCROLL / WM_VSCROLL kept from the control
 
     int Count(WORD code) const {
         int n = 0;
@@ -69,11 +76,24 @@ void RegisterParentClass() {
 POINT Center(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 LPARAM ScreenParam(POINT p) { return MAKELPARAM(p.x, p.y); }
 
-class ScrollHookTest : public mgrtest::ManagerTest {
+// The generated skin a suite loads once (with a grip image), and the
+// manager that loaded it.
+struct SharedSkin {
+    ScratchDir dir{L"skins"};
+    mgrtest::CaughtBoxes boxes;
+    std::unique_ptr<TsSkinManager> manager = std::make_unique<TsSkinManager>();
+};
+
+class ScrollHookTest : public testing::Test {
 protected:
-    void SetUp() override {
-        ManagerTest::SetUp();
+    static void SetUpTestSuite() { LoadShared(nullptr); }
+    static void TearDownTestSuite() { shared_.reset(); }
+
+    // prepare changes the generated skin before it is written and loaded.
+    static void LoadShared(void (*prepare)(skingen::SkinGenerator&)) {
         RegisterParentClass();
+        shared_ = std::make_unique<SharedSkin>();
+        shared_->manager->SetSkinDirectory(shared_->dir.path());
         skingen::SkinGenerator skin;
         skingen::MaskRequest grip;
         grip.form = skingen::ImageForm::Bang;
@@ -82,16 +102,18 @@ protected:
         grip.stateWidth = 6;
         grip.stateHeight = 6;
         skin.AddImage("GLOBALINFO", "GRIPIMAGE", grip);
-        Prepare(skin);
-        Load(skin, false);
-        ASSERT_TRUE(manager->SkinData->Active);
+        if (prepare) prepare(skin);
+        if (skin.WriteFolder(shared_->dir / L"Test")) shared_->manager->SetSkinName(L"Test");
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(shared_);
+        manager = shared_->manager.get();
+        ASSERT_TRUE(manager->SkinData && manager->SkinData->Active);
         parent_.reset(CreateWindowExW(0, kParentClass, L"parent", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 100, 100, 400,
                                       300, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
         ASSERT_TRUE(parent_);
     }
-
-    // Changes to the generated skin before it is loaded.
-    virtual void Prepare(skingen::SkinGenerator&) {}
 
     void TearDown() override {
         hooks_.clear();
@@ -122,8 +144,14 @@ protected:
         auto& spy = spies_.emplace_back(std::make_unique<Spy>());
         Spy* s = spy.get();
         EXPECT_TRUE(AttachSubclass(wnd, kSpyProp, s, [s](HWND w, TMessage& m) {
+            ++s->received[m.Msg];
+            if (SM_SKINCMD != 0 && m.Msg == SM_SKINCMD && HIWORD(m.WParam) == scmBeginScroll)
+                s->order.push_back("begin");
+            if (SM_SKINCMD != 0 && m.Msg == SM_SKINCMD && HIWORD(m.WParam) == scmEndScroll) s->order.push_back("end");
             if (m.Msg == WM_VSCROLL || m.Msg == WM_HSCROLL) {
+                s->order.push_back("scroll " + std::to_string(LOWORD(m.WParam)));
                 s->scrolls.push_back({m.Msg, LOWORD(m.WParam), HIWORD(m.WParam), m.LParam});
+                if (s->onScroll) s->onScroll(LOWORD(m.WParam));
                 if (s->swallowScrolls) {
                     m.Result = 0;
                     return;
@@ -139,7 +167,7 @@ protected:
     }
 
     TacScrollWnd* Hook(HWND wnd) {
-        hooks_.push_back(MakeHook<TacScrollWnd>(wnd, nullptr, manager.get(), L"EDIT", true));
+        hooks_.push_back(MakeHook<TacScrollWnd>(wnd, nullptr, manager, L"EDIT", true));
         return hooks_.back().get();
     }
 
@@ -170,16 +198,36 @@ protected:
         SetScrollInfo(wnd, SB_VERT, &si, FALSE);
     }
 
+    inline static std::unique_ptr<SharedSkin> shared_;
+    TsSkinManager* manager = nullptr;
     WindowPtr parent_;
     std::vector<WindowPtr> windows_;
     std::vector<std::unique_ptr<Spy>> spies_;
     std::vector<THookOwner<TacScrollWnd>> hooks_;
 };
 
+// The system functions the unit looks up by name, kept while any start
+// of the unit holds (the library started it once already).
+TEST(ScrollBarHookUnit, LookUpsLiveWithTheirLastStart) {
+    ASSERT_NE(GetScrollBarInfoProc, nullptr);
+    EXPECT_NE(InitializeFlatSBProc, nullptr);
+    EXPECT_NE(UninitializeFlatSBProc, nullptr);
+    InitializeScrollBarHook();
+    FinalizeScrollBarHook();
+    EXPECT_NE(GetScrollBarInfoProc, nullptr);
+    FinalizeScrollBarHook();
+    EXPECT_EQ(GetScrollBarInfoProc, nullptr);
+    EXPECT_EQ(InitializeFlatSBProc, nullptr);
+    FinalizeScrollBarHook();  // a stop without a start is harmless
+    InitializeScrollBarHook();
+    EXPECT_NE(GetScrollBarInfoProc, nullptr);
+}
+
 // ------------------------------------------------------------------ room
 
 TEST_F(ScrollHookTest, TheHookReservesTheBarsRoom) {
     HWND list = ListBox(100);
+    Spy& spy = Watch(list);
     TacScrollWnd* hook = Hook(list);
     EXPECT_EQ(GetPropW(list, L"ACSBSC"), static_cast<HANDLE>(static_cast<TacMainWnd*>(hook)));
     EXPECT_TRUE(hook->sBarVert->fScrollVisible);
@@ -194,8 +242,12 @@ TEST_F(ScrollHookTest, TheHookReservesTheBarsRoom) {
     EXPECT_EQ(hook->cxLeftEdge, GetSystemMetrics(SM_CXBORDER));
 
     // A bar twice as thick takes twice the room: the room is the hook's.
+    // The style the hook hides meanwhile is no news to the control.
     hook->sBarVert->nArrowWidth = -2;
+    spy.received.clear();
     RedrawWindowFrame(list, true);
+    EXPECT_EQ(spy.received[WM_NCCALCSIZE], 1);
+    EXPECT_EQ(spy.received[WM_STYLECHANGED], 0);
     RECT wider{};
     GetClientRect(list, &wider);
     EXPECT_EQ(wider.right, client.right - thickness);
@@ -216,7 +268,14 @@ TEST_F(ScrollHookTest, HitTestOverTheBar) {
     MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&client), 2);
     EXPECT_EQ(HitTest(list, Center(client)), HTCLIENT);
 
-    EnableScrollBar(list, SB_VERT, ESB_DISABLE_BOTH);
+    // Both arrows marked disabled: the bar answers nothing.
+    hook->sBarVert->fScrollFlags |= 3;
+    EXPECT_EQ(HitTest(list, Center(bar)), HTNOWHERE);
+    hook->sBarVert->fScrollFlags &= static_cast<WORD>(~3);
+    EXPECT_EQ(HitTest(list, Center(bar)), HTVSCROLL);
+    // A bar the system reports unavailable (nothing to scroll, kept shown).
+    SetInfo(list, 0, 0, 0, 0);
+    ASSERT_EQ(VertBar(hook).right - VertBar(hook).left, bar.right - bar.left) << "still shown";
     EXPECT_EQ(HitTest(list, Center(bar)), HTNOWHERE);
 }
 
@@ -238,6 +297,11 @@ TEST_F(ScrollHookTest, LeftScrollBarAndNoGrip) {
     POINT origin{0, 0};
     ClientToScreen(edit, &origin);
     EXPECT_EQ(origin.x, bar.right) << "the client starts after the bar";
+    // The extended style followed when it changes.
+    SetWindowLongW(edit, GWL_EXSTYLE, GetWindowLongW(edit, GWL_EXSTYLE) & ~WS_EX_LEFTSCROLLBAR);
+    EXPECT_FALSE(hook->fLeftScrollbar);
+    SetWindowLongW(edit, GWL_EXSTYLE, GetWindowLongW(edit, GWL_EXSTYLE) | WS_EX_LEFTSCROLLBAR);
+    EXPECT_TRUE(hook->fLeftScrollbar);
     // Where the grip would be (bottom right) nothing answers 17.
     const POINT corner{wr.right - hook->cxRightEdge - 2, wr.bottom - hook->cyBottomEdge - 2};
     EXPECT_NE(HitTest(edit, corner), HTBOTTOMRIGHT);
@@ -298,6 +362,7 @@ TEST_F(ScrollHookTest, ArrowRepeatsWhileHeldOnIt) {
 
     PressBar(list, HTVSCROLL, down);
     EXPECT_EQ(spy.Count(SB_LINEDOWN), 1) << "one at once";
+    EXPECT_EQ(spy.order, (std::vector<std::string>{"begin", "scroll 1", "end"}));
     EXPECT_EQ(GetCapture(), list);
     Tick(list, kFirstRepeatTimerId);
     EXPECT_EQ(spy.Count(SB_LINEDOWN), 1) << "the first delay only starts the repeat";
@@ -316,13 +381,44 @@ TEST_F(ScrollHookTest, ArrowRepeatsWhileHeldOnIt) {
     Tick(list, kRepeatTimerId);
     EXPECT_EQ(spy.Count(SB_LINEDOWN), 4) << "resumes on it";
 
+    spy.order.clear();
     Release(list, down);
     EXPECT_EQ(spy.Count(SB_ENDSCROLL), 1);
+    EXPECT_EQ(spy.order, (std::vector<std::string>{"begin", "scroll 8", "end"}));
     EXPECT_NE(GetCapture(), list);
     EXPECT_EQ(PressedPart, -1);
     EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 4) << "the list really scrolled";
     Tick(list, kRepeatTimerId);
     EXPECT_EQ(spy.Count(SB_LINEDOWN), 4) << "nothing after the release";
+}
+
+// Paging repeats until the thumb reaches the mouse, and stops there.
+TEST_F(ScrollHookTest, PageRepeatStopsUnderTheThumb) {
+    HWND list = ListBox(40);
+    Spy& spy = Watch(list);
+    TacScrollWnd* hook = Hook(list);
+    const RECT bar = VertBar(hook);
+    const int arrow = ScrollBarMetric(hook->sBarVert.get(), false, true);
+    const POINT at{(bar.left + bar.right) / 2, bar.top + arrow + (bar.bottom - bar.top - 2 * arrow) * 3 / 4};
+    // Where the mouse is against the thumb as each page is sent.
+    std::vector<int> partsAtSend;
+    spy.onScroll = [&](WORD code) {
+        if (code != SB_PAGEDOWN) return;
+        TacScrollBar now = *hook->sBarVert;
+        now.ReadScrollInfo(list);
+        partsAtSend.push_back(HitTestScrollBar(&now, list, bar, at.y, at.x));
+    };
+    PressBar(list, HTVSCROLL, at);
+    ASSERT_EQ(PressedPart, kPartTrackAfter);
+    Tick(list, kFirstRepeatTimerId);
+    for (int i = 0; i < 60; ++i) Tick(list, kRepeatTimerId);
+    Release(list, at);
+    spy.onScroll = nullptr;
+    EXPECT_GT(partsAtSend.size(), 1u);
+    EXPECT_LT(partsAtSend.size(), 60u) << "the repeat stopped";
+    for (int part : partsAtSend) EXPECT_EQ(part, kPartTrackAfter) << "a page sent with the thumb already there";
+    hook->sBarVert->ReadScrollInfo(list);
+    EXPECT_NE(HitTestScrollBar(hook->sBarVert.get(), list, bar, at.y, at.x), kPartTrackAfter);
 }
 
 TEST_F(ScrollHookTest, MultiLineEditScrollsByItsArrow) {
@@ -346,6 +442,66 @@ TEST_F(ScrollHookTest, MultiLineEditScrollsByItsArrow) {
     si.fMask = SIF_ALL;
     GetScrollInfo(edit, SB_VERT, &si);
     EXPECT_EQ(hook->sBarVert->ScrollInfo.nPos, si.nPos);
+}
+
+// A toolkit control: the hook swaps its handler while the skin data is
+// skinned, the window procedure stays, and the hook goes with the skin.
+TEST_F(ScrollHookTest, ToolkitControlHookFollowsTheSkin) {
+    mgrtest::SpyFormPtr form = mgrtest::MakeSpyForm();
+    auto* edit = new TEdit(form.get());
+    edit->SetParent(form.get());
+    const HWND wnd = edit->Handle();
+    const LONG_PTR proc = GetWindowLongPtrW(wnd, GWLP_WNDPROC);
+    TsCommonData data(edit, true);
+    data.SetSkinSection(L"EDIT");
+    ASSERT_TRUE(data.Skinned());
+
+    THookOwner<TacScrollWnd> hook;
+    UpdateScrollHook(&data, hook);
+    ASSERT_TRUE(hook);
+    EXPECT_EQ(GetScrollHook(wnd), hook.get());
+    EXPECT_EQ(hook->HandlerOwner(), edit);
+    EXPECT_EQ(GetWindowLongPtrW(wnd, GWLP_WNDPROC), proc);
+    EXPECT_EQ(SendMessageW(wnd, SM_SKINCMD, MAKEWPARAM(0, scmIsSkinned), 0), 1);
+    TacScrollWnd* first = hook.get();
+    UpdateScrollHook(&data, hook);
+    EXPECT_EQ(hook.get(), first) << "a living hook is kept";
+
+    // The window destroyed under the hook: it detaches itself, and the
+    // next update makes a hook on the new window.
+    edit->DestroyHandle();
+    EXPECT_TRUE(hook->Destroyed);
+    const HWND again = edit->Handle();
+    EXPECT_EQ(GetPropW(again, L"ACSBSC"), nullptr);
+    UpdateScrollHook(&data, hook);
+    ASSERT_TRUE(hook);
+    EXPECT_FALSE(hook->Destroyed);
+    EXPECT_EQ(GetScrollHook(again), hook.get());
+    EXPECT_EQ(hook->CtrlHandle, again);
+
+    data.SetSkinSection(L"NOSUCHSECTION");
+    ASSERT_FALSE(data.Skinned());
+    UpdateScrollHook(&data, hook);
+    EXPECT_FALSE(hook);
+    EXPECT_EQ(GetPropW(again, L"ACSBSC"), nullptr);
+    EXPECT_EQ(GetWindowLongPtrW(again, GWLP_WNDPROC), proc);
+}
+
+TEST_F(ScrollHookTest, BarsAndMinimumThumbByWindow) {
+    HWND list = ListBox(100);
+    EXPECT_EQ(GetScrollBarOf(list, SB_VERT), nullptr);
+    EXPECT_FALSE(SetMinThumbSize(list, SB_BOTH, 20));
+    TacScrollWnd* hook = Hook(list);
+    EXPECT_EQ(GetScrollBarOf(list, SB_HORZ), hook->sBarHorz.get());
+    EXPECT_EQ(GetScrollBarOf(list, SB_VERT), hook->sBarVert.get());
+    EXPECT_EQ(GetScrollBarOf(list, SB_CTL), nullptr);
+    EXPECT_EQ(hook->sBarVert->nMinThumbSize, DefaultMinThumbSize);
+    EXPECT_TRUE(SetMinThumbSize(list, SB_VERT, 30));
+    EXPECT_EQ(hook->sBarVert->nMinThumbSize, 30);
+    EXPECT_EQ(hook->sBarHorz->nMinThumbSize, DefaultMinThumbSize);
+    EXPECT_TRUE(SetMinThumbSize(list, SB_BOTH, 12));
+    EXPECT_EQ(hook->sBarHorz->nMinThumbSize, 12);
+    EXPECT_EQ(hook->sBarVert->nMinThumbSize, 12);
 }
 
 // A thumb drag: the thumb's centre pressed, then moved by dy.
@@ -450,11 +606,35 @@ TEST_F(ThumbDragTest, LargePositionsWholeInLParam) {
 // whether a thumb was drawn.
 class ScrollPaintTest : public ScrollHookTest {
 protected:
-    void Prepare(skingen::SkinGenerator& skin) override {
-        for (const char* section : {"SCROLLSLIDERH", "SCROLLSLIDERV"})
+    static void SetUpTestSuite() { LoadShared(&PlainParts); }
+    static void PlainParts(skingen::SkinGenerator& skin) {
+        for (const char* section : {"SCROLLSLIDERH", "SCROLLSLIDERV", "SCROLLBAR1V", "SCROLLBAR2V"})
             for (const char* key : {"BORDERSMASK", "GLYPHMASK", "PATTERN", "HOTPATTERN"}) skin.Drop(section, key);
         sliderH_ = skin.Color("SCROLLSLIDERH", "COLOR");
         sliderV_ = skin.Color("SCROLLSLIDERV", "COLOR");
+        track1V_ = skin.Color("SCROLLBAR1V", "COLOR");
+        track2V_ = skin.Color("SCROLLBAR2V", "COLOR");
+    }
+
+    static Pixel32 PixelOf(TColor color) {
+        return (static_cast<Pixel32>(GetRValue(color)) << 16) | (static_cast<Pixel32>(GetGValue(color)) << 8) |
+               GetBValue(color);
+    }
+
+    // The vertical bar painted into a bitmap length high; its pixels.
+    std::vector<Pixel32> PaintVertical(TacScrollBar* bar, int length, int& width, int pressed = -1) {
+        width = ScrollBarMetric(bar, true, false);
+        TBitmap bmp(width, length, pf32bit);
+        EXPECT_EQ(
+            PaintScrollBar(bar, bar->sw->CtrlHandle, bmp.Canvas()->Handle(), -1, pressed, RECT{0, 0, width, length}),
+            1);
+        return bmp.ReadPixels();
+    }
+
+    void TearDown() override {
+        HoverWnd = nullptr;
+        HoverBar = HoverPart = -1;
+        ScrollHookTest::TearDown();
     }
 
     // Paints the bar into a bitmap of length x thickness; how many of its
@@ -472,7 +652,7 @@ protected:
         return n;
     }
 
-    TColor sliderH_ = 0, sliderV_ = 0;
+    inline static TColor sliderH_ = 0, sliderV_ = 0, track1V_ = 0, track2V_ = 0;
 };
 
 // Both bars hide a thumb that their track cannot hold.
@@ -499,6 +679,70 @@ TEST_F(ScrollPaintTest, NoThumbOverATrackTooShortForIt) {
         EXPECT_EQ(PixelsOf(c.bar, 2 * arrow + DefaultMinThumbSize - 2, c.color), 0)
             << "a track shorter than the smallest thumb shows none";
     }
+}
+
+// The track halves meet at the thumb's centre; the arrows at the ends; a
+// bar with nothing to scroll is faded and has no thumb.
+TEST_F(ScrollPaintTest, PartsInTheirPlaces) {
+    HWND list = ListBox(100);
+    TacScrollWnd* hook = Hook(list);
+    TacScrollBar* bar = hook->sBarVert.get();
+    SetInfo(list, 0, 99, 25, 38);
+    const int arrow = ScrollBarMetric(bar, false, true);
+    const int length = 2 * arrow + 100;
+    bar->ReadScrollInfo(list);
+    int thumbSize = 0, thumbPos = 0;
+    GetThumbMetrics(bar, RECT{0, 0, 10, length}, thumbSize, thumbPos);
+    ASSERT_GT(thumbSize, 4);
+    int width = 0;
+    const std::vector<Pixel32> pixels = PaintVertical(bar, length, width);
+    auto at = [&](int y) { return pixels[static_cast<size_t>(y * width + width / 2)] & 0xFFFFFF; };
+    EXPECT_EQ(at(arrow + 1), PixelOf(track1V_));
+    EXPECT_EQ(at(thumbPos + thumbSize / 2), PixelOf(sliderV_));
+    EXPECT_EQ(at(length - arrow - 2), PixelOf(track2V_));
+    EXPECT_NE(at(arrow / 2), PixelOf(track1V_)) << "the first arrow";
+    EXPECT_NE(at(length - arrow / 2), PixelOf(track2V_)) << "the second arrow";
+
+    // Nothing to scroll (the bar kept shown): no thumb, the bar faded.
+    SetInfo(list, 0, 0, 0, 0);
+    const std::vector<Pixel32> faded = PaintVertical(bar, length, width);
+    int slider = 0, track = 0;
+    for (Pixel32 p : faded) {
+        slider += (p & 0xFFFFFF) == PixelOf(sliderV_);
+        track += (p & 0xFFFFFF) == PixelOf(track1V_) || (p & 0xFFFFFF) == PixelOf(track2V_);
+    }
+    EXPECT_EQ(slider, 0);
+    EXPECT_EQ(track, 0);
+}
+
+// The second arrow: pressed only on its own window, hot while the mouse is
+// over it there, normal otherwise.
+TEST_F(ScrollPaintTest, ArrowStatesFollowPressAndHover) {
+    HWND list = ListBox(100);
+    TacScrollWnd* hook = Hook(list);
+    TacScrollBar* bar = hook->sBarVert.get();
+    const int arrow = ScrollBarMetric(bar, false, true);
+    const int length = 2 * arrow + 60;
+    int width = 0;
+    auto secondArrow = [&](int pressed) {
+        const std::vector<Pixel32> all = PaintVertical(bar, length, width, pressed);
+        return std::vector<Pixel32>(all.end() - arrow * width, all.end());
+    };
+    HoverWnd = nullptr;
+    const auto normal = secondArrow(-1);
+    EXPECT_EQ(secondArrow(kPartSecondArrow), normal) << "a press on another window";
+    HoverWnd = list;
+    HoverBar = SB_VERT;
+    HoverPart = kPartFirstArrow;
+    EXPECT_EQ(secondArrow(-1), normal) << "the mouse on the other arrow";
+    HoverPart = kPartSecondArrow;
+    const auto hot = secondArrow(-1);
+    EXPECT_NE(hot, normal);
+    const auto pressed = secondArrow(kPartSecondArrow);
+    EXPECT_NE(pressed, normal);
+    EXPECT_NE(pressed, hot);
+    HoverBar = SB_HORZ;
+    EXPECT_EQ(secondArrow(-1), normal) << "the mouse over the other bar";
 }
 
 }  // namespace
