@@ -135,6 +135,9 @@ void TacMainWnd::BindSkinData(TsCommonData* ASkinData, TsSkinManager* ASkinManag
     } else {
         OwnSkinData = true;
         ownSkinData_ = std::make_unique<TsCommonData>(nullptr, true);
+        // The hook's own data reads the skin of the hook's manager (without
+        // owner it would read the default manager's).
+        if (ASkinManager) ownSkinData_->SetSkinManager(ASkinManager);
         SkinData = ownSkinData_.get();
     }
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -264,6 +265,51 @@ TEST_F(EditHookTest, UpdateEditHookKeepsOneLiveHook) {
     t.data->SetSkinSection(L"NOSUCHSECTION");
     UpdateEditHook(t.data.get(), hook);
     EXPECT_FALSE(hook);
+}
+
+// The edit hook's own commands, on a spy window behind it.
+TEST_F(EditHookTest, TheEditHooksCommands) {
+    HWND wnd = Child(kSpyClass, L"", 12, 7, 40, 20);
+    auto hook = EditHook(wnd);
+    TsCommonData* sd = hook->SkinData;
+    int index = -5;
+    struct Row {
+        const char* name;
+        WORD code;
+        LPARAM lParam;
+        bool passedOn;
+        std::function<void()> check;
+    } rows[] = {
+        {"skin index", scmGetSkinIndex, reinterpret_cast<LPARAM>(&index), false,
+         [&] { EXPECT_EQ(index, manager->GetSkinIndex(L"EDIT")); }},
+        {"is skinned", scmIsSkinned, 0, false, nullptr},
+        {"prepare cache", scmPrepareCache, 0, false,
+         [&] {
+             EXPECT_FALSE(sd->BGChanged);
+             EXPECT_EQ(hook->WndSize.cx, 40);
+             EXPECT_EQ(sd->FCacheBmp->Width(), 40);
+             // The corners were filled from the parent's background.
+             TCacheInfo ci;
+             ParentCacheInfoOfWnd(wnd, ci);
+             EXPECT_EQ(static_cast<TColor>(sd->FCacheBmp->Canvas()->Pixel(0, 0)) & 0xFFFFFF,
+                       ColorToRGB(ci.FillColor) & 0xFFFFFF);
+         }},
+        {"refresh by its manager", scmRefresh, reinterpret_cast<LPARAM>(manager), true,
+         [&] { EXPECT_TRUE(hook->ParamsChanged); }},
+        {"a command of the base", scmMouseEnter, 0, true, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        sd->BGChanged = true;
+        hook->ParamsChanged = false;
+        spy.Clear();
+        const LRESULT answer = SendMessageW(wnd, SM_SKINCMD, SkinCommand(row.code), row.lParam);
+        EXPECT_EQ(spy.Count(wnd, SkinCommand(row.code)) > 0, row.passedOn);
+        if (row.code == scmIsSkinned) {
+            EXPECT_EQ(answer, 1);
+        }
+        if (row.check) row.check();
+    }
 }
 
 }  // namespace

@@ -15,11 +15,13 @@
 #include <vector>
 
 #include "imaging/AlphaComposition.h"
+#include "imaging/CacheInfo.h"
 #include "imaging/SkinCommands.h"
 #include "imaging/sMessages.h"
 #include "skin/library/ControlHooks.h"
 #include "skin/library/sCommonData.h"
 #include "skin/library/sSkinManager.h"
+#include "skin/library/sSkinProvider.h"
 #include "skin/library/sStyleSimply.h"
 #include "tests/skin/HookFixture.h"
 #include "toolkit/core/Application.h"
@@ -93,6 +95,43 @@ TEST_F(HookTest, AToolkitControlKeepsItsProcedureAndGetsItsHandlerSwapped) {
     EXPECT_TRUE(t.edit->WindowProc == handler);
     EXPECT_EQ(GetPropW(wnd, L"ACSBSC"), nullptr);
     EXPECT_TRUE(hook->Destroyed);
+}
+
+// A skin provider's form: its handler is swapped (the provider's form, not
+// a control of the skin data), its procedure left alone.
+class TTestProvider : public TsSkinProvider {
+public:
+    using TsSkinProvider::TsSkinProvider;
+    void PaintFrameCache() override {}
+    int OffsetX() override { return 0; }
+    int OffsetY() override { return 0; }
+    int CaptionHeight(bool) override { return 0; }
+    void ShadowSize(RECT& R) override { R = RECT{}; }
+    void CollectRegionCuts() override {}
+    HRGN RegionFromCuts(int, int) override { return nullptr; }
+    POINT MenuLineOrigin() override { return POINT{}; }
+};
+
+TEST_F(HookTest, AProvidersFormGetsItsHandlerSwapped) {
+    TOwnedComponent<TForm> form(TCustomForm::New<TForm>(nullptr));
+    form->SetBounds(0, 0, 160, 90);
+    auto* provider = new TTestProvider(form.get());  // the form owns it
+    provider->Form = form.get();
+    auto data = std::make_unique<TsCommonData>(provider, true);
+    ASSERT_EQ(data->FOwnerControl, nullptr);
+    HWND wnd = form->Handle();
+    const WNDPROC own = ProcOf(wnd);
+    const TWndMethod handler = form->WindowProc;
+    auto hook = Hook(wnd, L"FORM", data.get());
+    EXPECT_EQ(ProcOf(wnd), own);
+    EXPECT_FALSE(form->WindowProc == handler);
+    EXPECT_EQ(hook->HandlerOwner(), form.get());
+    EXPECT_TRUE(hook->HookInstalled());
+    SetWindowTextW(wnd, L"titled");
+    EXPECT_EQ(hook->Caption, L"titled");
+    hook.reset();
+    EXPECT_TRUE(form->WindowProc == handler);
+    EXPECT_EQ(GetPropW(wnd, L"ACSBSC"), nullptr);
 }
 
 // A hook freed while the adapter removes its items still takes itself out
@@ -499,6 +538,57 @@ TEST_F(HookTest, DialogModeCacheIsAWindowBoxInAFrame) {
     PrepareHookCache(hook->SkinData, nullptr, true);
     EXPECT_EQ(rgb(15, 9), ColorToRGB(clRed));
     EXPECT_TRUE(hook->SkinData->BGChanged);
+}
+
+// The border's keyed corner pixels take the parent's background in the
+// cache, each corner of the state image at its corner of the window; the
+// rest of the cache stays.
+TEST_F(HookTest, TransparentCornersTakeTheParentsBackground) {
+    const int cx = 40, cy = 22;
+    HWND wnd = Child(L"EDIT", L"", 12, 7, cx, cy);
+    auto hook = Hook(wnd);
+    TsCommonData* sd = hook->SkinData;
+    ASSERT_EQ(sd->BorderIndex, manager->GetMaskIndex(L"EDIT", L"BORDERSMASK"));
+    GetWindowGeometry(wnd, hook->ParentWnd, hook->WndRect, hook->WndPos, hook->WndSize, hook->ParentRect);
+    TCacheInfo ci;
+    ParentCacheInfoOfWnd(wnd, ci);
+    ASSERT_FALSE(ci.Ready);
+    const TColor fill = ColorToRGB(ci.FillColor) & 0xFFFFFF;
+    const skingen::MaskExpect& border = *shared->editBorder;
+    const int w = border.StateWidth(), h = border.StateHeight();
+    for (int state : {0, 2, 7}) {  // 7: past the last state, read as the last
+        SCOPED_TRACE(state);
+        const int shown = std::min(state, border.imageCount - 1);
+        TBitmap* cache = sd->FCacheBmp.get();
+        cache->SetSize(cx, cy);
+        FillRect32(cache, RECT{0, 0, cx, cy}, clRed);
+        FillTransparentCorners(sd, state, hook.get());
+        int keyed = 0;
+        for (int y = 0; y < cy; ++y) {
+            for (int x = 0; x < cx; ++x) {
+                // The state image's pixel over (x, y): corners only.
+                const bool left = x < border.wl, right = x >= cx - border.wr;
+                const bool top = y < border.wt, bottom = y >= cy - border.wb;
+                const bool corner = (left || right) && (top || bottom);
+                const int sx = left ? x : w - (cx - x), sy = top ? y : h - (cy - y);
+                const bool key = corner && border.PixelAt(shown * w + sx, sy) == skingen::kKeyPixel;
+                keyed += key;
+                const TColor got = static_cast<TColor>(cache->Canvas()->Pixel(x, y)) & 0xFFFFFF;
+                EXPECT_EQ(got, key ? fill : ColorToRGB(clRed)) << x << "," << y;
+            }
+        }
+        EXPECT_GT(keyed, 0);
+    }
+    // Nothing in dialog mode or without a border.
+    TBitmap* cache = sd->FCacheBmp.get();
+    FillRect32(cache, RECT{0, 0, cx, cy}, clRed);
+    hook->DlgMode = true;
+    FillTransparentCorners(sd, 0, hook.get());
+    hook->DlgMode = false;
+    const int borderIndex = std::exchange(sd->BorderIndex, -1);
+    FillTransparentCorners(sd, 0, hook.get());
+    sd->BorderIndex = borderIndex;
+    EXPECT_EQ(static_cast<TColor>(cache->Canvas()->Pixel(0, 0)) & 0xFFFFFF, ColorToRGB(clRed));
 }
 
 }  // namespace

@@ -185,14 +185,20 @@ protected:
         AdapterRemovingItems = false;
         manager->SkinRemoving = false;
         if (!manager->Active()) manager->SetActive(true);
+        for (HWND wnd : children_)
+            if (IsWindow(wnd)) DestroyWindow(wnd);
+        children_.clear();
         host.reset();
     }
+    // Where Child makes its windows.
+    virtual HWND ChildParent() { return host.get(); }
 
     HWND Child(const wchar_t* cls, const wchar_t* text = L"", int x = 12, int y = 7, int w = 60, int h = 24,
                DWORD style = 0) {
-        HWND wnd = CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, host.get(), nullptr,
+        HWND wnd = CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, ChildParent(), nullptr,
                                    GetModuleHandleW(nullptr), nullptr);
         EXPECT_TRUE(wnd) << cls;
+        children_.push_back(wnd);
         return wnd;
     }
     THookOwner<> Hook(HWND wnd, const std::wstring& section = L"EDIT", TsCommonData* data = nullptr) {
@@ -211,6 +217,7 @@ protected:
     static inline Shared* shared = nullptr;
     TsSkinManager* manager = nullptr;
     OwnedWindow host;
+    std::vector<HWND> children_;
 };
 
 // A hidden toolkit form with an edit on it, and the edit's skin data.
