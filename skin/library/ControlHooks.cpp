@@ -223,7 +223,11 @@ void TacMainWnd::acWndProc(TMessage& Message) {
             Caption = GetWndText(CtrlHandle);
             return;
         case WM_CONTEXTMENU:
-            // The skinned menus' popup switch comes with the menu painting.
+            if (TControl* owner = SkinData ? SkinData->FOwnerControl : nullptr) {
+                TsSkinManager* manager = SkinData->SkinManager();
+                if (owner->PopupMenu() && manager && manager->SkinableMenus())
+                    manager->SkinableMenus()->HookPopupMenu(owner->PopupMenu(), manager->Active());
+            }
             break;
         case WM_MOUSEMOVE:
             if (DefaultSkinManager && !DefaultSkinManager->HasState(csDesigning) && IsWindowEnabled(CtrlHandle) &&

@@ -129,4 +129,26 @@ TEST_F(EditHookWindowTest, TheBaseFilterRefreshesTheBarsAfterSize) {
     ExpectSameInfo(hook->sBarVert->ScrollInfo, SystemInfo(wnd, SB_VERT));
 }
 
+// The non-client paint applies the skin's colours and prepares the cache
+// before it copies the frame band; during a form animation it does
+// nothing.
+TEST_F(EditHookWindowTest, NonClientPaintPreparesTheFrame) {
+    HWND wnd = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 10, 10, 80, 24, shown, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+    children_.push_back(wnd);
+    auto hook = MakeHook<TacEditWnd>(wnd, nullptr, manager, L"EDIT", true);
+    for (bool animating : {true, false}) {
+        SCOPED_TRACE(animating);
+        hook->ParamsChanged = false;
+        hook->SkinData->BGChanged = true;
+        AnimationInProgress = animating;
+        SendMessageW(wnd, WM_NCPAINT, 1, 0);
+        AnimationInProgress = false;
+        EXPECT_EQ(hook->ParamsChanged, !animating);
+        EXPECT_EQ(hook->SkinData->BGChanged, animating);
+    }
+    EXPECT_EQ(hook->Color, manager->gd[static_cast<size_t>(manager->GetSkinIndex(L"EDIT"))].Color);
+    EXPECT_EQ(hook->SkinData->FCacheBmp->Width(), 80);
+}
+
 }  // namespace

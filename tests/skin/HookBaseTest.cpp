@@ -29,6 +29,7 @@
 #include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/windows/Edit.h"
 #include "toolkit/windows/Forms.h"
+#include "toolkit/windows/Menus.h"
 
 namespace {
 
@@ -589,6 +590,35 @@ TEST_F(HookTest, TransparentCornersTakeTheParentsBackground) {
     FillTransparentCorners(sd, 0, hook.get());
     sd->BorderIndex = borderIndex;
     EXPECT_EQ(static_cast<TColor>(cache->Canvas()->Pixel(0, 0)) & 0xFFFFFF, ColorToRGB(clRed));
+}
+
+// The control's context menu goes skinned or plain with the manager before
+// the control sees the message.
+TWndMethod editHandler;
+void SwallowContextMenu(TMessage& m) {
+    // The test's control shows no menu: only the hook's switch is looked at.
+    if (m.Msg == WM_CONTEXTMENU) return;
+    editHandler(m);
+}
+
+TEST_F(HookTest, ContextMenuSwitchesTheControlsPopupMenu) {
+    for (bool skinnedPopups : {true, false}) {
+        SCOPED_TRACE(skinnedPopups);
+        ToolkitEdit t;
+        auto* popup = new TPopupMenu(t.form.get());  // the form owns it
+        t.edit->SetPopupMenu(popup);
+        editHandler = t.edit->WindowProc;
+        t.edit->WindowProc = TWndMethod::Fn<&SwallowContextMenu>();
+        manager->SetSkinnedPopups(skinnedPopups);
+        auto hook = Hook(t.edit->Handle(), L"EDIT", t.data.get());
+        ASSERT_FALSE(popup->OwnerDraw());
+        SendMessageW(t.edit->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(t.edit->Handle()), MAKELPARAM(-1, -1));
+        EXPECT_EQ(popup->OwnerDraw(), skinnedPopups);
+        EXPECT_TRUE(popup->MenuAnimation().Contains(maNone));
+        hook.reset();
+        t.edit->WindowProc = editHandler;
+    }
+    manager->SetSkinnedPopups(true);
 }
 
 }  // namespace
