@@ -1,6 +1,7 @@
 #include "imaging/AlphaComposition.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "imaging/sGraphUtils.h"
 #include "skin/records/sMaskData.h"
@@ -151,6 +152,17 @@ std::unique_ptr<TBitmap> CreateBmp32(int width, int height) {
     bmp->SetHandleType(bmDIB);
     bmp->SetSize(width, height);
     return bmp;
+}
+
+std::unique_ptr<TBitmap> CopyBmp32(TBitmap* source) {
+    std::unique_ptr<TBitmap> copy = CreateBmp32(source->Width(), source->Height());
+    BitBlt(copy->Canvas()->Handle(), 0, 0, source->Width(), source->Height(), source->Canvas()->Handle(), 0, 0,
+           SRCCOPY);
+    return copy;
+}
+
+void ClearBmp32(TBitmap* bmp) {
+    for (int y = 0; y < bmp->Height(); ++y) std::memset(bmp->ScanLine(y), 0, static_cast<size_t>(bmp->Width()) * 4);
 }
 
 std::unique_ptr<TBitmap> CreateBitmapLike(TBitmap* bmp) {

@@ -20,6 +20,10 @@ constexpr uint32_t kKeyPixel = 0x00FF00FF;
 std::unique_ptr<TBitmap> CreateBmp32(int width, int height);
 // A new bitmap of bmp's size and pixel format; contents not copied.
 std::unique_ptr<TBitmap> CreateBitmapLike(TBitmap* bmp);
+// A pf32bit DIB copy of source, drawn through the device context.
+std::unique_ptr<TBitmap> CopyBmp32(TBitmap* source);
+// Every pixel of a 32-bit bitmap to 0 (black, alpha 0).
+void ClearBmp32(TBitmap* bmp);
 
 // One channel moved towards s by w/256 of the way.
 inline uint8_t ChannelBlend(int d, int s, int w) { return static_cast<uint8_t>((d * 256 + (s - d) * w) >> 8); }

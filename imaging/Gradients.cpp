@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "imaging/PixelRows.h"
 #include "imaging/acntUtils.h"
 #include "toolkit/core/SysUtils.h"
 #include "toolkit/core/TextEncoding.h"
@@ -18,28 +19,6 @@ int WordAsInt(int n, const std::string& text, const TCharSet& delims) {
     const std::string word = NthWordA(n, text, delims);
     return StrToInt(std::wstring(word.begin(), word.end()));
 }
-
-// Row access of one 32-bit DIB: the rows are found once, not per pixel.
-class Rows32 {
-public:
-    explicit Rows32(TBitmap* bmp) {
-        if (!bmp || bmp->PixelFormat() != pf32bit || bmp->Width() < 1 || bmp->Height() < 1) return;
-        top_ = static_cast<uint8_t*>(bmp->ScanLine(0));
-        stride_ = bmp->Stride();
-        width_ = bmp->Width();
-        height_ = bmp->Height();
-    }
-    bool Valid() const { return top_ != nullptr; }
-    int Width() const { return width_; }
-    int Height() const { return height_; }
-    uint32_t* Row(int y) const { return reinterpret_cast<uint32_t*>(top_ - static_cast<intptr_t>(stride_) * y); }
-
-private:
-    uint8_t* top_ = nullptr;
-    int stride_ = 0;
-    int width_ = 0;
-    int height_ = 0;
-};
 
 // One step's colour walk: each channel starts at Color1's byte and moves
 // by (Color2's byte - Color1's byte) / n per row or column in single

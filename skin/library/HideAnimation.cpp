@@ -1,6 +1,5 @@
 #include "skin/library/HideAnimation.h"
 
-#include <cstring>
 #include <utility>
 
 #include "imaging/AlphaComposition.h"
@@ -31,18 +30,6 @@ public:
     AnimationScope(const AnimationScope&) = delete;
     AnimationScope& operator=(const AnimationScope&) = delete;
 };
-
-void ClearBits(TBitmap* bmp) {
-    for (int y = 0; y < bmp->Height(); ++y) std::memset(bmp->ScanLine(y), 0, static_cast<size_t>(bmp->Width()) * 4);
-}
-
-// A 32-bit copy of a bitmap.
-std::unique_ptr<TBitmap> Copy32(TBitmap* source) {
-    std::unique_ptr<TBitmap> copy = CreateBmp32(source->Width(), source->Height());
-    BitBlt(copy->Canvas()->Handle(), 0, 0, source->Width(), source->Height(), source->Canvas()->Handle(), 0, 0,
-           SRCCOPY);
-    return copy;
-}
 
 // The border window's own window back as it was before the border took it
 // over: its earlier window procedure and, when it had one, its owner.
@@ -142,7 +129,7 @@ void StartHideAnimation(TOwnedComponent<TForm> Form, std::unique_ptr<TBitmap> Bm
         SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOOWNERZORDER | SWP_NOCOPYBITS | SWP_NOACTIVATE | SWP_NOREDRAW);
 
     timer.DstBmp = CreateBmp32(timer.FBmpSize.cx, timer.FBmpSize.cy);
-    ClearBits(timer.DstBmp.get());
+    ClearBmp32(timer.DstBmp.get());
     timer.Anim_Init();
 
     if (Application && Application->Terminated()) {
@@ -177,14 +164,14 @@ void AnimHideForm(TsSkinProvider* Provider) {
     TacBorderForm* border = Provider->BorderForm.get();
     if (border) {
         GiveBackBorderWindow(border);
-        image = Copy32(cache);
+        image = CopyBmp32(cache);
         window = std::move(border->AForm);
     } else {
         if (Provider->CoverForm)
             window.reset(std::exchange(Provider->CoverForm, nullptr));
         else
             window = MakeCoverForm(Provider->Form->Handle());
-        image = Copy32(cache);
+        image = CopyBmp32(cache);
         FillAlphaRect(image.get(), RECT{0, 0, image->Width(), image->Height()}, 255);
     }
     StartHideAnimation(std::move(window), std::move(image), settings->Time(), 255, settings->Mode());
@@ -211,7 +198,7 @@ void AnimHideDialog(TacDialogWnd* Dlg) {
     } else {
         window = MakeCoverForm(Dlg->CtrlHandle);
     }
-    StartHideAnimation(std::move(window), Copy32(Dlg->SkinData->FCacheBmp.get()), settings->Time(), 255,
+    StartHideAnimation(std::move(window), CopyBmp32(Dlg->SkinData->FCacheBmp.get()), settings->Time(), 255,
                        settings->Mode());
     Dlg->BorderForm.reset();
 }

@@ -1,7 +1,6 @@
 #include "skin/library/ShowAnimations.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -77,17 +76,6 @@ AnimationWindow BorderAnimationWindow(TacBorderForm* border) {
     return window;
 }
 
-std::unique_ptr<TBitmap> Copy32(TBitmap* source) {
-    std::unique_ptr<TBitmap> copy = CreateBmp32(source->Width(), source->Height());
-    BitBlt(copy->Canvas()->Handle(), 0, 0, source->Width(), source->Height(), source->Canvas()->Handle(), 0, 0,
-           SRCCOPY);
-    return copy;
-}
-
-void ClearBits(TBitmap* bmp) {
-    for (int y = 0; y < bmp->Height(); ++y) std::memset(bmp->ScanLine(y), 0, static_cast<size_t>(bmp->Width()) * 4);
-}
-
 // Puts Bmp on the layered window: screen context, no new position, the
 // image's size from (0, 0), no colour key, the constant alpha, ULW_ALPHA.
 void UpdateLayered(HWND wnd, TBitmap* bmp, BYTE alpha) {
@@ -133,7 +121,7 @@ void ShowAndStep(AnimationWindow& window, HWND insertAfter, POINT place, TBitmap
     SetWindowPos(wnd, insertAfter, place.x, place.y, image->Width(), image->Height(), SWP_SHOWWINDOW | kShowPosFlags);
     if (steps == 0) return;
     std::unique_ptr<TBitmap> frame = CreateBmp32(image->Width(), image->Height());
-    ClearBits(frame.get());
+    ClearBmp32(frame.get());
     TacShowSteps state;
     state.Init(alpha, increment, steps, mode, image->Width(), image->Height());
     RunShowFrames(state, steps, image, frame.get(), [wnd](TBitmap* f, BYTE a) { UpdateLayered(wnd, f, a); });
@@ -204,7 +192,7 @@ void LayeredSkinChange(TCustomForm* form, TsSkinProvider* sp, int steps, BYTE al
         if (sp->CoverBmp)
             oldImage = std::move(sp->CoverBmp);
         else if (sp->FCommonData && sp->FCommonData->FCacheBmp)
-            oldImage = Copy32(sp->FCommonData->FCacheBmp.get());
+            oldImage = CopyBmp32(sp->FCommonData->FCacheBmp.get());
     }
     if (sp) sp->PaintFrameCache();
     TBitmap* cache = sp && sp->FCommonData ? sp->FCommonData->FCacheBmp.get() : nullptr;
@@ -240,7 +228,7 @@ void LayeredSkinChange(TCustomForm* form, TsSkinProvider* sp, int steps, BYTE al
 
     if (steps > 0) {
         std::unique_ptr<TBitmap> frame = CreateBmp32(width, height);
-        ClearBits(frame.get());
+        ClearBmp32(frame.get());
         TacShowSteps state;
         state.Init(alpha, TacShowSteps::SkinChangeIncrement(alpha, steps), steps, mode, width, height);
         const HWND oldWnd = oldWindow.form ? oldWindow.Handle() : nullptr;
@@ -390,7 +378,7 @@ void AnimShowDialog(TacDialogWnd* Dlg, int Time, BYTE Alpha, TacAnimType Mode) {
     }
     TBitmap* cache = Dlg->SkinData->FCacheBmp.get();
     if (!cache || cache->Empty()) return;
-    std::unique_ptr<TBitmap> image = Copy32(cache);
+    std::unique_ptr<TBitmap> image = CopyBmp32(cache);
     PaintDialogToBitmap(Dlg, image.get(), false);
 
     const POINT place = ShowDialogPlace(Dlg);
