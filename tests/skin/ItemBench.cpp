@@ -7,6 +7,7 @@
 // GDI's AlphaBlend of the same area. Target:
 // at most 3x AlphaBlend.
 #include "tests/skin/ItemBench.h"
+#include "tests/skin/BenchTiming.h"
 
 #include <windows.h>
 
@@ -24,21 +25,6 @@
 #include "toolkit/graphics/Bitmap.h"
 
 namespace {
-
-double BestOf(int runs, auto&& paint) {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    double best = 1e30;
-    for (int run = 0; run < runs; ++run) {
-        LARGE_INTEGER a, b;
-        QueryPerformanceCounter(&a);
-        paint();
-        GdiFlush();
-        QueryPerformanceCounter(&b);
-        best = std::min(best, 1000.0 * static_cast<double>(b.QuadPart - a.QuadPart) / static_cast<double>(f.QuadPart));
-    }
-    return best;
-}
 
 void Pattern(TBitmap* bmp, uint32_t alpha) {
     for (int y = 0; y < bmp->Height(); ++y) {
@@ -102,18 +88,18 @@ bool RunItemBench(int width, int height, int runs) {
     auto target = CreateBmp32(width, height);
     const RECT all{0, 0, width, height};
     const TCacheInfo ci = MakeCacheInfo(background.get());
-    const double alphaBlend = BestOf(runs, [&] {
+    const double alphaBlend = BestOfRuns(runs, [&] {
         const BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
         AlphaBlend(target->Canvas()->Handle(), 0, 0, width, height, source->Canvas()->Handle(), 0, 0, width, height,
                    bf);
     });
-    const double general = BestOf(runs, [&] {
+    const double general = BestOfRuns(runs, [&] {
         PaintItemToBitmap(item, L"ITEM", ci, 0, all, {0, 0}, target.get(), &manager);
     });
-    const double shortcut = BestOf(runs, [&] {
+    const double shortcut = BestOfRuns(runs, [&] {
         PaintItemToBitmap(mixed, L"MIXED", ci, 0, all, {0, 0}, target.get(), &manager);
     });
-    const double blended = BestOf(runs, [&] {
+    const double blended = BestOfRuns(runs, [&] {
         PaintItemToBitmap(masked, L"MASKED", ci, 0, all, {0, 0}, target.get(), &manager);
     });
     std::wprintf(L"ItemAlphaBlend %.2f 1.00\n", alphaBlend);

@@ -1,31 +1,16 @@
 #include "tests/skin/MarginsBench.h"
+#include "tests/skin/BenchTiming.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 
 #include "imaging/AlphaComposition.h"
 #include "skin/library/TexturePainting.h"
 #include "toolkit/graphics/Bitmap.h"
 
 namespace {
-
-double BestMs(const std::function<void()>& paint, int runs) {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    double best = 1e30;
-    for (int run = 0; run < runs; ++run) {
-        LARGE_INTEGER a, b;
-        QueryPerformanceCounter(&a);
-        paint();
-        GdiFlush();
-        QueryPerformanceCounter(&b);
-        best = std::min(best, 1000.0 * static_cast<double>(b.QuadPart - a.QuadPart) / static_cast<double>(f.QuadPart));
-    }
-    return best;
-}
 
 // Every pixel a value of its position.
 void Pattern(TBitmap* bmp) {
@@ -50,15 +35,13 @@ void RunMarginsBench(int width, int height, int runs) {
     const RECT margins{8, 8, 8, 8};
     HDC cacheDc = cache->Canvas()->Handle();
     HDC wholeDc = whole->Canvas()->Handle();
-    const double copy = BestMs([&] { BitBlt(cacheDc, 0, 0, width, height, wholeDc, 0, 0, SRCCOPY); }, runs);
+    const double copy = BestOfRuns(runs, [&] { BitBlt(cacheDc, 0, 0, width, height, wholeDc, 0, 0, SRCCOPY); });
     std::wprintf(L"BitBlt %.2f 1.00\n", copy);
     for (int mode : {0, 1}) {
-        const double ms = BestMs(
-            [&] {
-                DrawImageByMargins(cache.get(), picture.get(), all, source, margins, margins, {mode, mode, mode, mode},
-                                   static_cast<uint8_t>(mode), true);
-            },
-            runs);
+        const double ms = BestOfRuns(runs, [&] {
+            DrawImageByMargins(cache.get(), picture.get(), all, source, margins, margins, {mode, mode, mode, mode},
+                               static_cast<uint8_t>(mode), true);
+        });
         std::wprintf(L"DrawImageByMargins(%ls) %.2f %.2f\n", mode == 0 ? L"tiled" : L"stretched", ms, ms / copy);
     }
 }

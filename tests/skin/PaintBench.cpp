@@ -20,6 +20,7 @@
 #include "skin/library/SkinLibraryStartup.h"
 #include "skin/library/sCommonData.h"
 #include "skin/library/sSkinManager.h"
+#include "tests/skin/BenchTiming.h"
 #include "tests/skin/ItemBench.h"
 #include "tests/skin/MarginsBench.h"
 #include "tests/skin/SkinGenerator.h"
@@ -35,21 +36,7 @@ namespace {
 int runs = 5;
 constexpr int kFills = 10;
 
-double BestMs(const std::function<void()>& paint, int count = 0) {
-    double best = 1e30;
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    for (int run = 0; run < (count > 0 ? count : runs); ++run) {
-        LARGE_INTEGER a, b;
-        QueryPerformanceCounter(&a);
-        paint();
-        GdiFlush();
-        QueryPerformanceCounter(&b);
-        const double ms = 1000.0 * static_cast<double>(b.QuadPart - a.QuadPart) / static_cast<double>(f.QuadPart);
-        if (ms < best) best = ms;
-    }
-    return best;
-}
+double BestMs(const std::function<void()>& paint, int count = 0) { return BestOfRuns(count > 0 ? count : runs, paint); }
 
 // Every pixel a value of its position, so that no run is a plain fill.
 void Pattern(TBitmap* bmp, uint32_t alpha) {

@@ -3,6 +3,7 @@
 // skinned, printed through WM_PRINT), painted whole with PaintControlTree
 // and, for comparison, with the toolkit's PaintTo.
 #include "tests/skin/SnapshotBench.h"
+#include "tests/skin/BenchTiming.h"
 
 #include <windows.h>
 
@@ -53,22 +54,6 @@ protected:
     void Paint() override { Fill(Canvas()->Handle(), Width(), Height(), Color()); }
 };
 
-double BestMs(int runs, void (*paint)(TForm*, TBitmap*), TForm* form, TBitmap* bmp) {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    double best = 1e30;
-    for (int run = 0; run < runs; ++run) {
-        LARGE_INTEGER a, b;
-        QueryPerformanceCounter(&a);
-        paint(form, bmp);
-        GdiFlush();
-        QueryPerformanceCounter(&b);
-        const double ms = 1000.0 * static_cast<double>(b.QuadPart - a.QuadPart) / static_cast<double>(f.QuadPart);
-        if (ms < best) best = ms;
-    }
-    return best;
-}
-
 }  // namespace
 
 bool RunSnapshotBench(int width, int height, int runs) {
@@ -92,10 +77,8 @@ bool RunSnapshotBench(int width, int height, int runs) {
     }
     form->Handle();
     std::unique_ptr<TBitmap> bmp = CreateBmp32(width, height);
-    const double tree = BestMs(
-        runs, [](TForm* f, TBitmap* b) { PaintControlTree(b, f, 0, 0, nullptr); }, form.get(), bmp.get());
-    const double toolkit = BestMs(
-        runs, [](TForm* f, TBitmap* b) { f->PaintTo(b->Canvas()->Handle(), 0, 0); }, form.get(), bmp.get());
+    const double tree = BestOfRuns(runs, [&] { PaintControlTree(bmp.get(), form.get(), 0, 0, nullptr); });
+    const double toolkit = BestOfRuns(runs, [&] { form->PaintTo(bmp->Canvas()->Handle(), 0, 0); });
     std::wprintf(L"PaintTo(form,20 children) %.2f 1.00\nPaintControlTree(form,20 children) %.2f %.2f\n", toolkit, tree,
                  tree / toolkit);
     // The first box (skinned) was painted in its colour, RGB(0, 255, 128).
