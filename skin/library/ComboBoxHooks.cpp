@@ -176,9 +176,11 @@ void TacComboBoxWnd::PaintText() {
     std::wstring text;
     const LRESULT index = SendMessageW(CtrlHandle, CB_GETCURSEL, 0, 0);
     if (index >= 0) {
-        std::vector<wchar_t> buffer(4096 + 1, L'\0');
+        // The buffer fits the item (a fixed buffer would overflow on a long
+        // one); a failed read (CB_ERR) leaves the text empty.
         const LRESULT got = SendMessageW(CtrlHandle, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
-        if (got >= 0 && got <= 4096) {
+        if (got >= 0) {
+            std::vector<wchar_t> buffer(static_cast<size_t>(got) + 1, L'\0');
             const LRESULT copied = SendMessageW(CtrlHandle, CB_GETLBTEXT, static_cast<WPARAM>(index),
                                                 reinterpret_cast<LPARAM>(buffer.data()));
             if (copied > 0) text.assign(buffer.data(), static_cast<size_t>(copied));
@@ -241,7 +243,10 @@ void TacComboBoxWnd::ListColors(TMessage& Message) {
     if (LBoxOpening) return;
     LBoxOpening = true;
     TacEditWnd::acWndProc(Message);
-    if (Destroyed) return;
+    if (Destroyed) {
+        LBoxOpening = false;
+        return;
+    }
     if (!FListHandle) {
         FListHandle = reinterpret_cast<HWND>(Message.LParam);
         if (!ListSW && FListHandle) {

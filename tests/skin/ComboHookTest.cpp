@@ -57,6 +57,16 @@ public:
     }
 };
 
+// Behind a hook: counts the mouse buttons that reach the list's own
+// procedure.
+WNDPROC listPrevious = nullptr;
+int buttonUps = 0, ncPresses = 0;
+LRESULT CALLBACK ListSpyProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    buttonUps += msg == WM_LBUTTONUP;
+    ncPresses += msg == WM_NCLBUTTONDOWN;
+    return CallWindowProcW(listPrevious, wnd, msg, wParam, lParam);
+}
+
 class ComboHookTest : public HookTest {
 protected:
     void SetUp() override {
@@ -187,6 +197,8 @@ TEST_F(ComboHookTest, OneListBrushPerHookWhateverTheNumberOfPaints) {
     WindowDc dc(list);
     const auto first = reinterpret_cast<HBRUSH>(AskListColours(combo, list, dc.get()));
     ASSERT_NE(first, nullptr);
+    // Wine answers GetGuiResources with 0: there the same brush every time
+    // is what shows that no brush is made per message.
     const DWORD objects = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
     for (int i = 0; i < 500; ++i) ASSERT_EQ(reinterpret_cast<HBRUSH>(AskListColours(combo, list, dc.get())), first);
     EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), objects);
@@ -320,6 +332,69 @@ TEST_F(ComboHookTest, ThePrintedButtonShowsTheSkinsButtonAndArrow) {
                 changed += At(arrow.get(), x, y) != At(button.get(), x, y);
         }
     EXPECT_GT(changed, 0);
+}
+
+// The printed text of the selected item runs from 3 pixels in to the
+// button, or with right-to-left reading from the button's right edge; an
+// unfocused drop-down list keeps the section's font colour.
+TEST_F(ComboHookTest, PrintedTextStartsBesideTheButton) {
+    for (DWORD ex : {DWORD(0), DWORD(WS_EX_RTLREADING)}) {
+        SCOPED_TRACE(ex);
+        HWND combo = Combo(CBS_DROPDOWNLIST, ex, 140, 26);
+        SendMessageW(combo, CB_SETCURSEL, 1, 0);
+        auto hook = ComboHook(combo);
+        ASSERT_NE(GetFocus(), combo);
+        const auto bmp = Print(combo);
+        const TColor font = ColorToRGB(EditSection().FontColor.Color) & 0xFFFFFF;
+        const RECT b = hook->ButtonRect();
+        int first = -1, last = -1;
+        for (int x = 0; x < bmp->Width(); ++x)
+            for (int y = 3; y < bmp->Height() - 3; ++y)
+                if (At(bmp.get(), x, y) == font) {
+                    if (first < 0) first = x;
+                    last = x;
+                }
+        ASSERT_GE(first, 0) << "no text in the font colour";
+        if (ex) {
+            EXPECT_GE(first, b.right + 1);
+        } else {
+            EXPECT_GE(first, 3 + 1);
+            EXPECT_LT(last, b.left);
+            EXPECT_LT(first, 12);
+        }
+    }
+}
+
+// The list hook: the tracking messages the combo box sends its list mark
+// it shown and, at the end, its background changed; a button-up in the
+// client area with no bar part pressed reaches the list's own procedure
+// once; a non-client press outside the bars is swallowed.
+TEST_F(ComboHookTest, TheListHookFollowsTrackingAndPassesClicksOnce) {
+    HWND combo = Combo(CBS_DROPDOWNLIST);
+    HWND list = ListOf(combo);
+    listPrevious =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ListSpyProc)));
+    auto hook = ComboHook(combo);
+    WindowDc dc(list);
+    AskListColours(combo, list, dc.get());
+    ASSERT_TRUE(hook->ListSW);
+    TacComboListWnd* listHook = hook->ListSW.get();
+
+    SendMessageW(list, 0x1AE, 0, 0);
+    EXPECT_TRUE(listHook->Showed);
+    listHook->SkinData->BGChanged = false;
+    SendMessageW(list, 0x1AF, 0, 0);
+    EXPECT_FALSE(listHook->Showed);
+    EXPECT_TRUE(listHook->SkinData->BGChanged);
+    if (GetCapture() == list) ReleaseCapture();
+
+    buttonUps = ncPresses = 0;
+    SendMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+    EXPECT_EQ(buttonUps, 1);
+    SendMessageW(list, WM_NCLBUTTONDOWN, HTBORDER, MAKELPARAM(-5000, -5000));
+    EXPECT_EQ(ncPresses, 0);
+    hook.reset();
+    SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(listPrevious));
 }
 
 // The drop-down notifications set the shared flag: reflected ones for any
