@@ -222,12 +222,15 @@ void TacComboBoxWnd::PrepareSimple() {
     if (DlgMode && (border & 0xFFFFFF) != clFuchsia) {
         FillRect32(cache, RECT{0, 0, cache->Width(), cache->Height()}, ColorToRGB(clWindow));
         FrameWith(cache, static_cast<COLORREF>(ColorToRGB(border)));
-        return;
+    } else {
+        TCacheInfo ci;
+        ParentCacheInfoOfWnd(CtrlHandle, ci);
+        PaintControlItem(SkinData, ci, SkinData->IsActiveState() ? 1 : 0, RECT{0, 0, cache->Width(), cache->Height()},
+                         WndPos, cache, true);
     }
-    TCacheInfo ci;
-    ParentCacheInfoOfWnd(CtrlHandle, ci);
-    PaintControlItem(SkinData, ci, SkinData->IsActiveState() ? 1 : 0, RECT{0, 0, cache->Width(), cache->Height()},
-                     WndPos, cache, true);
+    // The strip is ready: the window-sized preparation that follows in
+    // printing must not paint over it.
+    SkinData->BGChanged = false;
 }
 
 HBRUSH TacComboBoxWnd::ListBrushOf(TColor Color) {

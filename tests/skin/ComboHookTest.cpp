@@ -397,6 +397,53 @@ TEST_F(ComboHookTest, TheListHookFollowsTrackingAndPassesClicksOnce) {
     SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(listPrevious));
 }
 
+// A simple combo box's cache holds only its edit strip (the first item's
+// height and 8): the section's item, or in dialog mode a clWindow box in a
+// frame of the skin's border colour.
+TEST_F(ComboHookTest, ASimpleBoxsCacheIsItsEditStrip) {
+    for (bool dialog : {false, true}) {
+        SCOPED_TRACE(dialog);
+        HWND combo = Combo(CBS_SIMPLE);
+        HookingDialogControls = dialog;
+        auto hook = ComboHook(combo);
+        HookingDialogControls = false;
+        const auto bmp = Print(combo);
+        TBitmap* cache = hook->SkinData->FCacheBmp.get();
+        ASSERT_TRUE(cache);
+        const int strip = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0)) + 8;
+        EXPECT_EQ(cache->Height(), strip);
+        EXPECT_EQ(cache->Width(), bmp->Width());
+        EXPECT_EQ(hook->ButtonRect().right - hook->ButtonRect().left, 0);
+        if (dialog) {
+            EXPECT_EQ(At(cache, 0, strip / 2), ColorToRGB(kBorder) & 0xFFFFFF);
+            EXPECT_EQ(At(cache, cache->Width() - 1, 0), ColorToRGB(kBorder) & 0xFFFFFF);
+            EXPECT_EQ(At(cache, cache->Width() - 2, strip - 2), ColorToRGB(clWindow) & 0xFFFFFF);
+            EXPECT_EQ(At(bmp.get(), 0, strip / 2), ColorToRGB(kBorder) & 0xFFFFFF);
+        } else {
+            // The section's border (the edit's solid border) round the strip.
+            const TColor frame = shared->editBorder->StateColor(0) & 0xFFFFFF;
+            EXPECT_EQ(At(cache, 0, strip / 2), frame);
+            EXPECT_EQ(At(cache, cache->Width() / 2, strip - 1), frame);
+        }
+    }
+}
+
+// While the list's colours are being handled, a nested request is left
+// alone: no list hook and no answer.
+TEST_F(ComboHookTest, ANestedListColourRequestIsIgnored) {
+    HWND combo = Combo(CBS_DROPDOWNLIST);
+    HWND list = ListOf(combo);
+    auto hook = ComboHook(combo);
+    WindowDc dc(list);
+    hook->LBoxOpening = true;
+    EXPECT_EQ(AskListColours(combo, list, dc.get()), 0);
+    EXPECT_FALSE(hook->ListSW);
+    EXPECT_EQ(hook->FListHandle, nullptr);
+    hook->LBoxOpening = false;
+    EXPECT_NE(AskListColours(combo, list, dc.get()), 0);
+    EXPECT_TRUE(hook->ListSW);
+}
+
 // The drop-down notifications set the shared flag: reflected ones for any
 // style, plain ones only for a drop-down combo.
 TEST_F(ComboHookTest, DropDownNotificationsSetTheSharedFlag) {
