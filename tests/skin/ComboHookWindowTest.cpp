@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "imaging/AlphaComposition.h"
 #include "imaging/WindowAnimation.h"
@@ -85,6 +86,48 @@ TEST_F(ComboHookWindowTest, DropDownsMakeOneListHookAndKeepOneBrush) {
     EXPECT_EQ(hook->ListSW.get(), listHook);
     EXPECT_EQ(hook->ListBrush(), brush);
     EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), objects);
+}
+
+// The dropped list printed: its frame is the list hook's cache (the
+// section's colour in a one-pixel frame of the frame colour), with its
+// skinned bar.
+TEST_F(ComboHookWindowTest, TheDroppedListPrintsTheHooksFrame) {
+    HWND combo = Combo(CBS_DROPDOWNLIST);
+    for (int i = 0; i < 20; ++i) {
+        const std::wstring item = L"item " + std::to_wstring(i);
+        SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+    }
+    HWND list = ListOf(combo);
+    auto hook = MakeHook<TacComboBoxWnd>(combo, nullptr, manager, L"COMBOBOX", false);
+    SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    ASSERT_TRUE(PumpUntil([&] { return hook->ListSW != nullptr; }, 5000));
+    ASSERT_TRUE(IsWindowVisible(list));
+    TacComboListWnd* listHook = hook->ListSW.get();
+    listHook->Showed = false;
+    RECT wr{};
+    GetWindowRect(list, &wr);
+    const int w = wr.right - wr.left, h = wr.bottom - wr.top;
+    const auto print = [&] {
+        auto bmp = CreateBmp32(w, h);
+        SendMessageW(list, WM_PRINT, reinterpret_cast<WPARAM>(bmp->Canvas()->Handle()),
+                     PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
+        GdiFlush();
+        return bmp;
+    };
+    const auto at = [](TBitmap* b, int x, int y) { return static_cast<TColor>(b->Canvas()->Pixel(x, y)) & 0xFFFFFF; };
+    const auto printed = print();
+    const TColor colour = ColorToRGB(listHook->Color) & 0xFFFFFF;
+    const TColor frame = ColorToRGB(listHook->FrameColor) & 0xFFFFFF;
+    EXPECT_EQ(colour, ColorToRGB(manager->gd[static_cast<size_t>(manager->GetSkinIndex(L"EDIT"))].Color) & 0xFFFFFF);
+    EXPECT_EQ(at(printed.get(), 0, h / 2), frame);
+    EXPECT_EQ(at(printed.get(), 1, h / 2), colour);
+    EXPECT_EQ(at(printed.get(), w / 2, 0), frame);
+    EXPECT_EQ(at(printed.get(), w / 2, 1), colour);
+    // The list's skinned bar is kept (the list has more items than rows).
+    ASSERT_TRUE(listHook->sBarVert);
+    EXPECT_TRUE(listHook->sBarVert->fScrollVisible);
+
+    SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
 }
 
 // The printed text of the selected item: a focused drop-down list fills the
