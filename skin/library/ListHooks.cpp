@@ -386,12 +386,13 @@ void TacListViewWnd::ThumbScroll(TMessage& Message, bool Vertical) {
     const int p = Message.LParam != 0 ? static_cast<int>(Message.LParam) : static_cast<int>(HIWORD(Message.WParam));
     if (Vertical && p == LastThumbPos) return;
     int delta = p - LastThumbPos;
-    const TViewStyle view = ViewStyle();
-    if ((Vertical && view == vsReport) || (!Vertical && view == vsList)) {
+    // Report view scrolls by pixels (whole items): a position step is an
+    // item's height. List view scrolls its horizontal bar by columns, which
+    // LVM_SCROLL counts itself: a step moves one item's width as it is.
+    if (Vertical && ViewStyle() == vsReport) {
         RECT item{};
         item.left = LVIR_BOUNDS;
-        if (SendMessageW(CtrlHandle, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item)))
-            delta *= Vertical ? RectHeight(item) : RectWidth(item);
+        if (SendMessageW(CtrlHandle, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item))) delta *= RectHeight(item);
     }
     if (Vertical)
         SendMessageW(CtrlHandle, LVM_SCROLL, 0, delta);
