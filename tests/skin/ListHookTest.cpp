@@ -25,7 +25,10 @@
 #include "tests/skin/SkinGenerator.h"
 #include "tests/support/Scratch.h"
 #include "toolkit/core/Persistent.h"
+#include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/GraphicsObjects.h"
+#include "toolkit/graphics/ImageList.h"
+#include "toolkit/windows/ControlProps.h"
 #include "toolkit/windows/Controls.h"
 #include "toolkit/windows/Forms.h"
 
@@ -643,6 +646,131 @@ TEST_F(ListHookTest, TreeViewErasedWithTheSectionColourOrClWindowInDialogMode) {
         hook.reset();
         EXPECT_EQ(static_cast<COLORREF>(SendMessageW(tv, TVM_GETBKCOLOR, 0, 0)), Rgb(clWindow));
     }
+}
+
+// ---- Toolkit list and tree views -----------------------------------------------------------
+
+// A toolkit-style list view as other libraries make one: the system's list
+// view under the class name the hooks know, publishing its view style,
+// colour and small images.
+class TListView : public TWinControl {
+public:
+    using TWinControl::TWinControl;
+    int ViewStyle() const { return viewStyle; }
+    TCustomImageList* SmallImages() const { return smallImages; }
+    int viewStyle = vsReport;
+    TCustomImageList* smallImages = nullptr;
+
+    static const TPropTable ClassProps;
+    const TPropTable* PropTable() const override { return &ClassProps; }
+
+protected:
+    void CreateParams(TCreateParams& p) override {
+        TWinControl::CreateParams(p);
+        p.SubClassName = WC_LISTVIEWW;
+        p.Style |= LVS_REPORT | WS_VSCROLL;
+    }
+};
+const TPropInfo kListViewProps[] = {kColorProp, kFontProp, OrdProp<&TListView::ViewStyle>(L"ViewStyle"),
+                                    ObjProp<&TListView::SmallImages>(L"SmallImages")};
+const TPropTable TListView::ClassProps{&TComponent::ClassProps, kListViewProps};
+
+class TTreeView : public TWinControl {
+public:
+    using TWinControl::TWinControl;
+    static const TPropTable ClassProps;
+    const TPropTable* PropTable() const override { return &ClassProps; }
+
+protected:
+    void CreateParams(TCreateParams& p) override {
+        TWinControl::CreateParams(p);
+        p.SubClassName = WC_TREEVIEWW;
+        p.Style |= TVS_HASLINES;
+    }
+};
+const TPropInfo kTreeViewProps[] = {kColorProp, kFontProp};
+const TPropTable TTreeView::ClassProps{&TComponent::ClassProps, kTreeViewProps};
+
+template <class Control>
+struct OnForm {
+    OnForm() {
+        form.reset(TCustomForm::New<TForm>(nullptr));
+        form->SetBounds(0, 0, 360, 260);
+        control = new Control(form.get());
+        control->SetBounds(8, 8, 300, 200);
+        control->SetParent(form.get());
+        control->HandleNeeded();
+        data = std::make_unique<TsCommonData>(control, true);
+    }
+    ~OnForm() { data.reset(); }
+    TOwnedComponent<TForm> form;
+    Control* control = nullptr;
+    std::unique_ptr<TsCommonData> data;
+};
+
+TEST_F(ListHookTest, ToolkitListViewGivesViewStyleColumnsAndColumnImages) {
+    OnForm<TListView> v;
+    HWND lv = v.control->Handle();
+    for (int i = 0; i < 2; ++i) {
+        LVCOLUMNW col{};
+        col.mask = LVCF_WIDTH | LVCF_TEXT;
+        col.cx = 70 + 10 * i;
+        col.pszText = const_cast<wchar_t*>(L"");
+        SendMessageW(lv, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&col));
+    }
+    constexpr TColor kImage = 0x2040E0;
+    TImageList images(16, 16);
+    {
+        TBitmap bmp(16, 16, pf24bit);
+        const RECT all{0, 0, 16, 16};
+        HBRUSH brush = CreateSolidBrush(Rgb(kImage));
+        FillRect(bmp.Canvas()->Handle(), &all, brush);
+        DeleteObject(brush);
+        images.AddMasked(&bmp, clFuchsia);
+    }
+    v.control->smallImages = &images;
+    HWND header = HeaderOf(lv);
+    HDITEMW item{};
+    item.mask = HDI_FORMAT | HDI_IMAGE;
+    item.fmt = HDF_LEFT | HDF_IMAGE;
+    item.iImage = 0;
+    SendMessageW(header, HDM_SETITEMW, 1, reinterpret_cast<LPARAM>(&item));
+
+    auto hook = MakeHook<TacListViewWnd>(lv, v.data.get(), manager, L"LISTS", false);
+    // The view style is the control's own, whatever the window shows.
+    SendMessageW(lv, LVM_SETVIEW, LV_VIEW_LIST, 0);
+    EXPECT_EQ(hook->ViewStyle(), vsReport);
+    v.control->viewStyle = vsSmallIcon;
+    EXPECT_EQ(hook->ViewStyle(), vsSmallIcon);
+    v.control->viewStyle = vsReport;
+    SendMessageW(lv, LVM_SETVIEW, LV_VIEW_DETAILS, 0);
+    EXPECT_EQ(hook->AllColWidth(), 150);
+
+    RECT r{};
+    SendMessageW(header, HDM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r));
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    for (int column : {0, 1}) {
+        Dib target(w, h, RGB(1, 2, 3));
+        hook->ColumnSkinPaint(RECT{0, 0, w, h}, column, target.dc());
+        // The image at the text's start (4 pixels in), centred in height.
+        EXPECT_EQ(target.At(4 + 8, h / 2), column == 1 ? Rgb(kImage) : Rgb(kHeaderColor)) << column;
+        EXPECT_EQ(target.At(w - 3, h - 3), Rgb(kHeaderColor));
+    }
+    hook.reset();
+    v.control->smallImages = nullptr;
+}
+
+TEST_F(ListHookTest, ToolkitTreeViewTakesTheSectionFontAndIsErasedWithItsColour) {
+    OnForm<TTreeView> t;
+    HWND tv = t.control->Handle();
+    t.control->Font()->SetColor(0x010101);
+    auto hook = MakeHook<TacTreeViewWnd>(tv, t.data.get(), manager, L"LISTS", false);
+    hook->SetSkinParams();
+    EXPECT_EQ(t.control->Font()->Color(), kListFont);
+    EXPECT_EQ(static_cast<COLORREF>(SendMessageW(tv, TVM_GETBKCOLOR, 0, 0)), Rgb(kListColor));
+    Dib target(300, 200, RGB(1, 2, 3));
+    SendMessageW(tv, WM_ERASEBKGND, reinterpret_cast<WPARAM>(target.dc()), 0);
+    EXPECT_EQ(target.At(150, 100), Rgb(kListColor));
 }
 
 // ---- Grids -----------------------------------------------------------------------------------
