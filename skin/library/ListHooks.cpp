@@ -251,8 +251,11 @@ void TacListViewWnd::ColumnSkinPaint(const RECT& ControlRect, int cIndex, HDC DC
         PaintNamedSection(&work, L"COLHEADER", L"BUTTON", state, nullptr, RECT{0, 0, w, h}, ColorToRGB(fill));
 
     TCanvas* canvas = work.Canvas();
-    if (const auto font = reinterpret_cast<HFONT>(SendMessageW(CtrlHandle, WM_GETFONT, 0, 0)))
-        canvas->Font()->SetHandle(font);
+    // A copy of the list view's font: the canvas frees the fonts it holds.
+    if (const auto font = reinterpret_cast<HFONT>(SendMessageW(CtrlHandle, WM_GETFONT, 0, 0))) {
+        LOGFONTW lf{};
+        if (GetObjectW(font, sizeof(lf), &lf) == sizeof(lf)) canvas->Font()->SetLogFont(lf);
+    }
     canvas->Brush()->SetStyle(bsClear);
     RECT text{4, 1, w - 4, h - 1};
 

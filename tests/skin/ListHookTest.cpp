@@ -545,6 +545,43 @@ TEST_F(ListHookTest, SortArrowsDrawnFromTheScrollButtonGlyphs) {
     EXPECT_GT(downDiffers, 0);
 }
 
+// The column text is written in the list view's font, which stays the list
+// view's: painting a column leaves it alive.
+TEST_F(ListHookTest, ColumnTextInTheListFontWhichStaysTheLists) {
+    HWND lv = ReportList({120});
+    HWND header = HeaderOf(lv);
+    HDITEMW item{};
+    item.mask = HDI_TEXT;
+    item.pszText = const_cast<wchar_t*>(L"WWWW");
+    SendMessageW(header, HDM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    const UniqueGdiObject<HFONT> font(
+        CreateFontW(-20, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma"));
+    SendMessageW(lv, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
+    auto hook = HookList(lv);
+    RECT r{};
+    SendMessageW(header, HDM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r));
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    // The text's width in that font: the painted columns' last text pixel.
+    SIZE extent{};
+    {
+        Dib measure(4, 4, 0);
+        const SelectionScope sel(measure.dc(), font.get());
+        GetTextExtentPoint32W(measure.dc(), L"WWWW", 4, &extent);
+    }
+    for (int round = 0; round < 2; ++round) {
+        Dib target(w, h, RGB(1, 2, 3));
+        hook->ColumnSkinPaint(RECT{0, 0, w, h}, 0, target.dc());
+        int last = -1;
+        for (int x = 0; x < w; ++x)
+            for (int y = 0; y < h; ++y)
+                if (target.At(x, y) != Rgb(kHeaderColor)) last = x;
+        EXPECT_GT(last, 4 + extent.cx / 2) << round;
+        EXPECT_LE(last, 4 + extent.cx) << round;
+        LOGFONTW lf{};
+        ASSERT_EQ(GetObjectW(font.get(), sizeof(lf), &lf), static_cast<int>(sizeof(lf))) << round;
+    }
+}
+
 TEST_F(ListHookTest, HeaderMadeLaterIsHookedWhenTheListReportsIt) {
     HWND lv = Child(WC_LISTVIEWW, LVS_LIST);
     HWND made = HeaderOf(lv);
