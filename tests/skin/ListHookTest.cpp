@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -395,6 +396,16 @@ TEST_F(ListHookTest, HeaderPaintedByTheHookOnlyInReportView) {
         EXPECT_EQ(target.At(10, 10), RGB(1, 2, 3));
     }
     SetWindowLongPtrW(header, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RawCounter::previous));
+}
+
+TEST_F(ListHookTest, ListViewDestroyedUnderItsHook) {
+    HWND lv = ReportList({60, 70}, 5);
+    auto hook = HookList(lv);
+    ASSERT_TRUE(hook->FhWndHeader);
+    DestroyWindow(lv);
+    // The header's going let its subclass go.
+    EXPECT_EQ(hook->FhWndHeader, nullptr);
+    hook.reset();
 }
 
 // The column under each display position, and its colour in the painted
@@ -912,6 +923,69 @@ TEST_F(ListHookTest, GridEhHookIsTheGridHook) {
     EXPECT_EQ(g.grid->fixed, manager->GetGlobalColor());
     // The grid swallows its erasing while skinned.
     EXPECT_EQ(SendMessageW(g.grid->Handle(), WM_ERASEBKGND, 0, 0), 1);
+}
+
+// Data-aware grids (with a "DataSource"): the dragged thumb's track position
+// is the bar's position, and the end of a drag sends it as SB_THUMBPOSITION,
+// except to the grid that scrolls itself then.
+template <const wchar_t* GridName>
+class TDataGrid : public TGridBase {
+public:
+    using TGridBase::TGridBase;
+    std::wstring ClassName() const override { return GridName; }
+    int DataSource() const { return 1; }
+    std::vector<int> codes;
+
+    static const TPropTable ClassProps;
+    const TPropTable* PropTable() const override { return &ClassProps; }
+
+protected:
+    void CreateParams(TCreateParams& p) override {
+        TGridBase::CreateParams(p);
+        p.Style |= WS_VSCROLL;
+    }
+    void WndProc(TMessage& msg) override {
+        if (msg.Msg == WM_VSCROLL) codes.push_back(LOWORD(msg.WParam));
+        TGridBase::WndProc(msg);
+    }
+};
+constexpr wchar_t kDbGrid[] = L"TDBGrid";
+constexpr wchar_t kSelfScrolling[] = L"TwwDBGrid";
+template <const wchar_t* GridName>
+const TPropInfo kDataGridProps[] = {OrdProp<&TDataGrid<GridName>::DataSource>(L"DataSource")};
+template <const wchar_t* GridName>
+const TPropTable TDataGrid<GridName>::ClassProps{nullptr, kDataGridProps<GridName>};
+
+template <class Grid>
+void CheckDataGridDrag(TsSkinManager* manager, bool thumbPositionAtEnd) {
+    ToolkitGrid<Grid> g;
+    HWND wnd = g.grid->Handle();
+    SCROLLINFO si{};
+    si.cbSize = sizeof(si);
+    si.fMask = SIF_ALL;
+    si.nMax = 50;
+    si.nPage = 10;
+    SetScrollInfo(wnd, SB_VERT, &si, FALSE);
+    auto hook = MakeHook<TacGridWnd>(wnd, g.data.get(), manager, L"EDIT", false);
+    ASSERT_TRUE(hook->sBarVert);
+    RefreshScrollBars(hook.get(), false);
+    hook->sBarVert->ScrollInfo.nTrackPos = 17;
+    SendMessageW(wnd, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 17), 0);
+    EXPECT_EQ(GetScrollPos(wnd, SB_VERT), 17);
+    g.grid->codes.clear();
+    SendMessageW(wnd, WM_VSCROLL, SB_ENDSCROLL, 0);
+    const std::vector<int> want =
+        thumbPositionAtEnd ? std::vector<int>{SB_ENDSCROLL, SB_THUMBPOSITION} : std::vector<int>{SB_ENDSCROLL};
+    std::vector<int> got = g.grid->codes;
+    std::sort(got.begin(), got.end());
+    std::vector<int> sorted = want;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(got, sorted);
+}
+
+TEST_F(ListHookTest, DataAwareGridDragsKeepTheTrackPosition) {
+    CheckDataGridDrag<TDataGrid<kDbGrid>>(manager, true);
+    CheckDataGridDrag<TDataGrid<kSelfScrolling>>(manager, false);
 }
 
 }  // namespace
