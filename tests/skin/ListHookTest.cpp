@@ -988,4 +988,33 @@ TEST_F(ListHookTest, DataAwareGridDragsKeepTheTrackPosition) {
     CheckDataGridDrag<TDataGrid<kSelfScrolling>>(manager, false);
 }
 
+// A toolkit grid that notes how its border style is written.
+class TDrawGrid : public TGridBase {
+public:
+    using TGridBase::TGridBase;
+    int BorderStyle() const { return border; }
+    void SetBorderStyle(int v) {
+        border = v;
+        writes.push_back(v);
+    }
+    int border = 1;
+    std::vector<int> writes;
+
+    static const TPropTable ClassProps;
+    const TPropTable* PropTable() const override { return &ClassProps; }
+};
+const TPropInfo kDrawGridProps[] = {OrdProp<&TGridBase::FixedColor, &TGridBase::SetFixedColor>(L"FixedColor"),
+                                    OrdProp<&TDrawGrid::BorderStyle, &TDrawGrid::SetBorderStyle>(L"BorderStyle")};
+const TPropTable TDrawGrid::ClassProps{nullptr, kDrawGridProps};
+
+TEST_F(ListHookTest, SkinRemovalGivesAToolkitGridItsColoursAndANewWindow) {
+    ToolkitGrid<TDrawGrid> g;
+    auto hook = MakeHook<TacGridWnd>(g.grid->Handle(), g.data.get(), manager, L"EDIT", false);
+    hook->SetSkinParams();
+    EXPECT_EQ(g.grid->fixed, manager->GetGlobalColor());
+    SendMessageW(g.grid->Handle(), SM_SKINCMD, MAKEWPARAM(0, scmRemoveSkin), reinterpret_cast<LPARAM>(manager));
+    EXPECT_EQ(g.grid->fixed, 0x111111);
+    EXPECT_EQ(g.grid->writes, (std::vector<int>{0, 1}));
+}
+
 }  // namespace
