@@ -491,9 +491,11 @@ void TacListViewWnd::acWndProc(TMessage& Message) {
                 GetWindowOrgEx(dc, &org);
                 SetWindowOrgEx(dc, org.x - cxLeftEdge, org.y - cxLeftEdge, nullptr);
                 const int vbar = sBarVert && sBarVert->fScrollVisible ? ScrollBarMetric(sBarVert.get(), true, true) : 0;
+                const int hbar = sBarHorz && sBarHorz->fScrollVisible ? ScrollBarMetric(sBarHorz.get(), true, true) : 0;
                 RECT wr{};
                 GetWindowRect(CtrlHandle, &wr);
-                IntersectClipRect(dc, 0, 0, RectWidth(wr) - 2 * cxLeftEdge - vbar, RectHeight(wr) - 2 * cxLeftEdge);
+                IntersectClipRect(dc, 0, 0, RectWidth(wr) - 2 * cxLeftEdge - vbar,
+                                  RectHeight(wr) - 2 * cxLeftEdge - hbar);
                 PaintHeader(dc);
             }
             break;

@@ -593,6 +593,50 @@ TEST_F(ListHookTest, ColumnTextInTheListFontWhichStaysTheLists) {
     }
 }
 
+// The column text's place by the item's alignment: its painted pixels lie
+// inside the text rectangle the layout gives (text width + 5, inset 4).
+TEST_F(ListHookTest, ColumnTextAlignedByTheItemFormat) {
+    HWND lv = ReportList({160});
+    HWND header = HeaderOf(lv);
+    auto hook = HookList(lv);
+    RECT r{};
+    SendMessageW(header, HDM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r));
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    SIZE extent{};
+    {
+        Dib measure(4, 4, 0);
+        const auto font = reinterpret_cast<HFONT>(SendMessageW(lv, WM_GETFONT, 0, 0));
+        const SelectionScope sel(measure.dc(), font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT));
+        GetTextExtentPoint32W(measure.dc(), L"WW", 2, &extent);
+    }
+    const int tw = extent.cx + 5;
+    struct Case {
+        int fmt;
+        int left;  // the text rectangle's left edge
+    };
+    const Case cases[] = {{HDF_LEFT, 4}, {HDF_RIGHT, w - 4 - tw}, {HDF_CENTER, (w - 8 - tw) / 2 + 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fmt);
+        HDITEMW item{};
+        item.mask = HDI_TEXT | HDI_FORMAT;
+        item.fmt = c.fmt;
+        item.pszText = const_cast<wchar_t*>(L"WW");
+        SendMessageW(header, HDM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        Dib target(w, h, RGB(1, 2, 3));
+        hook->ColumnSkinPaint(RECT{0, 0, w, h}, 0, target.dc());
+        int first = w, last = -1;
+        for (int x = 0; x < w; ++x)
+            for (int y = 0; y < h; ++y)
+                if (target.At(x, y) != Rgb(kHeaderColor)) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+        EXPECT_GE(first, c.left);
+        EXPECT_LE(first, c.left + 3);
+        EXPECT_LT(last, c.left + tw);
+    }
+}
+
 TEST_F(ListHookTest, HeaderMadeLaterIsHookedWhenTheListReportsIt) {
     HWND lv = Child(WC_LISTVIEWW, LVS_LIST);
     HWND made = HeaderOf(lv);
