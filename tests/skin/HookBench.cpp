@@ -123,6 +123,7 @@ HWND MakeList(HWND host, int rows) {
 struct ScrollTimes {
     double line = 0, page = 0, drag = 0;  // per step
     int dragSteps = 0;
+    int dragTop = 0;  // the top row after the drag
 };
 
 double PerStep(int steps, const std::function<void(int)>& step) {
@@ -194,6 +195,7 @@ ScrollTimes MeasureScrolling(TsSkinManager& manager, HWND host, int rows, bool h
     Pump();
     t.dragSteps = dragSteps;
     t.drag = hooked ? HookedDrag(hook.get(), lv, t.dragSteps) : PlainDrag(lv, dragSteps);
+    t.dragTop = static_cast<int>(SendMessageW(lv, LVM_GETTOPINDEX, 0, 0));
     Pump();
     hook.reset();
     DestroyWindow(lv);
@@ -302,7 +304,8 @@ int wmain(int argc, wchar_t** argv) {
             Report(L"LineScroll", plain.line, hooked.line);
             Report(L"PageScroll", plain.page, hooked.page);
             Report(L"ThumbDrag", plain.drag, hooked.drag);
-            std::wprintf(L"(rows %d, drag steps %d)\n", rows, hooked.dragSteps);
+            std::wprintf(L"(rows %d, drag steps %d, top row after the drag %d unhooked, %d hooked)\n", rows,
+                         hooked.dragSteps, plain.dragTop, hooked.dragTop);
 
             double bestPlain = 1e30, bestSkinned = 1e30;
             for (int run = 0; run < runs; ++run) {
