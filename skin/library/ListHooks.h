@@ -9,6 +9,8 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <string>
 
 #include "skin/library/EditHooks.h"
@@ -70,6 +72,11 @@ private:
     void HookHeader(HWND Header);
     void UnhookHeader();
     void ThumbScroll(TMessage& Message, bool Vertical);
+    // The bound header procedure exists (from Create to RestoreStdParams).
+    bool headerProcMade_ = false;
+    // The list view's own text background, saved with its other colours.
+    COLORREF stdTextBkColor_ = CLR_NONE;
+    bool stdSaved_ = false;
 };
 
 class TacGridWnd : public TacEditWnd {
