@@ -182,7 +182,7 @@ ScrollTimes MeasureScrolling(TsSkinManager& manager, HWND host, int rows, bool h
     ScrollTimes t;
     HWND lv = MakeList(host, rows);
     THookOwner<TListHook> hook;
-    if (hooked) hook = MakeHook<TListHook>(lv, nullptr, &manager, L"EDIT", true);
+    if (hooked) hook = MakeHook<TListHook>(lv, nullptr, &manager, L"LISTS", true);
     RedrawWindow(lv, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
     Pump();
     auto scroll = [lv](WORD code) {
