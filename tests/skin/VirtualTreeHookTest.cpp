@@ -235,6 +235,46 @@ const TPropInfo kTreeProps[] = {
 };
 const TPropTable TTestVirtualTree::ClassProps{nullptr, kTreeProps};
 
+// The kind that also publishes "PaintInfoColumn" (a colour and a style)
+// and "Themed".
+class TTestPaintColumn : public TPersistent {
+public:
+    static const TPropTable ClassProps;
+    const TPropTable* PropTable() const override { return &ClassProps; }
+    TColor Color() const { return color_; }
+    void SetColor(TColor v) { color_ = v; }
+    int Style() const { return style_; }
+    void SetStyle(int v) { style_ = v; }
+
+private:
+    TColor color_ = clBtnFace;
+    int style_ = 0;
+};
+const TPropInfo kPaintColumnProps[] = {
+    OrdProp<&TTestPaintColumn::Color, &TTestPaintColumn::SetColor>(L"Color"),
+    OrdProp<&TTestPaintColumn::Style, &TTestPaintColumn::SetStyle>(L"Style"),
+};
+const TPropTable TTestPaintColumn::ClassProps{nullptr, kPaintColumnProps};
+
+class TTestThemedTree : public TTestVirtualTree {
+public:
+    using TTestVirtualTree::TTestVirtualTree;
+    static const TPropTable ClassProps;
+    const TPropTable* PropTable() const override { return &ClassProps; }
+    TTestPaintColumn* PaintInfoColumn() const { return column_.get(); }
+    bool Themed() const { return themed_; }
+    void SetThemed(bool v) { themed_ = v; }
+
+private:
+    std::unique_ptr<TTestPaintColumn> column_ = std::make_unique<TTestPaintColumn>();
+    bool themed_ = true;
+};
+const TPropInfo kThemedTreeProps[] = {
+    ObjProp<&TTestThemedTree::PaintInfoColumn>(L"PaintInfoColumn"),
+    OrdProp<&TTestThemedTree::Themed, &TTestThemedTree::SetThemed>(L"Themed"),
+};
+const TPropTable TTestThemedTree::ClassProps{&TTestVirtualTree::ClassProps, kThemedTreeProps};
+
 // The control's own header handler, as an application would assign it.
 constexpr TColor kOwnHeaderColor = 0x3377AA;
 struct OwnHeaderPainter {
@@ -288,7 +328,7 @@ protected:
         ASSERT_EQ(DefaultSkinManager, manager);
         form.reset(TCustomForm::New<TForm>(nullptr));
         form->SetBounds(0, 0, 320, 240);
-        tree = new TTestVirtualTree(form.get());  // the form owns it
+        tree = themed ? new TTestThemedTree(form.get()) : new TTestVirtualTree(form.get());  // the form owns it
         tree->SetBounds(10, 10, 220, 140);
         tree->SetParent(form.get());
         tree->HandleNeeded();
@@ -346,6 +386,8 @@ protected:
     static inline Shared* shared = nullptr;
     TsSkinManager* manager = nullptr;
     TOwnedComponent<TForm> form;
+    // Set by a fixture whose tree publishes "PaintInfoColumn" and "Themed".
+    bool themed = false;
     TTestVirtualTree* tree = nullptr;
     std::unique_ptr<TsCommonData> data;
     THookOwner<TacVirtualTreeViewWnd> hook;
@@ -483,6 +525,30 @@ TEST_F(VirtualTreeHookTest, DraggedThumbMovesTheTreesPosition) {
     EXPECT_EQ(si.nPos, tree->topPosition);
     SendMessageW(wnd, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
     EXPECT_FALSE(hook->fThumbTracking);
+}
+
+class ThemedTreeHookTest : public VirtualTreeHookTest {
+protected:
+    ThemedTreeHookTest() { themed = true; }
+};
+
+// A tree with a paint-info column gets the manager's colours on it and its
+// header, unthemed; unskinned, the button-face look and its theme again.
+TEST_F(ThemedTreeHookTest, PaintInfoColumnAndHeaderColoursAndTheme) {
+    auto* themedTree = static_cast<TTestThemedTree*>(tree);
+    TTestPaintColumn* column = themedTree->PaintInfoColumn();
+    Hook();
+    Print();
+    EXPECT_EQ(column->Color(), manager->GetGlobalColor());
+    EXPECT_EQ(column->Style(), 1);
+    EXPECT_EQ(tree->Header()->Color(), manager->GetActiveEditColor());
+    EXPECT_EQ(tree->Header()->Font()->Color(), manager->GetGlobalFontColor());
+    EXPECT_FALSE(themedTree->Themed());
+    hook.reset();
+    EXPECT_TRUE(themedTree->Themed());
+    EXPECT_EQ(column->Color(), clBtnFace);
+    EXPECT_EQ(tree->Header()->Color(), clBtnFace);
+    EXPECT_EQ(tree->Header()->Font()->Color(), clBtnText);
 }
 
 // The frame's size from the styles, negative or zero.
