@@ -288,7 +288,7 @@ struct OwnHeaderPainter {
 
 // ---- The fixture ----------------------------------------------------------------------------
 
-constexpr TColor kColHeader = 0x5A8C3C, kColHeaderHot = 0x3C5A8C;
+constexpr TColor kColHeader = 0x5A8C3C, kColHeaderHot = 0x3C5A8C, kColHeaderFont = 0x20104A;
 constexpr TColor kTopGlyph = 0x1E90D0, kBottomGlyph = 0xD0901E;
 
 class VirtualTreeHookTest : public testing::Test {
@@ -299,8 +299,8 @@ protected:
         skin.Set("COLHEADER", "STATES", 3);
         skin.Set("COLHEADER", "COLOR", static_cast<long long>(kColHeader));
         skin.Set("COLHEADER", "HOTCOLOR", static_cast<long long>(kColHeaderHot));
-        skin.Set("COLHEADER", "FONTCOLOR", 0);
-        skin.Set("COLHEADER", "HOTFONTCOLOR", 0);
+        skin.Set("COLHEADER", "FONTCOLOR", static_cast<long long>(kColHeaderFont));
+        skin.Set("COLHEADER", "HOTFONTCOLOR", static_cast<long long>(kColHeaderFont));
         // The arrows' glyphs: solid squares of their own colours.
         for (auto [section, color] :
              {std::pair{"SCROLLBTNTOP", kTopGlyph}, std::pair{"SCROLLBTNBOTTOM", kBottomGlyph}}) {
@@ -456,6 +456,20 @@ TEST_F(VirtualTreeHookTest, HeaderPaintedInTheColumnHeaderLook) {
         EXPECT_EQ(At(bmp.get(), hr.left + 20, hr.bottom + 10), ColorToRGB(tree->Color()) & 0xFFFFFF) << "client";
         EXPECT_EQ(tree->Color(), EditColor());
     }
+}
+
+// The column's caption is written in the section's font colour inside its
+// text rectangle; a column without a caption gets none.
+TEST_F(VirtualTreeHookTest, ColumnCaptionsInTheSectionsFontColour) {
+    Hook();
+    const TColor font = kColHeaderFont;
+    const RECT hr = tree->HeaderRectInWindow();
+    const RECT text{hr.left + 4, hr.top + 2, hr.left + 80 - TTestVirtualTree::kSortGlyphInset, hr.bottom - 2};
+    auto bmp = Print();
+    EXPECT_GT(Count(bmp.get(), text, font), 0);
+    tree->Column(0)->SetText(L"");
+    bmp = Print();
+    EXPECT_EQ(Count(bmp.get(), text, font), 0);
 }
 
 // Ascending sort shows the bottom arrow's glyph, descending the top's.
