@@ -146,7 +146,7 @@ using OwnedWindow = std::unique_ptr<std::remove_pointer_t<HWND>, WindowDeleter>;
 class HookTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        shared = new Shared();
+        shared = std::make_unique<Shared>();
         shared->skin.Set("GLOBALINFO", "BORDERCOLOR", static_cast<long long>(kBorder));
         // The edit's border: solid states without a mask half, 3-pixel
         // bands and keyed corners, so that its pixels are plain colours.
@@ -163,10 +163,7 @@ protected:
         shared->manager->SetSkinDirectory(shared->dir.path());
         shared->manager->SetSkinName(L"Test");
     }
-    static void TearDownTestSuite() {
-        delete shared;
-        shared = nullptr;
-    }
+    static void TearDownTestSuite() { shared.reset(); }
     void SetUp() override {
         manager = shared->manager.get();
         ASSERT_TRUE(manager->SkinData->Active);
@@ -214,7 +211,7 @@ protected:
         const skingen::MaskExpect* editBorder = nullptr;
         std::unique_ptr<TsSkinManager> manager = std::make_unique<TsSkinManager>();
     };
-    static inline Shared* shared = nullptr;
+    static inline std::unique_ptr<Shared> shared;
     TsSkinManager* manager = nullptr;
     OwnedWindow host;
     std::vector<HWND> children_;

@@ -294,7 +294,7 @@ constexpr TColor kTopGlyph = 0x1E90D0, kBottomGlyph = 0xD0901E;
 class VirtualTreeHookTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        shared = new Shared();
+        shared = std::make_unique<Shared>();
         auto& skin = shared->skin;
         skin.Set("COLHEADER", "STATES", 3);
         skin.Set("COLHEADER", "COLOR", static_cast<long long>(kColHeader));
@@ -318,10 +318,7 @@ protected:
         shared->manager->SetSkinDirectory(shared->dir.path());
         shared->manager->SetSkinName(L"Test");
     }
-    static void TearDownTestSuite() {
-        delete shared;
-        shared = nullptr;
-    }
+    static void TearDownTestSuite() { shared.reset(); }
     void SetUp() override {
         manager = shared->manager.get();
         ASSERT_TRUE(manager->SkinData->Active);
@@ -383,7 +380,7 @@ protected:
         skingen::SkinGenerator skin;
         std::unique_ptr<TsSkinManager> manager = std::make_unique<TsSkinManager>();
     };
-    static inline Shared* shared = nullptr;
+    static inline std::unique_ptr<Shared> shared;
     TsSkinManager* manager = nullptr;
     TOwnedComponent<TForm> form;
     // Set by a fixture whose tree publishes "PaintInfoColumn" and "Themed".
