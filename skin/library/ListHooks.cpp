@@ -60,6 +60,22 @@ bool ClassNameIn(const TControl* control, std::initializer_list<const wchar_t*> 
     return false;
 }
 
+// A printing context moved to the client area's origin inside the hook's
+// frame and clipped to the client less the skinned bars.
+void ClipPrintToClient(TacScrollWnd* hook, HDC dc) {
+    POINT org{};
+    GetWindowOrgEx(dc, &org);
+    SetWindowOrgEx(dc, org.x - hook->cxLeftEdge, org.y - hook->cxLeftEdge, nullptr);
+    const int vbar =
+        hook->sBarVert && hook->sBarVert->fScrollVisible ? ScrollBarMetric(hook->sBarVert.get(), true, true) : 0;
+    const int hbar =
+        hook->sBarHorz && hook->sBarHorz->fScrollVisible ? ScrollBarMetric(hook->sBarHorz.get(), true, true) : 0;
+    RECT wr{};
+    GetWindowRect(hook->CtrlHandle, &wr);
+    IntersectClipRect(dc, 0, 0, RectWidth(wr) - 2 * hook->cxLeftEdge - vbar,
+                      RectHeight(wr) - 2 * hook->cxLeftEdge - hbar);
+}
+
 }  // namespace
 
 bool IsToolkitListView(const TControl* Control) { return ClassNameIn(Control, {L"TCustomListView", L"TListView"}); }
@@ -487,15 +503,7 @@ void TacListViewWnd::acWndProc(TMessage& Message) {
             if (Message.WParam && ViewStyle() == vsReport) {
                 const auto dc = reinterpret_cast<HDC>(Message.WParam);
                 const SavedDcState saved(dc);
-                POINT org{};
-                GetWindowOrgEx(dc, &org);
-                SetWindowOrgEx(dc, org.x - cxLeftEdge, org.y - cxLeftEdge, nullptr);
-                const int vbar = sBarVert && sBarVert->fScrollVisible ? ScrollBarMetric(sBarVert.get(), true, true) : 0;
-                const int hbar = sBarHorz && sBarHorz->fScrollVisible ? ScrollBarMetric(sBarHorz.get(), true, true) : 0;
-                RECT wr{};
-                GetWindowRect(CtrlHandle, &wr);
-                IntersectClipRect(dc, 0, 0, RectWidth(wr) - 2 * cxLeftEdge - vbar,
-                                  RectHeight(wr) - 2 * cxLeftEdge - hbar);
+                ClipPrintToClient(this, dc);
                 PaintHeader(dc);
             }
             break;
@@ -667,14 +675,7 @@ void TacGridWnd::acWndProc(TMessage& Message) {
             const auto dc = reinterpret_cast<HDC>(Message.WParam);
             if (!dc || Destroyed) return;
             const SavedDcState saved(dc);
-            POINT org{};
-            GetWindowOrgEx(dc, &org);
-            SetWindowOrgEx(dc, org.x - cxLeftEdge, org.y - cxLeftEdge, nullptr);
-            const int vbar = sBarVert && sBarVert->fScrollVisible ? ScrollBarMetric(sBarVert.get(), true, true) : 0;
-            const int hbar = sBarHorz && sBarHorz->fScrollVisible ? ScrollBarMetric(sBarHorz.get(), true, true) : 0;
-            RECT wr{};
-            GetWindowRect(CtrlHandle, &wr);
-            IntersectClipRect(dc, 0, 0, RectWidth(wr) - 2 * cxLeftEdge - vbar, RectHeight(wr) - 2 * cxLeftEdge - hbar);
+            ClipPrintToClient(this, dc);
             SendMessageW(CtrlHandle, WM_PAINT, Message.WParam, Message.LParam);
             return;
         }

@@ -28,21 +28,6 @@ namespace {
 
 using namespace hooktest;
 
-// A list box as other libraries make one, under the class name the hooks
-// take for a list box.
-class TTestListBox : public TWinControl {
-public:
-    using TWinControl::TWinControl;
-    std::wstring ClassName() const override { return L"TListBox"; }
-
-protected:
-    void CreateParams(TCreateParams& p) override {
-        TWinControl::CreateParams(p);
-        p.SubClassName = L"LISTBOX";
-        p.Style |= LBS_NOTIFY | WS_VSCROLL;
-    }
-};
-
 // The other library's combo-like control: a plain window control whose
 // drop-down is a list-box child it makes when asked.
 class TTestDropCombo : public TWinControl {

@@ -29,21 +29,6 @@ namespace {
 
 using namespace hooktest;
 
-// A toolkit-style list box as other libraries make one: the standard list
-// box under the toolkit class name the hook knows.
-class TTestListBox : public TWinControl {
-public:
-    using TWinControl::TWinControl;
-    std::wstring ClassName() const override { return L"TListBox"; }
-
-protected:
-    void CreateParams(TCreateParams& p) override {
-        TWinControl::CreateParams(p);
-        p.SubClassName = L"LISTBOX";
-        p.Style |= LBS_NOTIFY | WS_VSCROLL;
-    }
-};
-
 // The same window under a name the hook does not take for a list box.
 class TOtherListBox : public TTestListBox {
 public:

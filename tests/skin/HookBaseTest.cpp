@@ -24,6 +24,7 @@
 #include "skin/library/sSkinProvider.h"
 #include "skin/library/sStyleSimply.h"
 #include "tests/skin/HookFixture.h"
+#include "tests/skin/SkinnedFormsSupport.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/GdiScopes.h"
@@ -100,23 +101,10 @@ TEST_F(HookTest, AToolkitControlKeepsItsProcedureAndGetsItsHandlerSwapped) {
 
 // A skin provider's form: its handler is swapped (the provider's form, not
 // a control of the skin data), its procedure left alone.
-class TTestProvider : public TsSkinProvider {
-public:
-    using TsSkinProvider::TsSkinProvider;
-    void PaintFrameCache() override {}
-    int OffsetX() override { return 0; }
-    int OffsetY() override { return 0; }
-    int CaptionHeight(bool) override { return 0; }
-    void ShadowSize(RECT& R) override { R = RECT{}; }
-    void CollectRegionCuts() override {}
-    HRGN RegionFromCuts(int, int) override { return nullptr; }
-    POINT MenuLineOrigin() override { return POINT{}; }
-};
-
 TEST_F(HookTest, AProvidersFormGetsItsHandlerSwapped) {
     TOwnedComponent<TForm> form(TCustomForm::New<TForm>(nullptr));
     form->SetBounds(0, 0, 160, 90);
-    auto* provider = new TTestProvider(form.get());  // the form owns it
+    auto* provider = new skintest::TestProvider(form.get());  // the form owns it
     provider->Form = form.get();
     auto data = std::make_unique<TsCommonData>(provider, true);
     ASSERT_EQ(data->FOwnerControl, nullptr);

@@ -24,6 +24,7 @@
 #include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/windows/Edit.h"
 #include "toolkit/windows/Forms.h"
+#include "toolkit/windows/WinControl.h"
 
 namespace hooktest {
 
@@ -232,6 +233,21 @@ struct ToolkitEdit {
     TOwnedComponent<TForm> form;
     TEdit* edit = nullptr;
     std::unique_ptr<TsCommonData> data;
+};
+
+// A toolkit-style list box as other libraries make one: the standard list
+// box under the toolkit class name the hook knows.
+class TTestListBox : public TWinControl {
+public:
+    using TWinControl::TWinControl;
+    std::wstring ClassName() const override { return L"TListBox"; }
+
+protected:
+    void CreateParams(TCreateParams& p) override {
+        TWinControl::CreateParams(p);
+        p.SubClassName = L"LISTBOX";
+        p.Style |= LBS_NOTIFY | WS_VSCROLL;
+    }
 };
 
 }  // namespace hooktest
