@@ -812,7 +812,7 @@ void TacCheckBoxWnd::DrawSkinGlyph(int i) {
     const RECT r = SkinCheckRect(i);
     TCacheInfo ci;
     ParentCacheInfoOfWnd(CtrlHandle, ci);
-    PaintMaskGlyph(cache, POINT{r.left, r.top}, CtlState(), 0, manager->ma[static_cast<size_t>(i)], ci);
+    PaintMaskGlyph(cache, POINT{r.left, r.top}, CtlState(), 1, manager->ma[static_cast<size_t>(i)], ci);
 }
 
 void TacCheckBoxWnd::PrepareCache() {

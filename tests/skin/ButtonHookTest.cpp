@@ -485,6 +485,7 @@ TEST_F(ButtonHookTest, AnOwnerDrawnButtonIsDrawnByItsParentOverTheBackground) {
     const auto bmp = Print(wnd);
     EXPECT_EQ(drawItems, 1);
     EXPECT_EQ(At(bmp.get(), 8, 8), static_cast<TColor>(kItemColor));
+    EXPECT_EQ(At(bmp.get(), 40, 12), Background());
 
     // A paint of its own (no DC given) reaches the parent too.
     drawItems = 0;
