@@ -306,6 +306,32 @@ TEST_F(ButtonHookTest, TheFocusFrameShowsOnlyWithShowFocus) {
     section.ShowFocus = saved;
 }
 
+// The manager's active control is the hovered one: a push button that is
+// it shows its hot face and lets go of it when the mouse leaves; a check
+// box becomes it on a hit test while enabled.
+TEST_F(ButtonHookTest, TheActiveControlIsTheHoveredOne) {
+    HWND button = Button(BS_PUSHBUTTON, L"Hot");
+    auto buttonHook = HookAs<TacBtnWnd>(button);
+    manager->SetActiveControl(button);
+    EXPECT_EQ(buttonHook->CurrentState(), 1);
+    const auto hot = Print(button);
+    EXPECT_EQ(At(hot.get(), kBand + 1, kBand + 1), Section(L"BUTTON").HotColor & 0xFFFFFF);
+    SendMessageW(button, WM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(manager->ActiveControl(), nullptr);
+    EXPECT_EQ(buttonHook->CurrentState(), 0);
+
+    HWND box = Button(BS_AUTOCHECKBOX, L"Box", 90, 21);
+    auto boxHook = HookAs<TacCheckBoxWnd>(box);
+    EnableWindow(box, FALSE);
+    SendMessageW(box, WM_NCHITTEST, 0, MAKELPARAM(15, 15));
+    EXPECT_EQ(manager->ActiveControl(), nullptr);
+    EnableWindow(box, TRUE);
+    SendMessageW(box, WM_NCHITTEST, 0, MAKELPARAM(15, 15));
+    EXPECT_EQ(manager->ActiveControl(), box);
+    EXPECT_EQ(boxHook->CtlState(), 1);
+    manager->SetActiveControl(nullptr);
+}
+
 // ---- Check boxes and radio buttons -------------------------------------------------------
 
 // The mark of each state and kind: the mask's normal image at the left,
