@@ -119,7 +119,8 @@ void BlendStraightAlpha(TBitmap* dst, int x, int y, const std::vector<uint32_t>&
             uint32_t out = 0xFF000000u;
             for (int shift = 0; shift < 24; shift += 8) {
                 const int sc = static_cast<int>((s >> shift) & 0xFF), dc = static_cast<int>((d[dx] >> shift) & 0xFF);
-                out |= static_cast<uint32_t>(dc + ((sc - dc) * static_cast<int>(a) + 127) / 255) << shift;
+                const int w = static_cast<int>(a);
+                out |= static_cast<uint32_t>((dc * (255 - w) + sc * w + 127) / 255) << shift;
             }
             d[dx] = out;
         }

@@ -12,11 +12,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "imaging/AlphaComposition.h"
+#include "imaging/ColorAdjustment.h"
 #include "imaging/sMessages.h"
 #include "skin/library/ButtonHooks.h"
 #include "skin/library/ControlPartPainting.h"
@@ -825,6 +827,36 @@ TEST_F(ButtonHookTest, BitButtonGlyphLayouts) {
         }
         hook.reset();
     }
+}
+
+// A single 32-bit glyph is drawn by its own alpha: opaque, half and clear
+// columns over the face.
+TEST_F(ButtonHookTest, ASingle32BitGlyphIsDrawnWithItsAlpha) {
+    constexpr TColor kColor = 0x3080C0;  // red lowest
+    ToolkitButton<TBitBtn> tb(L"", 60, 30);
+    TBitmap* glyph = tb.button->Glyph();
+    glyph->SetPixelFormat(pf32bit);
+    glyph->SetSize(12, 10);
+    for (int y = 0; y < 10; ++y) {
+        auto* row = static_cast<uint32_t*>(glyph->ScanLine(y));
+        for (int x = 0; x < 12; ++x) {
+            const uint32_t alpha = x < 4 ? 255u : x < 8 ? 128u : 0u;
+            row[x] = (alpha << 24) | ColorToPixel(kColor);
+        }
+    }
+    auto hook = HookAs<TacBitBtnWnd>(tb.Handle(), L"BUTTON", tb.data.get());
+    const auto bmp = Print(tb.Handle());
+    const RECT r = hook->GlyphRect();
+    const TColor face = Section(L"BUTTON").Color & 0xFFFFFF;
+    EXPECT_EQ(At(bmp.get(), r.left + 1, r.top + 5), kColor);
+    TColor half = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int c = (kColor >> shift) & 0xFF, f = (face >> shift) & 0xFF;
+        half |= static_cast<TColor>((f * 127 + c * 128 + 127) / 255) << shift;
+    }
+    EXPECT_TRUE(Near(At(bmp.get(), r.left + 5, r.top + 5), half)) << std::hex << At(bmp.get(), r.left + 5, r.top + 5);
+    EXPECT_EQ(At(bmp.get(), r.left + 10, r.top + 5), face);
+    hook.reset();
 }
 
 // Pressed, a bit button shows its strip's down image and moves it and the
