@@ -708,8 +708,9 @@ TEST_F(ButtonHookTest, AToolkitButtonShowsTheImageOfItsStateOrImageIndex) {
 
 // Each image alignment: 3 pixels inside its margin on its side, centred
 // across; iaCenter in the middle; one pixel right and down when pressed.
+// The caption keeps to the space the image leaves.
 TEST_F(ButtonHookTest, TheImageAlignmentPlacesTheImageThreePixelsInsideItsMargin) {
-    constexpr int kW = 100, kH = 40, kI = 10;
+    constexpr int kW = 100, kH = 50, kI = 10;
     ThreeImages images;
     struct Row {
         TImageAlignment alignment;
@@ -727,7 +728,7 @@ TEST_F(ButtonHookTest, TheImageAlignmentPlacesTheImageThreePixelsInsideItsMargin
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.alignment << (row.pressed ? " pressed" : ""));
-        ToolkitButton<TButton> tb(L"", kW, kH);
+        ToolkitButton<TButton> tb(L"Hi", kW, kH);
         tb.button->images = &images.list;
         tb.button->imageIndex = 1;
         tb.button->imageAlignment = row.alignment;
@@ -743,6 +744,21 @@ TEST_F(ButtonHookTest, TheImageAlignmentPlacesTheImageThreePixelsInsideItsMargin
         EXPECT_EQ(shown.top, row.expected.y);
         EXPECT_EQ(shown.right - shown.left, kI);
         EXPECT_EQ(shown.bottom - shown.top, kI);
+
+        const TColor face = At(bmp.get(), kBand + 1, kBand + 1);
+        FillRect32(bmp.get(), shown, face);
+        GdiFlush();
+        const RECT ink = InkBounds(bmp.get(), Interior(bmp.get()), face);
+        // A centred image covers the centred caption.
+        if (row.alignment == iaCenter) continue;
+        ASSERT_FALSE(IsRectEmpty(&ink));
+        switch (row.alignment) {
+            case iaLeft: EXPECT_GE(ink.left, shown.right); break;
+            case iaRight: EXPECT_LE(ink.right, shown.left); break;
+            case iaTop: EXPECT_GE(ink.top, shown.bottom); break;
+            case iaBottom: EXPECT_LE(ink.bottom, shown.top); break;
+            default: break;
+        }
         hook.reset();
     }
 }
