@@ -402,6 +402,11 @@ void TacToolBarVCLWnd::acWndProc(TMessage& Message) {
             default: break;
         }
     }
+    if (Message.Msg == WM_DESTROY && ToolBar) {
+        // The bar's window goes, and with it this hook: the events go first.
+        SetEvents(false);
+        ToolBar = nullptr;
+    }
     const bool skinned = SkinActive(SkinData);
     if (skinned) {
         switch (Message.Msg) {
@@ -565,7 +570,7 @@ void TacToolBarVCLWnd::OurAdvancedCustomDraw(TPersistent*, const RECT& ARect, TC
     IntersectClipRect(dc, ARect.left, ARect.top, ARect.right, ARect.bottom);
     for (int i = 0; i < ToolBar->ControlCount(); ++i) {
         TControl* child = ToolBar->Controls(i);
-        if (!child->Visible() || IsClass(child, L"TToolButton")) continue;
+        if (!child->Visible()) continue;
         RECT bounds = child->BoundsRect(), overlap{};
         if (!IntersectRect(&overlap, &bounds, &ARect)) continue;
         if (child->ControlStyle().Contains(csOpaque) || !dynamic_cast<TWinControl*>(child))
@@ -725,11 +730,11 @@ void TacStatusBarWnd::acWndProc(TMessage& Message) {
                 if (Message.WParam) {
                     WMPaint(reinterpret_cast<HDC>(Message.WParam));
                 } else {
-                    // The bar is painted whole from its cache: the update
-                    // region is simply painted and validated.
+                    // The bar is painted whole from its cache on erase: the
+                    // paint only invalidates (with erase) and validates.
+                    InvalidateRect(CtrlHandle, nullptr, TRUE);
                     PAINTSTRUCT ps{};
-                    const HDC dc = BeginPaint(CtrlHandle, &ps);
-                    WMPaint(dc);
+                    BeginPaint(CtrlHandle, &ps);
                     EndPaint(CtrlHandle, &ps);
                 }
                 Message.Result = 0;

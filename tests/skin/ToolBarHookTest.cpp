@@ -391,4 +391,82 @@ TEST_F(ToolkitToolBarTest, ButtonsPaintSkinnedThroughTheCustomDrawEvent) {
     }
 }
 
+// A button's drop-down notification marks it dropped until the bar's
+// notice that the menu closed; a deleted button takes the hot index with it
+// when the index is past the end.
+TEST_F(ToolkitToolBarTest, DropDownNotificationsFollowTheDroppedButton) {
+    HookIt();
+    NMTOOLBARW notice{};
+    notice.hdr.hwndFrom = bar->Handle();
+    notice.hdr.code = static_cast<UINT>(TBN_DROPDOWN);
+    TBBUTTON b{};
+    SendMessageW(bar->Handle(), TB_GETBUTTON, 1, reinterpret_cast<LPARAM>(&b));
+    notice.iItem = b.idCommand;
+    bar->Perform(CN_NOTIFY, 0, reinterpret_cast<LPARAM>(&notice));
+    EXPECT_EQ(hook->DroppedButton, second);
+    hook->HotButtonIndex = 1;
+    bar->Perform(0x1400, 0, 0);
+    EXPECT_EQ(hook->DroppedButton, nullptr);
+    EXPECT_EQ(hook->HotButtonIndex, -1);
+
+    NMHDR deleting{bar->Handle(), 0, static_cast<UINT>(TBN_DELETINGBUTTON)};
+    hook->HotButtonIndex = 1;
+    bar->Perform(CN_NOTIFY, 0, reinterpret_cast<LPARAM>(&deleting));
+    EXPECT_EQ(hook->HotButtonIndex, 1);
+    hook->HotButtonIndex = 2;
+    bar->Perform(CN_NOTIFY, 0, reinterpret_cast<LPARAM>(&deleting));
+    EXPECT_EQ(hook->HotButtonIndex, -1);
+}
+
+// The bar's own custom draw (pre-paint) copies the hook's skinned cache to
+// the bar's canvas around the buttons and keeps the bar from drawing.
+TEST_F(ToolkitToolBarTest, TheBarsCustomDrawCopiesTheSkinnedBackground) {
+    HookIt();
+    auto target = CreateBmp32(bar->Width(), bar->Height());
+    FillRect32(target.get(), RECT{0, 0, target->Width(), target->Height()}, clBlack);
+    bar->Canvas()->SetHandle(target->Canvas()->Handle());
+    bool defaultDraw = true;
+    const RECT all{0, 0, bar->Width(), bar->Height()};
+    bar->OnAdvancedCustomDraw(bar, all, cdPrePaint, defaultDraw);
+    GdiFlush();
+    EXPECT_FALSE(defaultDraw);
+    EXPECT_EQ(At(target.get(), bar->Width() - 10, bar->Height() / 2), SectionColor(L"TOOLBAR", 0));
+    // The buttons' places are left to the buttons' own custom draw.
+    const RECT b = first->BoundsRect();
+    EXPECT_EQ(At(target.get(), (b.left + b.right) / 2, (b.top + b.bottom) / 2), clBlack);
+    bar->Canvas()->SetHandle(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The bar hooks are made through the hook base's class reference, as the
+// control adapter and the dialog provider make them.
+TEST_F(BarTest, TheBarHooksAreMadeThroughTheirClassReferences) {
+    struct Kind {
+        const wchar_t* windowClass;
+        TacMainWndClass reference;
+        bool (*isKind)(TacMainWnd*);
+    };
+    const Kind kinds[] = {
+        {TOOLBARCLASSNAMEW, HookClass<TacToolBarWnd>(),
+         [](TacMainWnd* h) { return dynamic_cast<TacToolBarWnd*>(h) != nullptr; }},
+        {TOOLBARCLASSNAMEW, HookClass<TacToolBarVCLWnd>(),
+         [](TacMainWnd* h) { return dynamic_cast<TacToolBarVCLWnd*>(h) != nullptr; }},
+        {STATUSCLASSNAMEW, HookClass<TacStatusBarWnd>(),
+         [](TacMainWnd* h) { return dynamic_cast<TacStatusBarWnd*>(h) != nullptr; }},
+    };
+    for (const Kind& k : kinds) {
+        HWND wnd = Child(k.windowClass, L"", 0, 0, 200, 30, CCS_NORESIZE | CCS_NOPARENTALIGN);
+        THookOwner<> hook = k.reference.Create(wnd, nullptr, manager, L"TOOLBAR", false);
+        ASSERT_TRUE(hook);
+        EXPECT_TRUE(k.isKind(hook.get()));
+        EXPECT_EQ(FindHook(wnd), hook.get());
+        EXPECT_TRUE(hook->HookInstalled());
+        hook.reset();
+        EXPECT_EQ(FindHook(wnd), nullptr);
+    }
+}
+
 }  // namespace
