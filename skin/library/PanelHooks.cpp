@@ -124,7 +124,7 @@ void TacGroupBoxWnd::PrepareCache() {
     PutBackground(cache, RECT{0, 0, WndSize.cx, Height(cr)}, ci, WndPos);
     // The frame's top edge runs through the middle of the caption; its keyed
     // corners take the parent's background.
-    PaintControlItem(SkinData, ci, 0, RECT{0, Height(cr) / 2, WndSize.cx, WndSize.cy}, WndPos, cache, false);
+    PaintControlItem(SkinData, ci, 0, RECT{0, Height(cr) / 2, WndSize.cx, WndSize.cy}, WndPos, cache, true);
     if (!Caption.empty()) WriteText(cr);
     SkinData->BGChanged = false;
 }
@@ -318,11 +318,10 @@ void TacPanelWnd::AC_WMPaint(HDC& aDC) {
     GetClipBox(dc, &clip);
     const SIZE client{WndSize.cx - 2 * b, WndSize.cy - 2 * b};
     SkinData->HalfVisible = SkinData->RepaintIfMoved() && (Width(clip) != client.cx || Height(clip) != client.cy);
-    const bool rebuild = SkinData->HalfVisible || SkinData->BGChanged;
-    if (rebuild) PrepareCache();
+    if (SkinData->HalfVisible || SkinData->BGChanged) PrepareCache();
     PaintCacheExceptControls(Panel, SkinData, RECT{b, b, b + client.cx, b + client.cy},
                              RECT{0, 0, client.cx, client.cy}, dc, false);
-    PaintGraphicControls(dc, Panel, 0, POINT{0, 0}, nullptr, !(rebuild && SkinData->RepaintIfMoved()));
+    PaintGraphicControls(dc, Panel, 0, POINT{0, 0});
     NotifyChildrenEndUpdate(Panel);
 }
 
@@ -354,7 +353,10 @@ void TacPanelWnd::acWndProc(TMessage& Message) {
             case scmSkinChanged:
             case scmRefresh:
                 TacMainWnd::acWndProc(Message);
-                BroadcastCommand(SkinData->FOwnerControl, CtrlHandle, Message);
+                // The base passes a new skin of its own manager on already:
+                // the children get each command once.
+                if (HIWORD(Message.WParam) == scmRefresh || !IsOwnManager(SkinData, Message.LParam))
+                    BroadcastCommand(SkinData->FOwnerControl, CtrlHandle, Message);
                 return;
             case scmRemoveSkin:
                 SkinData->SkinIndex = -1;
