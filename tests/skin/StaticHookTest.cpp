@@ -457,6 +457,24 @@ TEST_F(GroupBoxHookTest, TheCaptionBandFollowsReadingOrderAndTheBoxWidth) {
     }
 }
 
+// Only the library's own erase request (the DC in both parameters) puts
+// the cache on the window; any other erase is answered without painting.
+TEST_F(GroupBoxHookTest, OnlyTheLibrarysOwnEraseCopiesTheCache) {
+    HWND wnd = Box(L"");
+    auto hook = HookAs<TacGroupBoxWnd>(wnd, L"");
+    const SIZE s = SizeOf(wnd);
+    auto bmp = texttest::Filled(s.cx, s.cy, kMarker);
+    const auto dc = reinterpret_cast<WPARAM>(bmp->Canvas()->Handle());
+    EXPECT_EQ(SendMessageW(wnd, WM_ERASEBKGND, dc, 0), 1);
+    GdiFlush();
+    EXPECT_EQ(CountOf(bmp.get(), kMarker), s.cx * s.cy);
+    EXPECT_EQ(SendMessageW(wnd, WM_ERASEBKGND, dc, static_cast<LPARAM>(dc)), 1);
+    GdiFlush();
+    EXPECT_EQ(CountOf(bmp.get(), kMarker), 0);
+    EXPECT_EQ(At(bmp.get(), s.cx / 2, 0), ParentColor());
+    EXPECT_FALSE(hook->SkinData->BGChanged);
+}
+
 // In dialog mode only the frame is painted: the interior is the dialog's.
 TEST_F(GroupBoxHookTest, InDialogModeOnlyTheFrameIsPainted) {
     HWND wnd = Box(L"Wq");
