@@ -579,6 +579,67 @@ TEST_F(StaticHookTest, APanelPaintsOnEraseOnlyAndLeavesChildrenOut) {
     EXPECT_EQ(CountOf(bmp.get(), bg), 160 * 90 - 40 * 20);
 }
 
+// The caption is written inside the bevels and the border width, one line
+// high in the middle, placed by the panel's alignment.
+TEST_F(StaticHookTest, APanelsCaptionSitsInsideItsBevelsByItsAlignment) {
+    for (TAlignment alignment : {taLeftJustify, taCenter, taRightJustify}) {
+        SCOPED_TRACE(alignment);
+        ToolkitPanel tp(bvRaised, bvLowered);
+        tp.child->SetVisible(false);
+        tp.panel->SetBevelWidth(3);
+        tp.panel->SetBorderWidth(2);
+        tp.panel->SetAlignment(alignment);
+        tp.panel->SetCaption(L"Wq");
+        TFont* f = tp.panel->Font();
+        f->SetName(L"Tahoma");
+        f->SetHeight(-20);
+        f->SetStyle(fsBold);
+        f->SetQuality(fqNonAntialiased);
+        auto hook = HookAs<TacPanelWnd>(tp.panel->Handle(), L"", tp.data.get());
+        auto bmp = Print(tp.panel->Handle());
+        const RECT e = Extent(bmp.get(), FontColor(L"GROUPBOX"), RECT{1, 1, 159, 89});
+        ASSERT_LE(e.left, e.right) << "no caption";
+        constexpr int inset = 3 + 3 + 2;
+        EXPECT_NEAR((e.top + e.bottom) / 2, 45, 4);
+        switch (alignment) {
+            case taLeftJustify:
+                EXPECT_GE(e.left, inset);
+                EXPECT_LE(e.left, inset + 2);
+                break;
+            case taRightJustify:
+                EXPECT_LE(e.right, 159 - inset);
+                EXPECT_GE(e.right, 159 - inset - 3);
+                break;
+            default: EXPECT_NEAR((e.left + e.right) / 2, 80, 3); break;
+        }
+    }
+}
+
+// With a client edge the panel's border band is painted in the non-client
+// area from the same cache as the client part: the printed panel is one
+// item.
+TEST_F(StaticHookTest, APanelsBorderBandComesFromTheSameCache) {
+    ToolkitPanel tp(bvNone, bvNone);
+    tp.child->SetVisible(false);
+    HWND wnd = tp.panel->Handle();
+    SetWindowLongW(wnd, GWL_EXSTYLE, GetWindowLongW(wnd, GWL_EXSTYLE) | WS_EX_CLIENTEDGE);
+    SetWindowPos(wnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    RECT client{};
+    GetClientRect(wnd, &client);
+    const int band = (160 - client.right) / 2;
+    ASSERT_GT(band, 0);
+    auto hook = HookAs<TacPanelWnd>(wnd, L"PANEL", tp.data.get());
+    auto bmp = Print(wnd);
+    TCacheInfo ci;
+    ci.FillColor = clFuchsia;
+    auto ref = texttest::Filled(160, 90, 0);
+    PaintItemToBitmap(manager->GetSkinIndex(L"PANEL"), L"PANEL", ci, 0, RECT{0, 0, 160, 90}, POINT{0, 0}, ref.get(),
+                      manager);
+    for (POINT p : {POINT{0, 45}, POINT{band - 1, 45}, POINT{80, 0}, POINT{80, 89}, POINT{159, 45}, POINT{band, 45},
+                    POINT{80, band}, POINT{80, 45}, POINT{158 - band, 80}})
+        EXPECT_EQ(At(bmp.get(), p.x, p.y), At(ref.get(), p.x, p.y)) << p.x << "," << p.y;
+}
+
 // ---- Transparent panels and size grips ---------------------------------------------------
 
 // A transparent panel paints its section around its children; a group box
