@@ -244,8 +244,9 @@ RECT TacTrackWnd::ThumbRect() {
 RECT TacTrackWnd::ChannelRect() {
     RECT r{};
     SendMessageW(CtrlHandle, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&r));
-    // The control answers a vertical bar's channel lying on its side.
-    if (IsVertical()) r = RECT{r.top, r.left, r.bottom, r.right};
+    // Some systems answer a vertical bar's channel lying on its side (wider
+    // than high): it is stood upright; one answered upright stays.
+    if (IsVertical() && r.right - r.left > r.bottom - r.top) r = RECT{r.top, r.left, r.bottom, r.right};
     return r;
 }
 

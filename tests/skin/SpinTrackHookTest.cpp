@@ -95,8 +95,18 @@ protected:
     static RECT Channel(HWND wnd) {
         RECT r{};
         SendMessageW(wnd, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&r));
-        if (GetWindowLongPtrW(wnd, GWL_STYLE) & TBS_VERT) r = RECT{r.top, r.left, r.bottom, r.right};
+        if ((GetWindowLongPtrW(wnd, GWL_STYLE) & TBS_VERT) && r.right - r.left > r.bottom - r.top)
+            r = RECT{r.top, r.left, r.bottom, r.right};
         return r;
+    }
+    // A new thumb length, and the control's layout made again at once (it
+    // would wait for the next paint).
+    static void SetThumbLength(HWND wnd, int length) {
+        SendMessageW(wnd, TBM_SETTHUMBLENGTH, static_cast<WPARAM>(length), 0);
+        RECT r{};
+        GetClientRect(wnd, &r);
+        SendMessageW(wnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(r.right, r.bottom));
+        SendMessageW(wnd, TBM_SETPOS, TRUE, SendMessageW(wnd, TBM_GETPOS, 0, 0));
     }
     static RECT Thumb(HWND wnd) {
         RECT r{};
@@ -236,13 +246,198 @@ TEST_F(SpinTrackHookTest, AMissingSectionPaintsWithButton) {
 
 // ---- Track bars ---------------------------------------------------------------------
 
-TEST_F(SpinTrackHookTest, Geometry) {
-    for (DWORD style : {DWORD(0), DWORD(TBS_VERT), DWORD(TBS_BOTH), DWORD(TBS_FIXEDLENGTH)}) {
-        HWND t = Track(style | TBS_AUTOTICKS, style & TBS_VERT ? 40 : 160, style & TBS_VERT ? 160 : 40);
-        const RECT c = Channel(t), th = Thumb(t);
-        std::printf("style %lx channel %ld,%ld,%ld,%ld thumb %ld,%ld,%ld,%ld tics %d\n", style, c.left, c.top, c.right,
-                    c.bottom, th.left, th.top, th.right, th.bottom,
-                    static_cast<int>(SendMessageW(t, TBM_GETNUMTICS, 0, 0)));
+// Whether a pixel lies within tolerance of a colour, channel by channel.
+bool Near(TColor got, TColor want, int tolerance) {
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(static_cast<int>((got >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF)) > tolerance)
+            return false;
+    return true;
+}
+
+// Ticks on the sides the style asks for, at the even places, the gap from
+// the channel being half the thumb's excess thickness plus 2; none with
+// TBS_NOTICKS.
+TEST_F(SpinTrackHookTest, TicksOnTheSidesTheStyleAsksFor) {
+    struct Row {
+        DWORD style;
+        bool before, after;  // above / left of the channel, below / right of it
+    };
+    const Row rows[] = {
+        {TBS_AUTOTICKS, false, true},
+        {TBS_AUTOTICKS | TBS_TOP, true, false},
+        {TBS_AUTOTICKS | TBS_BOTH, true, true},
+        {TBS_AUTOTICKS | TBS_NOTICKS, false, false},
+        {TBS_AUTOTICKS | TBS_VERT, false, true},
+        {TBS_AUTOTICKS | TBS_VERT | TBS_LEFT, true, false},
+        {TBS_AUTOTICKS | TBS_VERT | TBS_BOTH, true, true},
+        {TBS_AUTOTICKS | TBS_VERT | TBS_NOTICKS, false, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "style 0x" << std::hex << r.style);
+        const bool vertical = (r.style & TBS_VERT) != 0;
+        HWND track = Track(r.style, vertical ? 44 : 160, vertical ? 160 : 44);
+        auto hook = TrackHook(track);
+        auto bmp = Print(track);
+        const RECT c = Channel(track), t = Thumb(track);
+        // Tick-coloured pixels on each side of the channel.
+        int before = 0, after = 0;
+        for (int y = 0; y < bmp->Height(); ++y)
+            for (int x = 0; x < bmp->Width(); ++x) {
+                if (At(bmp.get(), x, y) != kTickColor) continue;
+                const int across = vertical ? x : y;
+                before += across < (vertical ? c.left : c.top);
+                after += across >= (vertical ? c.right : c.bottom);
+            }
+        EXPECT_EQ(before > 0, r.before);
+        EXPECT_EQ(after > 0, r.after);
+        const int gap = vertical ? (t.right - t.left - (c.right - c.left)) / 2 + 2
+                                 : (t.bottom - t.top - (c.bottom - c.top)) / 2 + 2;
+        const std::vector<int> ticks = Ticks(track);
+        EXPECT_EQ(ticks.size(), r.before || r.after ? 5u : 0u);
+        for (int p : ticks) {
+            // The picture (3 x 5, or 5 x 3) ends just before the tick's place.
+            if (r.after && !vertical) {
+                EXPECT_EQ(At(bmp.get(), p - 2, c.bottom + gap + 2), kTickColor) << p;
+            }
+            if (r.before && !vertical) {
+                EXPECT_EQ(At(bmp.get(), p - 2, c.top - gap - 4 + 2), kTickColor) << p;
+            }
+            if (r.after && vertical) {
+                EXPECT_EQ(At(bmp.get(), c.right + gap + 2, p - 2), kTickColor) << p;
+            }
+            if (r.before && vertical) {
+                EXPECT_EQ(At(bmp.get(), c.left - gap - 4 + 2, p - 2), kTickColor) << p;
+            }
+        }
+        hook.reset();
+        DestroyWindow(track);
+    }
+}
+
+// Without tick pictures each tick is a 2 x 4 (or 4 x 2) pair of frames:
+// top and left in the button shadow colour, right and bottom white.
+TEST_F(SpinTrackHookTest, PlainTicksWithoutTickPictures) {
+    TicksHidden hidden(manager);
+    ASSERT_EQ(hidden.hidden.size(), 2u);
+    const TColor shadow = ColorToRGB(clBtnShadow), white = 0xFFFFFF;
+    for (bool vertical : {false, true}) {
+        SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+        HWND track = Track(TBS_AUTOTICKS | (vertical ? TBS_VERT : 0), vertical ? 44 : 160, vertical ? 160 : 44);
+        auto hook = TrackHook(track);
+        auto bmp = Print(track);
+        const RECT c = Channel(track), t = Thumb(track);
+        const int gap = vertical ? (t.right - t.left - (c.right - c.left)) / 2 + 2
+                                 : (t.bottom - t.top - (c.bottom - c.top)) / 2 + 2;
+        for (int p : Ticks(track)) {
+            const POINT at = vertical ? POINT{c.right + gap, p} : POINT{p, c.bottom + gap};
+            EXPECT_EQ(At(bmp.get(), at.x, at.y), shadow) << p;
+            if (vertical) {
+                EXPECT_EQ(At(bmp.get(), at.x + 3, at.y + 1), white) << p;
+                EXPECT_NE(At(bmp.get(), at.x + 4, at.y), shadow) << p;
+            } else {
+                EXPECT_EQ(At(bmp.get(), at.x + 1, at.y + 3), white) << p;
+                EXPECT_NE(At(bmp.get(), at.x, at.y + 4), shadow) << p;
+            }
+        }
+        hook.reset();
+        DestroyWindow(track);
+    }
+}
+
+// The thumb picture has its head band on top (left for a vertical bar). A
+// thumb 23 pixels thick with bottom (right) ticks gets it as it is, centred
+// (the thumb's edges keep the body colour); other thicknesses get it scaled
+// over the whole thumb; top (left) ticks turn it round, head band last.
+TEST_F(SpinTrackHookTest, ThumbScaledOrTurnedRound) {
+    struct Row {
+        DWORD style;
+        int thickness;  // 0: the control's own
+        bool headFirst, filled;
+    };
+    const Row rows[] = {
+        {0, 0, true, true},
+        {TBS_FIXEDLENGTH, 23, true, false},
+        {TBS_TOP, 0, false, true},
+        {TBS_TOP | TBS_FIXEDLENGTH, 23, false, true},
+        {TBS_FIXEDLENGTH, 27, true, true},
+        {TBS_VERT, 0, true, true},
+        {TBS_VERT | TBS_FIXEDLENGTH, 23, true, false},
+        {TBS_VERT | TBS_LEFT, 0, false, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "style 0x" << std::hex << r.style << std::dec << " thickness "
+                                        << r.thickness);
+        const bool vertical = (r.style & TBS_VERT) != 0;
+        HWND track = Track(r.style | TBS_NOTICKS, vertical ? 48 : 160, vertical ? 160 : 48);
+        if (r.thickness) {
+            // The thumb's length setting and its thickness differ by the
+            // control's own margin: measured once at 30.
+            SetThumbLength(track, 30);
+            const RECT probe = Thumb(track);
+            const int margin = 30 - (vertical ? probe.right - probe.left : probe.bottom - probe.top);
+            SetThumbLength(track, r.thickness + margin);
+        }
+        auto hook = TrackHook(track);
+        auto bmp = Print(track);
+        const RECT t = Thumb(track);
+        const int thick = vertical ? t.right - t.left : t.bottom - t.top;
+        if (r.thickness) {
+            ASSERT_EQ(thick, r.thickness);
+        }
+        ASSERT_NE(thick, 0);
+        // Points along the thickness through the thumb's middle.
+        auto along = [&](int k) {
+            return vertical ? At(bmp.get(), t.left + k, (t.top + t.bottom) / 2)
+                            : At(bmp.get(), (t.left + t.right) / 2, t.top + k);
+        };
+        const int tolerance = 40;
+        if (r.filled) {
+            EXPECT_TRUE(Near(along(1), r.headFirst ? kHead : kBody, tolerance)) << std::hex << along(1);
+            EXPECT_TRUE(Near(along(thick - 2), r.headFirst ? kBody : kHead, tolerance)) << std::hex << along(thick - 2);
+            EXPECT_TRUE(Near(along(thick / 2), kBody, tolerance)) << std::hex << along(thick / 2);
+        } else {
+            const int margin = (thick - kThumbH) / 2;
+            EXPECT_EQ(along(margin - 1), kTrackColor);
+            EXPECT_EQ(along(margin), kHead);
+            EXPECT_EQ(along(margin + kHeadRows), kBody);
+            EXPECT_EQ(along(margin + kThumbH - 1), kBody);
+            EXPECT_EQ(along(margin + kThumbH), kTrackColor);
+        }
+        hook.reset();
+        DestroyWindow(track);
+    }
+}
+
+// Every paint tells the parent its background changed; a pressed bar
+// paints its body in the pressed state, and a disabled one is blended 40 %
+// into the parent's background.
+TEST_F(SpinTrackHookTest, PaintsTellTheParentAndFollowTheState) {
+    HWND track = Track(TBS_NOTICKS, 160, 44);
+    auto hook = TrackHook(track);
+    const WPARAM changed = MAKEWPARAM(0, scmBackgroundChanged);
+    hooktest::spy.Clear();
+    auto bmp = Print(track);
+    EXPECT_EQ(hooktest::spy.Count(host.get(), changed), 1);
+    EXPECT_EQ(At(bmp.get(), 1, 1), kTrackColor);
+    Print(track);
+    EXPECT_EQ(hooktest::spy.Count(host.get(), changed), 2);
+
+    SendMessageW(track, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(150, 40));
+    EXPECT_TRUE(hook->bMousePressed);
+    EXPECT_EQ(At(Print(track).get(), 1, 1), kTrackPressed);
+    SendMessageW(track, WM_LBUTTONUP, 0, MAKELPARAM(150, 40));
+    EXPECT_FALSE(hook->bMousePressed);
+    EXPECT_EQ(At(Print(track).get(), 1, 1), kTrackColor);
+
+    EnableWindow(track, FALSE);
+    TCacheInfo ci;
+    ParentCacheInfoOfWnd(track, ci);
+    ASSERT_FALSE(ci.Ready);
+    const TColor bg = ColorToRGB(ci.FillColor);
+    const TColor got = At(Print(track).get(), 1, 1);
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int p = (kTrackColor >> shift) & 0xFF, c = (bg >> shift) & 0xFF;
+        EXPECT_NEAR((got >> shift) & 0xFF, c + 0.6 * (p - c), 1.0) << shift;
     }
 }
 
