@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -89,7 +90,7 @@ public:
 };
 
 // The page hooks the page control hooks made; they live until the unit ends.
-extern std::vector<THookOwner<TacPageWnd>>* PageWndHooks;
+extern std::unique_ptr<std::vector<THookOwner<TacPageWnd>>> PageWndHooks;
 
 // The unit's start-up (the libraries it loads) and finalization (the page
 // hooks, the menu-window hooks, the libraries, the dialog provider list).
@@ -101,3 +102,7 @@ TTabPosition TabPositionOfStyle(LONG_PTR Style);
 TTabStyle TabStyleOfStyle(LONG_PTR Style);
 // A tab's skinned rectangle from its item rectangle.
 RECT SkinTabRectOf(RECT ItemRect, TTabPosition Position, TTabStyle Style, bool Active);
+// The font a caption on a side tab is written in: the base font's height,
+// italic, underline, strike-out and charset, weight 400, the escapement
+// and orientation given, its face ("MS Sans Serif" becomes "Arial").
+LOGFONTW RotatedTabFont(const LOGFONTW& Base, int Escapement);
