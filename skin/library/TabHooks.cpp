@@ -389,6 +389,10 @@ void TacTabControlWnd::DrawSkinTab(int Index, int State, HDC DC) {
     const RECT r = SkinTabRect(Index, State == kTabActive);
     if (RectW(r) <= 0 || RectH(r) <= 0) return;
     auto bmp = CreateBmp32(RectW(r), RectH(r));
+    // The cache under the tab first: without tab sections only the caption
+    // is drawn over it.
+    if (TBitmap* cache = SkinData->FCacheBmp.get())
+        BitBlt(bmp->Canvas()->Handle(), 0, 0, RectW(r), RectH(r), cache->Canvas()->Handle(), r.left, r.top, SRCCOPY);
     DrawSkinTab(Index, State, bmp.get(), POINT{-r.left, -r.top});
     BitBlt(DC, r.left, r.top, RectW(r), RectH(r), bmp->Canvas()->Handle(), 0, 0, SRCCOPY);
 }

@@ -333,12 +333,56 @@ TEST_F(TabHookTest, SideCaptionsAreTurned) {
                 }
         ASSERT_LT(ink.left, ink.right) << "no caption in " << Str(s);
         const bool side = (style & TCS_VERTICAL) != 0;
-        if (side)
-            EXPECT_GT(ink.bottom - ink.top, 2 * (ink.right - ink.left)) << Str(ink);
-        else
+        if (!side) {
             EXPECT_GT(ink.right - ink.left, 2 * (ink.bottom - ink.top)) << Str(ink);
+        } else {
+            EXPECT_GT(ink.bottom - ink.top, 2 * (ink.right - ink.left)) << Str(ink);
+            // The widest empty band across the caption is the space of
+            // "Tab 0", past the middle of the reading: above the caption's
+            // middle when it reads upward, below it when it reads downward.
+            int bestStart = 0, bestLength = 0, run = 0;
+            for (int y = ink.top; y < ink.bottom; ++y) {
+                bool empty = true;
+                for (int x = ink.left; x < ink.right && empty; ++x) empty = At(bmp.get(), x, y) != kTabFont;
+                run = empty ? run + 1 : 0;
+                if (run > bestLength) {
+                    bestLength = run;
+                    bestStart = y - run + 1;
+                }
+            }
+            ASSERT_GT(bestLength, 0);
+            const bool upward = (style & TCS_RIGHT) == 0;
+            const int gap = bestStart + bestLength / 2, middle = (ink.top + ink.bottom) / 2;
+            if (upward)
+                EXPECT_LT(gap, middle) << Str(ink);
+            else
+                EXPECT_GT(gap, middle) << Str(ink);
+        }
         hook.reset();
         DestroyWindow(tabs);
+    }
+}
+
+// A skin without tab sections (its top tab section at index 0 or below)
+// gets no skinned tabs: only the captions are written.
+TEST_F(TabHookTest, NoTabSectionsOnlyCaptions) {
+    const TConstantSkinData saved = manager->ConstData;
+    manager->ConstData.IndexTabTop = 0;
+    HWND tabs = Tabs(0, 200, 120, 2);
+    auto hook = TabHook(tabs);
+    auto bmp = Print(tabs);
+    manager->ConstData = saved;
+    // The tab over the parent's background, with its caption.
+    TCacheInfo ci;
+    ParentCacheInfoOfWnd(tabs, ci);
+    const TColor bg = ColorToRGB(ci.FillColor);
+    for (int i : {0, 1}) {  // the active tab and the other
+        const RECT item = ItemRect(tabs, i);
+        EXPECT_EQ(At(bmp.get(), (item.left + item.right) / 2, item.top), bg) << i;
+        int ink = 0;
+        for (int y = item.top; y < item.bottom; ++y)
+            for (int x = item.left; x < item.right; ++x) ink += At(bmp.get(), x, y) != bg;
+        EXPECT_GT(ink, 0) << i;
     }
 }
 
