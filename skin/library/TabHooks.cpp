@@ -22,6 +22,7 @@
 #include "toolkit/core/Persistent.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/GdiScopes.h"
+#include "toolkit/graphics/ImageList.h"
 #include "toolkit/windows/Control.h"
 #include "toolkit/windows/WinControl.h"
 
@@ -56,21 +57,15 @@ TCacheInfo CacheAsBackground(TBitmap* cache) {
 }
 
 HFONT WindowFont(HWND wnd, TControl* owner) {
-    if (owner) {
-        if (auto* font = dynamic_cast<TFont*>(ReadObjectProp(owner, L"Font"))) return font->Handle();
-    }
+    if (owner) return owner->Font()->Handle();
     auto font = reinterpret_cast<HFONT>(SendMessageW(wnd, WM_GETFONT, 0, 0));
     return font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
 
-// The toolkit control's "Images" list handle, else the window's image list.
+// The toolkit control's "Images" list, else the window's image list.
 HIMAGELIST TabImages(HWND wnd, TControl* owner) {
-    if (owner) {
-        if (TObject* images = ReadObjectProp(owner, L"Images")) {
-            if (auto* list = dynamic_cast<TPersistent*>(images); list && PropExists(list, L"Handle"))
-                return reinterpret_cast<HIMAGELIST>(static_cast<intptr_t>(ReadOrdProp(list, L"Handle")));
-        }
-    }
+    if (auto* images = dynamic_cast<TCustomImageList*>(owner ? ReadObjectProp(owner, L"Images") : nullptr))
+        return images->Handle();
     return reinterpret_cast<HIMAGELIST>(SendMessageW(wnd, TCM_GETIMAGELIST, 0, 0));
 }
 

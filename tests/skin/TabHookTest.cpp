@@ -20,7 +20,9 @@
 #include "skin/library/sCommonData.h"
 #include "skin/library/sSkinManager.h"
 #include "tests/skin/ExtendedSkinFixture.h"
+#include "tests/skin/TabTestControls.h"
 #include "toolkit/graphics/Bitmap.h"
+#include "toolkit/windows/Forms.h"
 
 namespace {
 
@@ -363,6 +365,50 @@ TEST_F(TabHookTest, SideCaptionsAreTurned) {
     }
 }
 
+// A top tab's image stands left of its caption, the two centred as one
+// block with 8 pixels to spare, the image centred across the tab.
+TEST_F(TabHookTest, TopTabImageBeforeTheCaption) {
+    constexpr TColor kImage = 0x2090F0;
+    const UniqueImageList images(ImageList_Create(16, 16, ILC_COLOR24, 1, 1));
+    {
+        WindowDc screen;
+        const UniqueBitmap picture(CreateCompatibleBitmap(screen.get(), 16, 16));
+        {
+            MemoryDc dc(screen.get());
+            SelectionScope selected(dc.get(), picture.get());
+            const RECT all{0, 0, 16, 16};
+            const UniqueBrush brush(CreateSolidBrush(kImage));
+            FillRect(dc.get(), &all, brush.get());
+        }
+        ASSERT_EQ(ImageList_Add(images.get(), picture.get(), nullptr), 0);
+    }
+    HWND tabs = Tabs(0, 260, 120, 2);
+    SendMessageW(tabs, TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images.get()));
+    TCITEMW item{};
+    item.mask = TCIF_IMAGE;
+    item.iImage = 0;
+    SendMessageW(tabs, TCM_SETITEMW, 1, reinterpret_cast<LPARAM>(&item));
+    auto hook = TabHook(tabs);
+    auto bmp = Print(tabs);
+    auto font = reinterpret_cast<HFONT>(SendMessageW(tabs, WM_GETFONT, 0, 0));
+    if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    SIZE text{};
+    {
+        WindowDc screen;
+        SelectionScope selected(screen.get(), font);
+        GetTextExtentPoint32W(screen.get(), L"Tab 1", 5, &text);
+    }
+    const RECT r = hook->SkinTabRect(1, false);
+    const int x = r.left + (r.right - r.left - (text.cx + 16 + 8)) / 2;
+    const int y = r.top + (r.bottom - r.top - 16) / 2;
+    SCOPED_TRACE(testing::Message() << "tab " << Str(r) << " image at " << x << "," << y);
+    EXPECT_EQ(At(bmp.get(), x, y + 8), kImage);
+    EXPECT_EQ(At(bmp.get(), x + 15, y + 8), kImage);
+    EXPECT_EQ(At(bmp.get(), x + 8, y), kImage);
+    EXPECT_NE(At(bmp.get(), x - 1, y + 8), kImage);
+    EXPECT_NE(At(bmp.get(), x + 16, y + 8), kImage);
+}
+
 // A skin without tab sections (its top tab section at index 0 or below)
 // gets no skinned tabs: only the captions are written.
 TEST_F(TabHookTest, NoTabSectionsOnlyCaptions) {
@@ -435,6 +481,49 @@ TEST_F(TabHookTest, PagesPaintWithTheControlsBackgroundUntilTheUnitEnds) {
     EXPECT_FALSE(PageWndHooks);
     EXPECT_EQ(FindHook(page), nullptr);
     EXPECT_TRUE(DialogProviderList.empty());
+    InitializeTabHooks();
+}
+
+// A toolkit page control (test-only "TPageControl" with "TTabSheet"
+// pages): each sheet gets a page hook that knows its sheet, and paints in
+// the page control's background.
+TEST_F(TabHookTest, ToolkitSheetsGetPageHooks) {
+    TOwnedComponent<TForm> form(TCustomForm::New<TForm>(nullptr));
+    form->SetBounds(0, 0, 300, 240);
+    auto* control = new tabtest::TPageControl(form.get());  // the form owns it
+    control->SetBounds(10, 10, 240, 180);
+    control->SetParent(form.get());
+    control->HandleNeeded();
+    HWND tabs = control->Handle();
+    for (int i = 0; i < 2; ++i) {
+        std::wstring text = L"Sheet " + std::to_wstring(i);
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = text.data();
+        SendMessageW(tabs, TCM_INSERTITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    }
+    RECT display{0, 0, 240, 180};
+    SendMessageW(tabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&display));
+    auto* sheet = new tabtest::TTabSheet(form.get());
+    sheet->SetBounds(display.left, display.top, display.right - display.left, display.bottom - display.top);
+    sheet->SetParent(control);
+    sheet->HandleNeeded();
+    TsCommonData data(control, true);
+    const size_t before = PageWndHooks ? PageWndHooks->size() : 0;
+    {
+        auto hook = MakeHook<TacPageControlWnd>(tabs, &data, manager, L"PAGECONTROL", false);
+        ASSERT_TRUE(PageWndHooks);
+        ASSERT_EQ(PageWndHooks->size(), before + 1);
+        TacPageWnd* pageHook = PageWndHooks->back().get();
+        EXPECT_EQ(pageHook->Page, sheet);
+        EXPECT_EQ(pageHook->CtrlHandle, sheet->Handle());
+        EXPECT_EQ(pageHook->SkinData->SkinSection(), L"CHECKBOX");
+        auto whole = Print(tabs);
+        auto page = Print(sheet->Handle());
+        EXPECT_EQ(At(whole.get(), (display.left + display.right) / 2, (display.top + display.bottom) / 2), kPage[0]);
+        for (POINT p : {POINT{1, 1}, POINT{30, 30}}) EXPECT_EQ(At(page.get(), p.x, p.y), kPage[0]) << p.x << "," << p.y;
+    }
+    FinalizeTabHooks();
     InitializeTabHooks();
 }
 
