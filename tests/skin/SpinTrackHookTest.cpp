@@ -244,6 +244,20 @@ TEST_F(SpinTrackHookTest, AMissingSectionPaintsWithButton) {
     EXPECT_FALSE(extskin::SamePixels(lostBmp.get(), ownBmp.get()));
 }
 
+// Both kinds are made through the hook base's class reference.
+TEST_F(SpinTrackHookTest, MadeThroughTheClassReference) {
+    HWND spin = Child(UPDOWN_CLASSW, 0, 20, 20, 16, 24);
+    THookOwner<> spinHook = HookClass<TacSpinWnd>().Create(spin, nullptr, manager, L"SPEEDBUTTON_SMALL", false);
+    ASSERT_TRUE(dynamic_cast<TacSpinWnd*>(spinHook.get()));
+    EXPECT_EQ(FindHook(spin), spinHook.get());
+    HWND track = Track(0, 160, 44);
+    THookOwner<> trackHook = HookClass<TacTrackWnd>().Create(track, nullptr, manager, L"TRACKBAR", false);
+    auto* kind = dynamic_cast<TacTrackWnd*>(trackHook.get());
+    ASSERT_TRUE(kind);
+    EXPECT_EQ(kind->TickHeight, 4);
+    EXPECT_EQ(FindHook(track), trackHook.get());
+}
+
 // ---- Track bars ---------------------------------------------------------------------
 
 // Whether a pixel lies within tolerance of a colour, channel by channel.

@@ -196,6 +196,25 @@ TEST(RotatedTabFont, Table) {
     }
 }
 
+// The kinds are made through the hook base's class reference; a tab hook
+// given no section takes "PAGECONTROL".
+TEST_F(TabHookTest, MadeThroughTheClassReference) {
+    HWND tabs = Tabs(0, 200, 120, 1);
+    THookOwner<> tab = HookClass<TacTabControlWnd>().Create(tabs, nullptr, manager, L"", false);
+    ASSERT_TRUE(dynamic_cast<TacTabControlWnd*>(tab.get()));
+    EXPECT_EQ(tab->SkinData->SkinSection(), L"PAGECONTROL");
+    EXPECT_EQ(FindHook(tabs), tab.get());
+    tab.reset();
+    THookOwner<> pages = HookClass<TacPageControlWnd>().Create(tabs, nullptr, manager, L"", false);
+    EXPECT_TRUE(dynamic_cast<TacPageControlWnd*>(pages.get()));
+    pages.reset();
+    RegisterPageClass();
+    HWND page = Child(kPageClass, 0, 0, 0, 50, 50);
+    THookOwner<> pageHook = HookClass<TacPageWnd>().Create(page, nullptr, manager, L"CHECKBOX", false);
+    EXPECT_TRUE(dynamic_cast<TacPageWnd*>(pageHook.get()));
+    EXPECT_EQ(FindHook(page), pageHook.get());
+}
+
 // ---- Painting on the control --------------------------------------------------------
 
 // In each position and in button style: the page area in the position's
