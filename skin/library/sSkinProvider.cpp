@@ -43,7 +43,9 @@ bool CheckOwner(TComponent* AOwner) {
     auto* form = dynamic_cast<TCustomForm*>(AOwner);
     if (!form) throw EAbort(kFormsOnly);
     if (form->HasState(csDesigning)) return false;
-    PreviewMode = ParamCount() > 0 && ParamStr(1) == L"/acpreview";
+    std::vector<std::wstring> params;
+    for (int i = 1; i <= ParamCount(); ++i) params.push_back(ParamStr(i));
+    PreviewMode = IsPreviewCommandLine(params);
     auto* existing = reinterpret_cast<TsSkinProvider*>(form->Perform(SM_SKINCMD, SkinCommand(scmGetProvider), 0));
     if (!existing) return false;
     if (existing->RTInit) {
@@ -61,6 +63,10 @@ bool FormLoading(const TCustomForm* form) {
 }
 
 }  // namespace
+
+bool IsPreviewCommandLine(const std::vector<std::wstring>& Params) {
+    return !Params.empty() && Params.front() == L"/acpreview";
+}
 
 // ---- The caption-button classes' plain parts ----
 

@@ -354,6 +354,10 @@ public:
     int TitleIconWidth();
     int TitleIconHeight();
     RECT TitleIconRect();
+    // FSysExHeight for the form's present state: a border window, a zoomed
+    // form and a maximized title (ExMaxHeight, else ExTitleHeight) lower
+    // than SysCaptionHeight + 4.
+    void UpdateSysExHeight();
     // Where MenuLineBmp was taken from the frame cache: the menu line's
     // top-left corner in frame coordinates (from the caption height, the
     // shadow size and the border widths). The line items are painted at
@@ -522,6 +526,10 @@ extern bool MaxChildCreating;
 
 // Repaints the form's frame at once, outside WM_NCPAINT.
 void RepaintFormFrame(TsSkinProvider* Provider);
+
+// Preview mode: "/acpreview" exactly, as the first of the program's
+// parameters.
+bool IsPreviewCommandLine(const std::vector<std::wstring>& Params);
 
 // The caption icon's size for a caption height: 1 up to 8, 8 up to 16,
 // else 16.
