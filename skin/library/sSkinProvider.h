@@ -185,6 +185,9 @@ public:
     // change. InitRT is not consulted.
     static TsSkinProvider* CreateRT(TComponent* AOwner, bool InitRT = true);
     ~TsSkinProvider() override;
+    // Gives the form back its procedure (and the MDI bookkeeping its state)
+    // while the form is still whole.
+    void Destroying() override;
 
     // ---- Fields (private, protected and public of the unit, in order) ----
     TAOR ArOR;
@@ -453,6 +456,8 @@ private:
     // Step 9: takes the form's window procedure over.
     void Attach();
     void AfterConstruction();
+    // The form's part of destruction (once).
+    void Detach();
     void InitMenusOf(TComponent* Owner, bool A);
     bool FormVisible() const;
     // The adapter's and the MDI object's operations (they come with their
@@ -469,6 +474,7 @@ private:
     std::unique_ptr<TsCommonData> ownCommonData_;
     // The form's window procedure was taken over (and must be given back).
     bool attached_ = false;
+    bool detached_ = false;
 };
 
 // The layered window of a skinned form's (or dialog's) extended borders and

@@ -93,6 +93,12 @@ class ProviderTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         shared = std::make_unique<Shared>();
+        // The image of user caption buttons.
+        skingen::MaskRequest titleButton;
+        titleButton.imageCount = 3;
+        titleButton.stateWidth = 16;
+        titleButton.stateHeight = 14;
+        shared->skin.AddImage("GLOBALINFO", "TITLEBUTTON", titleButton);
         ASSERT_TRUE(shared->skin.WriteFolder(shared->dir / L"Test"));
         shared->manager->SetSkinDirectory(shared->dir.path());
         shared->manager->SetSkinName(L"Test");

@@ -18,6 +18,14 @@
 
 namespace {
 
+// What GetWindowRgn says of the window's region (ERROR: none).
+int WindowRegionKind(HWND wnd) {
+    HRGN copy = CreateRectRgn(0, 0, 0, 0);
+    const int kind = GetWindowRgn(wnd, copy);
+    DeleteObject(copy);
+    return kind;
+}
+
 using provtest::FormPtr;
 using provtest::MakeForm;
 using provtest::ProviderTest;
@@ -229,6 +237,7 @@ TEST_F(ProviderTest, UserCaptionButtonsTakeTheSkinsTitleButtonImageAtTheStart) {
     own->BtnData.ImageIndex = 7;
     SendMessageW(form->Handle(), WM_NCHITTEST, 0, 0);
     const int expected = manager->GetMaskIndex(L"GLOBALINFO", L"TITLEBUTTON");
+    ASSERT_GE(expected, 0);
     EXPECT_EQ(p->UserBtnIndex, expected);
     EXPECT_EQ(skinned->BtnData.ImageIndex, expected);
     EXPECT_EQ(own->BtnData.ImageIndex, -1);
@@ -240,6 +249,8 @@ TEST_F(ProviderTest, RemovingTheSkinGivesTheFormItsOwnStyleAndColourBack) {
     p->TitleSkinIndex();
     p->FCommonData->FCacheBmp = std::make_unique<TBitmap>();
     ASSERT_FALSE(HasSysMenu(form.get()));
+    SetWindowRgn(form->Handle(), CreateEllipticRgn(0, 0, 200, 120), FALSE);
+    ASSERT_NE(WindowRegionKind(form->Handle()), ERROR);
     SendMessageW(form->Handle(), SM_SKINCMD, SkinCommand(scmRemoveSkin), reinterpret_cast<LPARAM>(manager));
     EXPECT_TRUE(HasSysMenu(form.get()));
     EXPECT_FALSE(p->HaveSysMenu);
@@ -248,7 +259,7 @@ TEST_F(ProviderTest, RemovingTheSkinGivesTheFormItsOwnStyleAndColourBack) {
     EXPECT_EQ(p->FTitleSkinIndex, -1);
     EXPECT_EQ(p->FCaptionSkinIndex, -1);
     EXPECT_FALSE(p->FCommonData->FCacheBmp);
-    EXPECT_EQ(GetWindowRgn(form->Handle(), nullptr), ERROR);
+    EXPECT_EQ(WindowRegionKind(form->Handle()), ERROR);
     // Another manager's removal leaves the form alone.
     SendMessageW(form->Handle(), SM_SKINCMD, SkinCommand(scmSkinChanged), reinterpret_cast<LPARAM>(manager));
     ASSERT_FALSE(HasSysMenu(form.get()));
@@ -257,11 +268,22 @@ TEST_F(ProviderTest, RemovingTheSkinGivesTheFormItsOwnStyleAndColourBack) {
     EXPECT_FALSE(HasSysMenu(form.get()));
 }
 
-TEST_F(ProviderTest, DrawNonClientAreaOffGivesTheSystemMenuStyleBackAndOnTakesItAgain) {
+std::vector<HWND> themed;
+HRESULT WINAPI RecordTheme(HWND wnd, LPCWSTR app, LPCWSTR ids) {
+    if (!app && !ids) themed.push_back(wnd);
+    return S_OK;
+}
+
+TEST_F(ProviderTest, DrawNonClientAreaOffGivesTheSystemMenuStyleAndThemeBackAndOnTakesThemAgain) {
     FormPtr form = MakeForm();
     auto* p = new TsSkinProvider(form.get());
     ASSERT_FALSE(HasSysMenu(form.get()));
+    const TSetWindowThemeProc savedTheme = SetWindowThemeProc;
+    SetWindowThemeProc = &RecordTheme;
+    themed.clear();
     p->SetDrawNonClientArea(false);
+    SetWindowThemeProc = savedTheme;
+    EXPECT_EQ(themed, std::vector<HWND>{form->Handle()});
     EXPECT_TRUE(HasSysMenu(form.get()));
     EXPECT_FALSE(p->HaveSysMenu);
     p->SetDrawNonClientArea(true);
@@ -274,6 +296,48 @@ TEST_F(ProviderTest, DrawNonClientAreaOffGivesTheSystemMenuStyleBackAndOnTakesIt
     EXPECT_FALSE(q->HaveSysMenu);
     q->SetDrawNonClientArea(false);
     EXPECT_FALSE(HasSysMenu(plain.get()));
+}
+
+// The form's menus, and those of a frame on it, are drawn by the skin while
+// it is on: the main menu's top items as the menu line, the rest as popups.
+TEST_F(ProviderTest, TheFormsMenusAreSkinnedWithItAndGivenBackWithoutIt) {
+    FormPtr form = MakeForm();
+    auto* mainMenu = new TMainMenu(form.get());
+    auto* top = new TMenuItem(mainMenu);
+    top->SetCaption(L"File");
+    auto* sub = new TMenuItem(mainMenu);
+    sub->SetCaption(L"Open");
+    top->Add(sub);
+    mainMenu->Items()->Add(top);
+    form->SetMenu(mainMenu);
+    auto* popup = new TPopupMenu(form.get());
+    auto* popupItem = new TMenuItem(popup);
+    popupItem->SetCaption(L"Copy");
+    popup->Items()->Add(popupItem);
+    auto* frame = new TFrame(form.get());
+    auto* framePopup = new TPopupMenu(frame);
+    auto* frameItem = new TMenuItem(framePopup);
+    frameItem->SetCaption(L"Paste");
+    framePopup->Items()->Add(frameItem);
+    ASSERT_TRUE(manager->IsDefault());
+
+    auto* p = new TsSkinProvider(form.get());
+    EXPECT_TRUE(mainMenu->OwnerDraw());
+    EXPECT_TRUE(top->OnAdvancedDrawItem);
+    EXPECT_TRUE(sub->OnAdvancedDrawItem);
+    EXPECT_TRUE(popup->OwnerDraw());
+    EXPECT_TRUE(popupItem->OnAdvancedDrawItem);
+    EXPECT_TRUE(framePopup->OwnerDraw());
+    EXPECT_TRUE(frameItem->OnAdvancedDrawItem);
+    EXPECT_TRUE(p->MenusInitialized);
+
+    SendMessageW(form->Handle(), SM_SKINCMD, SkinCommand(scmRemoveSkin), reinterpret_cast<LPARAM>(manager));
+    EXPECT_FALSE(mainMenu->OwnerDraw());
+    EXPECT_FALSE(top->OnAdvancedDrawItem);
+    EXPECT_FALSE(sub->OnAdvancedDrawItem);
+    EXPECT_FALSE(popup->OwnerDraw());
+    EXPECT_FALSE(popupItem->OnAdvancedDrawItem);
+    EXPECT_FALSE(framePopup->OwnerDraw());
 }
 
 TEST_F(ProviderTest, UseGlobalColorSwitchesBetweenTheSkinsColourAndButtonFace) {
@@ -371,7 +435,15 @@ TEST_F(ProviderTest, TheMDIMainFormsProviderIsKnownUntilItGoes) {
     EXPECT_TRUE(mainProvider->FCommonData->BGChanged);
     EXPECT_EQ(mainProvider->FLinesCount, -1);
     EXPECT_EQ(MDISkinProvider, mainProvider);
+    // Likewise when the child form goes with its provider.
+    new TsSkinProvider(child.get());
+    mainProvider->FCommonData->BGChanged = false;
+    mainProvider->FLinesCount = 1;
+    TForm* gone = child.get();
     child.reset();
+    EXPECT_TRUE(mainProvider->FCommonData->BGChanged);
+    EXPECT_EQ(mainProvider->FLinesCount, -1);
+    EXPECT_FALSE(IsSkinnedForm(gone));
 
     mainProvider->Free();
     EXPECT_EQ(MDISkinProvider, nullptr);
