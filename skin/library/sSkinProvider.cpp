@@ -87,6 +87,35 @@ TacAddedTitle::TacAddedTitle() : FFont(std::make_unique<TFont>()) { FFont->SetCo
 
 TacAddedTitle::~TacAddedTitle() = default;
 
+// ---- The published properties ----
+
+const TPropTable TsSkinProvider::ClassProps = [] {
+    using P = TsSkinProvider;
+    static const TPropInfo props[] = {
+        ObjProp<&P::AddedTitle>(L"AddedTitle"),
+        OrdProp<&P::AllowExtBorders, &P::SetAllowExtBorders>(L"AllowExtBorders"),
+        OrdProp<&P::AllowBlendOnMoving, &P::SetAllowBlendOnMoving>(L"AllowBlendOnMoving"),
+        OrdProp<&P::CaptionAlignment, &P::SetCaptionAlignment>(L"CaptionAlignment"),
+        OrdProp<&P::DrawNonClientArea, &P::SetDrawNonClientArea>(L"DrawNonClientArea"),
+        ObjProp<&P::SkinData>(L"SkinData"),
+        OrdProp<&P::GripMode, &P::SetGripMode>(L"GripMode"),
+        OrdProp<&P::MakeSkinMenu, &P::SetMakeSkinMenu>(L"MakeSkinMenu"),
+        StrProp<&P::MenuLineSkin, &P::SetMenuLineSkin>(L"MenuLineSkin"),
+        OrdProp<&P::ResizeMode, &P::SetResizeMode>(L"ResizeMode"),
+        OrdProp<&P::ScreenSnap, &P::SetScreenSnap>(L"ScreenSnap"),
+        OrdProp<&P::SnapBuffer, &P::SetSnapBuffer>(L"SnapBuffer"),
+        OrdProp<&P::ShowAppIcon, &P::SetShowAppIcon>(L"ShowAppIcon"),
+        ObjProp<&P::TitleButtons>(L"TitleButtons"),
+        ObjProp<&P::TitleIcon>(L"TitleIcon"),
+        StrProp<&P::TitleSkin, &P::SetTitleSkin>(L"TitleSkin"),
+        OrdProp<&P::UseGlobalColor, &P::SetUseGlobalColor>(L"UseGlobalColor"),
+        EventProp<&P::FOnAfterAnimation>(L"OnAfterAnimation"),
+        EventProp<&P::FOnExtHitTest>(L"OnExtHitTest"),
+        EventProp<&P::FOnSkinItem>(L"OnSkinItem"),
+    };
+    return TPropTable{&TComponent::ClassProps, props};
+}();
+
 // ---- Creation ----
 
 TsSkinProvider::TsSkinProvider(TComponent* AOwner) : TsSkinProvider(AOwner, false, CheckOwner(AOwner)) {}

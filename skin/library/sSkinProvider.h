@@ -313,6 +313,10 @@ public:
     // Rows of the menu line (measured once, kept in FLinesCount).
     int LinesCount();
 
+    // The published properties.
+    static const TPropTable ClassProps;
+    const TPropTable* PropTable() const override { return &ClassProps; }
+
     // ---- Life cycle ----
     // First full initialisation with a skin.
     void LoadInit();

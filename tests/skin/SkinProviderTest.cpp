@@ -111,6 +111,46 @@ TEST_F(ProviderTest, DefaultsOfAFreshProvider) {
     EXPECT_EQ(button->BtnData.GlowID, -1);
 }
 
+TEST_F(ProviderTest, PublishedPropertiesAreReadAndWrittenByName) {
+    FormPtr form = MakeForm();
+    auto* p = new TsSkinProvider(form.get());
+    struct Row {
+        const wchar_t* name;
+        int64_t initial, written;
+    };
+    const Row rows[] = {
+        {L"AllowExtBorders", 1, 0},
+        {L"AllowBlendOnMoving", 1, 0},
+        {L"CaptionAlignment", taLeftJustify, taCenter},
+        {L"DrawNonClientArea", 1, 0},
+        {L"GripMode", gmNone, gmRightBottom},
+        {L"MakeSkinMenu", 0, 1},
+        {L"ResizeMode", rmStandard, rmBorder},
+        {L"ScreenSnap", 0, 1},
+        {L"SnapBuffer", 10, 4},
+        {L"ShowAppIcon", 1, 0},
+        {L"UseGlobalColor", 1, 0},
+    };
+    for (const Row& row : rows) {
+        const std::wstring name = row.name;
+        SCOPED_TRACE(std::string(name.begin(), name.end()));
+        EXPECT_EQ(ReadOrdProp(p, row.name), row.initial);
+        EXPECT_TRUE(WriteOrdProp(p, row.name, row.written));
+        EXPECT_EQ(ReadOrdProp(p, row.name), row.written);
+    }
+    EXPECT_FALSE(p->DrawNonClientArea());  // through the writer: the system menu style is back
+    EXPECT_TRUE(HasSysMenu(form.get()));
+    EXPECT_TRUE(WriteStrProp(p, L"TitleSkin", L"CAPTION"));
+    EXPECT_EQ(p->TitleSkin(), L"CAPTION");
+    EXPECT_TRUE(WriteStrProp(p, L"MenuLineSkin", L"MAINMENU"));
+    EXPECT_EQ(ReadStrProp(p, L"MenuLineSkin"), L"MAINMENU");
+    for (const wchar_t* object : {L"AddedTitle", L"SkinData", L"TitleButtons", L"TitleIcon"})
+        EXPECT_TRUE(p->PropExists(object));
+    for (const wchar_t* event : {L"OnAfterAnimation", L"OnExtHitTest", L"OnSkinItem"})
+        EXPECT_TRUE(p->PropExists(event));
+    EXPECT_FALSE(p->PropExists(L"LinesCount"));  // public, not published
+}
+
 TEST_F(ProviderTest, APreparedFormLosesItsSystemMenuStyleAndTakesTheSkinsColour) {
     FormPtr form = MakeForm();
     ASSERT_TRUE(HasSysMenu(form.get()));
