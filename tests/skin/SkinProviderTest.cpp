@@ -489,6 +489,22 @@ TEST_F(ProviderTest, TheMDIMainFormsProviderIsKnownUntilItGoes) {
     EXPECT_EQ(MDISkinProvider, nullptr);
 }
 
+TEST_F(ProviderTest, AManagerOnTheFormIsTakenOnlyWhenTheSkinDataHasNone) {
+    FormPtr form = MakeForm();
+    auto* p = new TsSkinProvider(form.get());
+    ASSERT_EQ(p->FCommonData->FSkinManager, nullptr);
+    // The default manager serves the skin data: a manager put on the form is not taken.
+    auto* second = new TsSkinManager(form.get());
+    EXPECT_EQ(p->FCommonData->FSkinManager, nullptr);
+    EXPECT_EQ(DefaultSkinManager, manager);
+    // The skin data's own manager that goes is forgotten.
+    p->FCommonData->SetSkinManager(second);
+    ASSERT_EQ(p->FCommonData->FSkinManager, second);
+    second->Free();
+    EXPECT_EQ(p->FCommonData->FSkinManager, nullptr);
+    EXPECT_EQ(p->FCommonData->SkinManager(), manager);
+}
+
 TEST(PreviewMode, OnlyTheFirstParameterWrittenExactly) {
     struct Row {
         std::vector<std::wstring> params;
