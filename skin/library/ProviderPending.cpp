@@ -1,6 +1,6 @@
 // The simplest bodies of the provider's members whose full behaviour comes
 // with the frame painting, the caption buttons, the region and border
-// window, the system menu, the control adapter and the MDI object. Each
+// window, the control adapter and the MDI object. Each
 // goes from here when its real body is written.
 #include <windows.h>
 
@@ -45,11 +45,6 @@ void TsSkinProvider::UpdateRegion(bool) {}
 void TsSkinProvider::UpdateBorderForm(bool Active) {
     if (!Active) BorderForm.reset();
 }
-
-// The system menu: none is made yet.
-void TsSkinProvider::CreateSystemMenu() {}
-void TsSkinProvider::UpdateSystemMenuItems(bool) {}
-void TsSkinProvider::UpdateSystemMenuGlyphs() {}
 
 // The control adapter: none is made yet, so there is nothing to free.
 void TsSkinProvider::CreateAdapter() {}
