@@ -9,8 +9,6 @@
 #include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/graphics/LayeredWindows.h"
 
-TBorderFormMaker MakeBorderForm = nullptr;
-
 namespace {
 
 using UniqueRgn = UniqueGdiObject<HRGN>;

@@ -13,9 +13,9 @@
 class TacBorderForm;
 class TsSkinProvider;
 
-// Makes the border window of a provider (its owner, skin data and place are
-// set by the caller). Null makes none: until the border window's own unit
-// sets it, a provider asked for one keeps its frame in its own window.
+// Makes the border window of a provider (its skin data and place are set by
+// the caller): a TacBorderForm over the provider (BorderWindow.cpp). Tests
+// may put a stand-in here; null makes none.
 using TBorderFormMaker = std::unique_ptr<TacBorderForm> (*)(TsSkinProvider* Provider);
 extern TBorderFormMaker MakeBorderForm;
 
