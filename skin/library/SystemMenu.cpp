@@ -260,6 +260,12 @@ void TsSystemMenu::UpdateGlyphs() {}
 void TsSystemMenu::MakeSkinItems() {
     TsSkinManager* manager = FOwner && FOwner->FCommonData ? FOwner->FCommonData->SkinManager() : nullptr;
     if (!manager) return;
+    // A submenu made for an earlier drop goes first, with its separator.
+    TMenuItem* items = Items();
+    if (items->Count() > 0 && items->Items(0)->Name() == L"SkinSelectItem") {
+        items->Items(0)->Free();
+        if (items->Count() > 0 && items->Items(0)->IsLine()) items->Items(0)->Free();
+    }
     TStringList names;
     manager->GetSkinNames(names, stAllSkins);
     if (names.Count() == 0) return;

@@ -63,7 +63,8 @@ public:
     // The standard items carry no glyphs: nothing to do.
     void UpdateGlyphs();
     // Inserts the skin submenu "SkinSelectItem" at the top, one radio item
-    // per skin the manager lists, a new column every 20 skins.
+    // per skin the manager lists, a new column every 20 skins; one made
+    // before goes first.
     void MakeSkinItems();
 
     bool VisibleRestore();

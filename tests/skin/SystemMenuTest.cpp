@@ -344,6 +344,22 @@ TEST_F(SkinSubmenu, FortyFiveSkinsMakeThreeColumns) {
     EXPECT_EQ((std::vector<int>{20, 40}), breaks);
 }
 
+// Made again for each drop: the old submenu and its separator go first.
+TEST_F(SkinSubmenu, MadeAgainReplacesTheOldOne) {
+    AddSkins(3);
+    menu->MakeSkinItems();
+    own->InternalSkins()->Add()->SetName(L"Late");
+    menu->MakeSkinItems();
+    EXPECT_EQ((std::vector<std::wstring>{L"SkinSelectItem", L"-", L"acIR", L"acIM", L"acIS", L"acIN", L"acIX", L"-",
+                                         L"acIC"}),
+              Names());
+    TMenuItem* root = menu->Items()->Items(0);
+    ASSERT_EQ(4, root->Count());
+    int late = 0;
+    for (int i = 0; i < root->Count(); ++i) late += root->Items(i)->Caption() == L"Late";
+    EXPECT_EQ(1, late);
+}
+
 TEST_F(SkinSubmenu, NothingWithoutSkinsOrManager) {
     menu->MakeSkinItems();
     EXPECT_EQ(L"acIR", menu->Items()->Items(0)->Name());
