@@ -435,6 +435,30 @@ void TacBorderForm::StretchOnDoubleClick(int HitCode) {
     }
 }
 
+// A hide of the window while its owner hides: kept while the owner's
+// minimize animation runs or its snapshot is held; when forms hide with an
+// animation, the window takes the owner's frame image and stays shown for
+// the owner's hide animation (which then holds the snapshot).
+bool TacBorderForm::HoldForHiding(const TMessage& Message) {
+    if (!sp || !sp->Form || !LayeredWindowsAvailable() || AnimationInProgress || !sp->FDrawNonClientArea) return false;
+    if (Message.WParam != 0 || Message.LParam >= 2) return false;
+    if (sp->FormState & (kfsMinimizing | kfsHideSnapshot)) return true;
+    TsSkinManager* manager = SkinData ? SkinData->SkinManager() : nullptr;
+    TBitmap* cache = SkinData ? SkinData->FCacheBmp.get() : nullptr;
+    if (!manager || !cache) return false;
+    const TacFormHide* hide = manager->AnimEffects()->FormHide();
+    if (!hide->Active() || hide->Time() == 0 || manager->ShowState == saMinimize) return false;
+    sp->FormState |= kfsHideSnapshot;
+    ExBorderShowing = true;
+    const HWND wnd = AForm->Handle();
+    ApplyLayeredBitmap(wnd, cache, sp->Form->AlphaBlend() ? sp->Form->AlphaBlendValue() : 255, nullptr);
+    SetWindowRgn(wnd, MakeRgn(0, 0), FALSE);
+    SetWindowPos(wnd, nullptr, 0, 0, 0, 0,
+                 SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE |
+                     SWP_NOOWNERZORDER | SWP_NOSENDCHANGING);
+    return true;
+}
+
 void TacBorderForm::BorderProc(TMessage& Message) {
     const HWND owner = OwnerHandle();
     auto toOwner = [&](WPARAM wParam) {
@@ -444,10 +468,7 @@ void TacBorderForm::BorderProc(TMessage& Message) {
         case WM_ERASEBKGND:
         case WM_NCPAINT: Message.Result = 0; return;
         case WM_SHOWWINDOW:
-            // A hide while the owner's minimize animation runs or its snapshot
-            // is held leaves the window shown.
-            if (sp && LayeredWindowsAvailable() && !AnimationInProgress && sp->FDrawNonClientArea &&
-                Message.WParam == 0 && Message.LParam < 2 && (sp->FormState & (kfsMinimizing | kfsHideSnapshot))) {
+            if (HoldForHiding(Message)) {
                 Message.Result = 0;
                 return;
             }

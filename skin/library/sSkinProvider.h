@@ -549,6 +549,7 @@ public:
 private:
     int FindButton(POINT P);
     void StretchOnDoubleClick(int HitCode);
+    bool HoldForHiding(const TMessage& Message);
     void PassToWindowBeneath(TMessage& Message);
 };
 

@@ -106,6 +106,47 @@ TEST_F(BorderWindowShown, ShowsTheCacheAroundTheForm) {
     EXPECT_EQ(90, spy.Calls()[1].blend.SourceConstantAlpha);
 }
 
+// Told to hide with its owner: kept shown while the owner minimizes with
+// its animation; taking the owner's frame image when forms hide animated;
+// hidden otherwise.
+TEST_F(BorderWindowShown, HidingWithTheOwner) {
+    snaptest::LayeredSpy spy;
+    border->UpdateExBordersPos(true, 255);
+    const HWND wnd = border->AForm->Handle();
+    ASSERT_TRUE(IsWindowVisible(wnd));
+    TacFormHide* hide = manager->AnimEffects()->FormHide();
+    const bool wasActive = hide->Active();
+    const WORD wasTime = hide->Time();
+    const auto parentClosing = [&] { SendMessageW(wnd, WM_SHOWWINDOW, FALSE, SW_PARENTCLOSING); };
+
+    provider->FormState = kfsMinimizing;
+    spy.Calls().clear();
+    parentClosing();
+    EXPECT_TRUE(IsWindowVisible(wnd));
+    EXPECT_TRUE(spy.Calls().empty());
+
+    provider->FormState = 0;
+    hide->SetActive(true);
+    hide->SetTime(150);
+    form->SetAlphaBlend(true);
+    form->SetAlphaBlendValue(120);
+    parentClosing();
+    EXPECT_TRUE(IsWindowVisible(wnd));
+    EXPECT_TRUE(provider->FormState & kfsHideSnapshot);
+    EXPECT_TRUE(border->ExBorderShowing);
+    ASSERT_EQ(1u, spy.Calls().size());
+    EXPECT_EQ(120, spy.Calls()[0].blend.SourceConstantAlpha);
+    EXPECT_EQ(kCachePixel, spy.Calls()[0].Pixel(10, 10));
+
+    provider->FormState = 0;
+    border->ExBorderShowing = false;
+    hide->SetActive(false);
+    parentClosing();
+    EXPECT_FALSE(IsWindowVisible(wnd));
+    hide->SetActive(wasActive);
+    hide->SetTime(wasTime);
+}
+
 // A hidden form gives the window up and asks for a new frame.
 TEST_F(BorderWindowShown, AHiddenFormGivesTheWindowUp) {
     snaptest::LayeredSpy spy;
