@@ -464,8 +464,6 @@ void TsSkinProvider::SetAllowExtBorders(bool Value) {
 
 // ---- The border window's owner queries ----
 
-TacBorderForm::~TacBorderForm() = default;
-
 HWND TacBorderForm::OwnerHandle() const {
     if (sp) return sp->Form && sp->Form->HandleAllocated() ? sp->Form->Handle() : nullptr;
     return DialogOwner ? DialogOwner->CtrlHandle : nullptr;

@@ -482,10 +482,17 @@ private:
 };
 
 // The layered window of a skinned form's (or dialog's) extended borders and
-// shadow.
+// shadow: a non-activating tool window around the owner that shows the
+// owner's frame cache (frame, title, shadow) with per-pixel alpha, with a
+// hole over the owner's client area. Its behaviour is in BorderWindow.cpp.
 class TacBorderForm : public TPersistent {
 public:
+    // For stand-ins: no owner and no window.
     TacBorderForm() = default;
+    // Create: the owner is a provider (sp) or a dialog hook; makes the
+    // window (CreateNewForm). The owner sets SkinData afterwards.
+    explicit TacBorderForm(TsSkinProvider* AOwner);
+    explicit TacBorderForm(TacDialogWnd* AOwner);
     ~TacBorderForm() override;
 
     // The border window itself, owned.
@@ -497,6 +504,10 @@ public:
     // Re-entry guard of UpdateExBordersPos; also set while a hide animation
     // holds the window.
     bool ExBorderShowing = false;
+    // A mouse message over the shadow is being passed to the window beneath.
+    bool acInMouseMsg = false;
+    // Kept for the owner's painter.
+    std::unique_ptr<TBitmap> ShadowTemplate;
     // The owner: a provider, or else a dialog hook.
     TsSkinProvider* sp = nullptr;
     TacDialogWnd* DialogOwner = nullptr;
@@ -508,16 +519,42 @@ public:
     HWND OwnerHandle() const;
     // The owner's caption height (0 without owner).
     int CaptionHeight(bool CheckSkin) const;
+    // The owner's FormState bits (0 for a dialog).
+    uint32_t OwnerFormState() const;
+    // The owner's menu-line height (0 for a dialog).
+    int MenuHeight() const;
+    // The caption icon's rectangle in frame coordinates (empty for a dialog).
+    RECT IconRect() const;
+    // The manager's shadow widths per side.
+    RECT ShadowSize() const;
+    // Where the owner's window starts inside the border window.
+    int OffsetX();
 
     // The owner's whole-frame painter.
-    virtual void PaintAll() = 0;
-    // The border window's region for that size.
-    virtual HRGN MakeRgn(int NewWidth, int NewHeight) = 0;
-    virtual void CreateNewForm() = 0;
+    virtual void PaintAll();
+    // The border window's region for that size (0, 0: the present size).
+    virtual HRGN MakeRgn(int NewWidth, int NewHeight);
+    virtual void CreateNewForm();
     // Where the owner's window starts inside the border window, vertically.
-    virtual int OffsetY() = 0;
+    virtual int OffsetY();
     // Places and (with Redraw) repaints the border window at that alpha.
-    virtual void UpdateExBordersPos(bool Redraw, BYTE Blend) = 0;
+    virtual void UpdateExBordersPos(bool Redraw, BYTE Blend);
+
+    // The border window's window procedure.
+    void BorderProc(TMessage& Message);
+    // The hit code at the message's screen point: a caption button, an edge,
+    // the caption, the icon, the menu line, the size grip, or -1.
+    int Ex_WMNCHitTest(TMessage& Message);
+    // Sets the cursor of the edge under the mouse; false when not handled.
+    bool Ex_WMSetCursor(TMessage& Message);
+    // Whether the message's point lies over the shadow margins.
+    bool MouseAboveTheShadow(const TMessage& Message);
+
+private:
+    int FindButton(POINT P);
+    void StretchOnDoubleClick(int HitCode);
+    bool HoldForHiding(const TMessage& Message);
+    void PassToWindowBeneath(TMessage& Message);
 };
 
 // The provider of the MDI main form; null until a provider hooks an MDI
