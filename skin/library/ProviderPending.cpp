@@ -8,17 +8,12 @@
 #include "skin/library/sSkinManager.h"
 #include "skin/library/sSkinProvider.h"
 
-// Frame painting: nothing is painted yet.
-void TsSkinProvider::PaintFrameCache() {}
-
-void RepaintFormFrame(TsSkinProvider* Provider) {
-    if (Provider && Provider->Form && Provider->Form->HandleAllocated())
-        RedrawWindow(Provider->Form->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
-}
-
 // Caption buttons: no images are looked up and no button animates yet.
 void TsSkinProvider::UpdateButtonIndexes() {}
 void TsSkinProvider::FreeButtonAnimations() {}
+void TsSkinProvider::PaintCaptionButtons() {}
+int TsSkinProvider::ButtonsAreaWidth() { return 0; }
+int TsSkinProvider::VisibleSysButtonCount() { return 0; }
 
 // Region and border window: the form keeps a rectangular window and gets
 // no border window.
