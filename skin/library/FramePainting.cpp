@@ -493,7 +493,9 @@ void TsSkinProvider::PaintCaptionText(int W, int CB) {
     const int state = TitleState(this, manager);
     const int title = TitleSkinIndex();
 
-    if (showMain) {
+    // An empty caption draws nothing, not even the "CAPTION" section's
+    // plate around it.
+    if (showMain && !caption.empty()) {
         dc = canvas->Handle();
         RECT measured = r;
         DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &measured, flags | DT_CALCRECT);

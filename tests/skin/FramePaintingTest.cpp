@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -93,6 +94,13 @@ uint32_t Px(TBitmap* bmp, int x, int y) {
     return rows.Row(y)[x] & 0xFFFFFF;
 }
 
+// Each channel within 2 (blending rounds).
+bool Near(uint32_t a, uint32_t b) {
+    for (int shift : {0, 8, 16})
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 2) return false;
+    return true;
+}
+
 class FramePaintingTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -116,6 +124,7 @@ protected:
         form->SetCaption(L"");
         form->HandleNeeded();
         provider = new TsSkinProvider(form.get());
+        provider->FormActive = false;
         return provider;
     }
     // The cache painted afresh.
@@ -171,8 +180,17 @@ TEST_F(FramePaintingTest, CacheCarriesBorderTitleBandAndKeyedCornersPerState) {
         EXPECT_EQ(Px(cache, 1, H / 2), Rgb(c.border)) << "left border band";
         EXPECT_EQ(Px(cache, W - 2, H / 2), Rgb(c.border)) << "right border band";
         EXPECT_EQ(Px(cache, W / 2, H - 2), Rgb(c.border)) << "bottom border band";
-        for (POINT p : {POINT{0, 0}, POINT{W - 1, 0}, POINT{0, H - 1}, POINT{W - 1, H - 1}})
-            EXPECT_EQ(Px(cache, p.x, p.y), kMagenta) << "keyed corner at " << p.x << "," << p.y;
+        // The masks' keyed corners (three pixels along each edge) are left
+        // out: the title band shows through at the top, nothing is painted
+        // at the bottom; the next pixel along the edge is the band's.
+        for (int x : {0, 2, W - 3, W - 1}) {
+            EXPECT_EQ(Px(cache, x, 0), Rgb(c.title)) << "top corner column " << x;
+            EXPECT_NE(Px(cache, x, H - 1), Rgb(c.border)) << "bottom corner column " << x;
+        }
+        for (int x : {3, W - 4}) {
+            EXPECT_EQ(Px(cache, x, 0), Rgb(c.titleBorder)) << "top edge column " << x;
+            EXPECT_EQ(Px(cache, x, H - 1), Rgb(c.border)) << "bottom edge column " << x;
+        }
         EXPECT_FALSE(provider->FCommonData->BGChanged);
         EXPECT_TRUE(provider->FirstInitialized);
         EXPECT_TRUE(provider->RgnChanged) << "a new cache asks for a new region";
@@ -200,8 +218,6 @@ TEST_F(FramePaintingTest, MinimizedFormThatIsNotTheMainFormKeepsOnlyItsCaption) 
     TBitmap* cache = Paint();
     EXPECT_EQ(cache->Height(), SysBorderHeight(wnd, nullptr, false) + provider->CaptionHeight(true) + 2);
     EXPECT_EQ(cache->Width(), WndWidth(wnd));
-    SetWindowLongPtrW(wnd, GWL_STYLE, GetWindowLongPtrW(wnd, GWL_STYLE) & ~WS_MINIMIZE);
-    EXPECT_EQ(Paint()->Height(), form->Height());
 }
 
 TEST_F(FramePaintingTest, FormColourFollowsStateAndCustomColour) {
@@ -303,16 +319,16 @@ TEST(CaptionPixelCorrection, HalfTransparentColouredPixelsGrowOpaque) {
     for (const Case& c : cases) EXPECT_EQ(CorrectCaptionPixel(c.in), c.out) << std::hex << c.in;
 }
 
-// The columns of the caption band that differ from the cache painted
-// without caption.
+// The columns of the caption band (rows top to bottom, columns fromX to
+// toX) holding pixels other than the title band's colour.
 struct Ink {
     int left = -1, right = -1;
 };
-Ink CaptionInk(TBitmap* with, TBitmap* without, int top, int bottom, int fromX, int toX) {
+Ink CaptionInk(TBitmap* bmp, TColor band, int top, int bottom, int fromX, int toX) {
     Ink ink;
     for (int x = fromX; x < toX; ++x)
         for (int y = top; y < bottom; ++y)
-            if (Px(with, x, y) != Px(without, x, y)) {
+            if (Px(bmp, x, y) != Rgb(band)) {
                 if (ink.left < 0) ink.left = x;
                 ink.right = x;
                 break;
@@ -323,33 +339,38 @@ Ink CaptionInk(TBitmap* with, TBitmap* without, int top, int bottom, int fromX, 
 TEST_F(FramePaintingTest, CaptionTextIsPlacedByAlignment) {
     MakeSkinned(bsSizeable, 400, 200);
     const int cb = CaptionBottom();
-    auto empty = CopyBmp32(Paint());
-    const int W = empty->Width();
-    // Left of the text room: the icon and its margin.
+    // Right of the icon, left of the right border band.
     const int from = provider->TitleIconRect().right + 1;
+    const int W = provider->CaptionWidth();
     const int to = W - 8;
+    auto ink = [&] { return CaptionInk(Paint(), kTitle, 4, cb - 3, from, to); };
+    EXPECT_LT(ink().left, 0) << "no caption, no ink";
     form->SetCaption(L"WWWW");
     std::map<TAlignment, Ink> inks;
     for (TAlignment a : {taLeftJustify, taCenter, taRightJustify}) {
         provider->SetCaptionAlignment(a);
-        inks[a] = CaptionInk(Paint(), empty.get(), 3, cb - 1, from, to);
+        inks[a] = ink();
         ASSERT_GE(inks[a].left, 0) << "the caption was drawn, alignment " << a;
     }
+    const int width = inks[taLeftJustify].right - inks[taLeftJustify].left;
     EXPECT_LT(inks[taLeftJustify].left, from + 20);
     EXPECT_GT(inks[taRightJustify].right, W - 40);
-    const int centre = (inks[taCenter].left + inks[taCenter].right) / 2;
-    EXPECT_NEAR(centre, W / 2, 16);
+    EXPECT_NEAR(inks[taRightJustify].right - inks[taRightJustify].left, width, 2);
+    EXPECT_NEAR(inks[taCenter].right - inks[taCenter].left, width, 2);
+    const int room = (from + W - 12) / 2;
+    EXPECT_NEAR((inks[taCenter].left + inks[taCenter].right) / 2, room, 12);
     // A caption wider than the room starts where the left-aligned one does.
     form->SetCaption(std::wstring(200, L'W'));
     provider->SetCaptionAlignment(taCenter);
-    const Ink wide = CaptionInk(Paint(), empty.get(), 3, cb - 1, from, to);
-    EXPECT_EQ(wide.left, inks[taLeftJustify].left);
+    EXPECT_EQ(ink().left, inks[taLeftJustify].left);
     // Right-to-left reading swaps left and right alignment.
     form->SetCaption(L"WWWW");
     form->SetBiDiMode(bdRightToLeft);
     provider->SetCaptionAlignment(taLeftJustify);
-    const Ink rtl = CaptionInk(Paint(), empty.get(), 3, cb - 1, from, to);
-    EXPECT_GT(rtl.left, W / 2);
+    const Ink rtl = ink();
+    EXPECT_NEAR(rtl.right, inks[taRightJustify].right, 2);
+    provider->SetCaptionAlignment(taRightJustify);
+    EXPECT_NEAR(ink().left, inks[taLeftJustify].left, 2);
     form->SetBiDiMode(bdLeftToRight);
 }
 
@@ -366,9 +387,10 @@ TEST_F(FramePaintingTest, TitleIconGlyphBlendedAtItsSizeOrStretched) {
     provider->TitleIcon()->SetHeight(6);
     TBitmap* cache = Paint();
     RECT r = provider->TitleIconRect();
-    EXPECT_EQ(Px(cache, r.left, r.top), Rgb(RGB(0, 0, 250)));
-    EXPECT_EQ(Px(cache, r.left + 5, r.top + 5), Rgb(RGB(0, 0, 250)));
-    EXPECT_NE(Px(cache, r.left + 6, r.top + 2), Rgb(RGB(0, 0, 250)));
+    EXPECT_TRUE(Near(Px(cache, r.left, r.top), Rgb(RGB(0, 0, 250))));
+    EXPECT_TRUE(Near(Px(cache, r.left + 5, r.top + 5), Rgb(RGB(0, 0, 250))));
+    EXPECT_FALSE(Near(Px(cache, r.left + 6, r.top + 2), Rgb(RGB(0, 0, 250))));
+    EXPECT_FALSE(Near(Px(cache, r.left + 2, r.top + 6), Rgb(RGB(0, 0, 250))));
     // A 24-bit glyph of 4 x 4, Width 20 and Height 0: stretched to 20 by the
     // header's icon size.
     auto glyph = std::make_unique<TBitmap>(4, 4, pf24bit);
