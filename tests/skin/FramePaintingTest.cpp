@@ -37,6 +37,7 @@ constexpr TColor kBorder0 = RGB(0x90, 0x20, 0x20), kBorder1 = RGB(0x20, 0x90, 0x
 constexpr TColor kTitle = RGB(0x10, 0x40, 0xA0), kTitleHot = RGB(0xA0, 0x40, 0x10);
 constexpr TColor kTitleBorder0 = RGB(0x60, 0x60, 0x10), kTitleBorder1 = RGB(0x10, 0x60, 0x60);
 constexpr TColor kLine = RGB(0x44, 0x88, 0x22), kLineHot = RGB(0x22, 0x88, 0x44);
+constexpr TColor kTitleFont = RGB(0xF0, 0xF0, 0x00), kTitleHotFont = RGB(0x00, 0xF0, 0xF0);
 constexpr TColor kGrip = RGB(0xE0, 0xD0, 0x01);
 constexpr uint32_t kMagenta = 0xFF00FF;
 
@@ -64,6 +65,8 @@ skingen::SkinGenerator FrameSkin() {
     skin.Set("FORMTITLE", "STATES", 2);
     skin.Set("FORMTITLE", "COLOR", kTitle);
     skin.Set("FORMTITLE", "HOTCOLOR", kTitleHot);
+    skin.Set("FORMTITLE", "FONTCOLOR", kTitleFont);
+    skin.Set("FORMTITLE", "HOTFONTCOLOR", kTitleHotFont);
     border.stateWidth = border.stateHeight = 18;
     border.wl = border.wt = border.wr = border.wb = 3;
     border.colors = {kTitleBorder0, kTitleBorder1};
@@ -87,6 +90,14 @@ skingen::SkinGenerator FrameSkin() {
 }
 
 uint32_t Rgb(TColor c) { return skingen::ArgbOfColor(c) & 0xFFFFFF; }
+
+int Count(TBitmap* bmp, const RECT& r, TColor color) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            n += Rows32(bmp).Inside(x, y) && (Rows32(bmp).Row(y)[x] & 0xFFFFFF) == Rgb(color);
+    return n;
+}
 
 uint32_t Px(TBitmap* bmp, int x, int y) {
     Rows32 rows(bmp);
@@ -264,6 +275,50 @@ TEST_F(FramePaintingTest, MenuLineIsPaintedBelowTheCaptionAndKeptForItsItems) {
     }
 }
 
+TEST_F(FramePaintingTest, OneMenuItemIsRepaintedInTheCacheOnlyForTheFormsMenu) {
+    MakeSkinned();
+    AddMenu();
+    TBitmap* cache = Paint();
+    const int cb = CaptionBottom(), mh = provider->MenuHeight();
+    const RECT r{12, cb, 62, cb + mh};
+    const TColor hot = shared->skin.Color("MENUITEM", "HOTCOLOR");
+    ASSERT_EQ(Count(cache, r, hot), 0);
+    TOwnedComponent<TPopupMenu> popup(new TPopupMenu(nullptr));
+    auto* other = new TMenuItem(popup.get());
+    other->SetCaption(L"Other");
+    popup->Items()->Add(other);
+    TOwnerDrawState selected;
+    selected.Include(odSelected);
+    provider->RepaintMenuItem(other, r, static_cast<int>(selected.Bits));
+    EXPECT_EQ(Count(cache, r, hot), 0) << "an item of another menu is left alone";
+    provider->RepaintMenuItem(form->Menu()->Items()->Items(0), r, static_cast<int>(selected.Bits));
+    EXPECT_GT(Count(cache, r, hot), 0) << "the selected item's look in the cache";
+    const RECT outside{r.right + 60, cb, r.right + 100, cb + mh};
+    EXPECT_EQ(Count(cache, outside, hot), 0);
+}
+
+TEST_F(FramePaintingTest, FormControlsCopyIsTheCacheMadeOpaque) {
+    MakeSkinned();
+    TBitmap* cache = Paint();
+    auto bmp = CreateBmp32(cache->Width(), cache->Height());
+    PaintFormControls(bmp.get(), provider);
+    const int cb = CaptionBottom();
+    for (int x = 0; x < cache->Width(); x += 13) EXPECT_EQ(Px(bmp.get(), x, cb / 2), Px(cache, x, cb / 2)) << x;
+    Rows32 rows(bmp.get());
+    int transparent = 0;
+    for (int y = 0; y < rows.Height(); ++y)
+        for (int x = 0; x < rows.Width(); ++x) transparent += (rows.Row(y)[x] >> 24) != 255;
+    EXPECT_EQ(transparent, 0);
+}
+
+TEST_F(FramePaintingTest, FrameIsNotRepaintedForAHiddenForm) {
+    MakeSkinned();
+    Paint();
+    ASSERT_FALSE(IsWindowVisible(form->Handle()));
+    RepaintFormFrame(provider);
+    EXPECT_FALSE(provider->FCommonData->BGChanged);
+}
+
 TEST_F(FramePaintingTest, WithoutMainMenuTheCaptionMeetsTheClient) {
     MakeSkinned();
     TBitmap* cache = Paint();
@@ -372,6 +427,41 @@ TEST_F(FramePaintingTest, CaptionTextIsPlacedByAlignment) {
     provider->SetCaptionAlignment(taRightJustify);
     EXPECT_NEAR(ink().left, inks[taLeftJustify].left, 2);
     form->SetBiDiMode(bdLeftToRight);
+}
+
+TEST_F(FramePaintingTest, AddedTitleFollowsTheCaptionInTheTitleFontColour) {
+    MakeSkinned(bsSizeable, 400, 200);
+    const int cb = CaptionBottom();
+    const int from = provider->TitleIconRect().right + 1;
+    const int W = provider->CaptionWidth();
+    form->SetCaption(L"WW");
+    const Ink alone = CaptionInk(Paint(), kTitle, 4, cb - 3, from, W - 8);
+    ASSERT_GE(alone.left, 0);
+    provider->AddedTitle()->FText = L"MMMM";
+    for (bool active : {false, true}) {
+        SCOPED_TRACE(active ? "active" : "inactive");
+        provider->FormActive = active;
+        const TColor band = active ? kTitleHot : kTitle;
+        TBitmap* cache = Paint();
+        const Ink both = CaptionInk(cache, band, 4, cb - 3, from, W - 8);
+        EXPECT_NEAR(both.left, alone.left, 1);
+        EXPECT_GT(both.right, alone.right + 20) << "the added title follows the caption";
+        // With no colour of its own it takes the title section's font colour.
+        const RECT after{alone.right + 2, 0, W, cb};
+        EXPECT_GT(Count(cache, after, active ? kTitleHotFont : kTitleFont), 0);
+        EXPECT_EQ(Count(cache, after, active ? kTitleFont : kTitleHotFont), 0);
+    }
+    // Without the main caption the added title takes its place.
+    provider->FormActive = false;
+    provider->AddedTitle()->FShowMainCaption = false;
+    const Ink only = CaptionInk(Paint(), kTitle, 4, cb - 3, from, W - 8);
+    // (The caption's plate reaches 4 pixels left of its text; the added
+    // title starts 4 pixels into the room.)
+    EXPECT_GE(only.left, alone.left);
+    EXPECT_LE(only.left, alone.left + 12);
+    EXPECT_LT(only.right, alone.right + 60);
+    provider->AddedTitle()->FText.clear();
+    provider->AddedTitle()->FShowMainCaption = true;
 }
 
 // ---- The caption icon ----
