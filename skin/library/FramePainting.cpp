@@ -680,8 +680,10 @@ void TsSkinProvider::PaintShadowFrame(int W, int H) {
     }
     const int offs = skin.ExContentOffs;
     const RECT margins{offs + shadow.left, offs + shadow.top, offs + shadow.right, offs + shadow.bottom};
-    DrawImageByMargins(cache, shadowTemplate, RECT{0, 0, W, H}, RECT{0, 0, tw, th}, margins, RECT{1, 1, 1, 1},
-                       RECT{1, 1, 1, 1}, 0, false);
+    // The edges as thick as the margins, stretched (edge mode 1); the frame
+    // inside is left as it is.
+    DrawImageByMargins(cache, shadowTemplate, RECT{0, 0, W, H}, RECT{0, 0, tw, th}, margins, margins, RECT{1, 1, 1, 1},
+                       0, false);
     // Where the frame is transparent its corners show the template.
     const int titleMask = manager->IsValidSkinIndex(TitleSkinIndex())
                               ? manager->gd[static_cast<size_t>(TitleSkinIndex())].BorderIndex

@@ -14,6 +14,7 @@
 
 #include "imaging/AlphaComposition.h"
 #include "imaging/PixelRows.h"
+#include "imaging/acPNG.h"
 #include "skin/library/FrameGeometry.h"
 #include "skin/library/FramePainting.h"
 #include "skin/library/sCommonData.h"
@@ -21,6 +22,7 @@
 #include "skin/library/sSkinProvider.h"
 #include "tests/skin/ManagerFixture.h"
 #include "tests/skin/SkinGenerator.h"
+#include "tests/skin/SnapshotSupport.h"
 #include "tests/support/Scratch.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/Canvas.h"
@@ -531,6 +533,78 @@ TEST_F(FramePaintingTest, GripOnlyOnASizeableFormInGripMode) {
         if (c.shown) {
             EXPECT_EQ(Px(dc.get(), at.x + 4, at.y + 4), Rgb(kGrip));
         }
+    }
+}
+
+// ---- With a border window ----
+
+// The manager's shadow with templates of one colour each, given back after.
+class ShadowScope {
+public:
+    ShadowScope(TsSkinManager* manager, RECT size, uint32_t active, uint32_t inactive)
+        : manager_(manager), size_(manager->FormShadowSize) {
+        activeKept_ = std::move(manager->ShdaTemplate);
+        inactiveKept_ = std::move(manager->ShdiTemplate);
+        manager->FormShadowSize = size;
+        manager->ShdaTemplate = Template(active);
+        manager->ShdiTemplate = Template(inactive);
+    }
+    ~ShadowScope() {
+        manager_->FormShadowSize = size_;
+        manager_->ShdaTemplate = std::move(activeKept_);
+        manager_->ShdiTemplate = std::move(inactiveKept_);
+    }
+
+private:
+    static std::unique_ptr<TPNGGraphic> Template(uint32_t argb) {
+        auto t = std::make_unique<TPNGGraphic>();
+        t->SetPixelFormat(pf32bit);
+        t->SetSize(40, 40);
+        Rows32 rows(t.get());
+        for (int y = 0; y < rows.Height(); ++y)
+            for (int x = 0; x < rows.Width(); ++x) rows.Row(y)[x] = argb;
+        return t;
+    }
+    TsSkinManager* manager_;
+    RECT size_;
+    std::unique_ptr<TPNGGraphic> activeKept_, inactiveKept_;
+};
+
+TEST_F(FramePaintingTest, BorderWindowCacheCarriesTheShadowAroundTheFrame) {
+    const RECT shadow{6, 5, 7, 8};
+    const uint32_t active = 0x80204060u, inactive = 0x40102030u;
+    ShadowScope scope(manager, shadow, active, inactive);
+    for (bool isActive : {false, true}) {
+        SCOPED_TRACE(isActive ? "active" : "inactive");
+        MakeSkinned();
+        auto* border = new snaptest::TestBorderForm();
+        border->sp = provider;
+        border->SkinData = provider->FCommonData;
+        provider->BorderForm.reset(border);
+        provider->FormActive = isActive;
+        TBitmap* cache = Paint();
+        const int W = cache->Width(), H = cache->Height();
+        EXPECT_EQ(W, provider->CaptionWidth());
+        EXPECT_EQ(W, form->Width() + shadow.left + shadow.right + 2 * ExBorderDelta(border));
+        EXPECT_EQ(H, form->Height() + ExBorderDelta(border) + ExTitleDelta(border) + shadow.top + shadow.bottom);
+        Rows32 rows(cache);
+        const uint32_t expected = isActive ? active : inactive;
+        // The shadow's margins hold the template, alpha included.
+        for (POINT p : {POINT{0, H / 2}, POINT{shadow.left - 1, H / 2}, POINT{W / 2, 0}, POINT{W / 2, shadow.top - 1},
+                        POINT{W - 1, H / 2}, POINT{W / 2, H - 1}, POINT{W - shadow.right, H / 2},
+                        POINT{W / 2, H - shadow.bottom}})
+            EXPECT_EQ(rows.Row(p.y)[p.x], expected) << p.x << "," << p.y;
+        // The template reaches the skin's content offset into the frame; the
+        // frame's border band and the title band lie inside.
+        const int offs = manager->SkinData->ExContentOffs;
+        ASSERT_LT(offs, 4) << "the point inside must fall on the 4-pixel band";
+        for (int d = 0; d < offs; ++d) EXPECT_EQ(rows.Row(H / 2)[shadow.left + d], expected) << d;
+        const uint32_t band = Rgb(isActive ? kBorder1 : kBorder0);
+        EXPECT_EQ(Px(cache, shadow.left + offs, H / 2), band);
+        EXPECT_EQ(Px(cache, W - shadow.right - offs - 1, H / 2), band);
+        EXPECT_EQ(Px(cache, W - shadow.right - 20, shadow.top + provider->CaptionHeight(true) / 2),
+                  Rgb(isActive ? kTitleHot : kTitle));
+        provider->BorderForm.reset();
     }
 }
 
