@@ -267,9 +267,16 @@ RECT TsSkinProvider::TitleIconRect() {
     r.bottom = r.top + iconHeight;
     if (border) {
         int dy = skin.ExCenterOffs;
-        if (Form && Form->WindowState() == wsMaximized && skin.ExTitleHeight != skin.ExMaxHeight)
+        if (wnd && IsZoomed(wnd) && skin.ExTitleHeight != skin.ExMaxHeight)
             dy += (skin.ExTitleHeight - skin.ExMaxHeight) / 2 - 2;
         OffsetRect(&r, 0, dy);
     }
     return r;
+}
+
+void TsSkinProvider::UpdateSysExHeight() {
+    HWND wnd = FormWnd();
+    const TsSkinData& skin = SkinValues(FCommonData);
+    const int maxTitle = skin.ExMaxHeight != 0 ? skin.ExMaxHeight : skin.ExTitleHeight;
+    FSysExHeight = BorderForm && wnd && IsZoomed(wnd) && maxTitle < SysCaptionHeight(Form) + 4;
 }

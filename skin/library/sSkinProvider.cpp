@@ -43,7 +43,9 @@ bool CheckOwner(TComponent* AOwner) {
     auto* form = dynamic_cast<TCustomForm*>(AOwner);
     if (!form) throw EAbort(kFormsOnly);
     if (form->HasState(csDesigning)) return false;
-    PreviewMode = ParamCount() > 0 && ParamStr(1) == L"/acpreview";
+    std::vector<std::wstring> params;
+    for (int i = 1; i <= ParamCount(); ++i) params.push_back(ParamStr(i));
+    PreviewMode = IsPreviewCommandLine(params);
     auto* existing = reinterpret_cast<TsSkinProvider*>(form->Perform(SM_SKINCMD, SkinCommand(scmGetProvider), 0));
     if (!existing) return false;
     if (existing->RTInit) {
@@ -61,6 +63,10 @@ bool FormLoading(const TCustomForm* form) {
 }
 
 }  // namespace
+
+bool IsPreviewCommandLine(const std::vector<std::wstring>& Params) {
+    return !Params.empty() && Params.front() == L"/acpreview";
+}
 
 // ---- The caption-button classes' plain parts ----
 
@@ -80,6 +86,35 @@ TsTitleIcon::~TsTitleIcon() = default;
 TacAddedTitle::TacAddedTitle() : FFont(std::make_unique<TFont>()) { FFont->SetColor(static_cast<TColor>(0x1FFFFFFF)); }
 
 TacAddedTitle::~TacAddedTitle() = default;
+
+// ---- The published properties ----
+
+const TPropTable TsSkinProvider::ClassProps = [] {
+    using P = TsSkinProvider;
+    static const TPropInfo props[] = {
+        ObjProp<&P::AddedTitle>(L"AddedTitle"),
+        OrdProp<&P::AllowExtBorders, &P::SetAllowExtBorders>(L"AllowExtBorders"),
+        OrdProp<&P::AllowBlendOnMoving, &P::SetAllowBlendOnMoving>(L"AllowBlendOnMoving"),
+        OrdProp<&P::CaptionAlignment, &P::SetCaptionAlignment>(L"CaptionAlignment"),
+        OrdProp<&P::DrawNonClientArea, &P::SetDrawNonClientArea>(L"DrawNonClientArea"),
+        ObjProp<&P::SkinData>(L"SkinData"),
+        OrdProp<&P::GripMode, &P::SetGripMode>(L"GripMode"),
+        OrdProp<&P::MakeSkinMenu, &P::SetMakeSkinMenu>(L"MakeSkinMenu"),
+        StrProp<&P::MenuLineSkin, &P::SetMenuLineSkin>(L"MenuLineSkin"),
+        OrdProp<&P::ResizeMode, &P::SetResizeMode>(L"ResizeMode"),
+        OrdProp<&P::ScreenSnap, &P::SetScreenSnap>(L"ScreenSnap"),
+        OrdProp<&P::SnapBuffer, &P::SetSnapBuffer>(L"SnapBuffer"),
+        OrdProp<&P::ShowAppIcon, &P::SetShowAppIcon>(L"ShowAppIcon"),
+        ObjProp<&P::TitleButtons>(L"TitleButtons"),
+        ObjProp<&P::TitleIcon>(L"TitleIcon"),
+        StrProp<&P::TitleSkin, &P::SetTitleSkin>(L"TitleSkin"),
+        OrdProp<&P::UseGlobalColor, &P::SetUseGlobalColor>(L"UseGlobalColor"),
+        EventProp<&P::FOnAfterAnimation>(L"OnAfterAnimation"),
+        EventProp<&P::FOnExtHitTest>(L"OnExtHitTest"),
+        EventProp<&P::FOnSkinItem>(L"OnSkinItem"),
+    };
+    return TPropTable{&TComponent::ClassProps, props};
+}();
 
 // ---- Creation ----
 
@@ -190,30 +225,42 @@ void TsSkinProvider::PrepareForm() {
 
 // ---- Destruction ----
 
-TsSkinProvider::~TsSkinProvider() {
-    if (FAddedTitle) {
-        if (attached_) UpdateBorderForm(false);
-        FAddedTitle.reset();
-        if (!Designing()) FreeButtonAnimations();
-        if (attached_ && Form) {
-            RemoveSkinnedForm(Form);
-            Form->WindowProc = OldWndProc;
-            const bool mdiChild = Form->FormStyle() == fsMDIChild && Form->Menu();
-            if (mdiChild && MDISkinProvider && MDISkinProvider != this && !MDISkinProvider->HasState(csDestroying) &&
-                MDISkinProvider->Form && !MDISkinProvider->Form->HasState(csDestroying)) {
-                MDISkinProvider->FCommonData->BGChanged = true;
-                MDISkinProvider->FLinesCount = -1;
-                if (MDISkinProvider->Form->HandleAllocated())
-                    SendMessageW(MDISkinProvider->Form->Handle(), WM_NCPAINT, 0, 0);
-            }
+// The form's part of destruction runs while the form is still whole: when
+// the form is freed, before any destructor (its owned components are
+// deleted only after the form's own parts are gone).
+void TsSkinProvider::Destroying() {
+    TComponent::Destroying();
+    Detach();
+}
+
+void TsSkinProvider::Detach() {
+    if (detached_ || !FAddedTitle) return;
+    detached_ = true;
+    if (attached_) UpdateBorderForm(false);
+    if (!Designing()) FreeButtonAnimations();
+    if (attached_ && Form) {
+        RemoveSkinnedForm(Form);
+        Form->WindowProc = OldWndProc;
+        const bool mdiChild = Form->FormStyle() == fsMDIChild && Form->Menu();
+        if (mdiChild && MDISkinProvider && MDISkinProvider != this && !MDISkinProvider->HasState(csDestroying) &&
+            MDISkinProvider->Form && !MDISkinProvider->Form->HasState(csDestroying)) {
+            MDISkinProvider->FCommonData->BGChanged = true;
+            MDISkinProvider->FLinesCount = -1;
+            if (MDISkinProvider->Form->HandleAllocated())
+                SendMessageW(MDISkinProvider->Form->Handle(), WM_NCPAINT, 0, 0);
         }
-        if (MDISkinProvider == this) {
-            if (MDIForm) HookMDI(false);
-            MDISkinProvider = nullptr;
-        }
-        TempBmp.reset();
-        MenuLineBmp.reset();
     }
+    if (MDISkinProvider == this) {
+        if (MDIForm) HookMDI(false);
+        MDISkinProvider = nullptr;
+    }
+}
+
+TsSkinProvider::~TsSkinProvider() {
+    Detach();
+    FAddedTitle.reset();
+    TempBmp.reset();
+    MenuLineBmp.reset();
     if (ChildProvider == this) ChildProvider = nullptr;
     FGlow1.reset();
     FGlow2.reset();

@@ -185,6 +185,9 @@ public:
     // change. InitRT is not consulted.
     static TsSkinProvider* CreateRT(TComponent* AOwner, bool InitRT = true);
     ~TsSkinProvider() override;
+    // Gives the form back its procedure (and the MDI bookkeeping its state)
+    // while the form is still whole.
+    void Destroying() override;
 
     // ---- Fields (private, protected and public of the unit, in order) ----
     TAOR ArOR;
@@ -310,6 +313,10 @@ public:
     // Rows of the menu line (measured once, kept in FLinesCount).
     int LinesCount();
 
+    // The published properties.
+    static const TPropTable ClassProps;
+    const TPropTable* PropTable() const override { return &ClassProps; }
+
     // ---- Life cycle ----
     // First full initialisation with a skin.
     void LoadInit();
@@ -354,6 +361,10 @@ public:
     int TitleIconWidth();
     int TitleIconHeight();
     RECT TitleIconRect();
+    // FSysExHeight for the form's present state: a border window, a zoomed
+    // form and a maximized title (ExMaxHeight, else ExTitleHeight) lower
+    // than SysCaptionHeight + 4.
+    void UpdateSysExHeight();
     // Where MenuLineBmp was taken from the frame cache: the menu line's
     // top-left corner in frame coordinates (from the caption height, the
     // shadow size and the border widths). The line items are painted at
@@ -459,6 +470,8 @@ private:
     // Step 9: takes the form's window procedure over.
     void Attach();
     void AfterConstruction();
+    // The form's part of destruction (once).
+    void Detach();
     void InitMenusOf(TComponent* Owner, bool A);
     bool FormVisible() const;
     // The adapter's and the MDI object's operations (they come with their
@@ -475,6 +488,7 @@ private:
     std::unique_ptr<TsCommonData> ownCommonData_;
     // The form's window procedure was taken over (and must be given back).
     bool attached_ = false;
+    bool detached_ = false;
 };
 
 // The layered window of a skinned form's (or dialog's) extended borders and
@@ -532,6 +546,10 @@ extern bool MaxChildCreating;
 
 // Repaints the form's frame at once, outside WM_NCPAINT.
 void RepaintFormFrame(TsSkinProvider* Provider);
+
+// Preview mode: "/acpreview" exactly, as the first of the program's
+// parameters.
+bool IsPreviewCommandLine(const std::vector<std::wstring>& Params);
 
 // The caption icon's size for a caption height: 1 up to 8, 8 up to 16,
 // else 16.
