@@ -7,17 +7,12 @@
 #include "skin/library/sSkinManager.h"
 #include "skin/library/sSkinProvider.h"
 
-// Frame painting: nothing is painted yet.
-void TsSkinProvider::PaintFrameCache() {}
-
-void RepaintFormFrame(TsSkinProvider* Provider) {
-    if (Provider && Provider->Form && Provider->Form->HandleAllocated())
-        RedrawWindow(Provider->Form->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
-}
-
 // Caption buttons: no images are looked up and no button animates yet.
 void TsSkinProvider::UpdateButtonIndexes() {}
 void TsSkinProvider::FreeButtonAnimations() {}
+void TsSkinProvider::PaintCaptionButtons() {}
+int TsSkinProvider::ButtonsAreaWidth() { return 0; }
+int TsSkinProvider::VisibleSysButtonCount() { return 0; }
 
 // The control adapter: none is made yet, so there is nothing to free.
 void TsSkinProvider::CreateAdapter() {}

@@ -377,6 +377,14 @@ public:
     void PaintFrameToDC(HDC DC);
     void PaintNonClient();
     void PaintTitleIcon();
+    // The steps of PaintFrameCache, in frame coordinates: W the cache's
+    // width, H its height, CB the caption's bottom (where the menu line
+    // starts); the title band reaches down to Bottom.
+    void PaintTitle(int W, int Bottom);
+    void PaintCaptionText(int W, int CB);
+    void PaintMenuLine(int W, int CB);
+    void PaintMDIArea(int W, int H, int CB);
+    void PaintShadowFrame(int W, int H);
     void SaveButtonsBackground(bool Full);
     void RestoreButtonsBackground();
     void RepaintMenuItem(TMenuItem* Item, const RECT& R, int State);
@@ -384,6 +392,8 @@ public:
 
     // ---- Caption buttons and the system menu popup ----
     void UpdateButtonIndexes();
+    // Paints the caption buttons into the frame cache.
+    void PaintCaptionButtons();
     int CaptionButtonWidth(const TsCaptionButton& Button);
     int CaptionButtonHeight();
     int TitleButtonWidth(TsTitleButton* TitleButton);
