@@ -117,6 +117,8 @@ public:
     TAnchors Anchors() const { return anchors_; }
     void SetAnchors(TAnchors v);
     TSizeConstraints* Constraints() { return &constraints_; }
+    TDragKind DragKind() const { return dragKind_; }
+    void SetDragKind(TDragKind v) { dragKind_ = v; }
     bool AutoSize() const { return autoSize_; }
     virtual void SetAutoSize(bool v);
 
@@ -253,6 +255,7 @@ protected:
     bool showHint_ = false;
     TPopupMenu* popupMenu_ = nullptr;
     TSizeConstraints constraints_;
+    TDragKind dragKind_ = dkDrag;
     bool autoSize_ = false;
     TBiDiMode biDiMode_ = bdLeftToRight;
     int cursor_ = 0;

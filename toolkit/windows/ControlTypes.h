@@ -13,8 +13,14 @@ struct TSmallSet {
         for (E e : items) Bits |= 1u << static_cast<unsigned>(e);
     }
     constexpr bool Contains(E e) const { return (Bits >> static_cast<unsigned>(e)) & 1u; }
-    constexpr TSmallSet& Include(E e) { Bits |= 1u << static_cast<unsigned>(e); return *this; }
-    constexpr TSmallSet& Exclude(E e) { Bits &= ~(1u << static_cast<unsigned>(e)); return *this; }
+    constexpr TSmallSet& Include(E e) {
+        Bits |= 1u << static_cast<unsigned>(e);
+        return *this;
+    }
+    constexpr TSmallSet& Exclude(E e) {
+        Bits &= ~(1u << static_cast<unsigned>(e));
+        return *this;
+    }
     constexpr TSmallSet& Set(E e, bool on) { return on ? Include(e) : Exclude(e); }
     constexpr bool Empty() const { return Bits == 0; }
     constexpr bool operator==(const TSmallSet&) const = default;
@@ -26,6 +32,9 @@ using TShiftState = TSmallSet<TShiftStateItem>;
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
+// How a control is dragged: moved as a drag-and-drop source, or docked. The
+// toolkit does not dock; the kind is kept for the code that asks.
+enum TDragKind { dkDrag, dkDock };
 
 enum TAnchorKind { akLeft, akTop, akRight, akBottom };
 using TAnchors = TSmallSet<TAnchorKind>;

@@ -63,3 +63,36 @@ std::wstring ShortCutToText(TShortCut shortCut) {
     if (shortCut & scAlt) prefix += L"Alt+";
     return prefix + name;
 }
+
+namespace {
+
+bool SameText(const std::wstring& a, const std::wstring& b) {
+    return a.size() == b.size() && CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                                                        static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+}  // namespace
+
+TShortCut TextToShortCut(const std::wstring& text) {
+    static const struct {
+        const wchar_t* prefix;
+        TShortCut bit;
+    } kModifiers[] = {{L"Shift+", scShift}, {L"Ctrl+", scCtrl}, {L"Alt+", scAlt}};
+    TShortCut shift = 0;
+    std::wstring rest = text;
+    for (bool found = true; found;) {
+        found = false;
+        for (const auto& m : kModifiers) {
+            const std::wstring prefix = m.prefix;
+            if (rest.size() > prefix.size() && SameText(rest.substr(0, prefix.size()), prefix)) {
+                shift |= m.bit;
+                rest.erase(0, prefix.size());
+                found = true;
+            }
+        }
+    }
+    if (rest.empty()) return scNone;
+    for (WORD key = 0x08; key <= 0xFF; ++key)
+        if (SameText(KeyName(key), rest)) return static_cast<TShortCut>(shift | key);
+    return scNone;
+}

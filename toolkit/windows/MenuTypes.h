@@ -16,6 +16,10 @@ void ShortCutToKey(TShortCut shortCut, WORD& key, TShiftState& shift);
 // "Ctrl+O", "Shift+F3", "Alt+Del". Keys without a fixed name take the
 // keyboard layout's name; an unnamed key gives an empty text.
 std::wstring ShortCutToText(TShortCut shortCut);
+// The shortcut such a text names: "Shift+", "Ctrl+" and "Alt+" prefixes in
+// any order and letter case, then a key name as ShortCutToText writes it
+// (letter case ignored); scNone when no key has that name.
+TShortCut TextToShortCut(const std::wstring& text);
 
 enum TOwnerDrawStateItem {
     odSelected = 0,
