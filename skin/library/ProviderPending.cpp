@@ -9,14 +9,14 @@
 
 // Frame painting: nothing is painted yet.
 void TsSkinProvider::PaintFrameCache() {}
+void TsSkinProvider::RestoreButtonsBackground() {}
 
 void RepaintFormFrame(TsSkinProvider* Provider) {
     if (Provider && Provider->Form && Provider->Form->HandleAllocated())
         RedrawWindow(Provider->Form->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
 }
 
-// Caption buttons: no images are looked up and no button animates yet.
-void TsSkinProvider::UpdateButtonIndexes() {}
+// Caption buttons: no button animates yet.
 void TsSkinProvider::FreeButtonAnimations() {}
 
 // The control adapter: none is made yet, so there is nothing to free.

@@ -373,6 +373,8 @@ public:
 
     // ---- Caption buttons and the system menu popup ----
     void UpdateButtonIndexes();
+    // Paints the caption buttons into the frame cache.
+    void PaintCaptionButtons();
     int CaptionButtonWidth(const TsCaptionButton& Button);
     int CaptionButtonHeight();
     int TitleButtonWidth(TsTitleButton* TitleButton);
