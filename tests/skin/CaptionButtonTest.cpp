@@ -576,29 +576,44 @@ TEST_F(CaptionButtons, GlowOnlyWhenAllowedSizedAndTopLevel) {
         const char* name;
         bool allow;
         int closeGlow;
+        bool child;
         bool glows;
     };
     const GlowCase cases[] = {
-        {"allowed", true, 1, true},
-        {"not allowed", false, 1, false},
-        {"size 0", true, 0, false},
+        {"allowed", true, 1, false, true},
+        {"not allowed", false, 1, false, false},
+        {"size 0", true, 0, false, false},
+        {"child form", true, 1, true, false},
     };
+    FormPtr host(TCustomForm::New<TForm>(nullptr));
+    host->SetBounds(0, 0, 600, 400);
+    host->HandleNeeded();
     for (const GlowCase& c : cases) {
         SCOPED_TRACE(c.name);
         Make(bsSizeable);
+        if (c.child) form->SetParent(host.get());
         manager->SetAllowGlowing(c.allow);
+        ASSERT_EQ(manager->AllowGlowing(), c.allow);
         manager->SkinData->BICloseGlow = static_cast<int16_t>(c.closeGlow);
         provider->FormState = kfsSkinChanging;
         provider->PaintCaptionButtons();
         SetHotButton(provider, HTCLOSE);
-        if (c.glows && manager->AllowGlowing())
-            EXPECT_GE(provider->ButtonClose.GlowID, 0);
-        else
+        if (c.glows) {
+            ASSERT_GE(provider->ButtonClose.GlowID, 0);
+            const auto id = static_cast<size_t>(provider->ButtonClose.GlowID);
+            ASSERT_LT(id, GlowEffects.size());
+            ASSERT_TRUE(GlowEffects[id]);
+            EXPECT_EQ(GlowEffects[id]->MaskIndex, Mask(L"BICONCLOSEGLOW0"));
+            EXPECT_EQ(GlowEffects[id]->Margin, manager->SkinData->BICloseGlowMargin);
+        } else {
             EXPECT_EQ(provider->ButtonClose.GlowID, -1);
+        }
+        // Leaving the button takes the glow away.
         SetHotButton(provider, 0);
         EXPECT_EQ(provider->ButtonClose.GlowID, -1);
         provider->FormState = 0;
         manager->SetAllowGlowing(true);
+        form.reset();
     }
 }
 
