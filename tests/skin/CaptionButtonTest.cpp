@@ -665,6 +665,79 @@ TEST_F(CaptionButtons, HintPlacedInsideTheWorkArea) {
     EXPECT_FALSE(TitleButtonHintFades(5, true, true, false));
 }
 
+// ---- The caption options -----------------------------------------------------------------
+
+// Notes the sender and arguments of the title buttons' mouse events.
+struct MouseSpy {
+    std::vector<std::wstring> calls;
+    void Down(TObject* sender, TMouseButton, TShiftState, int x, int y) { Note(L"down", sender, x, y); }
+    void Up(TObject* sender, TMouseButton, TShiftState, int x, int y) { Note(L"up", sender, x, y); }
+    void Note(const wchar_t* what, TObject* sender, int x, int y) {
+        auto* button = dynamic_cast<TsTitleButton*>(sender);
+        calls.push_back(std::wstring(what) + L" " + (button ? button->Name() : L"?") + L" " + std::to_wstring(x) +
+                        L"," + std::to_wstring(y));
+    }
+};
+
+TEST_F(CaptionButtons, TitleButtonsCopyAndFireTheirEvents) {
+    Make(bsSizeable);
+    auto* first = static_cast<TsTitleButton*>(provider->TitleButtons()->Add());
+    EXPECT_EQ(first->DisplayName(), L"TsTitleButton");
+    EXPECT_EQ(first->Provider(), provider);
+    MouseSpy spy;
+    first->SetName(L"Pin");
+    first->SetHint(L"Keep on top");
+    first->SetEnabled(false);
+    first->SetUseSkinData(false);
+    TBitmap glyph(5, 4, pf24bit);
+    first->SetGlyph(&glyph);
+    first->FOnMouseDown = TMouseEvent::Of<&MouseSpy::Down>(&spy);
+    first->FOnMouseUp = TMouseEvent::Of<&MouseSpy::Up>(&spy);
+
+    auto* second = static_cast<TsTitleButton*>(provider->TitleButtons()->Add());
+    first->AssignTo(second);
+    EXPECT_EQ(second->Name(), L"Pin");
+    EXPECT_EQ(second->Hint(), L"Keep on top");
+    EXPECT_FALSE(second->Enabled());
+    EXPECT_FALSE(second->UseSkinData());
+    ASSERT_TRUE(second->Glyph());
+    EXPECT_NE(second->Glyph(), first->Glyph());  // a copy
+    EXPECT_EQ(second->Glyph()->Width(), 5);
+    EXPECT_EQ(second->Glyph()->Height(), 4);
+    second->SetName(L"Second");
+    second->DoMouseDown(mbLeft, TShiftState{}, 3, 4);
+    second->DoMouseUp(mbLeft, TShiftState{}, 5, 6);
+    EXPECT_EQ(spy.calls, (std::vector<std::wstring>{L"down Second 3,4", L"up Second 5,6"}));
+
+    // Into anything else, nothing included, the assignment error.
+    TOwnedComponent<TComponent> other(new TComponent(nullptr));
+    EXPECT_THROW(first->AssignTo(other.get()), EConvertError);
+    EXPECT_THROW(first->AssignTo(nullptr), EConvertError);
+
+    second->SetVisible(false);
+    EXPECT_FALSE(second->Visible());
+}
+
+TEST_F(CaptionButtons, AddedTitleAndIconKeepTheirValues) {
+    Make(bsSizeable);
+    TacAddedTitle* title = provider->AddedTitle();
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->FOwner, provider);
+    title->SetText(L"- beta");
+    title->SetShowMainCaption(false);
+    TFont font;
+    font.SetSize(15);
+    title->SetFont(&font);
+    EXPECT_EQ(title->Text(), L"- beta");
+    EXPECT_FALSE(title->ShowMainCaption());
+    EXPECT_EQ(title->Font()->Size(), 15);
+    EXPECT_NE(title->Font(), &font);
+    TBitmap glyph(20, 10, pf32bit);
+    provider->TitleIcon()->SetGlyph(&glyph);
+    EXPECT_EQ(provider->TitleIcon()->Glyph()->Width(), 20);
+    EXPECT_NE(provider->TitleIcon()->Glyph(), &glyph);
+}
+
 // ---- The system menu popup ---------------------------------------------------------------
 
 void CALLBACK EndTheMenu(HWND, UINT, UINT_PTR id, DWORD) {
