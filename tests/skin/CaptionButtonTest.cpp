@@ -785,4 +785,34 @@ TEST_F(CaptionButtons, SkinSubmenuIsBuiltAnewAtEachDrop) {
     spy.menu->OnPopup = TNotifyEvent();
 }
 
+// What the window's own system menu holds while it is open: each command's
+// grey state; the menu is ended at once.
+HWND nativeWnd = nullptr;
+std::vector<std::pair<UINT, bool>> nativeSeen;
+void CALLBACK ReadAndEnd(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    const HMENU menu = GetSystemMenu(nativeWnd, FALSE);
+    for (UINT command : {SC_RESTORE, SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_CLOSE})
+        nativeSeen.emplace_back(command, (GetMenuState(menu, command, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)) != 0);
+    EndMenu();
+}
+
+TEST_F(CaptionButtons, UnskinnedPopupEnablesTheWindowsOwnMenuByTheRules) {
+    Make(bsSingle, TBorderIcons{biSystemMenu, biMinimize});
+    nativeWnd = form->Handle();
+    nativeSeen.clear();
+    manager->SetSkinnedPopups(false);
+    SetTimer(nullptr, 0, 10, ReadAndEnd);
+    provider->DropSysMenu(60, 60);
+    manager->SetSkinnedPopups(true);
+    // A hidden form stays hidden.
+    EXPECT_EQ(GetWindowLongW(form->Handle(), GWL_STYLE) & WS_VISIBLE, 0);
+    if (nativeSeen.empty()) GTEST_SKIP() << "the system menu did not open on a hidden window";
+    const std::vector<std::pair<UINT, bool>> want{
+        {SC_RESTORE, true},   {SC_MOVE, false},    {SC_SIZE, true},  // a single border does not size
+        {SC_MINIMIZE, false}, {SC_MAXIMIZE, true}, {SC_CLOSE, false},
+    };
+    EXPECT_EQ(nativeSeen, want);
+}
+
 }  // namespace
