@@ -7,12 +7,8 @@
 #include "skin/library/sSkinManager.h"
 #include "skin/library/sSkinProvider.h"
 
-// Caption buttons: no images are looked up and no button animates yet.
-void TsSkinProvider::UpdateButtonIndexes() {}
+// Caption buttons: no button animates yet.
 void TsSkinProvider::FreeButtonAnimations() {}
-void TsSkinProvider::PaintCaptionButtons() {}
-int TsSkinProvider::ButtonsAreaWidth() { return 0; }
-int TsSkinProvider::VisibleSysButtonCount() { return 0; }
 
 // The control adapter: none is made yet, so there is nothing to free.
 void TsSkinProvider::CreateAdapter() {}

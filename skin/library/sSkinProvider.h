@@ -117,13 +117,24 @@ public:
     const std::wstring& Name() const { return FName; }
     void SetName(const std::wstring& v) { FName = v; }
     TBitmap* Glyph() const { return FGlyph.get(); }
+    // Copies the picture.
+    void SetGlyph(const TBitmap* v);
     bool Enabled() const { return FEnabled; }
     void SetEnabled(bool v) { FEnabled = v; }
     const std::wstring& Hint() const { return FHint; }
     void SetHint(const std::wstring& v) { FHint = v; }
     bool Visible() const { return FVisible; }
-    void SetVisible(bool v) { FVisible = v; }
+    // On a change repaints the provider's frame at once.
+    void SetVisible(bool v);
     std::wstring DisplayName() const override { return FName; }
+    // Into another title button: Enabled, Glyph, Hint, Name, UseSkinData
+    // and the mouse events; anything else raises the assignment error.
+    void AssignTo(TPersistent* Dest) const override;
+    // Fire OnMouseDown / OnMouseUp with the button as sender.
+    void DoMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+    void DoMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+    // The provider of the collection; null without one.
+    TsSkinProvider* Provider() const;
 };
 
 // The provider's user caption buttons.
@@ -144,6 +155,8 @@ public:
     int FWidth = 0;
 
     TBitmap* Glyph() const { return FGlyph.get(); }
+    // Copies the picture.
+    void SetGlyph(const TBitmap* v);
     int Height() const { return FHeight; }
     void SetHeight(int v) { FHeight = v; }
     int Width() const { return FWidth; }
@@ -165,6 +178,13 @@ public:
     bool ShowMainCaption() const { return FShowMainCaption; }
     const std::wstring& Text() const { return FText; }
     TFont* Font() const { return FFont.get(); }
+    // The setters repaint the owner's frame (Font always, the others only
+    // on a change).
+    void SetShowMainCaption(bool v);
+    void SetText(const std::wstring& v);
+    void SetFont(const TFont* v);
+    // Repaints the owner's frame unless the owner is loading.
+    void Repaint();
 };
 
 // Frees a control adapter (its class comes with the adapter).
