@@ -4,6 +4,7 @@
 #include "skin/library/sSkinManager.h"
 #include "skin/library/sSkinProvider.h"
 #include "skin/library/sStyleSimply.h"
+#include "skin/records/DesktopComposition.h"
 #include "toolkit/windows/Forms.h"
 
 namespace {
@@ -57,4 +58,56 @@ int ExTitleDelta(TacBorderForm* BorderForm) {
     if (!BorderForm) return 0;
     return BorderForm->CaptionHeight(true) - BorderForm->CaptionHeight(false) -
            SysBorderWidth(BorderForm->OwnerHandle(), BorderForm, false);
+}
+
+int SysBorderHeight(HWND Wnd, TacBorderForm* BorderForm, bool CheckSkin) {
+    return BorderForm ? 0 : SysBorderWidth(Wnd, BorderForm, CheckSkin);
+}
+
+int ExBorderDelta(TacBorderForm* BorderForm) {
+    if (!BorderForm) return 0;
+    HWND owner = BorderForm->OwnerHandle();
+    return SysBorderWidth(owner, BorderForm, true) - SysBorderWidth(owner, BorderForm, false);
+}
+
+int WndWidth(HWND Wnd) {
+    RECT r{};
+    GetWindowRect(Wnd, &r);
+    return r.right - r.left;
+}
+
+int WndHeight(HWND Wnd) {
+    RECT r{};
+    GetWindowRect(Wnd, &r);
+    return r.bottom - r.top;
+}
+
+int WndClientWidth(HWND Wnd) {
+    RECT r{};
+    GetClientRect(Wnd, &r);
+    return r.right - r.left;
+}
+
+int WndClientHeight(HWND Wnd) {
+    RECT r{};
+    GetClientRect(Wnd, &r);
+    return r.bottom - r.top;
+}
+
+bool HasSizingBorder(HWND Wnd) { return (GetWindowLongW(Wnd, GWL_STYLE) & WS_THICKFRAME) != 0; }
+
+void RefreshCaptionHeights() {
+    captionHeight = -1;
+    smallCaptionHeight = -1;
+}
+
+void DisableDwmTransitions(HWND Wnd, bool Disable) {
+    if (!IsDwmCompositionOn()) return;
+    const BOOL value = Disable ? TRUE : FALSE;
+    SetDwmWindowAttribute(Wnd, 3 /* DWMWA_TRANSITIONS_FORCEDISABLED */, &value, sizeof(value));
+}
+
+HRESULT SetDwmWindowAttribute(HWND Wnd, DWORD Attribute, const void* Value, DWORD Size) {
+    TDwmSetWindowAttribute function = DwmEntries().SetWindowAttribute;
+    return function ? function(Wnd, Attribute, Value, Size) : E_NOTIMPL;
 }

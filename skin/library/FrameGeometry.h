@@ -24,3 +24,25 @@ int ExBorderWidthOf(TacBorderForm* BorderForm);
 // border: the border window's caption height with the skin, less the one
 // without, less the owner's standard border width; 0 without border window.
 int ExTitleDelta(TacBorderForm* BorderForm);
+// SysBorderWidth, except 0 when there is a border window (the border
+// window draws the top and bottom).
+int SysBorderHeight(HWND Wnd, TacBorderForm* BorderForm, bool CheckSkin = true);
+// How much wider the extended border is than the owner's own:
+// SysBorderWidth with the skin less without; 0 without border window.
+int ExBorderDelta(TacBorderForm* BorderForm);
+// Sizes of a window's rectangle and of its client rectangle.
+int WndWidth(HWND Wnd);
+int WndHeight(HWND Wnd);
+int WndClientWidth(HWND Wnd);
+int WndClientHeight(HWND Wnd);
+// The window's style has WS_THICKFRAME.
+bool HasSizingBorder(HWND Wnd);
+// Forgets the caption heights SysCaptionHeight keeps, so that the next call
+// reads them again (after a change of metrics, theme or DPI).
+void RefreshCaptionHeights();
+// With composition on, sets the window's DWM attribute 3 (transitions
+// forced off) to Disable.
+void DisableDwmTransitions(HWND Wnd, bool Disable);
+// DwmSetWindowAttribute through the replaceable entries; E_NOTIMPL when
+// dwmapi or the function is missing.
+HRESULT SetDwmWindowAttribute(HWND Wnd, DWORD Attribute, const void* Value, DWORD Size);

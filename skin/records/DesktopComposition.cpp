@@ -7,13 +7,19 @@ namespace {
 using DwmIsCompositionEnabledProc = HRESULT(WINAPI*)(BOOL*);
 
 // The library stays loaded for the life of the process once found.
+HMODULE DwmLibrary() {
+    static HMODULE dwm = LoadLibraryW(L"DWMAPI.DLL");
+    return dwm;
+}
+
+template <class F>
+F DwmFunction(const char* name) {
+    HMODULE dwm = DwmLibrary();
+    return dwm ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(dwm, name))) : nullptr;
+}
+
 DwmIsCompositionEnabledProc CompositionFunction() {
-    static DwmIsCompositionEnabledProc function = [] {
-        HMODULE dwm = LoadLibraryW(L"DWMAPI.DLL");
-        return dwm ? reinterpret_cast<DwmIsCompositionEnabledProc>(
-                         reinterpret_cast<void*>(GetProcAddress(dwm, "DwmIsCompositionEnabled")))
-                   : nullptr;
-    }();
+    static DwmIsCompositionEnabledProc function = DwmFunction<DwmIsCompositionEnabledProc>("DwmIsCompositionEnabled");
     return function;
 }
 
@@ -29,3 +35,15 @@ bool SystemDwmCompositionQuery() {
 bool (*DwmCompositionQuery)() = &SystemDwmCompositionQuery;
 
 bool IsDwmCompositionOn() { return DwmCompositionQuery(); }
+
+TDwmEntries& DwmEntries() {
+    static TDwmEntries entries = [] {
+        TDwmEntries found;
+        found.SetWindowAttribute = DwmFunction<TDwmSetWindowAttribute>("DwmSetWindowAttribute");
+        found.SetIconicThumbnail = DwmFunction<TDwmSetIconicThumbnail>("DwmSetIconicThumbnail");
+        found.SetIconicLivePreviewBitmap = DwmFunction<TDwmSetIconicLivePreviewBitmap>("DwmSetIconicLivePreviewBitmap");
+        found.InvalidateIconicBitmaps = DwmFunction<TDwmInvalidateIconicBitmaps>("DwmInvalidateIconicBitmaps");
+        return found;
+    }();
+    return entries;
+}

@@ -18,7 +18,7 @@ constexpr UINT kToldMessage = WM_APP + 0x3A;
 
 class TestProvider : public TsSkinProvider {
 public:
-    using TsSkinProvider::TsSkinProvider;
+    explicit TestProvider(TComponent* owner) : TsSkinProvider(owner, Detached{}) {}
     void PaintFrameCache() override {}
     int OffsetX() override { return 0; }
     int OffsetY() override { return 0; }

@@ -31,7 +31,7 @@ namespace snaptest {
 // note of each frame paint.
 class TestProvider : public TsSkinProvider {
 public:
-    explicit TestProvider(TForm* form) : TsSkinProvider(nullptr) { Form = form; }
+    explicit TestProvider(TForm* form) : TsSkinProvider(nullptr, Detached{}) { Form = form; }
     int offsetX = 0, offsetY = 0;
     int captionWithSkin = 0, captionPlain = 0;
     RECT shadow{};
