@@ -9,6 +9,7 @@
 #include "skin/library/HideAnimation.h"
 #include "skin/library/ItemPainting.h"
 #include "skin/library/ScrollBarHook.h"
+#include "skin/library/TabHooks.h"
 #include "skin/library/WindowSnapshots.h"
 #include "skin/library/acGlow.h"
 #include "skin/library/sSkinManager.h"
@@ -24,7 +25,9 @@ namespace {
 // glow unit stood third in the image library's order; nothing depends on
 // its place. sMaskData's tables and the texture painters keep nothing:
 // nothing to prepare or free. The item painter's stop frees the work
-// bitmaps it keeps.
+// bitmaps it keeps. The tab hooks' stop frees the page hooks, the menu
+// window hooks and the dialog provider list (the libraries the hooks use
+// are loaded and freed by the scroll-bar hook's start and stop).
 constexpr TLibraryUnit kUnits[] = {
     {L"SkinCommands", &InitializeSkinCommands, &FinalizeSkinCommands},
     {L"WindowAnimation", &InitializeWindowAnimation, &FinalizeWindowAnimation},
@@ -40,6 +43,7 @@ constexpr TLibraryUnit kUnits[] = {
     {L"ControlPartPainting", &InitializeControlPartPainting, &FinalizeControlPartPainting},
     {L"ScrollBarHook", &InitializeScrollBarHook, &FinalizeScrollBarHook},
     {L"ItemPainting", nullptr, &FinalizeItemPainting},
+    {L"TabHooks", &InitializeTabHooks, &FinalizeTabHooks},
 };
 
 size_t startedUnits = 0;
