@@ -1,6 +1,6 @@
 // The simplest bodies of the provider's members whose full behaviour comes
 // with the frame painting, the caption buttons, the region and border
-// window, the system menu, the control adapter and the MDI object. Each
+// window, the system menu and the MDI object. Each
 // goes from here when its real body is written.
 #include <windows.h>
 
@@ -50,12 +50,6 @@ void TsSkinProvider::UpdateBorderForm(bool Active) {
 void TsSkinProvider::CreateSystemMenu() {}
 void TsSkinProvider::UpdateSystemMenuItems(bool) {}
 void TsSkinProvider::UpdateSystemMenuGlyphs() {}
-
-// The control adapter: none is made yet, so there is nothing to free.
-void TsSkinProvider::CreateAdapter() {}
-void TacAdapterDeleter::operator()(TacCtrlAdapter*) const {}
-void TsSkinProvider::AdapterAddNewItem(TWinControl*) {}
-void TsSkinProvider::AdapterWndProc(TMessage&) {}
 
 // The MDI object: the main form's provider is remembered; the object that
 // hooks the MDI client comes later.
