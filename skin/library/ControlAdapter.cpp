@@ -131,11 +131,38 @@ void TacGraphItem::DoHook(TControl* Control) {
 
 // ---- The adapter ----
 
-TacCtrlAdapter::TacCtrlAdapter(TsSkinProvider* AProvider) : Provider(AProvider) {}
+// Hears of the items' controls being freed (the toolkit takes a window from
+// its control before destroying it, so the hooks never see it go).
+class TacAdapterWatch : public TComponent {
+public:
+    explicit TacAdapterWatch(TacCtrlAdapter* adapter) : TComponent(nullptr), adapter_(adapter) {}
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override {
+        TComponent::Notification(AComponent, Operation);
+        if (Operation == opRemove) adapter_->ControlFreed(AComponent);
+    }
+
+private:
+    TacCtrlAdapter* adapter_;
+};
+
+TacCtrlAdapter::TacCtrlAdapter(TsSkinProvider* AProvider)
+    : Provider(AProvider), watch_(std::make_unique<TacAdapterWatch>(this)) {}
+
+void TacCtrlAdapter::ControlFreed(TComponent* Control) {
+    std::erase_if(Items, [Control](auto& item) {
+        if (item->WinCtrl != Control) return false;
+        if (item->ScrollWnd) item->ScrollWnd->Destroyed = true;
+        return true;
+    });
+}
 
 TacCtrlAdapter::~TacCtrlAdapter() {
     CleanItems();
     RemoveAllItems();
+    // The controls left stop telling the watch.
+    watch_.reset();
 }
 
 TsSkinManager* TacCtrlAdapter::Manager() const {
@@ -239,6 +266,7 @@ void TacCtrlAdapter::AddNewItem(TWinControl* Ctrl, const std::wstring& SkinSecti
         item = Items.back().get();
         item->Adapter = this;
         item->WinCtrl = Ctrl;
+        Ctrl->FreeNotification(watch_.get());
     }
     // An empty section is left to the hook, which names its kind's own.
     if (!section.empty()) item->SkinData->SetSkinSection(section);
@@ -310,8 +338,8 @@ void TacCtrlAdapter::WndProc(TMessage& Message) {
     // A message may free items on the way, so each index is checked again.
     for (size_t i = 0; i < Items.size(); ++i) {
         TacAdapterItem* item = Items[i].get();
-        if (!item || !item->ScrollWnd || item->ScrollWnd->Destroyed || !item->WinCtrl || !item->WinCtrl->Parent() ||
-            !item->WinCtrl->HandleAllocated())
+        if (!item || !item->ScrollWnd || item->ScrollWnd->Destroyed || !item->WinCtrl ||
+            !item->WinCtrl->HandleAllocated() || !item->WinCtrl->Parent())
             continue;
         SendMessageW(item->WinCtrl->Handle(), Message.Msg, Message.WParam, Message.LParam);
     }

@@ -149,10 +149,16 @@ public:
     void CleanItems();
 
 private:
+    friend class TacAdapterWatch;
+    // A control of an item is being freed: its window is already gone, so
+    // its hook has nothing to give back and its item goes now.
+    void ControlFreed(TComponent* Control);
     // The provider's manager.
     TsSkinManager* Manager() const;
     // OnSkinItem of the provider; CanBeAdded as it answered.
     bool AskProvider(TComponent* Item, std::wstring& Section) const;
     // A label child: transparent, in the skin's font colour.
     void PaintLabel(TControl* Label) const;
+    // Asks each item's control to say when it is freed.
+    std::unique_ptr<TComponent> watch_;
 };
