@@ -282,6 +282,26 @@ TEST_F(ControlAdapterTest, FirstListInOrderWins) {
     EXPECT_EQ(typeid(*provider->Adapter->GetItem(index)->ScrollWnd), typeid(TacEditWnd));
 }
 
+TEST_F(ControlAdapterTest, ControlSkinnedOtherwiseIsLeftToItsHook) {
+    auto* edit = Add<TEdit>(nullptr);
+    TsCommonData data(nullptr, true);
+    data.FOwnerControl = edit;
+    auto own = MakeHook<TacEditWnd>(edit->Handle(), &data, manager, L"", true);
+    MakeProvider()->LoadInit();
+    EXPECT_FALSE(provider->Adapter->IsControlSupported(edit));
+    EXPECT_EQ(provider->Adapter->IndexOf(edit), -1);
+    EXPECT_EQ(FindHook(edit->Handle()), own.get());
+}
+
+TEST_F(ControlAdapterTest, SkinChangeMakesTheMissingAdapter) {
+    auto* edit = Add<TEdit>(nullptr);
+    MakeProvider();
+    ASSERT_EQ(provider->Adapter, nullptr);
+    SendMessageW(form->Handle(), SM_SKINCMD, SkinCommand(scmSkinChanged), reinterpret_cast<LPARAM>(manager));
+    ASSERT_NE(provider->Adapter, nullptr);
+    EXPECT_TRUE(Hooked(edit));
+}
+
 // ---- Labels, rules and the provider's choice ----
 
 TEST_F(ControlAdapterTest, WithoutThirdPartyRuleNothingIsAttachedNotEvenLabels) {
