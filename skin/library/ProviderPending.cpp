@@ -1,6 +1,6 @@
 // The simplest bodies of the provider's members whose full behaviour comes
-// with the frame painting, the caption buttons, the control adapter and the
-// MDI object. Each goes from here when its real body is written.
+// with the caption-button fading and the MDI object. Each goes from here
+// when its real body is written.
 #include <windows.h>
 
 #include "skin/library/sCommonData.h"
@@ -9,12 +9,6 @@
 
 // Caption buttons: no button animates yet.
 void TsSkinProvider::FreeButtonAnimations() {}
-
-// The control adapter: none is made yet, so there is nothing to free.
-void TsSkinProvider::CreateAdapter() {}
-void TacAdapterDeleter::operator()(TacCtrlAdapter*) const {}
-void TsSkinProvider::AdapterAddNewItem(TWinControl*) {}
-void TsSkinProvider::AdapterWndProc(TMessage&) {}
 
 // The MDI object: the main form's provider is remembered; the object that
 // hooks the MDI client comes later.

@@ -1,11 +1,13 @@
 // The form skin provider's window procedure: the messages handled so far
 // (the provider's own questions, the skin's arrival and removal, the
-// deferred initialisation, redraw locking and the system's metric changes);
+// deferred initialisation, redraw locking, the system's metric changes and
+// the control adapter's attach requests);
 // every other message reaches the form's previous procedure.
 #include <windows.h>
 
 #include "imaging/SkinCommands.h"
 #include "imaging/sMessages.h"
+#include "skin/library/ControlAdapter.h"
 #include "skin/library/FrameGeometry.h"
 #include "skin/library/ScrollBarHook.h"
 #include "skin/library/sCommonData.h"
@@ -42,6 +44,10 @@ void TsSkinProvider::NewWndProc(TMessage& Message) {
                     FCommonData->BGChanged = true;
                     FLinesCount = -1;
                     if (Form->HandleAllocated()) SendMessageW(Form->Handle(), WM_NCPAINT, 0, 0);
+                    if (Adapter)
+                        Adapter->AddAllItems(nullptr);
+                    else
+                        CreateAdapter();
                     return;
                 }
                 break;
@@ -66,6 +72,12 @@ void TsSkinProvider::NewWndProc(TMessage& Message) {
                     return;
                 }
                 break;
+            case scmAttachControls:
+                // A control (or the form, LParam nil) asks for its controls to
+                // be attached.
+                if (!Form->HasState(csLoading) && Adapter)
+                    Adapter->AddAllItems(reinterpret_cast<TWinControl*>(Message.LParam));
+                return;
             default: break;
         }
     }
@@ -84,6 +96,14 @@ void TsSkinProvider::NewWndProc(TMessage& Message) {
             RefreshCaptionHeights();
             FLinesCount = -1;
             if (FCommonData) FCommonData->BGChanged = true;
+            break;
+        case WM_PARENTNOTIFY:
+            // A child window made on the form is attached once it exists.
+            if (LOWORD(Message.WParam) == WM_CREATE && !HasState(csLoading) && !Form->HasState(csLoading)) {
+                if (OldWndProc) OldWndProc(Message);
+                if (Adapter) Adapter->AddAllItems(nullptr);
+                return;
+            }
             break;
         default: break;
     }
