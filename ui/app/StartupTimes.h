@@ -6,8 +6,9 @@
 
 #include <windows.h>
 
-// Times its own life as one run of the named part ("fonts", "artwork",
-// "first show").
+// Times its own life as one run of the named part ("libraries", "shell
+// waits", "windows", and within the windows "fonts" and "artwork"; "first
+// show").
 class TStartupPart {
 public:
     explicit TStartupPart(const wchar_t* name);
