@@ -32,7 +32,10 @@ std::wstring SessionArgument;
 int SessionNumber = 0;
 
 void CreateProgramWindows() {
-    frmMain = TCustomForm::New<TfrmMain>(Application);
+    {
+        const TStartupPart timed(L"main window");
+        frmMain = TCustomForm::New<TfrmMain>(Application);
+    }
     Application->SetMainForm(frmMain);
     frmMenu = TCustomForm::New<TfrmMenu>(Application);
     frmSettings = TCustomForm::New<TfrmSettings>(Application);

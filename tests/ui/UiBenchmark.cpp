@@ -356,14 +356,16 @@ int Run(int idleSeconds) {
     std::printf("start-up until the main window exists, less the %.0f ms wait: %7.0f ms  (target <= 400 ms: %s)\n",
                 kServiceStartWaitMs, startMs, Verdict(startMs <= 400));
     const double fonts = start.Ms("fonts"), artwork = start.Ms("artwork");
-    const double libraries = start.Ms("libraries"), waits = start.Ms("shell waits"), windows = start.Ms("windows");
+    const double libraries = start.Ms("libraries"), waits = start.Ms("shell waits"), main = start.Ms("main window"),
+                 windows = start.Ms("windows");
     std::printf("  of which the libraries' start-up lists (imaging, skin): %7.0f ms\n", libraries);
     std::printf("  of which the waits for the shell's windows:           %7.0f ms\n", waits);
-    std::printf("  of which making the program's windows:                %7.0f ms\n", windows);
-    std::printf("    of these font installation:                         %7.0f ms\n", fonts);
-    std::printf("    of these artwork decoding (%3d pictures):           %7.0f ms\n", start.Runs("artwork"), artwork);
-    std::printf("  the rest (process start, the instance mutex, the run up to the window): %5.0f ms\n",
-                startMs - libraries - waits - (windows > 0 ? windows : fonts + artwork));
+    std::printf("  of which making the main window:                      %7.0f ms\n", main);
+    std::printf("  the rest (process start, the instance mutex):         %7.0f ms\n",
+                startMs - libraries - waits - main);
+    std::printf("then the pages and dialogs until the program runs:       %7.0f ms\n", windows - main);
+    std::printf("font installation, in the above:                         %7.0f ms\n", fonts);
+    std::printf("artwork decoding (%3d pictures), in the above:           %7.0f ms\n", start.Runs("artwork"), artwork);
     const double firstShow = shown.Ms("first show");
     std::printf("first show of the main window until visible:           %7.0f ms  (target <= 400 ms: %s)\n", showMs,
                 Verdict(showMs >= 0 && showMs <= 400));

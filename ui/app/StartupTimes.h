@@ -7,8 +7,8 @@
 #include <windows.h>
 
 // Times its own life as one run of the named part ("libraries", "shell
-// waits", "windows", and within the windows "fonts" and "artwork"; "first
-// show").
+// waits", "windows" with "main window" first in it, "fonts" and "artwork"
+// wherever they run; "first show").
 class TStartupPart {
 public:
     explicit TStartupPart(const wchar_t* name);
