@@ -91,12 +91,14 @@ TextInk InkOf(HWND edit) {
         IntersectRect(&visible, &visible, &area);
     }
     MapWindowPoints(nullptr, edit, reinterpret_cast<POINT*>(&visible), 2);
-    HRGN outside = CreateRectRgnIndirect(&client);
-    HRGN seen = CreateRectRgnIndirect(&visible);
-    CombineRgn(outside, outside, seen, RGN_DIFF);
-    FillRgn(shown.dc, outside, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    DeleteObject(seen);
-    DeleteObject(outside);
+    if (visible.right <= visible.left || visible.bottom <= visible.top) visible = {};
+    const RECT bands[] = {{0, 0, client.right, visible.top},
+                          {0, visible.bottom, client.right, client.bottom},
+                          {0, visible.top, visible.left, visible.bottom},
+                          {visible.right, visible.top, client.right, visible.bottom}};
+    for (const RECT& band : bands)
+        if (band.right > band.left && band.bottom > band.top)
+            FillRect(shown.dc, &band, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     GdiFlush();
     // The edit's colour: the darkest it printed.
     uint32_t darkest = 0xFFFFFF;

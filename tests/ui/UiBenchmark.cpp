@@ -74,8 +74,8 @@ double ProcessCpuMs(HANDLE process) {
 // A whole small file (Linux's /proc through Wine's Z: drive); empty when it
 // cannot be read.
 std::string ReadSmallFile(const std::wstring& path) {
-    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, 0, nullptr));
+    UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                0, nullptr));
     if (!file) return {};
     std::string text;
     char buffer[4096];
@@ -98,8 +98,8 @@ public:
         GetEnvironmentVariableW(L"WINEPREFIX", prefix, MAX_PATH);
         const std::string wanted = "WINEPREFIX=" + WideToCodePage(prefix, CP_UTF8);
         WIN32_FIND_DATAW found{};
-        HANDLE search = FindFirstFileW(L"Z:\\proc\\*", &found);
-        if (search == INVALID_HANDLE_VALUE) return;
+        UniqueFind search(FindFirstFileW(L"Z:\\proc\\*", &found));
+        if (!search) return;
         do {
             const std::wstring pid = found.cFileName;
             if (pid.find_first_not_of(L"0123456789") != std::wstring::npos) continue;
@@ -117,8 +117,7 @@ public:
                 stat_ = dir + L"stat";
                 break;
             }
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
+        } while (FindNextFileW(search.get(), &found));
     }
 
     bool Found() const { return !stat_.empty(); }
@@ -166,52 +165,57 @@ struct FrameCost {
     bool added = false;
     double ownMs = -1, serverMs = -1, wallMs = -1;
 };
+// Owners of the window and pictures the frame cost is measured with.
+struct WindowTraits {
+    using Type = HWND;
+    static HWND Invalid() { return nullptr; }
+    static void Close(HWND h) { DestroyWindow(h); }
+};
+struct IconTraits {
+    using Type = HICON;
+    static HICON Invalid() { return nullptr; }
+    static void Close(HICON h) { DestroyIcon(h); }
+};
+struct BitmapTraits {
+    using Type = HBITMAP;
+    static HBITMAP Invalid() { return nullptr; }
+    static void Close(HBITMAP h) { DeleteObject(h); }
+};
+
 FrameCost TrayFrameCost(const UnixProcessClock& server, UINT flags) {
     constexpr int kFrames = 200;
     FrameCost cost;
-    HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    const UniqueHandleT<WindowTraits> window(
+        CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr));
     if (!window) return cost;
-    std::vector<HICON> icons;
-    for (COLORREF colour : {RGB(200, 0, 0), RGB(0, 200, 0), RGB(0, 0, 200), RGB(200, 200, 0)}) {
-        HDC screen = GetDC(nullptr);
-        HBITMAP picture = CreateCompatibleBitmap(screen, 16, 16);
-        ReleaseDC(nullptr, screen);
-        HDC dc = CreateCompatibleDC(nullptr);
-        HGDIOBJ old = SelectObject(dc, picture);
-        HBRUSH brush = CreateSolidBrush(colour);
-        const RECT all{0, 0, 16, 16};
-        FillRect(dc, &all, brush);
-        DeleteObject(brush);
-        SelectObject(dc, old);
-        DeleteDC(dc);
-        HBITMAP mask = CreateBitmap(16, 16, 1, 1, nullptr);
-        ICONINFO info{TRUE, 0, 0, mask, picture};
-        icons.push_back(CreateIconIndirect(&info));
-        DeleteObject(mask);
-        DeleteObject(picture);
+    std::vector<UniqueHandleT<IconTraits>> icons;
+    for (const DWORD colour : {0xC80000u, 0x00C800u, 0x0000C8u, 0xC8C800u}) {
+        const std::vector<DWORD> pixels(16 * 16, colour);
+        const UniqueHandleT<BitmapTraits> picture(CreateBitmap(16, 16, 1, 32, pixels.data()));
+        const UniqueHandleT<BitmapTraits> mask(CreateBitmap(16, 16, 1, 1, nullptr));
+        ICONINFO info{TRUE, 0, 0, mask.get(), picture.get()};
+        icons.emplace_back(CreateIconIndirect(&info));
     }
     NOTIFYICONDATAW data{};
     data.cbSize = sizeof data;
-    data.hWnd = window;
+    data.hWnd = window.get();
     data.uID = 1;
     data.uFlags = NIF_MESSAGE | NIF_TIP | NIF_ICON;
     data.uCallbackMessage = WM_APP + 1;
     wcscpy(data.szTip, L"tray frame cost");
-    data.hIcon = icons[0];
+    data.hIcon = icons[0].get();
     cost.added = Shell_NotifyIconW(NIM_ADD, &data) != FALSE;
     data.uFlags = flags;
     const double ownStart = ProcessCpuMs(GetCurrentProcess()), serverStart = server.CpuMs();
     const Clock::time_point start = Clock::now();
     for (int i = 1; i <= kFrames; ++i) {
-        data.hIcon = icons[static_cast<size_t>(i) % icons.size()];
+        data.hIcon = icons[static_cast<size_t>(i) % icons.size()].get();
         Shell_NotifyIconW(NIM_MODIFY, &data);
     }
     cost.wallMs = MsSince(start) / kFrames;
     cost.ownMs = (ProcessCpuMs(GetCurrentProcess()) - ownStart) / kFrames;
     if (server.Found()) cost.serverMs = (server.CpuMs() - serverStart) / kFrames;
     Shell_NotifyIconW(NIM_DELETE, &data);
-    for (HICON icon : icons) DestroyIcon(icon);
-    DestroyWindow(window);
     return cost;
 }
 
