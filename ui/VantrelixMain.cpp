@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <optional>
+
 #include "common/Constants.h"
 #include "controls/forms/FcCommon.h"
 #include "controls/menus/StyMenus.h"
@@ -12,6 +14,7 @@
 #include "ui/app/InstanceMutex.h"
 #include "ui/app/RunningUi.h"
 #include "ui/app/SignalThreads.h"
+#include "ui/app/StartupTimes.h"
 #include "ui/app/StartupWaits.h"
 #include "ui/app/UiPlatform.h"
 #include "ui/dialogs/DialogBridge.h"
@@ -29,7 +32,10 @@ std::wstring SessionArgument;
 int SessionNumber = 0;
 
 void CreateProgramWindows() {
-    frmMain = TCustomForm::New<TfrmMain>(Application);
+    {
+        const TStartupPart timed(L"main window");
+        frmMain = TCustomForm::New<TfrmMain>(Application);
+    }
     Application->SetMainForm(frmMain);
     frmMenu = TCustomForm::New<TfrmMenu>(Application);
     frmSettings = TCustomForm::New<TfrmSettings>(Application);
@@ -80,10 +86,15 @@ int VantrelixMain(const std::vector<std::wstring>& args) {
     // The libraries' units start before anything else of the program (the
     // skin library's "/acver" box comes before any window of ours) and stop
     // in reverse on every way out, after the windows are gone.
+    std::optional<TStartupPart> libraries(std::in_place, L"libraries");
     LibraryScope imaging(&StartImagingLibrary, &StopImagingLibrary);
     LibraryScope skin(&StartSkinLibrary, &StopSkinLibrary);
-    WaitForDesktop();
-    WaitForNotificationArea();
+    libraries.reset();
+    {
+        const TStartupPart timed(L"shell waits");
+        WaitForDesktop();
+        WaitForNotificationArea();
+    }
     UIMessage = RegisterWindowMessageW(kWindowMessageName);
 
     if (args.empty() || args[0] != kServiceStartSwitch) {
@@ -102,7 +113,10 @@ int VantrelixMain(const std::vector<std::wstring>& args) {
 
     FcCommonStartup();
     StyMenusStartup();
-    CreateProgramWindows();
+    {
+        const TStartupPart timed(L"windows");
+        CreateProgramWindows();
+    }
     Application->Run();
 
     // The show thread runs until the process ends; from here on it hands

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -39,6 +40,80 @@ bool Capture(HWND window, const std::wstring& file, int margin = 0) {
     ReleaseDC(nullptr, screen);
     GdiFlush();
     return pngwrite::Write(file, dib.bits, w, h);
+}
+
+// The ink of a dark text on white in a picture: how much there is (the sum
+// of each pixel's darkness, so that smoothed edges count in part) and the
+// height of the rows that hold it.
+struct Ink {
+    double mass = 0;
+    int height = 0;
+};
+Ink InkIn(const TestDib& dib) {
+    GdiFlush();
+    Ink ink;
+    int top = dib.height, bottom = 0;
+    for (int y = 0; y < dib.height; ++y)
+        for (int x = 0; x < dib.width; ++x) {
+            const uint32_t v = dib.bits[y * dib.width + x];
+            const int darkness = 765 - static_cast<int>(((v >> 16) & 0xFF) + ((v >> 8) & 0xFF) + (v & 0xFF));
+            if (darkness < 60) continue;  // background
+            ink.mass += darkness;
+            top = std::min(top, y);
+            bottom = std::max(bottom, y + 1);
+        }
+    ink.height = std::max(0, bottom - top);
+    return ink;
+}
+
+// An edit's text as the edit prints it (WM_PRINT into a white picture of its
+// client area), less what its parents cut off, and the same text written
+// whole in the edit's font and colour. A text cut at an edge, by the edit or
+// by the control it lies in, shows less ink than the whole one, however wide
+// the margins are; the edit may space the characters a pixel otherwise,
+// which moves ink but does not lessen it.
+struct TextInk {
+    Ink shown, whole;
+};
+TextInk InkOf(HWND edit) {
+    RECT client{};
+    GetClientRect(edit, &client);
+    TestDib shown(client.right, client.bottom, RGB(255, 255, 255));
+    SendMessageW(edit, WM_PRINT, reinterpret_cast<WPARAM>(shown.dc), PRF_CLIENT | PRF_ERASEBKGND);
+    // Only what the parents let through is seen: the part of the edit
+    // outside any parent's client area is blanked.
+    RECT visible = client;
+    MapWindowPoints(edit, nullptr, reinterpret_cast<POINT*>(&visible), 2);
+    for (HWND parent = GetParent(edit); parent; parent = GetParent(parent)) {
+        RECT area{};
+        GetClientRect(parent, &area);
+        MapWindowPoints(parent, nullptr, reinterpret_cast<POINT*>(&area), 2);
+        IntersectRect(&visible, &visible, &area);
+    }
+    MapWindowPoints(nullptr, edit, reinterpret_cast<POINT*>(&visible), 2);
+    if (visible.right <= visible.left || visible.bottom <= visible.top) visible = {};
+    const RECT bands[] = {{0, 0, client.right, visible.top},
+                          {0, visible.bottom, client.right, client.bottom},
+                          {0, visible.top, visible.left, visible.bottom},
+                          {visible.right, visible.top, client.right, visible.bottom}};
+    for (const RECT& band : bands)
+        if (band.right > band.left && band.bottom > band.top)
+            FillRect(shown.dc, &band, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    GdiFlush();
+    // The edit's colour: the darkest it printed.
+    uint32_t darkest = 0xFFFFFF;
+    const auto weight = [](uint32_t v) { return ((v >> 16) & 0xFF) + ((v >> 8) & 0xFF) + (v & 0xFF); };
+    for (int i = 0; i < shown.width * shown.height; ++i)
+        if (weight(shown.bits[i] & 0xFFFFFF) < weight(darkest)) darkest = shown.bits[i] & 0xFFFFFF;
+    wchar_t text[64] = {};
+    GetWindowTextW(edit, text, 64);
+    TestDib whole(400, 100, RGB(255, 255, 255));
+    HGDIOBJ old = SelectObject(whole.dc, reinterpret_cast<HFONT>(SendMessageW(edit, WM_GETFONT, 0, 0)));
+    SetTextColor(whole.dc, RGB((darkest >> 16) & 0xFF, (darkest >> 8) & 0xFF, darkest & 0xFF));
+    SetBkMode(whole.dc, TRANSPARENT);
+    TextOutW(whole.dc, 20, 20, text, static_cast<int>(wcslen(text)));
+    SelectObject(whole.dc, old);
+    return {InkIn(shown), InkIn(whole)};
 }
 
 // The shadow's premultiplied picture composed over white, with the screen
@@ -253,6 +328,19 @@ TEST_F(Gallery, BitmapEditsFocusedAndUnfocused) {
     NewLabel(12, 12, L"Search edit");
     NewLabel(12, 82, L"Address edit");
     ShowAt(440, 150);
+    // No text cut at an edge: each octet (and the search text) shows as much
+    // ink as the same text written whole.
+    std::vector<HWND> edits{edit->Edit()->Handle()};
+    for (TFwBmpEditIP* field : fields)
+        for (int octet = 0; octet < 4; ++octet) edits.push_back(field->EditIP(octet)->Handle());
+    for (HWND e : edits) {
+        wchar_t text[64] = {};
+        GetWindowTextW(e, text, 64);
+        const TextInk ink = InkOf(e);
+        EXPECT_GT(ink.whole.mass, 0) << text;
+        EXPECT_GE(ink.shown.mass, 0.9 * ink.whole.mass) << "\"" << text << "\" cut at a side";
+        EXPECT_GE(ink.shown.height, ink.whole.height) << "\"" << text << "\" cut at the top or bottom";
+    }
     SetForegroundWindow(form->Handle());
     edit->Edit()->SetFocus();
     Pump(100);

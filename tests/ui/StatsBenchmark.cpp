@@ -5,9 +5,11 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/Constants.h"
@@ -136,6 +138,32 @@ void PollingRound() {
         info.Add(Ms(Clock::now() - start) / 100);
     }
     info.Print("  one registry call (RegQueryInfoKeyW on an open key)", 1);
+    // The same 400 calls spread over threads that are already running: the
+    // wine server answers one request at a time, so this is what reading the
+    // keys side by side could win.
+    for (const int threads : {2, 4}) {
+        Figures spread;
+        for (int i = 0; i < 10; ++i) {
+            std::atomic<int> ready{0};
+            std::atomic<bool> go{false};
+            std::vector<std::thread> workers;
+            for (int t = 0; t < threads; ++t)
+                workers.emplace_back([&key, &ready, &go, threads] {
+                    ++ready;
+                    while (!go) std::this_thread::yield();
+                    for (int k = 0; k < 400 / threads; ++k)
+                        RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                         nullptr, nullptr, nullptr, nullptr);
+                });
+            while (ready < threads) std::this_thread::yield();
+            const auto start = Clock::now();
+            go = true;
+            for (std::thread& w : workers) w.join();
+            spread.Add(Ms(Clock::now() - start) / 400);
+        }
+        const std::string what = "  the same 400 calls on " + std::to_string(threads) + " running threads, per call";
+        spread.Print(what.c_str(), 1);
+    }
 }
 
 void ConnectionsRefresh() {

@@ -6,8 +6,9 @@
 
 #include <windows.h>
 
-// Times its own life as one run of the named part ("fonts", "artwork",
-// "first show").
+// Times its own life as one run of the named part ("libraries", "shell
+// waits", "windows" with "main window" first in it, "fonts" and "artwork"
+// wherever they run; "first show").
 class TStartupPart {
 public:
     explicit TStartupPart(const wchar_t* name);
