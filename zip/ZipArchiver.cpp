@@ -86,14 +86,6 @@ private:
     TZcInflateAhead*& slot_;
 };
 
-// A view of a file, unmapped when it goes.
-struct ViewTraits {
-    using Type = const void*;
-    static const void* Invalid() { return nullptr; }
-    static void Close(const void* view) { UnmapViewOfFile(view); }
-};
-using UniqueView = UniqueHandleT<ViewTraits>;
-
 std::wstring Slashes(std::wstring s, wchar_t from, wchar_t to) {
     std::replace(s.begin(), s.end(), from, to);
     return s;
@@ -1233,30 +1225,17 @@ bool TZcBaseArchiver::ItemProgress(TDirItem& item, uint64_t produced) {
 
 TZcBaseArchiver::TInflatedCopy TZcBaseArchiver::WriteInflated(TStream& out, TDirItem& item, TZcInflated& data,
                                                               uint32_t& crc, uint64_t& produced) {
-    // Written from a view of the waiting file where the temporary folder is
-    // on a local disk: the system then copies the data once, instead of
-    // reading it into a buffer first. A view's read cannot fail softly, so
-    // elsewhere (or when no view can be made) the data is read back.
-    UniqueHandle mapping;
-    UniqueView view;
-    if (mapInflated_) {
-        mapping.reset(CreateFileMappingW(data.File.get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
-        if (mapping) view.reset(MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0));
-    }
-    if (!view && !outBuffer_) outBuffer_ = std::make_unique_for_overwrite<uint8_t[]>(kChunk);
     // In the pieces the inflating loop writes, with its progress events.
+    // (Writing from a view of the waiting file instead, which saves the read
+    // into a buffer, took four to ten times as long under Wine.)
+    if (!outBuffer_) outBuffer_ = std::make_unique_for_overwrite<uint8_t[]>(kChunk);
     while (produced < data.Size) {
         if (!ItemProgress(item, produced)) return TInflatedCopy::Failed;
         const DWORD n = static_cast<DWORD>(std::min<uint64_t>(kChunk, data.Size - produced));
-        const uint8_t* piece = outBuffer_.get();
-        if (view) {
-            piece = static_cast<const uint8_t*>(view.get()) + static_cast<size_t>(produced);
-        } else {
-            DWORD got = 0;
-            if (!ReadFile(data.File.get(), outBuffer_.get(), n, &got, nullptr) || got != n)
-                return TInflatedCopy::Unreadable;
-        }
-        if (!WriteOutput(out, piece, n)) return TInflatedCopy::Failed;
+        DWORD got = 0;
+        if (!ReadFile(data.File.get(), outBuffer_.get(), n, &got, nullptr) || got != n)
+            return TInflatedCopy::Unreadable;
+        if (!WriteOutput(out, outBuffer_.get(), n)) return TInflatedCopy::Failed;
         produced += n;
     }
     crc = data.Crc;
@@ -1291,10 +1270,6 @@ std::unique_ptr<TZcInflateAhead> TZcBaseArchiver::MakeInflateAhead() {
         wchar_t buf[MAX_PATH + 1] = {};
         temp.assign(buf, GetTempPathW(MAX_PATH + 1, buf));
     }
-    // A folder without a drive letter (a share) counts as remote.
-    const std::wstring tempRoot = DriveRoot(temp);
-    const UINT tempDrive = tempRoot.empty() ? DRIVE_REMOTE : ZcPlatform().DriveType(tempRoot);
-    mapInflated_ = tempDrive == DRIVE_FIXED || tempDrive == DRIVE_RAMDISK;
     auto ahead =
         std::make_unique<TZcInflateAhead>(file->Handle(), std::move(jobs), kAheadBudget, workers, std::move(temp));
     if (!ahead->Running()) return nullptr;

@@ -564,9 +564,6 @@ private:
     std::unique_ptr<InflateStream> inflater_;
     // The inflating ahead of the extraction in progress, if any.
     TZcInflateAhead* inflateAhead_ = nullptr;
-    // Its data is written out from views of the temporary files (they are
-    // on a local disk).
-    bool mapInflated_ = false;
     // The volume file that is open, and every volume file this opening
     // created (a failed commit removes them again).
     std::wstring volumeFileName_;

@@ -15,7 +15,6 @@
 #include "zip/ZipArchiver.h"
 #include "zip/ZipCrypto.h"
 #include "zip/ZipInflateAhead.h"
-#include "zip/ZipPlatform.h"
 
 using namespace zc;
 using testzip::Entry;
@@ -265,22 +264,6 @@ TEST(ZipInflateAhead, ExtractionFromAFileMatchesTheSameFromMemory) {
 
 namespace {
 
-// The drive type every root reports for the length of a scope.
-class DriveTypeScope {
-public:
-    explicit DriveTypeScope(UINT type) : saved_(ZcPlatform()) {
-        static UINT reported;
-        reported = type;
-        ZcPlatform().DriveType = [](const std::wstring&) -> UINT { return reported; };
-    }
-    ~DriveTypeScope() { ZcPlatform() = saved_; }
-    DriveTypeScope(const DriveTypeScope&) = delete;
-    DriveTypeScope& operator=(const DriveTypeScope&) = delete;
-
-private:
-    TZcPlatform saved_;
-};
-
 // What one extraction of a whole archive left and reported.
 struct Extracted {
     std::map<std::wstring, std::string> files;
@@ -327,11 +310,10 @@ Extracted ExtractAll(const std::wstring& archive, bool fromFile, const std::wstr
 
 }  // namespace
 
-// The large items' data is written out from a view of its temporary file
-// when the temporary folder is on a local disk, and read back into a buffer
-// elsewhere: both give what the extraction from memory gives, damaged items,
-// an item cancelled in the middle and the temporary files included.
-TEST(ZipInflateAhead, WrittenFromAViewOrReadBackTheDataIsTheSame) {
+// Large items copied out of their waiting files in pieces give what the
+// extraction from memory gives, damaged items included, and a cancel in the
+// middle of one leaves the same files and no temporary file.
+TEST(ZipInflateAhead, ACancelInTheMiddleOfALargeItemLeavesWhatTheSameFromMemoryLeaves) {
     ScratchDir dir(L"aheadview");
     ScratchDir temp(L"aheadviewtmp");
     const std::vector<Kind> kinds = {Kind::Whole, Kind::BadCrc, Kind::Whole, Kind::DeclaredLong, Kind::Whole};
@@ -349,17 +331,14 @@ TEST(ZipInflateAhead, WrittenFromAViewOrReadBackTheDataIsTheSame) {
     const Extracted cancelledFromMemory = ExtractAll(dir / L"v.zip", false, temp.path(), L"big2.log");
     EXPECT_EQ(cancelledFromMemory.files.count(L"big2.log"), 0u);
     EXPECT_EQ(cancelledFromMemory.files.count(L"big0.log"), 1u);
-    for (UINT drive : {DRIVE_FIXED, DRIVE_REMOTE}) {
-        SCOPED_TRACE(drive);
-        DriveTypeScope reported(drive);
-        const Extracted got = ExtractAll(dir / L"v.zip", true, temp.path());
-        EXPECT_TRUE(got.files == fromMemory.files);
-        EXPECT_EQ(got.failures, fromMemory.failures);
-        EXPECT_EQ(got.phases, fromMemory.phases);
-        const Extracted cancelled = ExtractAll(dir / L"v.zip", true, temp.path(), L"big2.log");
-        EXPECT_TRUE(cancelled.files == cancelledFromMemory.files);
-        EXPECT_EQ(testzip::Listing(temp.path()).size(), 0u);
-    }
+    const Extracted got = ExtractAll(dir / L"v.zip", true, temp.path());
+    EXPECT_TRUE(got.files == fromMemory.files);
+    EXPECT_EQ(got.failures, fromMemory.failures);
+    EXPECT_EQ(got.phases, fromMemory.phases);
+    const Extracted cancelled = ExtractAll(dir / L"v.zip", true, temp.path(), L"big2.log");
+    EXPECT_TRUE(cancelled.files == cancelledFromMemory.files);
+    EXPECT_EQ(cancelled.phases, cancelledFromMemory.phases);
+    EXPECT_EQ(testzip::Listing(temp.path()).size(), 0u);
 }
 
 // One inflate state serves every item an archiver extracts, reset between
