@@ -1132,10 +1132,11 @@ bool TZcBaseArchiver::InflateItemData(TStream& archive, TStream& out, int64_t st
     }
 
     const uint16_t method = item.CompressionMethod;
-    InflateStream zs;
+    // The two 1 MiB buffers and zlib's state live as long as the archiver:
+    // making them per item costs more than extracting a small item.
+    if (!inflater_) inflater_ = std::make_unique<InflateStream>();
+    InflateStream& zs = *inflater_;
     if (method == kMethodDeflate && !zs.Init()) return false;
-    // The two 1 MiB buffers live as long as the archiver: allocating them
-    // per item costs more than extracting a small item.
     if (!inBuffer_) inBuffer_ = std::make_unique_for_overwrite<uint8_t[]>(kChunk + 2);
     if (!outBuffer_) outBuffer_ = std::make_unique_for_overwrite<uint8_t[]>(kChunk);
     uint8_t* in = inBuffer_.get();
@@ -1225,6 +1226,8 @@ bool TZcBaseArchiver::ItemProgress(TDirItem& item, uint64_t produced) {
 TZcBaseArchiver::TInflatedCopy TZcBaseArchiver::WriteInflated(TStream& out, TDirItem& item, TZcInflated& data,
                                                               uint32_t& crc, uint64_t& produced) {
     // In the pieces the inflating loop writes, with its progress events.
+    // (Writing from a view of the waiting file instead, which saves the read
+    // into a buffer, took four to ten times as long under Wine.)
     if (!outBuffer_) outBuffer_ = std::make_unique_for_overwrite<uint8_t[]>(kChunk);
     while (produced < data.Size) {
         if (!ItemProgress(item, produced)) return TInflatedCopy::Failed;

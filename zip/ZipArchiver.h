@@ -29,6 +29,7 @@ class TAESCryptoTransform;
 class DeflateStream;
 class TZcInflateAhead;
 struct TZcInflated;
+class InflateStream;
 struct TZcItemHeader;
 
 // File open modes of the archive file.
@@ -560,6 +561,7 @@ private:
     std::wstring lastCloseError_;
     int lastCloseNativeError_ = 0;
     std::unique_ptr<uint8_t[]> inBuffer_, outBuffer_;
+    std::unique_ptr<InflateStream> inflater_;
     // The inflating ahead of the extraction in progress, if any.
     TZcInflateAhead* inflateAhead_ = nullptr;
     // The volume file that is open, and every volume file this opening

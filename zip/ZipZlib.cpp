@@ -34,6 +34,11 @@ InflateStream::~InflateStream() {
 }
 
 bool InflateStream::Init() {
+    // Nothing of an earlier item's input is left for the next.
+    z_.next_in = nullptr;
+    z_.avail_in = 0;
+    // A stream that ran before keeps its window and tables, reset.
+    if (started_) return inflateReset(&z_) == Z_OK;
     // Raw deflate: an item's data carries no zlib header or trailer; the size
     // and CRC checks of the caller decide whether the data was complete.
     started_ = inflateInit2(&z_, -MAX_WBITS) == Z_OK;

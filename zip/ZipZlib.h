@@ -30,6 +30,9 @@ public:
     InflateStream& operator=(const InflateStream&) = delete;
 
     // Raw deflate data (no zlib wrapper); False when zlib cannot start.
+    // Called again, it readies the stream for the next item and keeps what
+    // zlib made for the last (its window and state), which for many small
+    // items costs far less than making them again.
     bool Init();
     z_stream& z() { return z_; }
 

@@ -261,3 +261,133 @@ TEST(ZipInflateAhead, ExtractionFromAFileMatchesTheSameFromMemory) {
         EXPECT_EQ(testzip::Listing(temp.path()).size(), 0u);
     }
 }
+
+namespace {
+
+// What one extraction of a whole archive left and reported.
+struct Extracted {
+    std::map<std::wstring, std::string> files;
+    std::vector<std::pair<std::wstring, int>> failures;
+    std::vector<std::pair<std::wstring, TZcProgressPhase>> phases;
+};
+
+// Records the progress events, and cancels at the first of the named item
+// that reports part of its data done: in the middle of the item.
+struct CancelInside {
+    Recorder* seen;
+    std::wstring name;
+    void OnFileProgress(TObject* sender, const std::wstring& item, double percent, TZcProcessOperation operation,
+                        TZcProgressPhase phase, bool& cancel) {
+        seen->OnFileProgress(sender, item, percent, operation, phase, cancel);
+        if (item == name && phase == ppProcess && percent > 0) cancel = true;
+    }
+};
+
+// Extracts every item of the archive (from the file, or from its bytes in
+// memory), with its temporary files in temp.
+Extracted ExtractAll(const std::wstring& archive, bool fromFile, const std::wstring& temp,
+                     const std::wstring& cancelInside = L"") {
+    ScratchDir out(L"aheadv");
+    TMemoryStream memory;
+    TZipArchiver arc;
+    Recorder seen;
+    seen.Attach(arc);
+    CancelInside cancel{&seen, cancelInside};
+    arc.OnFileProgress = TZcFileProgressEvent::Of<&CancelInside::OnFileProgress>(&cancel);
+    arc.SetTempDir(temp);
+    if (fromFile) {
+        arc.SetFileName(archive);
+        arc.OpenArchive(kOpenReadOnly);
+    } else {
+        testzip::Fill(memory, testzip::ReadFileBytes(archive));
+        arc.OpenArchive(&memory, false);
+    }
+    arc.SetBaseDir(out.path());
+    arc.ExtractFiles(L"*.*", 511, L"");
+    arc.CloseArchive();
+    return Extracted{Contents(out.path()), seen.failures, seen.phases};
+}
+
+}  // namespace
+
+// Large items copied out of their waiting files in pieces give what the
+// extraction from memory gives, damaged items included, and a cancel in the
+// middle of one leaves the same files and no temporary file.
+TEST(ZipInflateAhead, ACancelInTheMiddleOfALargeItemLeavesWhatTheSameFromMemoryLeaves) {
+    ScratchDir dir(L"aheadview");
+    ScratchDir temp(L"aheadviewtmp");
+    const std::vector<Kind> kinds = {Kind::Whole, Kind::BadCrc, Kind::Whole, Kind::DeclaredLong, Kind::Whole};
+    std::vector<Entry> entries;
+    for (int i = 0; i < 10; ++i)
+        entries.push_back(Entry{Named("s", static_cast<size_t>(i), ".txt"), Large(2000, 200 + i)});
+    // Two and a half pieces of the copy each, so that one is cut between
+    // pieces.
+    for (size_t i = 0; i < kinds.size(); ++i)
+        entries.push_back(LargeEntry(Named("big", i, ".log"), Large(0x280000 + i, static_cast<int>(i)), kinds[i]));
+    testzip::WriteFileBytes(dir / L"v.zip", testzip::Build(entries).bytes);
+
+    const Extracted fromMemory = ExtractAll(dir / L"v.zip", false, temp.path());
+    EXPECT_EQ(fromMemory.files.size(), entries.size() - 2);  // the bad CRC and the declared size
+    const Extracted cancelledFromMemory = ExtractAll(dir / L"v.zip", false, temp.path(), L"big2.log");
+    EXPECT_EQ(cancelledFromMemory.files.count(L"big2.log"), 0u);
+    EXPECT_EQ(cancelledFromMemory.files.count(L"big0.log"), 1u);
+    const Extracted got = ExtractAll(dir / L"v.zip", true, temp.path());
+    EXPECT_TRUE(got.files == fromMemory.files);
+    EXPECT_EQ(got.failures, fromMemory.failures);
+    EXPECT_EQ(got.phases, fromMemory.phases);
+    const Extracted cancelled = ExtractAll(dir / L"v.zip", true, temp.path(), L"big2.log");
+    EXPECT_TRUE(cancelled.files == cancelledFromMemory.files);
+    EXPECT_EQ(cancelled.phases, cancelledFromMemory.phases);
+    EXPECT_EQ(testzip::Listing(temp.path()).size(), 0u);
+}
+
+// One inflate state serves every item an archiver extracts, reset between
+// items: an item that ends in a damaged stream, short, with bytes after its
+// end or with more data than declared leaves nothing behind for the next.
+TEST(ZipInflateState, AnItemLeavesNothingForTheNext) {
+    ScratchDir dir(L"zstate");
+    ScratchDir temp(L"zstatetmp");
+    auto raw = [](const std::string& name, const std::string& bytes, const std::string& data) {
+        Entry e{name, bytes, false};
+        e.method = 8;
+        e.crc = Crc(data);
+        e.declaredSize = static_cast<int64_t>(data.size());
+        return e;
+    };
+    const std::string cut = Large(40000, 1), trailing = Large(30000, 2), garbage = Large(5000, 3);
+    std::vector<Entry> entries;
+    auto whole = [&entries](size_t n) {
+        entries.push_back(Entry{Named("ok", n, ".txt"), Large(20000 + n * 1000, 10 + static_cast<int>(n))});
+    };
+    whole(0);
+    // A block of the reserved type: zlib stops with a data error mid-item.
+    entries.push_back(raw("garbage.bin", std::string("\xff\xff\xff\xff", 4) + garbage, garbage));
+    whole(1);
+    const std::string deflatedCut = testzip::RawDeflate(cut);
+    entries.push_back(raw("cut.txt", deflatedCut.substr(0, deflatedCut.size() / 2), cut));
+    whole(2);
+    entries.push_back(raw("trailing.txt", testzip::RawDeflate(trailing) + "after the end", trailing));
+    whole(3);
+    entries.push_back(LargeEntry("long.txt", Large(50000, 4), Kind::DeclaredShort));
+    whole(4);
+    entries.push_back(Entry{"empty.txt", ""});
+    whole(5);
+    testzip::WriteFileBytes(dir / L"s.zip", testzip::Build(entries).bytes);
+
+    for (bool fromFile : {false, true}) {
+        SCOPED_TRACE(fromFile);
+        const Extracted got = ExtractAll(dir / L"s.zip", fromFile, temp.path());
+        for (const Entry& e : entries) {
+            const std::wstring name(e.name.begin(), e.name.end());
+            SCOPED_TRACE(e.name);
+            const bool damaged = e.name == "garbage.bin" || e.name == "cut.txt" || e.name == "long.txt";
+            ASSERT_EQ(got.files.count(name), damaged ? 0u : 1u);
+            if (!damaged) {
+                EXPECT_EQ(got.files.at(name), e.name == "trailing.txt" ? trailing : e.data);
+            }
+        }
+        std::vector<std::wstring> failed;
+        for (const auto& f : got.failures) failed.push_back(f.first);
+        EXPECT_EQ(failed, (std::vector<std::wstring>{L"garbage.bin", L"cut.txt", L"long.txt"}));
+    }
+}
