@@ -129,9 +129,13 @@ protected:
         ASSERT_TRUE(manager->SkinData->Active);
     }
 
-    // A hidden form with a window and a provider.
-    TsSkinProvider* MakeSkinned(TFormBorderStyle style = bsSizeable, int width = 320, int height = 200) {
+    // A hidden form with a window and a provider. By default the form has no
+    // system menu and so no caption buttons, so that the whole title band
+    // shows the frame's own painting (the buttons are tested on their own).
+    TsSkinProvider* MakeSkinned(TFormBorderStyle style = bsSizeable, int width = 320, int height = 200,
+                                TBorderIcons icons = TBorderIcons{}) {
         form.reset(TCustomForm::New<TForm>(nullptr));
+        form->SetBorderIcons(icons);
         form->SetBorderStyle(style);
         form->SetBounds(40, 30, width, height);
         form->SetCaption(L"");
@@ -469,7 +473,7 @@ TEST_F(FramePaintingTest, AddedTitleFollowsTheCaptionInTheTitleFontColour) {
 // ---- The caption icon ----
 
 TEST_F(FramePaintingTest, TitleIconGlyphBlendedAtItsSizeOrStretched) {
-    MakeSkinned();
+    MakeSkinned(bsSizeable, 320, 200, TBorderIcons{biSystemMenu});  // the icon belongs to the system menu
     ASSERT_TRUE(provider->IconShown());
     // A 32-bit glyph at its own size.
     provider->TitleIcon()->FGlyph = CreateBmp32(6, 6);
