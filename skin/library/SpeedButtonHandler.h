@@ -12,6 +12,7 @@
 
 #include "toolkit/core/Messages.h"
 #include "toolkit/core/Object.h"
+#include "toolkit/graphics/DrawHelpers.h"
 #include "toolkit/windows/Control.h"
 
 class TBitmap;
@@ -19,10 +20,8 @@ class TsCommonData;
 class TsSkinManager;
 class TacSpeedButtonRelay;
 
-// Glyph layouts ("Layout").
-enum TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
-// Button states of a speed button ("State").
-enum TButtonState { bsUp, bsDisabled, bsDown, bsExclusive };
+// A speed button's "Layout" and "State" are the toolkit's TButtonLayout and
+// TButtonState.
 
 class TacSpeedButtonHandler : public TObject {
 public:
