@@ -345,17 +345,8 @@ protected:
     }
 
     // The window printed into a new 32-bit bitmap over black.
-    static std::unique_ptr<TBitmap> Print(HWND wnd) {
-        RECT r{};
-        GetWindowRect(wnd, &r);
-        auto bmp = CreateBmp32(r.right - r.left, r.bottom - r.top);
-        FillRect32(bmp.get(), RECT{0, 0, bmp->Width(), bmp->Height()}, clBlack);
-        SendMessageW(wnd, WM_PRINT, reinterpret_cast<WPARAM>(bmp->Canvas()->Handle()),
-                     PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
-        GdiFlush();
-        return bmp;
-    }
-    static TColor At(TBitmap* bmp, int x, int y) { return static_cast<TColor>(bmp->Canvas()->Pixel(x, y)) & 0xFFFFFF; }
+    static std::unique_ptr<TBitmap> Print(HWND wnd) { return hooktest::PrintOverBlack(wnd); }
+    static TColor At(TBitmap* bmp, int x, int y) { return hooktest::RgbAt(bmp, x, y); }
     // Pixels of colour c inside r.
     static int CountColor(TBitmap* bmp, const RECT& r, TColor c) {
         int n = 0;

@@ -41,19 +41,10 @@ inline skingen::MaskRequest SolidStates(int imageCount, int w, int h, std::vecto
 }
 
 // The window printed (WM_PRINT) into a new 32-bit bitmap over black.
-inline std::unique_ptr<TBitmap> Print(HWND wnd) {
-    RECT r{};
-    GetWindowRect(wnd, &r);
-    auto bmp = CreateBmp32(r.right - r.left, r.bottom - r.top);
-    FillRect32(bmp.get(), RECT{0, 0, bmp->Width(), bmp->Height()}, clBlack);
-    SendMessageW(wnd, WM_PRINT, reinterpret_cast<WPARAM>(bmp->Canvas()->Handle()),
-                 PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
-    GdiFlush();
-    return bmp;
-}
+inline std::unique_ptr<TBitmap> Print(HWND wnd) { return hooktest::PrintOverBlack(wnd); }
 
 // The colour (RGB as a TColor) at (x, y) of a bitmap.
-inline TColor At(TBitmap* bmp, int x, int y) { return static_cast<TColor>(bmp->Canvas()->Pixel(x, y)) & 0xFFFFFF; }
+inline TColor At(TBitmap* bmp, int x, int y) { return hooktest::RgbAt(bmp, x, y); }
 
 // Whether two bitmaps of one size hold the same colours.
 inline bool SamePixels(TBitmap* a, TBitmap* b) {

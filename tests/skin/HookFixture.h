@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "imaging/AlphaComposition.h"
 #include "imaging/sMessages.h"
 #include "skin/library/ControlHooks.h"
 #include "skin/library/sCommonData.h"
@@ -21,12 +22,30 @@
 #include "tests/skin/ManagerFixture.h"
 #include "tests/skin/SkinGenerator.h"
 #include "tests/support/Scratch.h"
+#include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/windows/Edit.h"
 #include "toolkit/windows/Forms.h"
 #include "toolkit/windows/WinControl.h"
 
 namespace hooktest {
+
+// ---- What a hook painted, read back ---------------------------------------------------
+
+// The window printed (WM_PRINT with frame, client and background) into a new
+// 32-bit bitmap over black.
+inline std::unique_ptr<TBitmap> PrintOverBlack(HWND wnd) {
+    RECT r{};
+    GetWindowRect(wnd, &r);
+    auto bmp = CreateBmp32(r.right - r.left, r.bottom - r.top);
+    FillRect32(bmp.get(), RECT{0, 0, bmp->Width(), bmp->Height()}, clBlack);
+    SendMessageW(wnd, WM_PRINT, reinterpret_cast<WPARAM>(bmp->Canvas()->Handle()),
+                 PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
+    GdiFlush();
+    return bmp;
+}
+// The colour (RGB as a TColor) at (x, y) of a bitmap.
+inline TColor RgbAt(TBitmap* bmp, int x, int y) { return static_cast<TColor>(bmp->Canvas()->Pixel(x, y)) & 0xFFFFFF; }
 
 // ---- A spy window class: notes what reaches its procedure -----------------------
 
