@@ -365,8 +365,13 @@ int Run(int idleSeconds) {
     std::printf("  of which the libraries' start-up lists (imaging, skin): %7.0f ms\n", libraries);
     std::printf("  of which the waits for the shell's windows:           %7.0f ms\n", waits);
     std::printf("  of which making the main window:                      %7.0f ms\n", main);
-    std::printf("  the rest (process start, the instance mutex):         %7.0f ms\n",
-                startMs - libraries - waits - main);
+    // The main window exists before its making ends (its creation handler
+    // runs on): then the parts add up to more than the start.
+    const double rest = startMs - libraries - waits - main;
+    if (rest >= 0)
+        std::printf("  the rest (process start, the instance mutex):         %7.0f ms\n", rest);
+    else
+        std::printf("  (the main window's making goes on %.0f ms after its window exists)\n", -rest);
     std::printf("then the pages and dialogs until the program runs:       %7.0f ms\n", windows - main);
     std::printf("font installation, in the above:                         %7.0f ms\n", fonts);
     std::printf("artwork decoding (%3d pictures), in the above:           %7.0f ms\n", start.Runs("artwork"), artwork);
