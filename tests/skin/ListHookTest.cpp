@@ -783,13 +783,15 @@ protected:
 const TPropInfo kTreeViewProps[] = {kColorProp, kFontProp};
 const TPropTable TTreeView::ClassProps{&TComponent::ClassProps, kTreeViewProps};
 
+// A toolkit control of the given size at (8, 8) on a hidden form, with its
+// skin data.
 template <class Control>
 struct OnForm {
-    OnForm() {
+    explicit OnForm(SIZE formSize = {360, 260}, SIZE size = {300, 200}) {
         form.reset(TCustomForm::New<TForm>(nullptr));
-        form->SetBounds(0, 0, 360, 260);
+        form->SetBounds(0, 0, formSize.cx, formSize.cy);
         control = new Control(form.get());
-        control->SetBounds(8, 8, 300, 200);
+        control->SetBounds(8, 8, size.cx, size.cy);
         control->SetParent(form.get());
         control->HandleNeeded();
         data = std::make_unique<TsCommonData>(control, true);
@@ -867,26 +869,15 @@ TEST_F(ListHookTest, ToolkitTreeViewTakesTheSectionFontAndIsErasedWithItsColour)
 
 // ---- Grids -----------------------------------------------------------------------------------
 
+// A toolkit grid on a smaller hidden form.
 template <class Grid>
-struct ToolkitGrid {
-    ToolkitGrid() {
-        form.reset(TCustomForm::New<TForm>(nullptr));
-        form->SetBounds(0, 0, 300, 200);
-        grid = new Grid(form.get());
-        grid->SetBounds(8, 8, 200, 120);
-        grid->SetParent(form.get());
-        grid->HandleNeeded();
-        data = std::make_unique<TsCommonData>(grid, true);
-    }
-    ~ToolkitGrid() { data.reset(); }
-    TOwnedComponent<TForm> form;
-    Grid* grid = nullptr;
-    std::unique_ptr<TsCommonData> data;
+struct ToolkitGrid : OnForm<Grid> {
+    ToolkitGrid() : OnForm<Grid>({300, 200}, {200, 120}) {}
 };
 
 TEST_F(ListHookTest, GridWithoutControlLookGetsFixedTitleAndFooterColours) {
     ToolkitGrid<TStringGrid> g;
-    TStringGrid* grid = g.grid;
+    TStringGrid* grid = g.control;
     grid->titleFont->SetColor(0x0A0A0A);
     const TColor gridLine = grid->gridLine, selection = grid->selection;
     {
@@ -925,7 +916,7 @@ TEST_F(ListHookTest, GridWithoutControlLookGetsFixedTitleAndFooterColours) {
 
 TEST_F(ListHookTest, GridWithControlLookGetsLinesGradientsAndSelection) {
     ToolkitGrid<TLookGrid> g;
-    TLookGrid* grid = g.grid;
+    TLookGrid* grid = g.control;
     grid->fixedFont->SetColor(0x0B0B0B);
     {
         auto hook = MakeHook<TacGridWnd>(grid->Handle(), g.data.get(), manager, L"EDIT", false);
@@ -962,11 +953,11 @@ TEST_F(ListHookTest, GridWithControlLookGetsLinesGradientsAndSelection) {
 
 TEST_F(ListHookTest, GridEhHookIsTheGridHook) {
     ToolkitGrid<TLookGrid> g;
-    auto hook = MakeHook<TacGridEhWnd>(g.grid->Handle(), g.data.get(), manager, L"EDIT", false);
+    auto hook = MakeHook<TacGridEhWnd>(g.control->Handle(), g.data.get(), manager, L"EDIT", false);
     hook->SetSkinParams();
-    EXPECT_EQ(g.grid->fixed, manager->GetGlobalColor());
+    EXPECT_EQ(g.control->fixed, manager->GetGlobalColor());
     // The grid swallows its erasing while skinned.
-    EXPECT_EQ(SendMessageW(g.grid->Handle(), WM_ERASEBKGND, 0, 0), 1);
+    EXPECT_EQ(SendMessageW(g.control->Handle(), WM_ERASEBKGND, 0, 0), 1);
 }
 
 // Data-aware grids (with a "DataSource"): the dragged thumb's track position
@@ -1003,7 +994,7 @@ const TPropTable TDataGrid<GridName>::ClassProps{nullptr, kDataGridProps<GridNam
 template <class Grid>
 void CheckDataGridDrag(TsSkinManager* manager, bool thumbPositionAtEnd) {
     ToolkitGrid<Grid> g;
-    HWND wnd = g.grid->Handle();
+    HWND wnd = g.control->Handle();
     SCROLLINFO si{};
     si.cbSize = sizeof(si);
     si.fMask = SIF_ALL;
@@ -1016,11 +1007,11 @@ void CheckDataGridDrag(TsSkinManager* manager, bool thumbPositionAtEnd) {
     hook->sBarVert->ScrollInfo.nTrackPos = 17;
     SendMessageW(wnd, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 17), 0);
     EXPECT_EQ(GetScrollPos(wnd, SB_VERT), 17);
-    g.grid->codes.clear();
+    g.control->codes.clear();
     SendMessageW(wnd, WM_VSCROLL, SB_ENDSCROLL, 0);
     const std::vector<int> want =
         thumbPositionAtEnd ? std::vector<int>{SB_ENDSCROLL, SB_THUMBPOSITION} : std::vector<int>{SB_ENDSCROLL};
-    std::vector<int> got = g.grid->codes;
+    std::vector<int> got = g.control->codes;
     std::sort(got.begin(), got.end());
     std::vector<int> sorted = want;
     std::sort(sorted.begin(), sorted.end());
@@ -1053,12 +1044,12 @@ const TPropTable TDrawGrid::ClassProps{nullptr, kDrawGridProps};
 
 TEST_F(ListHookTest, SkinRemovalGivesAToolkitGridItsColoursAndANewWindow) {
     ToolkitGrid<TDrawGrid> g;
-    auto hook = MakeHook<TacGridWnd>(g.grid->Handle(), g.data.get(), manager, L"EDIT", false);
+    auto hook = MakeHook<TacGridWnd>(g.control->Handle(), g.data.get(), manager, L"EDIT", false);
     hook->SetSkinParams();
-    EXPECT_EQ(g.grid->fixed, manager->GetGlobalColor());
-    SendMessageW(g.grid->Handle(), SM_SKINCMD, MAKEWPARAM(0, scmRemoveSkin), reinterpret_cast<LPARAM>(manager));
-    EXPECT_EQ(g.grid->fixed, 0x111111);
-    EXPECT_EQ(g.grid->writes, (std::vector<int>{0, 1}));
+    EXPECT_EQ(g.control->fixed, manager->GetGlobalColor());
+    SendMessageW(g.control->Handle(), SM_SKINCMD, MAKEWPARAM(0, scmRemoveSkin), reinterpret_cast<LPARAM>(manager));
+    EXPECT_EQ(g.control->fixed, 0x111111);
+    EXPECT_EQ(g.control->writes, (std::vector<int>{0, 1}));
 }
 
 }  // namespace
