@@ -38,13 +38,19 @@ Started Start(const std::wstring& arguments) {
                        &pi)) {
         CloseHandle(pi.hThread);
         started.process.reset(pi.hProcess);
+    } else {
+        std::fprintf(stderr, "could not start Morvex.exe %ls: error %lu\n", arguments.c_str(), GetLastError());
     }
     return started;
 }
 
 // The exit code, or -1 when it could not be run or did not end in time.
 int Finish(Started& started) {
-    if (!started.process || WaitForSingleObject(started.process.get(), 20000) != WAIT_OBJECT_0) return -1;
+    if (!started.process) return -1;
+    if (WaitForSingleObject(started.process.get(), 20000) != WAIT_OBJECT_0) {
+        std::fprintf(stderr, "Morvex.exe did not end within 20 s\n");
+        return -1;
+    }
     DWORD code = 0;
     GetExitCodeProcess(started.process.get(), &code);
     return static_cast<int>(code);
