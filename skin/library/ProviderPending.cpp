@@ -9,15 +9,3 @@
 
 // Caption buttons: no button animates yet.
 void TsSkinProvider::FreeButtonAnimations() {}
-
-// The MDI object: the main form's provider is remembered; the object that
-// hooks the MDI client comes later.
-void TsSkinProvider::HookMDI(bool Active) {
-    if (Active) {
-        if (!MDIForm) MDISkinProvider = this;
-    } else {
-        MDIForm.reset();
-    }
-}
-
-void TsSkinProvider::ConnectMDIForm() {}
