@@ -6,23 +6,30 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "imaging/SkinCommands.h"
 #include "imaging/WindowAnimation.h"
 #include "imaging/sMessages.h"
 #include "skin/library/ControlAdapter.h"
+#include "skin/library/FrameGeometry.h"
 #include "skin/library/MDIClientHook.h"
 #include "skin/library/sCommonData.h"
 #include "skin/library/sFrameAdapter.h"
 #include "skin/library/sMDIForm.h"
+#include "skin/library/sSkinMenus.h"
 #include "skin/library/sSkinProvider.h"
 #include "tests/skin/HookFixture.h"
 #include "tests/skin/ProviderFixture.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/graphics/Bitmap.h"
+#include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/windows/Forms.h"
+#include "toolkit/windows/Menus.h"
 
 namespace {
 
@@ -298,6 +305,75 @@ TEST_F(MDITest, TheChildButtonsCommandTheActiveChild) {
     EXPECT_FALSE(IsIconic(child->Handle()));
     child->WindowProc = spy.old;
     EXPECT_EQ(spy.commands, (std::vector<WPARAM>{SC_MINIMIZE, SC_RESTORE}));
+}
+
+// Notes the menu items drawn into the menu line.
+struct DrawLog {
+    std::vector<std::wstring> drawn;
+    void Measure(TObject*, TCanvas*, int&, int&) {}
+    void Draw(TObject* sender, TCanvas*, RECT, TOwnerDrawState) {
+        drawn.push_back(static_cast<TMenuItem*>(sender)->Caption());
+    }
+};
+
+TMainMenu* LoggedMenu(TComponent* owner, DrawLog& log, const std::vector<std::pair<std::wstring, int>>& items) {
+    auto* menu = new TMainMenu(owner);  // owned by owner
+    for (const auto& [caption, group] : items) {
+        auto* item = new TMenuItem(menu);  // owned by the menu
+        item->SetCaption(caption);
+        item->SetGroupIndex(group);
+        item->OnMeasureItem = TMenuMeasureItemEvent::Of<&DrawLog::Measure>(&log);
+        item->OnAdvancedDrawItem = TAdvancedMenuDrawItemEvent::Of<&DrawLog::Draw>(&log);
+        menu->Items()->Add(item);
+    }
+    return menu;
+}
+
+// A 16 x 16 icon of one colour.
+UniqueIcon SolidIcon(COLORREF colour) {
+    std::vector<uint32_t> pixels(
+        16 * 16, 0xFF000000u | (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour));
+    const UniqueBitmap colourBits(CreateBitmap(16, 16, 1, 32, pixels.data()));
+    const std::vector<uint8_t> maskBits(16 * 16 / 8, 0);
+    const UniqueBitmap mask(CreateBitmap(16, 16, 1, 1, maskBits.data()));
+    ICONINFO info{TRUE, 0, 0, mask.get(), colourBits.get()};
+    return UniqueIcon(CreateIconIndirect(&info));
+}
+
+TEST_F(MDITest, TheMenuLineShowsTheMaximizedChildsIconAndItsMergedItems) {
+    DrawLog log;
+    main->SetMenu(LoggedMenu(main.get(), log, {{L"File", 0}, {L"Window", 5}}));
+    provider->HookMDI(true);
+    FormPtr made(TCustomForm::New<TForm>(nullptr));
+    TForm* child = made.get();
+    children.push_back(std::move(made));
+    child->SetFormStyle(fsMDIChild);
+    child->SetMenu(LoggedMenu(child, log, {{L"Edit", 1}}));
+    child->SetBounds(10, 10, 200, 120);
+    child->HandleNeeded();
+    const COLORREF red = RGB(255, 0, 0);
+    const UniqueIcon icon = SolidIcon(red);
+    SendMessageW(child->Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon.get()));
+    SendMessageW(main->ClientHandle(), WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(child->Handle()), 0);
+    SendMessageW(main->ClientHandle(), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child->Handle()), 0);
+    ASSERT_TRUE(IsZoomed(child->Handle()));
+    ASSERT_EQ(main->Menu()->Merged(), child->Menu());
+    ASSERT_TRUE(MDIChildIconShown());
+    ASSERT_TRUE(provider->MainMenuShown());
+    ASSERT_GT(provider->MenuHeight(), 0);
+
+    provider->FLinesCount = -1;
+    provider->MenuChanged = false;
+    provider->FCommonData->BGChanged = true;
+    log.drawn.clear();
+    provider->PaintFrameCache();
+    EXPECT_EQ(log.drawn, (std::vector<std::wstring>{L"File", L"Edit", L"Window"}));
+    TBitmap* cache = provider->FCommonData->FCacheBmp.get();
+    ASSERT_NE(cache, nullptr);
+    const int size = provider->MenuHeight() - 2;
+    const int bw = SysBorderWidth(main->Handle(), nullptr, true);
+    const int cb = SysBorderHeight(main->Handle(), nullptr, false) + provider->CaptionHeight(true);
+    EXPECT_EQ(hooktest::RgbAt(cache, bw + 1 + size / 2, cb + 1 + size / 2), static_cast<TColor>(red));
 }
 
 }  // namespace
