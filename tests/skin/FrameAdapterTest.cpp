@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "imaging/CacheInfo.h"
 #include "imaging/SkinCommands.h"
 #include "imaging/WindowAnimation.h"
 #include "imaging/sMessages.h"
@@ -29,6 +30,7 @@
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/windows/Forms.h"
+#include "toolkit/windows/Label.h"
 #include "toolkit/windows/Menus.h"
 
 namespace {
@@ -374,6 +376,78 @@ TEST_F(MDITest, TheMenuLineShowsTheMaximizedChildsIconAndItsMergedItems) {
     const int bw = SysBorderWidth(main->Handle(), nullptr, true);
     const int cb = SysBorderHeight(main->Handle(), nullptr, false) + provider->CaptionHeight(true);
     EXPECT_EQ(hooktest::RgbAt(cache, bw + 1 + size / 2, cb + 1 + size / 2), static_cast<TColor>(red));
+}
+
+// Notes the background requests that reach a form ahead of its provider.
+struct BgInfoSpy {
+    TWndMethod old;
+    std::vector<TBackgroundInfo> asked;
+    void Proc(TMessage& m) {
+        if (m.Msg == SM_SKINCMD && HIWORD(m.WParam) == scmGetBgInfo && m.LParam)
+            asked.push_back(*reinterpret_cast<TBackgroundInfo*>(m.LParam));
+        old(m);
+    }
+};
+
+TEST_F(MDITest, WithAMaximizedChildTheFormPaintsUnderItsGraphicControls) {
+    auto* label = new TLabel(main.get());  // owned by the form
+    label->SetParent(main.get());
+    label->SetBounds(5, 6, 40, 12);
+    provider->HookMDI(true);
+    BgInfoSpy spy;
+    spy.old = main->WindowProc;
+    main->WindowProc = TWndMethod::Of<&BgInfoSpy::Proc>(&spy);
+    const auto erase = [&] {
+        auto bmp = CreateBmp32(50, 50);
+        SendMessageW(main->ClientHandle(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(bmp->Canvas()->Handle()), 0);
+    };
+    erase();
+    EXPECT_TRUE(spy.asked.empty()) << "no child maximized";
+    TForm* child = AddChild();
+    SendMessageW(main->ClientHandle(), WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(child->Handle()), 0);
+    spy.asked.clear();
+    erase();
+    main->WindowProc = spy.old;
+    ASSERT_EQ(spy.asked.size(), 1u) << "one request per graphic control";
+    EXPECT_EQ(spy.asked[0].Rect.left, 5);
+    EXPECT_EQ(spy.asked[0].Rect.top, 6);
+    EXPECT_EQ(spy.asked[0].Rect.right, 45);
+    EXPECT_EQ(spy.asked[0].Rect.bottom, 18);
+    EXPECT_TRUE(spy.asked[0].DrawRequested);
+    EXPECT_NE(spy.asked[0].TargetDC, nullptr);
+}
+
+TEST_F(MDITest, TheClientHookKeepsTheProviderInStepWithTheMDIMessages) {
+    provider->HookMDI(true);
+    TForm* child = AddChild();
+    HWND client = main->ClientHandle();
+    struct Case {
+        const char* name;
+        UINT msg;
+        WPARAM wParam;
+        bool menuChanged;
+        bool childLosesSystemMenu;
+    };
+    const Case cases[] = {
+        {"tile", WM_MDITILE, MDITILE_VERTICAL, false, true},
+        {"cascade", WM_MDICASCADE, 0, false, true},
+        {"new menu", WM_MDISETMENU, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SetWindowLongPtrW(child->Handle(), GWL_STYLE, GetWindowLongPtrW(child->Handle(), GWL_STYLE) | WS_SYSMENU);
+        provider->FLinesCount = 3;
+        provider->MenuChanged = false;
+        provider->FCommonData->BGChanged = false;
+        SendMessageW(client, c.msg, c.wParam, 0);
+        EXPECT_EQ(provider->FLinesCount, -1) << c.name;
+        EXPECT_TRUE(provider->FCommonData->BGChanged) << c.name;
+        EXPECT_TRUE(!c.menuChanged || provider->MenuChanged) << c.name;
+        const bool sysMenu = (GetWindowLongPtrW(child->Handle(), GWL_STYLE) & WS_SYSMENU) != 0;
+        EXPECT_EQ(sysMenu, !c.childLosesSystemMenu) << c.name;
+    }
+    // A thumb drag asks the scroll bar not to send its own scroll message.
+    for (const WORD code : {WORD{SB_THUMBPOSITION}, WORD{SB_THUMBTRACK}, WORD{SB_LINEDOWN}})
+        EXPECT_EQ(SendSkinCommand(client, scmBeginScroll, code), code == SB_LINEDOWN ? 0 : 1) << code;
 }
 
 }  // namespace
