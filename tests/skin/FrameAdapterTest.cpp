@@ -190,6 +190,41 @@ TEST_F(FrameAdapterTest, UpdatingIsSetOnTheFrameAndItsChildren) {
     EXPECT_FALSE(child->SkinData()->FUpdating);
 }
 
+TEST_F(FrameAdapterTest, CommandsAnsweredByTheFrameAsATable) {
+    TFrame* plain = AddFrame(10, 10, 100, 80);
+    TsCommonData* groupBox = Adapt(plain)->SkinData();
+    TFrame* shaded = AddFrame(120, 10, 100, 80);
+    TsCommonData* panel = Adapt(shaded, L"PANEL")->SkinData();
+    // Children repaint on a move over a section with a gradient or an image.
+    auto& section = manager->gd[static_cast<size_t>(panel->SkinIndex)];
+    const int savedPercent = section.ImagePercent;
+    section.ImagePercent = 40;
+    EXPECT_EQ(Command(plain, scmNeedsRepaintOnMove), 0);
+    EXPECT_EQ(Command(shaded, scmNeedsRepaintOnMove), 1);
+    section.ImagePercent = savedPercent;
+    struct Case {
+        const char* name;
+        bool plainBg, updating;
+        LRESULT answer;
+    };
+    const Case cases[] = {
+        {"see-through, not updating", false, false, 0},
+        {"see-through, updating", false, true, 1},
+        {"opaque, updating", true, true, 0},
+    };
+    for (const Case& c : cases) {
+        panel->CtrlSkinState = c.plainBg ? kStatePlainBg : 0;
+        panel->FUpdating = c.updating;
+        EXPECT_EQ(Command(shaded, scmGetUpdating), c.answer) << c.name;
+    }
+    panel->FUpdating = false;
+    // No non-client painting of its own.
+    EXPECT_EQ(SendMessageW(plain->Handle(), WM_NCPAINT, 1, 0), 0);
+    // The skin removed: the frame answers no more.
+    SendSkinCommand(plain->Handle(), scmRemoveSkin, reinterpret_cast<LPARAM>(manager));
+    EXPECT_EQ(groupBox->SkinIndex, -1);
+}
+
 // ---- The MDI object and the MDI client hook ------------------------------------------
 
 class MDITest : public provtest::ProviderTest {
