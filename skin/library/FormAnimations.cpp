@@ -14,6 +14,7 @@
 #include "skin/library/FramePainting.h"
 #include "skin/library/LayeredImages.h"
 #include "skin/library/sCommonData.h"
+#include "skin/library/sMDIForm.h"
 #include "skin/library/sSkinManager.h"
 #include "skin/library/sSkinProvider.h"
 #include "skin/library/sStyleSimply.h"
@@ -415,9 +416,11 @@ TBitmap* MinimizedSnapshot(TsSkinProvider* Provider) {
     return timer && timer->Minimized ? timer->SavedImage.get() : nullptr;
 }
 
-// The MDI object comes with the MDI main form; until then there is no icon
-// item to update.
-void UpdateMDIIconItem(TsSkinProvider*) {}
+// The MDI main form's icon item follows its maximized child.
+void UpdateMDIIconItem(TsSkinProvider* MainProvider) {
+    if (auto* mdi = MainProvider ? dynamic_cast<TsMDIForm*>(MainProvider->MDIForm.get()) : nullptr)
+        mdi->UpdateMDIIconItem();
+}
 
 void StartMinimizeAnimation(TsSkinProvider* Provider) {
     if (!Provider || !Provider->Form) return;
