@@ -5,8 +5,6 @@
 #include "skin/library/sSkinProvider.h"
 #include "toolkit/graphics/GdiScopes.h"
 
-TacDialogWnd::~TacDialogWnd() = default;
-
 TacProvider::TacProvider(TComponent* owner) : TComponent(owner) {}
 
 TacProvider::~TacProvider() = default;
