@@ -30,4 +30,9 @@ public:
     // its offset in its parent's client area: the child is told the print
     // context (scmSetPrintDC) around a WM_PRINT. Returns False.
     bool PrintHwndControls(HWND Wnd, HDC DC);
+    // Hooks the child windows of hWnd that are not hooked yet (each
+    // window's descendants before it); false when one could not be hooked.
+    // The dialog hook calls it at its first background paint, at its frame
+    // paints and when asked to hook its children again.
+    virtual bool InitHwndControls(HWND hWnd);
 };

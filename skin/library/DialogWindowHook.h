@@ -30,16 +30,17 @@ enum TacBorderStyle { acbsDialog, acbsSingle, acbsNone, acbsSizeable, acbsToolWi
 constexpr uint32_t kdsBorderSizing = 0x0001;  // border window placed without scroll bars during WM_SIZE
 constexpr uint32_t kdsBlendMoving = 0x0080;   // moved with blending
 
-// The message a window answers with kKeepRegionAnswer to keep its own region.
-constexpr UINT kKeepRegionQuery = 0xBC4D;
-constexpr WPARAM kKeepRegionAnswer = 0x41A2;
-
 // Set while a dialog hook sets its window's region (its WM_NCPAINT then
 // paints no frame and computes no region).
 extern bool SettingDialogRegion;
 // A dialog caption button was pressed and not yet released; set by
 // SetPressedHT, cleared by SetHotHT. Shared by all dialogs of the thread.
 extern bool DialogButtonPressed;
+
+// The border style of a dialog's styles: acbsNone for a popup without the
+// full caption, acbsSizeable with a sizing frame, acbsDialog with a modal
+// frame, acbsSingle otherwise.
+TacBorderStyle DialogBorderStyle(LONG Style);
 
 class TacDialogWnd : public TacScrollWnd {
 public:
