@@ -10,6 +10,7 @@
 #include "imaging/acntUtils.h"
 #include "skin/library/CaptionButtons.h"
 #include "skin/library/DialogWindowHook.h"
+#include "skin/library/FormTimers.h"
 #include "skin/library/FrameGeometry.h"
 #include "skin/library/sCommonData.h"
 #include "skin/library/sSkinManager.h"
@@ -179,7 +180,7 @@ void TacDialogWnd::RepaintButton(int i) {
     if (manager->AllowGlowing() && button->State != -1) {
         const int iterations = button->State == 2 ? 1 : 10;
         const bool up = button->State == 1 || button->State == 2;
-        if (AnimateCaptionButton(*button, button->State, iterations, CtrlHandle, nullptr, up)) return;
+        if (AnimateCaptionButton(*button, button->State, iterations, this, nullptr, up)) return;
         // No fade started: painted at once below.
     }
     TBitmap* cache = SkinData ? SkinData->FCacheBmp.get() : nullptr;
@@ -349,6 +350,7 @@ void TacDialogWnd::DropSysMenu(int x, int y) {
 }
 
 void TacDialogWnd::KillAnimations() {
-    // The fades free themselves; a button forgets its own.
-    for (TsCaptionButton* button : {&ButtonMin, &ButtonMax, &ButtonClose, &ButtonHelp}) button->Timer = nullptr;
+    // A fade's destructor clears its button's Timer.
+    for (TsCaptionButton* button : {&ButtonMin, &ButtonMax, &ButtonClose, &ButtonHelp})
+        if (button->Timer) button->Timer->Free();
 }
