@@ -18,6 +18,7 @@
 
 #include "imaging/AlphaComposition.h"
 #include "imaging/PixelRows.h"
+#include "imaging/acPNG.h"
 #include "imaging/acntUtils.h"
 #include "skin/library/DialogWindowHook.h"
 #include "skin/library/FrameGeometry.h"
@@ -110,6 +111,16 @@ HWND MakeDialog(DWORD style, DWORD exStyle, const wchar_t* title) {
 constexpr DWORD kCaptioned = WS_POPUP | WS_CAPTION | WS_SYSMENU;
 constexpr DWORD kBoxes = WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 
+// A border window that only stands in the dialog hook's BorderForm.
+class StandInBorder : public TacBorderForm {
+public:
+    void PaintAll() override {}
+    HRGN MakeRgn(int, int) override { return nullptr; }
+    void CreateNewForm() override {}
+    int OffsetY() override { return 0; }
+    void UpdateExBordersPos(bool, BYTE) override {}
+};
+
 uint32_t Rgb(TColor c) { return skingen::ArgbOfColor(c) & 0xFFFFFF; }
 
 uint32_t Px(TBitmap* bmp, int x, int y) {
@@ -127,6 +138,7 @@ protected:
         shared->manager->SetSkinDirectory(shared->dir.path());
         shared->manager->SetSkinName(L"Dialog");
         shared->noSmall->SetSkinDirectory(shared->dir.path());
+        shared->noSmall->SetExtendedBorders(true);  // its shadow templates for the border window's tests
         shared->noSmall->SetSkinName(L"NoSmall");
     }
     static void TearDownTestSuite() { shared.reset(); }
@@ -411,6 +423,33 @@ TEST_F(DialogFrame, HotAndBackPutsTheBandBackUnderAHalfTransparentButton) {
         for (int x = 0; x < w; ++x)
             differing += Px(before.get(), x, y) != Px(cache, close.Rect.left + x, close.Rect.top + y);
     EXPECT_EQ(differing, 0) << "back at rest, the button looks as first painted";
+}
+
+TEST_F(DialogFrame, BorderWindowGrowsTheCacheByTheShadowAndDrawsTheTemplateOfTheState) {
+    UseSkin(false);
+    ASSERT_TRUE(manager->ShdaTemplate && !manager->ShdaTemplate->Empty());
+    Make(kCaptioned | WS_THICKFRAME | kBoxes, acbsSizeable);
+    auto border = std::make_unique<StandInBorder>();
+    border->DialogOwner = hook.get();
+    border->SkinData = hook->SkinData;
+    hook->BorderForm = std::move(border);
+    RECT S{};
+    hook->ShadowSize(S);
+    ASSERT_GT(S.left, 2);
+    ASSERT_EQ(S.left, manager->FormShadowSize.left);
+    for (bool active : {true, false}) {
+        SCOPED_TRACE(active ? "active" : "inactive");
+        hook->FFormActive = active;
+        TBitmap* cache = Paint();
+        const RECT w = Window();
+        TacBorderForm* b = hook->BorderForm.get();
+        EXPECT_EQ(cache->Width(), w.right - w.left + 2 * ExBorderDelta(b) + S.left + S.right);
+        EXPECT_EQ(cache->Height(), w.bottom - w.top + ExTitleDelta(b) + ExBorderDelta(b) + S.top + S.bottom);
+        TBitmap* shadow = active ? manager->ShdaTemplate.get() : manager->ShdiTemplate.get();
+        // The left edge, half way down: the template's left edge, alpha kept.
+        EXPECT_EQ(Rows32(cache).Row(cache->Height() / 2)[1], Rows32(shadow).Row(shadow->Height() / 2)[1]);
+    }
+    hook->BorderForm.reset();
 }
 
 // ---- The buttons' images, sizes and places -------------------------------------------
