@@ -5,11 +5,13 @@
 #include "skin/library/sSkinProvider.h"
 #include "toolkit/graphics/GdiScopes.h"
 
-TacDialogWnd::~TacDialogWnd() = default;
-
 TacProvider::TacProvider(TComponent* owner) : TComponent(owner) {}
 
 TacProvider::~TacProvider() = default;
+
+// The children's hooks come with the dialog provider; until then nothing is
+// hooked and nothing fails.
+bool TacProvider::InitHwndControls(HWND) { return true; }
 
 bool TacProvider::PrintHwndControls(HWND Wnd, HDC DC) {
     PrintChildWindows(Wnd, DC);

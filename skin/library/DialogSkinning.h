@@ -1,52 +1,15 @@
-// The skinning of foreign dialog windows as the snapshots and animations
-// below it see it: the hook object of a dialog window and the provider that
-// made it, with the fields they read and the operations they call. The
-// dialog hooks themselves come later; until then these are bases that the
-// hooks and tests derive from.
+// The skinning of foreign dialog windows: the provider that skins one
+// dialog window (or a toolkit form without a provider of its own) and the
+// dialog window hook it makes (DialogWindowHook.h).
 #pragma once
 
 #include <windows.h>
 
 #include <memory>
 
+#include "skin/library/DialogWindowHook.h"
 #include "toolkit/core/Component.h"
 #include "toolkit/windows/Forms.h"
-
-class TsCommonData;
-class TacBorderForm;
-class TacProvider;
-
-// The skinning object of one foreign dialog window.
-class TacDialogWnd {
-public:
-    TacDialogWnd() = default;
-    virtual ~TacDialogWnd();
-    TacDialogWnd(const TacDialogWnd&) = delete;
-    TacDialogWnd& operator=(const TacDialogWnd&) = delete;
-
-    // The dialog window.
-    HWND CtrlHandle = nullptr;
-    // The dialog's skin data.
-    TsCommonData* SkinData = nullptr;
-    // The layered border window when the skin uses extended borders; owned.
-    std::unique_ptr<TacBorderForm> BorderForm;
-    // Snapshot window shown over the dialog during its hide animation.
-    TForm* CoverForm = nullptr;
-    // The provider that made the hook.
-    TacProvider* Provider = nullptr;
-
-    // Paints the dialog's whole skinned frame into its cache bitmap.
-    virtual void PaintAll() = 0;
-    // Distance from the window's edge to its client area, extended border
-    // and shadow included.
-    virtual int OffsetX() = 0;
-    virtual int OffsetY() = 0;
-    virtual int CaptionHeight(bool CheckSkin) = 0;
-    // The shadow's width on each side.
-    virtual void ShadowSize(RECT& R) = 0;
-    // Sets the dialog's window region.
-    virtual void SetFrameRegion(bool Redraw) = 0;
-};
 
 // Prints every visible child window of Wnd into DC, recursively, each at
 // its offset in its parent's client area (TacProvider::PrintHwndControls
@@ -67,4 +30,9 @@ public:
     // its offset in its parent's client area: the child is told the print
     // context (scmSetPrintDC) around a WM_PRINT. Returns False.
     bool PrintHwndControls(HWND Wnd, HDC DC);
+    // Hooks the child windows of hWnd that are not hooked yet (each
+    // window's descendants before it); false when one could not be hooked.
+    // The dialog hook calls it at its first background paint, at its frame
+    // paints and when asked to hook its children again.
+    virtual bool InitHwndControls(HWND hWnd);
 };

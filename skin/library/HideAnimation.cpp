@@ -194,7 +194,7 @@ void AnimHideDialog(TacDialogWnd* Dlg) {
         GiveBackBorderWindow(Dlg->BorderForm.get());
         window = std::move(Dlg->BorderForm->AForm);
     } else if (Dlg->CoverForm) {
-        window.reset(std::exchange(Dlg->CoverForm, nullptr));
+        window = std::move(Dlg->CoverForm);
     } else {
         window = MakeCoverForm(Dlg->CtrlHandle);
     }
