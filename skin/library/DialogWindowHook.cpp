@@ -10,6 +10,7 @@
 #include "skin/library/ControlAdapter.h"
 #include "skin/library/DialogSkinning.h"
 #include "skin/library/FormRegion.h"
+#include "skin/library/FormTimers.h"
 #include "skin/library/FrameGeometry.h"
 #include "skin/library/HideAnimation.h"
 #include "skin/library/ItemPainting.h"
@@ -784,12 +785,24 @@ void TacDialogWnd::StartDialogMoveBlending() {
     if (FormState & kdsBlendMoving) return;
     FormState |= kdsBlendMoving;
     const HWND wnd = CtrlHandle;
+    TsSkinManager* manager = ManagerOf(this);
+    TacBlendOnMoving* blending = manager && manager->AnimEffects() ? manager->AnimEffects()->BlendOnMoving() : nullptr;
+    MoveTimer.reset();
+    auto* timer = new TacMoveTimer(Application);  // held by the hook while moving
+    MoveTimer.reset(timer);
+    timer->CurrentBlendValue = 255;
+    timer->BorderForm = BorderForm.get();
+    timer->FormHandle = wnd;
+    timer->BlendValue = blending ? blending->BlendValue() : 255;
+    timer->BlendStep = static_cast<BYTE>((255 - timer->BlendValue) / 30);
+    timer->SetInterval(12);
     if (BorderForm && BorderForm->AForm) {
         BorderForm->UpdateExBordersPos(true, 255);
         BorderForm->ExBorderShowing = true;
         SetWindowPos(wnd, BorderForm->AForm->Handle(), 0, 0, 0, 0,
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);  // 0x60B
         ApplyLayeredBitmap(wnd, nullptr, 0, nullptr);
+        timer->SetEnabled(true);
         SendMessageW(BorderForm->AForm->Handle(), WM_SYSCOMMAND, kMoveWithCaption, 0);
     } else {
         TOwnedComponent<TForm> cover = MakeCoverForm(wnd);
@@ -798,6 +811,7 @@ void TacDialogWnd::StartDialogMoveBlending() {
         if (auto attributes = LayeredWindowEntries().SetLayeredWindowAttributes) attributes(wnd, 0, 255, LWA_ALPHA);
         RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
         cover.reset();
+        timer->SetEnabled(true);
         SendMessageW(wnd, WM_SYSCOMMAND, kMoveWithCaption, 0);
     }
     EndDialogMoveBlending();
@@ -826,12 +840,13 @@ void TacDialogWnd::EndDialogMoveBlending() {
         TOwnedComponent<TForm> cover = MakeCoverForm(wnd);
         SetWindowLongW(wnd, GWL_EXSTYLE, GetWindowLongW(wnd, GWL_EXSTYLE) & ~WS_EX_LAYERED);
         UpdateWindow(wnd);
-        MoveTimer.reset();
+        if (MoveTimer) MoveTimer->SetEnabled(false);
         SetFocus(wnd);
         RedrawWindow(wnd, nullptr, nullptr, kRedrawAll);
         cover.reset();
         FormState &= ~kdsBlendMoving;
     }
+    if (auto* timer = dynamic_cast<TacMoveTimer*>(MoveTimer.get())) timer->CurrentBlendValue = 255;
     MoveTimer.reset();
     if (BorderForm) {
         BorderForm->ExBorderShowing = false;
