@@ -553,4 +553,67 @@ TEST_F(DialogHookTest, GetDlgCodeIsSwallowed) {
     EXPECT_EQ(Log().Count(WM_GETDLGCODE), 0);
 }
 
+// With a border window the dialog keeps only its client area: the border
+// window draws the frame.
+TEST_F(DialogHookTest, RegionWithBorderWindowIsTheClientArea) {
+    OwnedDialog d = Hooked(kModalStyle);
+    ASSERT_TRUE(d.hook);
+    d.hook->UpdateDialogBorderForm(true);
+    ASSERT_TRUE(d.hook->BorderForm);
+    GetWindowGeometry(d.get(), d.hook->ParentWnd, d.hook->WndRect, d.hook->WndPos, d.hook->WndSize, d.hook->ParentRect);
+    d.hook->MakeRegionRects();
+    d.hook->SetFrameRegion(false);
+    const UniqueRgn rgn(CreateRectRgn(0, 0, 0, 0));
+    ASSERT_NE(GetWindowRgn(d.get(), rgn.get()), ERROR);
+    RECT client{};
+    GetClientRectInWindow(d.get(), client);
+    const UniqueRgn expected(CreateRectRgnIndirect(&client));
+    EXPECT_TRUE(EqualRgn(rgn.get(), expected.get()));
+    d.hook->UpdateDialogBorderForm(false);
+    EXPECT_FALSE(d.hook->BorderForm);
+}
+
+TEST_F(DialogHookTest, SizeAsksForNewFrameAndRegion) {
+    OwnedDialog d = Hooked(kModalStyle);
+    ASSERT_TRUE(d.hook);
+    d.hook->SkinData->BGChanged = false;
+    d.hook->RgnChanged = false;
+    RECT r{};
+    GetWindowRect(d.get(), &r);
+    SetWindowPos(d.get(), nullptr, 0, 0, r.right - r.left + 20, r.bottom - r.top + 10,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_TRUE(d.hook->SkinData->BGChanged);
+    EXPECT_TRUE(d.hook->RgnChanged);
+    EXPECT_EQ(Log().Count(WM_SIZE), 1);
+}
+
+TEST_F(DialogHookTest, CaptionFollowsTheText) {
+    OwnedDialog d = Hooked(kModalStyle, 0, L"First");
+    ASSERT_TRUE(d.hook);
+    EXPECT_EQ(d.hook->Caption, L"First");
+    SetWindowTextW(d.get(), L"Second");
+    EXPECT_EQ(d.hook->Caption, L"Second");
+}
+
+TEST_F(DialogHookTest, PaintReachesTheDialogOnlyWhenAllowed) {
+    OwnedDialog d = Hooked(kModalStyle);
+    ASSERT_TRUE(d.hook);
+    for (bool forbidden : {true, false}) {
+        d.hook->FWMPaintForbidden = forbidden;
+        Log().messages.clear();
+        EXPECT_EQ(SendMessageW(d.get(), WM_PAINT, 0, 0), 0);
+        EXPECT_EQ(Log().Count(WM_PAINT), forbidden ? 0 : 1) << forbidden;
+    }
+}
+
+TEST_F(DialogHookTest, LeavingTheFrameClearsTheHotButton) {
+    OwnedDialog d = Hooked(kModalStyle);
+    ASSERT_TRUE(d.hook);
+    d.hook->SetHotHT(HTCLOSE, false);
+    ASSERT_EQ(d.hook->CurrentHT, HTCLOSE);
+    SendMessageW(d.get(), WM_NCMOUSELEAVE, 0, 0);
+    EXPECT_EQ(d.hook->CurrentHT, 0);
+    EXPECT_EQ(d.hook->ButtonClose.State, 0);
+}
+
 }  // namespace
