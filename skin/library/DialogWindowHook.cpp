@@ -144,6 +144,15 @@ TacDialogWnd::~TacDialogWnd() {
     UpdateDialogBorderForm(false);
 }
 
+void TacDialogWnd::RestoreStdParams() {
+    if (!CtrlHandle || !IsWindow(CtrlHandle)) return;
+    if (dwStyle & WS_SYSMENU) SetWindowLongW(CtrlHandle, GWL_STYLE, GetWindowLongW(CtrlHandle, GWL_STYLE) | WS_SYSMENU);
+    if (regionSet_) {
+        regionSet_ = false;
+        SetWindowRgn(CtrlHandle, nullptr, IsWindowVisible(CtrlHandle));
+    }
+}
+
 void TacDialogWnd::HookChildWindows() {
     if (Provider && CtrlHandle) Provider->InitHwndControls(CtrlHandle);
 }
@@ -327,6 +336,7 @@ void TacDialogWnd::SetFrameRegion(bool Redraw) {
     // repaint the frame for nothing).
     if (SameAsWindowRegion(CtrlHandle, rgn.get())) return;
     const FlagScope setting(SettingDialogRegion);
+    regionSet_ = true;
     SetWindowRgn(CtrlHandle, rgn.release(), Redraw ? TRUE : FALSE);  // the window owns the region now
 }
 

@@ -616,4 +616,25 @@ TEST_F(DialogHookTest, LeavingTheFrameClearsTheHotButton) {
     EXPECT_EQ(d.hook->ButtonClose.State, 0);
 }
 
+// A dialog that leaves its hook has its own style and no region again.
+TEST_F(DialogHookTest, LeavingDialogGetsItsStyleBackAndNoRegion) {
+    OwnedDialog d = Hooked(kModalStyle | WS_MINIMIZEBOX);
+    ASSERT_TRUE(d.hook);
+    GetWindowGeometry(d.get(), d.hook->ParentWnd, d.hook->WndRect, d.hook->WndPos, d.hook->WndSize, d.hook->ParentRect);
+    d.hook->MakeRegionRects();
+    d.hook->SetFrameRegion(false);
+    const UniqueRgn rgn(CreateRectRgn(0, 0, 0, 0));
+    ASSERT_NE(GetWindowRgn(d.get(), rgn.get()), ERROR);
+    ASSERT_FALSE(GetWindowLongW(d.get(), GWL_STYLE) & WS_SYSMENU);
+    d.hook.reset();
+    EXPECT_TRUE(GetWindowLongW(d.get(), GWL_STYLE) & WS_SYSMENU);
+    EXPECT_EQ(GetWindowRgn(d.get(), rgn.get()), ERROR);
+
+    // A dialog without system menu does not get one.
+    OwnedDialog plain = Hooked(WS_POPUP | WS_CAPTION | DS_MODALFRAME);
+    ASSERT_TRUE(plain.hook);
+    plain.hook.reset();
+    EXPECT_FALSE(GetWindowLongW(plain.get(), GWL_STYLE) & WS_SYSMENU);
+}
+
 }  // namespace
