@@ -554,10 +554,10 @@ void TacDialogWnd::acWndProc(TMessage& Message) {
                     AnimHideDialog(this);
                     SetWindowInvisible(wnd, false);
                     BorderForm.reset();
-                } else if (BorderForm && BorderForm->AForm && BorderForm->AForm->HandleAllocated()) {
-                    // The border window goes with the dialog and comes back with
-                    // the dialog's next frame paint.
-                    ShowWindow(BorderForm->AForm->Handle(), SW_HIDE);
+                } else if (BorderForm) {
+                    // The border window goes with the dialog; the dialog's next
+                    // frame paint makes it again.
+                    BorderForm->AForm.reset();
                 }
                 return;
             }

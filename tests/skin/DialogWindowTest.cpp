@@ -207,6 +207,16 @@ TEST_F(DialogWindowTest, BorderWindowFollowsItsDialog) {
     EXPECT_EQ(after.left - before.left, 30);
     EXPECT_EQ(after.top - before.top, 20);
 
+    // Hidden without animation, the dialog takes its border window along; its
+    // next frame paint brings it back.
+    ShowWindow(d.get(), SW_HIDE);
+    ASSERT_TRUE(d.hook->BorderForm);
+    EXPECT_FALSE(d.hook->BorderForm->AForm);
+    ShowWindow(d.get(), SW_SHOWNA);
+    RedrawWindow(d.get(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+    ASSERT_TRUE(d.hook->BorderForm->AForm);
+    EXPECT_TRUE(IsWindowVisible(d.hook->BorderForm->AForm->Handle()));
+
     // The skin's extended borders off: the border window goes.
     manager->SetExtendedBorders(false);
     SendMessageW(d.get(), SM_SKINCMD, MAKEWPARAM(0, scmSkinChanged), reinterpret_cast<LPARAM>(manager));
