@@ -11,6 +11,7 @@
 #include "skin/library/LayeredImages.h"
 #include "skin/library/sStyleSimply.h"
 #include "tests/skin/DialogFixture.h"
+#include "tests/skin/SnapshotSupport.h"
 #include "tests/support/Pump.h"
 #include "toolkit/graphics/GdiScopes.h"
 
@@ -223,6 +224,34 @@ TEST_F(DialogWindowTest, BorderWindowFollowsItsDialog) {
     EXPECT_FALSE(d.hook->BorderForm);
     d.hook.reset();
     d.wnd.reset();
+}
+
+// ---- The show animation -------------------------------------------------------------------
+
+TEST_F(DialogWindowTest, ShowingRunsTheDialogShowAnimation) {
+    if (!LayeredWindowsAvailable()) GTEST_SKIP() << "no layered windows";
+    TacFormAnimation* show = manager->AnimEffects()->DialogShow();
+    const bool wasActive = show->Active();
+    const WORD wasTime = show->Time();
+    show->SetActive(true);
+    show->SetTime(60);
+
+    OwnedDialog d = Hooked(kModalStyle, 0, L"Shown");
+    ASSERT_TRUE(d.hook);
+    FillCache(d.hook.get(), 0x2050A0);
+    snaptest::LayeredSpy spy;
+    ShowWindow(d.get(), SW_SHOWNA);
+    const std::vector<int> alphas = spy.Alphas();
+    show->SetActive(wasActive);
+    show->SetTime(wasTime);
+
+    ASSERT_GE(alphas.size(), 2u);
+    for (size_t i = 1; i < alphas.size(); ++i) EXPECT_GE(alphas[i], alphas[i - 1]) << i;
+    EXPECT_EQ(alphas.back(), 255);
+    EXPECT_FALSE(AnimationInProgress);
+    EXPECT_EQ(d.hook->Caption, L"Shown");
+    // The dialog itself never went layered for good.
+    EXPECT_FALSE(GetWindowLongW(d.get(), GWL_EXSTYLE) & WS_EX_LAYERED);
 }
 
 }  // namespace
