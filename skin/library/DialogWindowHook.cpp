@@ -10,6 +10,7 @@
 #include "skin/library/ControlAdapter.h"
 #include "skin/library/DialogSkinning.h"
 #include "skin/library/FormRegion.h"
+#include "skin/library/FormTimers.h"
 #include "skin/library/FrameGeometry.h"
 #include "skin/library/HideAnimation.h"
 #include "skin/library/ItemPainting.h"
@@ -141,6 +142,15 @@ TacDialogWnd::~TacDialogWnd() {
     KillAnimations();
     ClearGlowEffects(true);
     UpdateDialogBorderForm(false);
+}
+
+void TacDialogWnd::RestoreStdParams() {
+    if (!CtrlHandle || !IsWindow(CtrlHandle)) return;
+    if (dwStyle & WS_SYSMENU) SetWindowLongW(CtrlHandle, GWL_STYLE, GetWindowLongW(CtrlHandle, GWL_STYLE) | WS_SYSMENU);
+    if (regionSet_) {
+        regionSet_ = false;
+        SetWindowRgn(CtrlHandle, nullptr, IsWindowVisible(CtrlHandle));
+    }
 }
 
 void TacDialogWnd::HookChildWindows() {
@@ -326,6 +336,7 @@ void TacDialogWnd::SetFrameRegion(bool Redraw) {
     // repaint the frame for nothing).
     if (SameAsWindowRegion(CtrlHandle, rgn.get())) return;
     const FlagScope setting(SettingDialogRegion);
+    regionSet_ = true;
     SetWindowRgn(CtrlHandle, rgn.release(), Redraw ? TRUE : FALSE);  // the window owns the region now
 }
 
@@ -543,10 +554,10 @@ void TacDialogWnd::acWndProc(TMessage& Message) {
                     AnimHideDialog(this);
                     SetWindowInvisible(wnd, false);
                     BorderForm.reset();
-                } else if (BorderForm && BorderForm->AForm && BorderForm->AForm->HandleAllocated()) {
-                    // The border window goes with the dialog and comes back with
-                    // the dialog's next frame paint.
-                    ShowWindow(BorderForm->AForm->Handle(), SW_HIDE);
+                } else if (BorderForm) {
+                    // The border window goes with the dialog; the dialog's next
+                    // frame paint makes it again.
+                    BorderForm->AForm.reset();
                 }
                 return;
             }
@@ -784,12 +795,24 @@ void TacDialogWnd::StartDialogMoveBlending() {
     if (FormState & kdsBlendMoving) return;
     FormState |= kdsBlendMoving;
     const HWND wnd = CtrlHandle;
+    TsSkinManager* manager = ManagerOf(this);
+    TacBlendOnMoving* blending = manager && manager->AnimEffects() ? manager->AnimEffects()->BlendOnMoving() : nullptr;
+    MoveTimer.reset();
+    auto* timer = new TacMoveTimer(Application);  // held by the hook while moving
+    MoveTimer.reset(timer);
+    timer->CurrentBlendValue = 255;
+    timer->BorderForm = BorderForm.get();
+    timer->FormHandle = wnd;
+    timer->BlendValue = blending ? blending->BlendValue() : 255;
+    timer->BlendStep = static_cast<BYTE>((255 - timer->BlendValue) / 30);
+    timer->SetInterval(12);
     if (BorderForm && BorderForm->AForm) {
         BorderForm->UpdateExBordersPos(true, 255);
         BorderForm->ExBorderShowing = true;
         SetWindowPos(wnd, BorderForm->AForm->Handle(), 0, 0, 0, 0,
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);  // 0x60B
         ApplyLayeredBitmap(wnd, nullptr, 0, nullptr);
+        timer->SetEnabled(true);
         SendMessageW(BorderForm->AForm->Handle(), WM_SYSCOMMAND, kMoveWithCaption, 0);
     } else {
         TOwnedComponent<TForm> cover = MakeCoverForm(wnd);
@@ -798,6 +821,7 @@ void TacDialogWnd::StartDialogMoveBlending() {
         if (auto attributes = LayeredWindowEntries().SetLayeredWindowAttributes) attributes(wnd, 0, 255, LWA_ALPHA);
         RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
         cover.reset();
+        timer->SetEnabled(true);
         SendMessageW(wnd, WM_SYSCOMMAND, kMoveWithCaption, 0);
     }
     EndDialogMoveBlending();
@@ -826,12 +850,13 @@ void TacDialogWnd::EndDialogMoveBlending() {
         TOwnedComponent<TForm> cover = MakeCoverForm(wnd);
         SetWindowLongW(wnd, GWL_EXSTYLE, GetWindowLongW(wnd, GWL_EXSTYLE) & ~WS_EX_LAYERED);
         UpdateWindow(wnd);
-        MoveTimer.reset();
+        if (MoveTimer) MoveTimer->SetEnabled(false);
         SetFocus(wnd);
         RedrawWindow(wnd, nullptr, nullptr, kRedrawAll);
         cover.reset();
         FormState &= ~kdsBlendMoving;
     }
+    if (auto* timer = dynamic_cast<TacMoveTimer*>(MoveTimer.get())) timer->CurrentBlendValue = 255;
     MoveTimer.reset();
     if (BorderForm) {
         BorderForm->ExBorderShowing = false;

@@ -102,6 +102,9 @@ public:
     void Create(HWND AHandle, TsCommonData* ASkinData, TsSkinManager* ASkinManager, const std::wstring& SkinSection,
                 bool Repaint) override;
     void acWndProc(TMessage& Message) override;
+    // The dialog leaving the hook gets its WS_SYSMENU back and loses the
+    // region the hook gave it.
+    void RestoreStdParams() override;
     // Reads the styles, decides the border style, prepares the icon, the
     // buttons and the caption font, and takes WS_SYSMENU off the dialog.
     void InitParams();
@@ -197,6 +200,8 @@ private:
     void SizeWithBorderForm(TMessage& Message);
     // The children are hooked (again) by the provider.
     void HookChildWindows();
+    // The hook gave the dialog its region.
+    bool regionSet_ = false;
 };
 
 // The dialog hook of a hooked window; null when it has none.

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,7 +40,7 @@ struct DialogItem {
 class DialogTemplate {
 public:
     DialogTemplate(DWORD style, DWORD exStyle, const std::wstring& title, short cx = 160, short cy = 80,
-                   const std::vector<DialogItem>& items = {}) {
+                   const std::vector<DialogItem>& items = {}, const std::wstring& className = L"") {
         Align(4);
         DLGTEMPLATE t{};
         t.style = style;
@@ -50,7 +52,10 @@ public:
         t.cy = cy;
         Put(&t, sizeof t);
         Word(0);  // no menu
-        Word(0);  // the dialog class
+        if (className.empty())
+            Word(0);  // the dialog class
+        else
+            Text(className);
         Text(title);
         if (style & DS_SETFONT) {
             Word(8);
@@ -86,25 +91,53 @@ private:
     std::vector<uint8_t> data_;
 };
 
-// The dialog procedure of the test dialogs: notes the commands it gets and
-// ends nothing by itself (the test destroys the window).
+// The dialog procedure of the test dialogs: notes the messages, commands
+// and system commands it gets and ends nothing by itself (the test destroys
+// the window).
 struct DialogLog {
+    std::vector<UINT> messages;
     std::vector<WPARAM> commands;
     std::vector<WPARAM> sysCommands;
-    int ctlColorDlg = 0;
+    // System menus the system opened (WM_INITMENUPOPUP for a window menu).
+    int systemMenus = 0;
+    // System commands are noted and not carried out (no move or size loop,
+    // no minimizing of a hidden dialog).
+    bool swallowSysCommands = false;
+    // Runs at each WM_COMMAND, before anything else sees it.
+    std::function<void(WPARAM)> onCommand;
+    int Count(UINT msg) const { return static_cast<int>(std::count(messages.begin(), messages.end(), msg)); }
 };
 inline DialogLog& Log() {
     static DialogLog log;
     return log;
 }
-inline INT_PTR CALLBACK TestDialogProc(HWND, UINT msg, WPARAM wParam, LPARAM) {
+inline INT_PTR CALLBACK TestDialogProc(HWND, UINT msg, WPARAM wParam, LPARAM lParam) {
+    DialogLog& log = Log();
+    log.messages.push_back(msg);
     switch (msg) {
         case WM_INITDIALOG: return TRUE;
-        case WM_COMMAND: Log().commands.push_back(wParam); return TRUE;
-        case WM_SYSCOMMAND: Log().sysCommands.push_back(wParam & 0xFFF0); return FALSE;
+        case WM_COMMAND:
+            log.commands.push_back(wParam);
+            if (log.onCommand) log.onCommand(wParam);
+            return TRUE;
+        case WM_SYSCOMMAND: log.sysCommands.push_back(wParam & 0xFFF0); return log.swallowSysCommands ? TRUE : FALSE;
+        case WM_INITMENUPOPUP:
+            if (HIWORD(lParam)) ++log.systemMenus;
+            return FALSE;
         default: return FALSE;
     }
 }
+
+// A provider that counts the times a dialog hook asks it to hook children.
+class CountingProvider : public TacProvider {
+public:
+    CountingProvider() : TacProvider(nullptr) {}
+    int hookings = 0;
+    bool InitHwndControls(HWND) override {
+        ++hookings;
+        return true;
+    }
+};
 
 // Frees a dialog hook and then destroys its window.
 struct OwnedDialog {
@@ -135,8 +168,26 @@ protected:
     // The dialog section and what the dialog tests read.
     static void ExtendSkin(skingen::SkinGenerator& skin) {
         skin.Set("DIALOG", "PARENTCLASS", "FORM");
-        skin.Set("DIALOG", "COLOR", 0x336699LL);
+        skin.Set("DIALOG", "STATES", 2);
+        skin.Set("DIALOG", "COLOR", static_cast<long long>(kDialogColor));
+        skin.Set("DIALOG", "HOTCOLOR", static_cast<long long>(kDialogColor));
+        // A 24-bit border with magenta corners of kCorner pixels.
+        skingen::MaskRequest border;
+        border.form = skingen::ImageForm::Bang;
+        border.file = skingen::FileKind::Bmp24;
+        border.imageCount = 2;
+        border.maskType = 1;
+        border.stateWidth = kBorderImage;
+        border.stateHeight = kBorderImage;
+        border.giveWidths = true;
+        border.wl = border.wt = border.wr = border.wb = kBorderBand;
+        border.corner = skingen::CornerShape{kCorner, skingen::kKeyPixel};
+        shared->dialogBorder = &skin.AddImage("DIALOG", "BORDERSMASK", border);
     }
+    static constexpr TColor kDialogColor = 0x336699;
+    static constexpr int kBorderImage = 30;
+    static constexpr int kBorderBand = 6;
+    static constexpr int kCorner = 4;
     void SetUp() override {
         manager = shared->manager.get();
         ASSERT_TRUE(manager->SkinData->Active);
@@ -153,9 +204,9 @@ protected:
     }
     // A dialog hooked as the provider hooks it, InitParams run.
     OwnedDialog Hooked(DWORD style, DWORD exStyle = 0, const std::wstring& title = L"Dialog",
-                       const std::vector<DialogItem>& items = {}) {
+                       const std::vector<DialogItem>& items = {}, const std::wstring& className = L"") {
         OwnedDialog d;
-        d.wnd = MakeDialog(DialogTemplate(style, exStyle, title, 160, 80, items));
+        d.wnd = MakeDialog(DialogTemplate(style, exStyle, title, 160, 80, items, className));
         if (!d.wnd) return d;
         d.hook = MakeHook<TacDialogWnd>(d.get(), nullptr, manager, L"DIALOG", false);
         d.hook->InitParams();
@@ -166,6 +217,7 @@ protected:
         ScratchDir dir{L"dialogskins"};
         mgrtest::CaughtBoxes boxes;
         skingen::SkinGenerator skin;
+        const skingen::MaskExpect* dialogBorder = nullptr;
         std::unique_ptr<TsSkinManager> manager = std::make_unique<TsSkinManager>();
     };
     static inline std::unique_ptr<Shared> shared;
