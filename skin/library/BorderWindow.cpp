@@ -4,14 +4,17 @@
 #include <windows.h>
 
 #include "imaging/WindowAnimation.h"
+#include "skin/library/CaptionButtons.h"
 #include "skin/library/DialogSkinning.h"
 #include "skin/library/FormRegion.h"
 #include "skin/library/FrameGeometry.h"
+#include "skin/library/FramePainting.h"
 #include "skin/library/LayeredImages.h"
 #include "skin/library/SystemMenu.h"
 #include "skin/library/sCommonData.h"
 #include "skin/library/sSkinManager.h"
 #include "skin/library/sSkinProvider.h"
+#include "skin/records/DesktopComposition.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/GdiScopes.h"
@@ -273,6 +276,11 @@ int TacBorderForm::FindButton(POINT P) {
     return 0;
 }
 
+// The owner's hot caption button (a provider's; always repainted).
+void TacBorderForm::SetHotHT(int HitCode) {
+    if (sp) SetHotButton(sp, HitCode, true);
+}
+
 int TacBorderForm::Ex_WMNCHitTest(TMessage& Message) {
     if (sp && sp->FOnExtHitTest) {
         Message.Result = 0;
@@ -316,7 +324,10 @@ int TacBorderForm::Ex_WMNCHitTest(TMessage& Message) {
         } else if (n == 4) {
             code = help && max ? HTHELP : -1;
         }
-        if (code != -1) return code;
+        if (code != -1) {
+            SetHotHT(code);
+            return code;
+        }
     }
 
     // Sizing edges.
@@ -332,17 +343,35 @@ int TacBorderForm::Ex_WMNCHitTest(TMessage& Message) {
             code = code == HTTOP ? HTTOPLEFT : code == HTBOTTOM ? HTBOTTOMLEFT : HTLEFT;
         else if (p.x >= width - b - sh.right && p.x <= width - sh.right)
             code = code == HTTOP ? HTTOPRIGHT : code == HTBOTTOM ? HTBOTTOMRIGHT : HTRIGHT;
-        if (code) return code;
+        if (code) {
+            SetHotHT(0);
+            return code;
+        }
     }
 
     // Caption, icon and menu line.
+    SetHotHT(0);
     const int caption = CaptionHeight(true);
     if (p.y >= 0 && p.y <= caption + sh.top) {
         const RECT icon = IconRect();
         return PtInRect(&icon, p) ? HTSYSMENU : HTCAPTION;
     }
     if (p.y <= caption + MenuHeight()) return HTMENU;
-    return -1;
+
+    // The size grip (forms never scroll, so no corner between two scroll
+    // bars holds one).
+    int code = -1;
+    if (sp && GripShown(sp)) {
+        TsSkinManager* manager = SkinData ? SkinData->SkinManager() : nullptr;
+        const int grip = manager ? manager->GetMaskIndex(L"GLOBALINFO", L"GRIPIMAGE") : -1;
+        if (manager && manager->IsValidImgIndex(grip)) {
+            POINT at{};
+            GripPosition(sp, grip, at);
+            if (p.x > at.x && p.y > at.y) code = HTBOTTOMRIGHT;
+        }
+    }
+    SetHotHT(code == -1 ? 0 : code);
+    return code;
 }
 
 bool TacBorderForm::Ex_WMSetCursor(TMessage& Message) {
@@ -403,6 +432,19 @@ void TacBorderForm::PassToWindowBeneath(TMessage& Message) {
         SendMessageW(beneath, Message.Msg, Message.WParam, lParam);
     }
     acInMouseMsg = false;
+}
+
+// Behind a stay-on-top form (or topmost, under desktop composition, for the
+// active main form) after any change of the window's place.
+void TacBorderForm::KeepBesideStayOnTopForm() {
+    if (!sp || !sp->Form || !AForm || sp->HasState(csDestroying) || sp->Form->HasState(csDestroying)) return;
+    if (sp->Form->FormStyle() != fsStayOnTop) return;
+    const HWND owner = OwnerHandle();
+    if (!owner) return;
+    constexpr UINT kZOnly = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_NOSENDCHANGING;
+    const bool mainActive =
+        Application && Application->MainForm() == sp->Form && GetActiveWindow() == owner && DwmCompositionQuery();
+    SetWindowPos(AForm->Handle(), mainActive ? HWND_TOPMOST : owner, 0, 0, 0, 0, kZOnly);
 }
 
 void TacBorderForm::StretchOnDoubleClick(int HitCode) {
@@ -485,7 +527,9 @@ void TacBorderForm::BorderProc(TMessage& Message) {
             return;
         case WM_WINDOWPOSCHANGED:
             if (sp) sp->FreeButtonAnimations();
-            break;
+            if (OldBorderProc) OldBorderProc(Message);
+            KeepBesideStayOnTopForm();
+            return;
         case WM_NCHITTEST:
             if (MouseAboveTheShadow(Message)) break;
             Message.Result = HTBORDER;

@@ -591,6 +591,9 @@ public:
 private:
     int FindButton(POINT P);
     void StretchOnDoubleClick(int HitCode);
+    // The owner's hot caption button (0 none).
+    void SetHotHT(int HitCode);
+    void KeepBesideStayOnTopForm();
     bool HoldForHiding(const TMessage& Message);
     void PassToWindowBeneath(TMessage& Message);
 };

@@ -1,26 +1,266 @@
-// A skinned form's hit-testing, mouse actions on its frame and system
-// commands, on hidden toolkit forms with a provider.
+// A skinned form's hit-testing, the mouse actions on its frame and its
+// system commands, on hidden toolkit forms with a provider: the rules as
+// tables, the hit codes of real forms at chosen points, and the border
+// window's own hit codes.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "skin/library/CaptionButtons.h"
+#include "skin/library/FrameGeometry.h"
+#include "skin/library/MouseRules.h"
+#include "skin/library/SystemMenu.h"
+#include "skin/library/sCommonData.h"
+#include "skin/library/sSkinManager.h"
+#include "skin/library/sSkinProvider.h"
 #include "tests/skin/ProviderFixture.h"
+#include "toolkit/graphics/Bitmap.h"
 
 namespace {
 
-using provtest::ProviderTest;
+using provtest::ChangeStyle;
+using provtest::FormPtr;
 
-class ProviderMouse : public ProviderTest {};
+// ---- The rules ----------------------------------------------------------------------
 
-TEST_F(ProviderMouse, ClientPointIsClient) {
-    provtest::FormPtr form = provtest::MakeForm();
-    auto* provider = new TsSkinProvider(form.get());
-    RECT client{};
-    GetClientRect(form->Handle(), &client);
-    POINT p{client.right / 2, client.bottom / 2};
-    ClientToScreen(form->Handle(), &p);
-    EXPECT_EQ(HTCLIENT, SendMessageW(form->Handle(), WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y)));
-    (void)provider;
+struct ButtonCase {
+    const char* what;
+    TsCaptionButtonSet set;
+    int n;
+    int code;
+};
+
+TEST(MouseRules, SystemButtonCodes) {
+    // close, max, min, help, minimized, enabledMax, enabledMin, enabledRestore
+    const TsCaptionButtonSet all{true, true, true, false, false, true, true, true};
+    const TsCaptionButtonSet noMaxNoRestore{true, true, true, false, false, false, true, false};
+    const TsCaptionButtonSet maxOffRestoreOn{true, true, true, false, false, false, true, true};
+    const TsCaptionButtonSet minimizedNoRestore{true, true, true, false, true, false, false, false};
+    const TsCaptionButtonSet noMax{true, false, true, false, false, false, true, false};
+    const TsCaptionButtonSet noMaxMinOff{true, false, true, false, false, false, false, false};
+    const TsCaptionButtonSet closeHelp{true, false, false, true, false, false, false, false};
+    const TsCaptionButtonSet allHelp{true, true, true, true, false, true, true, true};
+    const TsCaptionButtonSet minOff{true, true, true, false, false, true, false, true};
+    const TsCaptionButtonSet noClose{false, true, true, true, false, true, true, true};
+    const std::vector<ButtonCase> cases{
+        {"close", all, 1, HTCLOSE},
+        {"max", all, 2, HTMAXBUTTON},
+        {"min", all, 3, HTMINBUTTON},
+        {"no fourth", all, 4, HTCLIENT},
+        {"max and restore off: the caption drags", noMaxNoRestore, 2, HTCAPTION},
+        {"max off, restore on", maxOffRestoreOn, 2, HTMAXBUTTON},
+        {"minimized, restore on paper but minimized", minimizedNoRestore, 2, HTCAPTION},
+        {"minimized: min answers", minimizedNoRestore, 3, HTMINBUTTON},
+        {"min second without max", noMax, 2, HTMINBUTTON},
+        {"min not allowed", noMaxMinOff, 2, HTCAPTION},
+        {"help second", closeHelp, 2, HTHELP},
+        {"help fourth", allHelp, 4, HTHELP},
+        {"min off third", minOff, 3, HTCAPTION},
+        {"no close", noClose, 1, HTCLIENT},
+    };
+    for (const ButtonCase& c : cases) EXPECT_EQ(SystemButtonCode(c.set, c.n), c.code) << c.what;
+    EXPECT_EQ(SystemButtonCount(all), 3);
+    EXPECT_EQ(SystemButtonCount(allHelp), 4);
+    EXPECT_EQ(SystemButtonCount(noClose), 0);
+    EXPECT_EQ(SystemButtonCount(minimizedNoRestore), 3);
+    EXPECT_EQ(SystemButtonCount(TsCaptionButtonSet{true, false, false, false, true}), 2);  // a minimized form's min
+}
+
+TEST(MouseRules, SizingEdges) {
+    struct Case {
+        POINT p;
+        int code;
+    };
+    // 200 x 100, side borders 4, top edge 3.
+    const std::vector<Case> cases{
+        {{100, 50}, HTCLIENT},  {{100, 0}, HTTOP},       {{100, 2}, HTTOP},          {{100, 3}, HTCLIENT},
+        {{100, 96}, HTCLIENT},  {{100, 97}, HTBOTTOM},   {{0, 50}, HTLEFT},          {{3, 50}, HTLEFT},
+        {{4, 50}, HTCLIENT},    {{196, 50}, HTCLIENT},   {{197, 50}, HTRIGHT},       {{1, 1}, HTTOPLEFT},
+        {{198, 1}, HTTOPRIGHT}, {{1, 98}, HTBOTTOMLEFT}, {{199, 99}, HTBOTTOMRIGHT},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SizingEdgeCode(c.p, 200, 100, 4, 3), c.code) << c.p.x << "," << c.p.y;
+}
+
+// ---- Hit tests of real forms ------------------------------------------------------
+
+// The form's system menu with maximize and restore answered by the test.
+class RuleMenu : public TsSystemMenu {
+public:
+    using TsSystemMenu::TsSystemMenu;
+    bool maxAllowed = true, restoreAllowed = true;
+    bool EnabledMax() override { return maxAllowed; }
+    bool EnabledRestore() override { return restoreAllowed; }
+};
+
+class ProviderHitTest : public provtest::ProviderTest {
+protected:
+    void TearDown() override {
+        form.reset();
+        CaptionButtonPressed = false;
+    }
+    void Make(TFormBorderStyle style = bsSizeable,
+              TBorderIcons icons = TBorderIcons{biSystemMenu, biMinimize, biMaximize}) {
+        form.reset();
+        form.reset(TCustomForm::New<TForm>(nullptr));
+        form->SetBorderStyle(style);
+        form->SetBorderIcons(icons);
+        form->SetBounds(30, 30, 360, 220);
+        form->HandleNeeded();
+        provider = new TsSkinProvider(form.get());  // the form owns it
+        ASSERT_TRUE(provider->SystemMenu);
+        PlaceButtons();
+    }
+    // The frame cache and the caption buttons' places in it.
+    void PlaceButtons() {
+        provider->FCommonData->FCacheBmp = std::make_unique<TBitmap>(provider->CaptionWidth(), form->Height(), pf32bit);
+        provider->TempBmp = std::make_unique<TBitmap>(provider->CaptionWidth(), form->Height(), pf32bit);
+        provider->UpdateButtonIndexes();
+        provider->PaintCaptionButtons();
+    }
+    // The hit code at a frame point, through HitTest.
+    int At(POINT frame) {
+        POINT origin{};
+        provider->FrameOrigin(origin);
+        TMessage m{};
+        m.Msg = WM_NCHITTEST;
+        m.LParam = MAKELPARAM(origin.x + frame.x, origin.y + frame.y);
+        return provider->HitTest(m);
+    }
+    static POINT Centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+    HWND Wnd() const { return form->Handle(); }
+    int Width() const { return provider->Form->Width(); }
+    int Height() const { return provider->Form->Height(); }
+    // A point in the middle of the client area, in frame coordinates.
+    POINT ClientMiddle() {
+        RECT client{};
+        GetClientRect(Wnd(), &client);
+        POINT p{client.right / 2, client.bottom / 2};
+        ClientToScreen(Wnd(), &p);
+        POINT origin{};
+        provider->FrameOrigin(origin);
+        return POINT{p.x - origin.x, p.y - origin.y};
+    }
+
+    FormPtr form;
+    TsSkinProvider* provider = nullptr;
+};
+
+TEST_F(ProviderHitTest, CaptionButtonsAnswerTheirCodesAndBecomeHot) {
+    Make();
+    ASSERT_GT(provider->ButtonClose.Rect.right, provider->ButtonClose.Rect.left);
+    struct Case {
+        const char* what;
+        const TsCaptionButton* button;
+        int code;
+    };
+    for (const Case& c :
+         {Case{"close", &provider->ButtonClose, HTCLOSE}, Case{"max", &provider->ButtonMax, HTMAXBUTTON},
+          Case{"min", &provider->ButtonMin, HTMINBUTTON}}) {
+        EXPECT_EQ(At(Centre(c.button->Rect)), c.code) << c.what;
+        EXPECT_EQ(provider->CurrentHT, c.code) << c.what;
+        EXPECT_EQ(c.button->State, 1) << c.what;
+    }
+    // Back over the client: nothing is hot, a press that was not released is over.
+    CaptionButtonPressed = true;
+    EXPECT_EQ(At(ClientMiddle()), HTCLIENT);
+    EXPECT_EQ(provider->CurrentHT, 0);
+    EXPECT_EQ(provider->ButtonMin.State, 0);
+    EXPECT_FALSE(CaptionButtonPressed);
+}
+
+TEST_F(ProviderHitTest, MaxButtonWithMaximizeAndRestoreDisabledDragsTheCaption) {
+    Make();
+    TsSystemMenu* own = provider->SystemMenu;
+    own->SetName(L"OwnSysMenu");
+    auto* rules = new RuleMenu(provider);  // the provider owns it
+    provider->SystemMenu = rules;
+    const POINT max = Centre(provider->ButtonMax.Rect);
+    struct Case {
+        bool maxAllowed, restoreAllowed;
+        int code;
+    };
+    for (const Case& c :
+         {Case{false, false, HTCAPTION}, Case{false, true, HTMAXBUTTON}, Case{true, false, HTMAXBUTTON}}) {
+        rules->maxAllowed = c.maxAllowed;
+        rules->restoreAllowed = c.restoreAllowed;
+        EXPECT_EQ(At(max), c.code) << c.maxAllowed << c.restoreAllowed;
+    }
+    provider->SystemMenu = own;
+    rules->Free();
+    own->SetName(L"SysMenu");
+}
+
+TEST_F(ProviderHitTest, UserButtonsAnswerOnlyWhenEnabled) {
+    Make();
+    auto* first = static_cast<TsTitleButton*>(provider->TitleButtons()->Add());
+    auto* hidden = static_cast<TsTitleButton*>(provider->TitleButtons()->Add());
+    auto* third = static_cast<TsTitleButton*>(provider->TitleButtons()->Add());
+    hidden->SetVisible(false);
+    PlaceButtons();
+    ASSERT_GT(third->BtnData.Rect.right, third->BtnData.Rect.left);
+    EXPECT_EQ(At(Centre(first->BtnData.Rect)), kHTUserButton + 0);
+    // The code names the button in the collection, whatever is hidden before it.
+    EXPECT_EQ(At(Centre(third->BtnData.Rect)), kHTUserButton + 2);
+    EXPECT_EQ(provider->CurrentHT, kHTUserButton + 2);
+    // A disabled one is no button: the caption answers there.
+    third->SetEnabled(false);
+    EXPECT_EQ(At(Centre(third->BtnData.Rect)), HTCAPTION);
+}
+
+TEST_F(ProviderHitTest, SizingEdgesOnlyForASizeableNormalFormWithoutBorderWindow) {
+    struct Case {
+        const char* what;
+        TFormBorderStyle style;
+        bool zoomed;
+        bool border;
+        bool edges;
+    };
+    const std::vector<Case> cases{
+        {"sizeable", bsSizeable, false, false, true},
+        {"single border", bsSingle, false, false, false},
+        {"maximized", bsSizeable, true, false, false},
+        {"border window", bsSizeable, false, true, false},
+    };
+    for (const Case& c : cases) {
+        Make(c.style);
+        if (c.zoomed) ChangeStyle(Wnd(), WS_MAXIMIZE, 0);
+        if (c.border) provider->BorderForm = std::make_unique<provtest::BareBorderForm>(provider);
+        const int b = SysBorderWidth(Wnd(), nullptr, true);
+        const int mid = Height() / 2;
+        provider->CurrentHT = HTCLOSE;
+        const int left = At(POINT{0, mid});
+        EXPECT_EQ(left == HTLEFT, c.edges) << c.what << " " << left;
+        if (c.edges) {
+            EXPECT_EQ(provider->CurrentHT, -1) << c.what;
+            EXPECT_EQ(At(POINT{Width() - 1, mid}), HTRIGHT) << c.what;
+            EXPECT_EQ(At(POINT{Width() / 2, Height() - 1}), HTBOTTOM) << c.what;
+            EXPECT_EQ(At(POINT{Width() - 1, Height() - 1}), HTBOTTOMRIGHT) << c.what;
+            EXPECT_EQ(At(POINT{0, 0}), HTTOPLEFT) << c.what;
+            EXPECT_EQ(At(POINT{b, mid}), HTCLIENT) << c.what;
+        } else {
+            EXPECT_NE(At(POINT{Width() - 1, mid}), HTRIGHT) << c.what;
+            EXPECT_NE(At(POINT{Width() / 2, Height() - 1}), HTBOTTOM) << c.what;
+        }
+        if (c.border) provider->BorderForm.reset();
+        if (c.zoomed) ChangeStyle(Wnd(), 0, WS_MAXIMIZE);
+    }
+}
+
+TEST_F(ProviderHitTest, CaptionIconAndClient) {
+    Make();
+    const RECT icon = provider->TitleIconRect();
+    ASSERT_GT(icon.right, icon.left);
+    provider->CurrentHT = HTCLOSE;
+    provider->ButtonClose.State = 1;
+    EXPECT_EQ(At(Centre(icon)), HTSYSMENU);
+    EXPECT_EQ(provider->CurrentHT, 0);  // the icon is no button
+    EXPECT_EQ(provider->ButtonClose.State, 0);
+    const int captionMiddle = (SysBorderHeight(Wnd(), nullptr, true) + SysCaptionHeight(form.get())) / 2;
+    EXPECT_EQ(At(POINT{Width() / 2, captionMiddle}), HTCAPTION);
+    EXPECT_EQ(At(ClientMiddle()), HTCLIENT);
 }
 
 }  // namespace
