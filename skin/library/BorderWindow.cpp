@@ -6,6 +6,7 @@
 #include "imaging/WindowAnimation.h"
 #include "skin/library/CaptionButtons.h"
 #include "skin/library/DialogSkinning.h"
+#include "skin/library/FormAnimations.h"
 #include "skin/library/FormRegion.h"
 #include "skin/library/FrameGeometry.h"
 #include "skin/library/FramePainting.h"
@@ -14,6 +15,7 @@
 #include "skin/library/sCommonData.h"
 #include "skin/library/sSkinManager.h"
 #include "skin/library/sSkinProvider.h"
+#include "skin/library/sStyleSimply.h"
 #include "skin/records/DesktopComposition.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/graphics/Bitmap.h"
@@ -434,6 +436,39 @@ void TacBorderForm::PassToWindowBeneath(TMessage& Message) {
     acInMouseMsg = false;
 }
 
+// A press on the caption moves the form translucently: the manager's
+// moving effect is on, the owner neither maximized nor minimized, and the
+// form can show it (no desktop composition, or a blend value below 255 it
+// allows).
+bool TacBorderForm::MovesWithBlending() {
+    if (!sp || !sp->Form) return false;
+    TsSkinManager* manager = SkinData ? SkinData->SkinManager() : nullptr;
+    const TacBlendOnMoving* blend = manager ? manager->AnimEffects()->BlendOnMoving() : nullptr;
+    const HWND owner = OwnerHandle();
+    if (!blend || !blend->Active() || !owner || IsZoomed(owner) || IsIconic(owner)) return false;
+    return !DwmCompositionQuery() || (blend->BlendValue() < 255 && sp->FAllowBlendOnMoving);
+}
+
+// While the form moves with blending, the border window (which is what
+// moves) snaps to the work area's edges with its shadow outside them.
+void TacBorderForm::SnapWhileBlending(WINDOWPOS& Pos) {
+    if (!sp || !sp->Form || !(sp->FormState & kfsBlendMoving) || !sp->FScreenSnap || (Pos.flags & SWP_NOMOVE)) return;
+    const HWND owner = OwnerHandle();
+    if (!owner || IsZoomed(owner) || !AForm) return;
+    const RECT work = FormWorkArea(sp->Form);
+    const RECT box = WindowBox(AForm->Handle());
+    const int width = (Pos.flags & SWP_NOSIZE) ? box.right - box.left : Pos.cx;
+    const int height = (Pos.flags & SWP_NOSIZE) ? box.bottom - box.top : Pos.cy;
+    TsSkinManager* manager = SkinData ? SkinData->SkinManager() : nullptr;
+    const int offs = manager && manager->SkinData ? manager->SkinData->ExShadowOffs : 0;
+    const RECT sh = ShadowSize();
+    const int buffer = sp->FSnapBuffer;
+    SnapCoordinate(Pos.x, work.right, buffer, width + offs - sh.right);
+    SnapCoordinate(Pos.y, work.bottom, buffer, height + offs - sh.bottom);
+    SnapCoordinate(Pos.x, work.left, buffer, sh.left - offs);
+    SnapCoordinate(Pos.y, work.top, buffer, sh.top - offs);
+}
+
 // Behind a stay-on-top form (or topmost, under desktop composition, for the
 // active main form) after any change of the window's place.
 void TacBorderForm::KeepBesideStayOnTopForm() {
@@ -525,6 +560,9 @@ void TacBorderForm::BorderProc(TMessage& Message) {
             Message.Result = MA_NOACTIVATE;
             if (owner && IsWindowEnabled(owner)) SetForegroundWindow(owner);
             return;
+        case WM_WINDOWPOSCHANGING:
+            if (Message.LParam) SnapWhileBlending(*reinterpret_cast<WINDOWPOS*>(Message.LParam));
+            break;
         case WM_WINDOWPOSCHANGED:
             if (sp) sp->FreeButtonAnimations();
             if (OldBorderProc) OldBorderProc(Message);
@@ -538,6 +576,10 @@ void TacBorderForm::BorderProc(TMessage& Message) {
             if (MouseAboveTheShadow(Message)) return;
             ExBorderShowing = false;
             const int code = Ex_WMNCHitTest(Message);
+            if (code == HTCAPTION && MovesWithBlending()) {
+                sp->StartMoveBlending();
+                return;
+            }
             toOwner(code == HTSYSMENU ? HTSYSMENU : static_cast<WPARAM>(-1));
             return;
         }
@@ -551,6 +593,10 @@ void TacBorderForm::BorderProc(TMessage& Message) {
             toOwner(static_cast<WPARAM>(Ex_WMNCHitTest(Message)));
             return;
         case WM_NCLBUTTONDBLCLK: {
+            if (sp && sp->FResizeMode == rmBorder && BorderDrag().Active) {
+                sp->StopBorderDrag(PointX(Message.LParam), PointY(Message.LParam));
+                ReleaseCapture();
+            }
             const int code = Ex_WMNCHitTest(Message);
             Message.WParam = static_cast<WPARAM>(code);
             if (!sp || !sp->Form || !owner) return;

@@ -27,3 +27,8 @@ int SystemButtonCode(const TsCaptionButtonSet& Set, int N);
 // borders B wide and a top edge TopB high: HTLEFT ... HTBOTTOMRIGHT, else
 // HTCLIENT.
 int SizingEdgeCode(POINT P, int Width, int Height, int B, int TopB);
+
+class TsSkinProvider;
+// The provider's form was minimized by its minimize animation (its form
+// timer is a minimize timer that has minimized it).
+bool FormMinimizedByAnimation(TsSkinProvider* Provider);

@@ -34,6 +34,13 @@ bool SysButtonsShown(TsSkinProvider* Provider) {
 
 }  // namespace
 
+// The minimize timer comes with the form timers; until then no form is
+// minimized by the animation.
+bool FormMinimizedByAnimation(TsSkinProvider* Provider) {
+    (void)Provider;
+    return false;
+}
+
 // ---- Pure rules -------------------------------------------------------------------------
 
 int SystemButtonCount(const TsCaptionButtonSet& Set) {

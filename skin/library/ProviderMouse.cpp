@@ -6,7 +6,9 @@
 #include "imaging/WindowAnimation.h"
 #include "imaging/acntUtils.h"
 #include "skin/library/CaptionButtons.h"
+#include "skin/library/FormAnimations.h"
 #include "skin/library/FrameGeometry.h"
+#include "skin/library/MouseRules.h"
 #include "skin/library/SystemMenu.h"
 #include "skin/library/sCommonData.h"
 #include "skin/library/sSkinManager.h"
@@ -90,16 +92,7 @@ private:
     TsSkinProvider* provider_;
 };
 
-// The border drag of rmBorder mode (its state comes with the drag frame).
-bool BorderDragRunning() { return false; }
-void MarkBorderDrag(bool Sizing) { (void)Sizing; }
-
-// The form was minimized by the provider's minimize animation (its timer
-// comes with the form timers).
-bool MinimizedByAnimation(TsSkinProvider* Provider) {
-    (void)Provider;
-    return false;
-}
+bool BorderDragRunning() { return BorderDrag().Active; }
 
 }  // namespace
 
@@ -377,7 +370,7 @@ void TsSkinProvider::HandleSysCommand(TMessage& Message) {
     // 1: forms that are not MDI children.
     if (!mdiChild) {
         if (Message.WParam == kMoveByCaption) RepaintFormFrame(this);
-        if (command == SC_MAXIMIZE && !Form->Parent() && MinimizedByAnimation(this)) {
+        if (command == SC_MAXIMIZE && !Form->Parent() && FormMinimizedByAnimation(this)) {
             SystemAnimationOff off;
             StartRestoreAnimation();
             old();
@@ -411,15 +404,14 @@ void TsSkinProvider::HandleSysCommand(TMessage& Message) {
         }
     }
 
-    // 2: the border drag of rmBorder mode.
-    if (FResizeMode == rmBorder && IsWindowEnabled(wnd) && !BorderDragRunning()) {
-        if (command == SC_MOVE) {
-            SetCapture(wnd);
-            MarkBorderDrag(false);
-        } else if (command == SC_SIZE) {
-            SetCapture(wnd);
-            MarkBorderDrag(true);
-        }
+    // 2: the border drag of rmBorder mode: the mouse is captured and the
+    // drag frame moves or sizes the form; the system's own move or size loop
+    // (live moving) does not run beside it.
+    if (FResizeMode == rmBorder && IsWindowEnabled(wnd) && !BorderDragRunning() &&
+        (command == SC_MOVE || command == SC_SIZE)) {
+        BeginBorderDragKind(wnd, command == SC_SIZE);
+        Message.Result = 0;
+        return;
     }
 
     TsSkinManager* manager = ManagerOf(this);

@@ -594,6 +594,8 @@ private:
     // The owner's hot caption button (0 none).
     void SetHotHT(int HitCode);
     void KeepBesideStayOnTopForm();
+    bool MovesWithBlending();
+    void SnapWhileBlending(WINDOWPOS& Pos);
     bool HoldForHiding(const TMessage& Message);
     void PassToWindowBeneath(TMessage& Message);
 };

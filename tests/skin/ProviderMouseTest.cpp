@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "skin/library/CaptionButtons.h"
+#include "skin/library/FormAnimations.h"
 #include "skin/library/FrameGeometry.h"
 #include "skin/library/MouseRules.h"
 #include "skin/library/SystemMenu.h"
@@ -17,6 +18,7 @@
 #include "skin/library/sSkinManager.h"
 #include "skin/library/sSkinProvider.h"
 #include "tests/skin/ProviderFixture.h"
+#include "toolkit/core/Application.h"
 #include "toolkit/graphics/Bitmap.h"
 
 namespace {
@@ -261,6 +263,261 @@ TEST_F(ProviderHitTest, CaptionIconAndClient) {
     const int captionMiddle = (SysBorderHeight(Wnd(), nullptr, true) + SysCaptionHeight(form.get())) / 2;
     EXPECT_EQ(At(POINT{Width() / 2, captionMiddle}), HTCAPTION);
     EXPECT_EQ(At(ClientMiddle()), HTCLIENT);
+}
+
+// ---- Mouse actions and system commands -----------------------------------------------
+
+// The form's previous window procedure: notes every message and answers
+// nothing, so that no system loop starts.
+struct OldProcSpy {
+    std::vector<TMessage> seen;
+    void Proc(TMessage& m) {
+        seen.push_back(m);
+        m.Result = 0;
+    }
+    bool Saw(UINT msg) const {
+        for (const TMessage& m : seen)
+            if (m.Msg == msg) return true;
+        return false;
+    }
+    bool SawCommand(WPARAM command) const {
+        for (const TMessage& m : seen)
+            if (m.Msg == WM_SYSCOMMAND && (m.WParam & 0xFFF0) == command) return true;
+        return false;
+    }
+};
+
+class ProviderMouseActions : public ProviderHitTest {
+protected:
+    void Make(TFormBorderStyle style = bsSizeable,
+              TBorderIcons icons = TBorderIcons{biSystemMenu, biMinimize, biMaximize}) {
+        ProviderHitTest::Make(style, icons);
+        spy.seen.clear();
+        provider->OldWndProc = TWndMethod::Of<&OldProcSpy::Proc>(&spy);
+    }
+    // A frame point as the screen point of a message.
+    LPARAM Screen(POINT frame) {
+        POINT origin{};
+        provider->FrameOrigin(origin);
+        return MAKELPARAM(origin.x + frame.x, origin.y + frame.y);
+    }
+    void Down(int code, POINT frame) {
+        TMessage m{WM_NCLBUTTONDOWN, static_cast<WPARAM>(code), Screen(frame), 0};
+        provider->HandleNCLButtonDown(m);
+    }
+    void Up(int code, POINT frame) {
+        TMessage m{WM_NCLBUTTONUP, static_cast<WPARAM>(code), Screen(frame), 0};
+        provider->HandleButtonUp(m);
+    }
+    void Command(WPARAM command, LPARAM lParam = 0) {
+        TMessage m{WM_SYSCOMMAND, command, lParam, 0};
+        provider->HandleSysCommand(m);
+    }
+
+    OldProcSpy spy;
+};
+
+TEST_F(ProviderMouseActions, APressAndReleaseOnACaptionButtonActs) {
+    Make();
+    const POINT close = Centre(provider->ButtonClose.Rect);
+    Down(HTCLOSE, close);
+    EXPECT_TRUE(CaptionButtonPressed);
+    EXPECT_EQ(provider->ButtonClose.State, 2);
+    EXPECT_FALSE(spy.Saw(WM_NCLBUTTONDOWN));  // the system's own button is not pressed
+    Up(HTCLOSE, close);
+    EXPECT_TRUE(spy.SawCommand(SC_CLOSE));
+    EXPECT_FALSE(CaptionButtonPressed);
+}
+
+// A release ends a press wherever it happens, so a later release over a
+// button without a press of its own does nothing.
+TEST_F(ProviderMouseActions, AReleaseElsewhereEndsThePress) {
+    Make();
+    struct Case {
+        const char* what;
+        UINT releaseMsg;
+        int releaseCode;
+    };
+    for (const Case& c : {Case{"frame release", WM_NCLBUTTONUP, HTCAPTION}, Case{"client release", WM_LBUTTONUP, 0}}) {
+        spy.seen.clear();
+        Down(HTCLOSE, Centre(provider->ButtonClose.Rect));
+        ASSERT_TRUE(CaptionButtonPressed) << c.what;
+        TMessage release{c.releaseMsg, static_cast<WPARAM>(c.releaseCode), MAKELPARAM(10, 10), 0};
+        provider->HandleButtonUp(release);
+        EXPECT_FALSE(CaptionButtonPressed) << c.what;
+        EXPECT_TRUE(spy.Saw(c.releaseMsg)) << c.what;
+        // Pressed in the client, dragged to Close, released there.
+        Up(HTCLOSE, Centre(provider->ButtonClose.Rect));
+        EXPECT_FALSE(spy.SawCommand(SC_CLOSE)) << c.what;
+        for (int code : {HTMINBUTTON, HTMAXBUTTON}) {
+            const TsCaptionButton* button = CaptionButtonOf(provider, code);
+            Up(code, Centre(button->Rect));
+        }
+        EXPECT_FALSE(spy.SawCommand(SC_MINIMIZE)) << c.what;
+        EXPECT_FALSE(spy.SawCommand(SC_MAXIMIZE)) << c.what;
+    }
+}
+
+TEST_F(ProviderMouseActions, AReleaseOutsideTheMinimizeButtonDoesNotMinimize) {
+    Make();
+    Down(HTMINBUTTON, Centre(provider->ButtonMin.Rect));
+    ASSERT_TRUE(CaptionButtonPressed);
+    const POINT outside{provider->ButtonMin.Rect.left - 30, Centre(provider->ButtonMin.Rect).y};
+    Up(HTMINBUTTON, outside);
+    EXPECT_TRUE(spy.Saw(WM_NCLBUTTONUP));
+    EXPECT_FALSE(spy.SawCommand(SC_MINIMIZE));
+    EXPECT_FALSE(IsIconic(Wnd()));
+    EXPECT_FALSE(CaptionButtonPressed);
+    // Inside it, the form is minimized.
+    spy.seen.clear();
+    Down(HTMINBUTTON, Centre(provider->ButtonMin.Rect));
+    Up(HTMINBUTTON, Centre(provider->ButtonMin.Rect));
+    EXPECT_TRUE(spy.SawCommand(SC_MINIMIZE));
+    EXPECT_EQ(provider->CurrentHT, 0);
+}
+
+TEST_F(ProviderMouseActions, MaximizeButtonActsOnlyWhenAllowed) {
+    Make(bsSizeable, TBorderIcons{biSystemMenu, biMinimize});
+    Down(HTMAXBUTTON, POINT{1, 1});
+    Up(HTMAXBUTTON, POINT{1, 1});
+    EXPECT_FALSE(spy.SawCommand(SC_MAXIMIZE));
+    EXPECT_FALSE(CaptionButtonPressed);
+    Make();
+    Down(HTMAXBUTTON, Centre(provider->ButtonMax.Rect));
+    Up(HTMAXBUTTON, Centre(provider->ButtonMax.Rect));
+    EXPECT_TRUE(spy.SawCommand(SC_MAXIMIZE));
+}
+
+TEST_F(ProviderMouseActions, UserButtonsGetTheirMouseEvents) {
+    Make();
+    auto* button = static_cast<TsTitleButton*>(provider->TitleButtons()->Add());
+    PlaceButtons();
+    struct Events {
+        int downs = 0, ups = 0;
+        void Down(TObject*, TMouseButton, TShiftState, int, int) { ++downs; }
+        void Up(TObject*, TMouseButton, TShiftState, int, int) { ++ups; }
+    } events;
+    button->FOnMouseDown = TMouseEvent::Of<&Events::Down>(&events);
+    button->FOnMouseUp = TMouseEvent::Of<&Events::Up>(&events);
+    const POINT p = Centre(button->BtnData.Rect);
+    Up(kHTUserButton, p);  // no press: no event
+    EXPECT_EQ(events.ups, 0);
+    Down(kHTUserButton, p);
+    Up(kHTUserButton, p);
+    EXPECT_EQ(events.downs, 1);
+    EXPECT_EQ(events.ups, 1);
+    EXPECT_EQ(provider->CurrentHT, 0);
+}
+
+TEST_F(ProviderMouseActions, ACaptionClickOnAMaximizedFormOnlyFocusesIt) {
+    Make();
+    ChangeStyle(Wnd(), WS_MAXIMIZE, 0);
+    const int captionMiddle = (SysBorderHeight(Wnd(), nullptr, true) + provider->CaptionHeight(true)) / 2;
+    Down(HTCAPTION, POINT{Width() / 2, captionMiddle});
+    EXPECT_FALSE(spy.Saw(WM_NCLBUTTONDOWN));
+    EXPECT_FALSE(spy.Saw(WM_SYSCOMMAND));
+    ChangeStyle(Wnd(), 0, WS_MAXIMIZE);
+    // Not maximized, the system moves it (the old procedure gets the press).
+    Down(HTCAPTION, POINT{Width() / 2, captionMiddle});
+    EXPECT_TRUE(spy.Saw(WM_NCLBUTTONDOWN));
+}
+
+TEST_F(ProviderMouseActions, BorderModeMoveAndSizeStartTheDragFrameInsteadOfTheSystemLoop) {
+    Make();
+    provider->SetResizeMode(rmBorder);
+    for (WPARAM command : {WPARAM(SC_MOVE), WPARAM(SC_SIZE)}) {
+        spy.seen.clear();
+        Command(command);
+        EXPECT_EQ(BorderDrag().Kind, command == SC_SIZE ? bdkSizing : bdkMoving);
+        EXPECT_EQ(GetCapture(), Wnd());
+        EXPECT_FALSE(spy.Saw(WM_SYSCOMMAND));
+        ReleaseCapture();
+        BorderDrag() = TBorderDragState{};
+    }
+    // In the standard mode the system's loop runs.
+    provider->SetResizeMode(rmStandard);
+    Command(SC_MOVE);
+    EXPECT_TRUE(spy.SawCommand(SC_MOVE));
+    EXPECT_EQ(BorderDrag().Kind, bdkNone);
+}
+
+TEST_F(ProviderMouseActions, MinimizeEmptiesTheCacheAndMaximizeRestsTheMaxButton) {
+    Make();
+    Command(SC_MINIMIZE);
+    EXPECT_TRUE(spy.SawCommand(SC_MINIMIZE));
+    ASSERT_TRUE(provider->FCommonData->FCacheBmp);
+    EXPECT_EQ(provider->FCommonData->FCacheBmp->Width(), 0);
+    EXPECT_EQ(provider->FCommonData->FCacheBmp->Height(), 0);
+    PlaceButtons();
+    provider->CurrentHT = HTMAXBUTTON;
+    provider->ButtonMax.State = 2;
+    Command(SC_MAXIMIZE);
+    EXPECT_TRUE(spy.SawCommand(SC_MAXIMIZE));
+    EXPECT_EQ(provider->CurrentHT, 0);
+    EXPECT_EQ(provider->ButtonMax.State, 0);
+}
+
+// Where the skinned system menu drops: read from the menu window while it is
+// open, then the menu is ended.
+POINT droppedAt{-1, -1};
+void CALLBACK ReadMenuAndEnd(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    if (HWND menu = FindWindowW(L"#32768", nullptr)) {
+        RECT r{};
+        GetWindowRect(menu, &r);
+        droppedAt = POINT{r.left, r.top};
+    }
+    EndMenu();
+}
+struct DropSpy {
+    int drops = 0;
+    void Popped(TObject*) {
+        ++drops;
+        SetTimer(nullptr, 0, 10, ReadMenuAndEnd);
+    }
+};
+
+TEST_F(ProviderMouseActions, AltSpaceAndTheIconDropTheSkinnedSystemMenuBelowTheIcon) {
+    Make();
+    DropSpy drop;
+    provider->SystemMenu->OnPopup = TNotifyEvent::Of<&DropSpy::Popped>(&drop);
+    POINT origin{};
+    provider->FrameOrigin(origin);
+    const int x = origin.x + SysBorderWidth(Wnd(), nullptr, true);
+    const int y = origin.y + provider->BorderHeight(true) + provider->TitleIconHeight();
+    droppedAt = POINT{-1, -1};
+    Command(SC_KEYMENU, VK_SPACE);
+    EXPECT_EQ(drop.drops, 1);
+    ASSERT_NE(droppedAt.x, -1) << "the menu window was not found";
+    {
+        EXPECT_EQ(droppedAt.x, x);
+        EXPECT_EQ(droppedAt.y, y);
+    }
+    // Another key goes to the menu bar, not the system menu.
+    Command(SC_KEYMENU, 'f');
+    EXPECT_EQ(drop.drops, 1);
+    // A press on the icon.
+    droppedAt = POINT{-1, -1};
+    Down(HTSYSMENU, Centre(provider->TitleIconRect()));
+    EXPECT_EQ(drop.drops, 2);
+    ASSERT_NE(droppedAt.x, -1) << "the menu window was not found";
+    {
+        EXPECT_EQ(droppedAt.x, origin.x + SysBorderWidth(Wnd(), nullptr, false));
+        EXPECT_EQ(droppedAt.y, y + SysBorderHeight(Wnd(), nullptr, false));
+    }
+    provider->SystemMenu->OnPopup = TNotifyEvent();
+}
+
+TEST_F(ProviderMouseActions, WithoutDrawingTheFrameEverythingGoesToTheOldProcedure) {
+    Make();
+    provider->FDrawNonClientArea = false;
+    Down(HTCLOSE, Centre(provider->ButtonClose.Rect));
+    EXPECT_FALSE(CaptionButtonPressed);
+    Up(HTCLOSE, Centre(provider->ButtonClose.Rect));
+    EXPECT_TRUE(spy.Saw(WM_NCLBUTTONDOWN));
+    EXPECT_TRUE(spy.Saw(WM_NCLBUTTONUP));
+    EXPECT_FALSE(spy.SawCommand(SC_CLOSE));
+    provider->FDrawNonClientArea = true;
 }
 
 }  // namespace
