@@ -9,15 +9,22 @@
 #include <string>
 #include <vector>
 
+#include "imaging/WindowAnimation.h"
 #include "skin/library/CaptionButtons.h"
 #include "skin/library/FormAnimations.h"
 #include "skin/library/FrameGeometry.h"
+#include "skin/library/FramePainting.h"
 #include "skin/library/MouseRules.h"
 #include "skin/library/SystemMenu.h"
 #include "skin/library/sCommonData.h"
 #include "skin/library/sSkinManager.h"
 #include "skin/library/sSkinProvider.h"
+#include "skin/library/sStyleSimply.h"
+#include "skin/records/DesktopComposition.h"
+#include "tests/skin/ManagerFixture.h"
 #include "tests/skin/ProviderFixture.h"
+#include "tests/skin/SkinGenerator.h"
+#include "tests/support/Scratch.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/graphics/Bitmap.h"
 
@@ -518,6 +525,168 @@ TEST_F(ProviderMouseActions, WithoutDrawingTheFrameEverythingGoesToTheOldProcedu
     EXPECT_TRUE(spy.Saw(WM_NCLBUTTONUP));
     EXPECT_FALSE(spy.SawCommand(SC_CLOSE));
     provider->FDrawNonClientArea = true;
+}
+
+// ---- The border window --------------------------------------------------------------
+
+constexpr POINT kBorderAt{100, 100};
+constexpr int kBorderWidth = 300, kBorderHeight = 200;
+constexpr RECT kShadow{6, 5, 7, 8};
+
+class BorderMouse : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        shared = std::make_unique<Shared>();
+        skingen::MaskRequest grip;
+        grip.imageCount = 1;
+        grip.stateWidth = 12;
+        grip.stateHeight = 10;
+        shared->skin.AddImage("GLOBALINFO", "GRIPIMAGE", grip);
+        ASSERT_TRUE(shared->skin.WriteFolder(shared->dir / L"Test"));
+        shared->manager->SetSkinDirectory(shared->dir.path());
+        shared->manager->SetSkinName(L"Test");
+    }
+    static void TearDownTestSuite() { shared.reset(); }
+    void SetUp() override {
+        manager = shared->manager.get();
+        ASSERT_TRUE(manager->SkinData->Active);
+        AnimationInProgress = false;
+        savedShadow = manager->FormShadowSize;
+        manager->FormShadowSize = kShadow;
+        form.reset(TCustomForm::New<TForm>(nullptr));
+        form->SetBounds(40, 30, 220, 160);
+        form->HandleNeeded();
+        provider = new TsSkinProvider(form.get());  // the form owns it
+        provider->CreateSystemMenu();
+        provider->HaveSysMenu = true;
+        provider->BorderForm = std::make_unique<TacBorderForm>(provider);
+        border = provider->BorderForm.get();
+        border->SkinData = provider->FCommonData;
+        border->AForm->SetBounds(kBorderAt.x, kBorderAt.y, kBorderWidth, kBorderHeight);
+        provider->FCommonData->FCacheBmp = std::make_unique<TBitmap>(kBorderWidth, kBorderHeight, pf32bit);
+    }
+    void TearDown() override {
+        provider->BorderForm.reset();
+        form.reset();
+        manager->FormShadowSize = savedShadow;
+        CaptionButtonPressed = false;
+    }
+    int HitAt(int x, int y) {
+        TMessage m{WM_NCHITTEST, 0, MAKELPARAM(kBorderAt.x + x, kBorderAt.y + y), 0};
+        return border->Ex_WMNCHitTest(m);
+    }
+
+    struct Shared {
+        ScratchDir dir{L"bordermouseskins"};
+        mgrtest::CaughtBoxes boxes;
+        skingen::SkinGenerator skin;
+        std::unique_ptr<TsSkinManager> manager = std::make_unique<TsSkinManager>();
+    };
+    static inline std::unique_ptr<Shared> shared;
+    TsSkinManager* manager = nullptr;
+    RECT savedShadow{};
+    FormPtr form;
+    TsSkinProvider* provider = nullptr;
+    TacBorderForm* border = nullptr;
+};
+
+// The button under the point becomes hot; an edge, the caption or nothing
+// leaves none hot.
+TEST_F(BorderMouse, HitTestsMakeTheButtonUnderThePointHot) {
+    provider->ButtonClose.Rect = RECT{kBorderWidth - 40, kShadow.top + 6, kBorderWidth - 20, kShadow.top + 20};
+    EXPECT_EQ(HitAt(kBorderWidth - 30, kShadow.top + 10), HTCLOSE);
+    EXPECT_EQ(provider->CurrentHT, HTCLOSE);
+    EXPECT_EQ(provider->ButtonClose.State, 1);
+    for (POINT p : {POINT{150, kShadow.top + 8}, POINT{kShadow.left, 100}, POINT{150, 120}}) {
+        SetHotButton(provider, HTCLOSE, false);
+        CaptionButtonPressed = true;
+        HitAt(p.x, p.y);
+        EXPECT_EQ(provider->CurrentHT, 0) << p.x << "," << p.y;
+        EXPECT_EQ(provider->ButtonClose.State, 0) << p.x << "," << p.y;
+        EXPECT_FALSE(CaptionButtonPressed) << p.x << "," << p.y;
+    }
+}
+
+// Right of and below the grip's corner: HTBOTTOMRIGHT, only while the grip is
+// shown (gmRightBottom on a sizeable, normal form).
+TEST_F(BorderMouse, TheSizeGripSizesTheForm) {
+    const int grip = manager->GetMaskIndex(L"GLOBALINFO", L"GRIPIMAGE");
+    ASSERT_TRUE(manager->IsValidImgIndex(grip));
+    POINT at{};
+    GripPosition(provider, grip, at);
+    ASSERT_GT(at.x, kShadow.left);
+    const POINT inside{at.x + 3, at.y + 3}, before{at.x - 3, at.y + 3};
+    EXPECT_EQ(HitAt(inside.x, inside.y), -1);
+    provider->SetGripMode(gmRightBottom);
+    EXPECT_EQ(HitAt(inside.x, inside.y), HTBOTTOMRIGHT);
+    EXPECT_EQ(HitAt(before.x, before.y), -1);
+    ChangeStyle(form->Handle(), WS_MAXIMIZE, 0);
+    EXPECT_NE(HitAt(inside.x, inside.y), HTBOTTOMRIGHT);
+    ChangeStyle(form->Handle(), 0, WS_MAXIMIZE);
+    provider->SetGripMode(gmNone);
+}
+
+// While the form moves with blending, the border window snaps its shadow
+// past the work area's edges within the snap buffer (9 pixels away snaps,
+// 10 does not).
+TEST_F(BorderMouse, SnapsWhileMovingWithBlending) {
+    const RECT work = FormWorkArea(form.get());
+    const int offs = manager->SkinData->ExShadowOffs;
+    const int left = work.left - (kShadow.left - offs), top = work.top - (kShadow.top - offs);
+    provider->SetScreenSnap(true);
+    provider->SetSnapBuffer(10);
+    struct Case {
+        uint32_t state;
+        int dx;
+        bool snaps;
+    };
+    for (const Case& c : {Case{kfsBlendMoving, 9, true}, Case{kfsBlendMoving, 10, false}, Case{0, 9, false}}) {
+        provider->FormState = c.state;
+        WINDOWPOS pos{};
+        pos.x = left + c.dx;
+        pos.y = top + c.dx;
+        pos.flags = SWP_NOSIZE | SWP_NOZORDER;
+        border->SnapWhileBlending(pos);
+        EXPECT_EQ(pos.x == left, c.snaps) << c.state << " " << c.dx;
+        EXPECT_EQ(pos.y == top, c.snaps) << c.state << " " << c.dx;
+    }
+    provider->FormState = 0;
+}
+
+TEST_F(BorderMouse, ACaptionPressMovesWithBlendingOnlyWhenTheFormCanShowIt) {
+    TacBlendOnMoving* blend = manager->AnimEffects()->BlendOnMoving();
+    const bool wasActive = blend->Active();
+    const BYTE wasValue = blend->BlendValue();
+    auto* const savedQuery = DwmCompositionQuery;
+    static bool composition = false;
+    DwmCompositionQuery = [] { return composition; };
+    struct Case {
+        const char* what;
+        bool active;
+        BYTE value;
+        bool composed, allow, zoomed, moves;
+    };
+    const std::vector<Case> cases{
+        {"off", false, 170, false, true, false, false},
+        {"on, no composition", true, 255, false, false, false, true},
+        {"composition, translucent", true, 170, true, true, false, true},
+        {"composition, opaque", true, 255, true, true, false, false},
+        {"composition, not allowed", true, 170, true, false, false, false},
+        {"maximized", true, 170, false, true, true, false},
+    };
+    for (const Case& c : cases) {
+        blend->SetActive(c.active);
+        blend->SetBlendValue(c.value);
+        composition = c.composed;
+        provider->SetAllowBlendOnMoving(c.allow);
+        if (c.zoomed) ChangeStyle(form->Handle(), WS_MAXIMIZE, 0);
+        EXPECT_EQ(border->MovesWithBlending(), c.moves) << c.what;
+        if (c.zoomed) ChangeStyle(form->Handle(), 0, WS_MAXIMIZE);
+    }
+    DwmCompositionQuery = savedQuery;
+    blend->SetActive(wasActive);
+    blend->SetBlendValue(wasValue);
+    provider->SetAllowBlendOnMoving(true);
 }
 
 }  // namespace
