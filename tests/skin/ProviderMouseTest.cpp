@@ -527,6 +527,50 @@ TEST_F(ProviderMouseActions, WithoutDrawingTheFrameEverythingGoesToTheOldProcedu
     provider->FDrawNonClientArea = true;
 }
 
+// An MDI child's SC_KEYMENU only ends the main form's update; the main
+// form's own minimize, maximize and restore repaint its frame anew.
+TEST_F(ProviderMouseActions, MDIChildAndMainFormCommands) {
+    FormPtr main(TCustomForm::New<TForm>(nullptr));
+    main->SetFormStyle(fsMDIForm);
+    main->SetBounds(20, 20, 500, 400);
+    main->HandleNeeded();
+    FormPtr child(TCustomForm::New<TForm>(nullptr));
+    child->SetFormStyle(fsMDIChild);
+    child->SetBounds(10, 10, 200, 120);
+    child->HandleNeeded();
+    ASSERT_EQ(GetParent(child->Handle()), main->ClientHandle());
+    auto* mainProvider = new TsSkinProvider(main.get());
+    auto* childProvider = new TsSkinProvider(child.get());
+    TsSkinProvider* const savedMDI = MDISkinProvider;
+    MDISkinProvider = mainProvider;
+    OldProcSpy mainSpy, childSpy;
+    mainProvider->OldWndProc = TWndMethod::Of<&OldProcSpy::Proc>(&mainSpy);
+    childProvider->OldWndProc = TWndMethod::Of<&OldProcSpy::Proc>(&childSpy);
+
+    mainProvider->FCommonData->BeginUpdate();
+    ASSERT_NE(mainProvider->FCommonData->CtrlSkinState & kStateLocked, 0);
+    TMessage keyMenu{WM_SYSCOMMAND, SC_KEYMENU, 'f', 0};
+    childProvider->HandleSysCommand(keyMenu);
+    EXPECT_FALSE(childSpy.Saw(WM_SYSCOMMAND));
+    EXPECT_FALSE(mainProvider->FCommonData->FUpdating);
+    EXPECT_EQ(mainProvider->FCommonData->CtrlSkinState & kStateLocked, 0);
+
+    // (SC_RESTORE of a form that is not the application's main form is
+    // only passed on with the system's animation off.)
+    for (WPARAM command : {WPARAM(SC_MINIMIZE), WPARAM(SC_MAXIMIZE)}) {
+        mainProvider->FCommonData->BGChanged = false;
+        mainProvider->FLinesCount = 2;
+        TMessage m{WM_SYSCOMMAND, command, 0, 0};
+        mainProvider->HandleSysCommand(m);
+        EXPECT_TRUE(mainSpy.SawCommand(command));
+        EXPECT_TRUE(mainProvider->FCommonData->BGChanged) << command;
+        EXPECT_EQ(mainProvider->FLinesCount, -1) << command;
+    }
+    MDISkinProvider = savedMDI;
+    child.reset();
+    main.reset();
+}
+
 // ---- The border window --------------------------------------------------------------
 
 constexpr POINT kBorderAt{100, 100};
