@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "skin/library/CaptionButtons.h"
+#include "skin/library/FormTimers.h"
 #include "skin/library/FrameGeometry.h"
 #include "skin/library/FramePainting.h"
 #include "skin/library/MouseRules.h"
@@ -34,11 +35,9 @@ bool SysButtonsShown(TsSkinProvider* Provider) {
 
 }  // namespace
 
-// The minimize timer comes with the form timers; until then no form is
-// minimized by the animation.
 bool FormMinimizedByAnimation(TsSkinProvider* Provider) {
-    (void)Provider;
-    return false;
+    const auto* timer = dynamic_cast<const TacMinTimer*>(Provider->FormTimer.get());
+    return timer && timer->Minimized;
 }
 
 // ---- Pure rules -------------------------------------------------------------------------
