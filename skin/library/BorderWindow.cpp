@@ -479,7 +479,14 @@ void TacBorderForm::KeepBesideStayOnTopForm() {
     constexpr UINT kZOnly = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_NOSENDCHANGING;
     const bool mainActive =
         Application && Application->MainForm() == sp->Form && GetActiveWindow() == owner && DwmCompositionQuery();
-    SetWindowPos(AForm->Handle(), mainActive ? HWND_TOPMOST : owner, 0, 0, 0, 0, kZOnly);
+    const HWND wnd = AForm->Handle();
+    if (!mainActive && GetWindow(owner, GW_HWNDNEXT) == wnd) return;
+    // The placing sends this window another change of place.
+    static bool placing = false;
+    if (placing) return;
+    placing = true;
+    SetWindowPos(wnd, mainActive ? HWND_TOPMOST : owner, 0, 0, 0, 0, kZOnly);
+    placing = false;
 }
 
 void TacBorderForm::StretchOnDoubleClick(int HitCode) {
