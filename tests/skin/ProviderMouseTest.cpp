@@ -527,6 +527,32 @@ TEST_F(ProviderMouseActions, WithoutDrawingTheFrameEverythingGoesToTheOldProcedu
     provider->FDrawNonClientArea = true;
 }
 
+// A release ends a running border drag there (the form takes the frame's
+// place) instead of reaching the old procedure.
+TEST_F(ProviderMouseActions, AReleaseEndsTheBorderDrag) {
+    Make();
+    provider->SetResizeMode(rmBorder);
+    RECT before{};
+    GetWindowRect(Wnd(), &before);
+    BorderDrag() = TBorderDragState{};
+    BorderDrag().Active = true;
+    BorderDrag().Kind = bdkMoving;
+    BorderDrag().Left = before.left + 25;
+    BorderDrag().Top = before.top + 15;
+    TMessage up{WM_LBUTTONUP, 0, MAKELPARAM(5, 5), 0};
+    provider->HandleButtonUp(up);
+    EXPECT_FALSE(BorderDrag().Active);
+    EXPECT_FALSE(spy.Saw(WM_LBUTTONUP));
+    RECT after{};
+    GetWindowRect(Wnd(), &after);
+    EXPECT_EQ(after.left, before.left + 25);
+    EXPECT_EQ(after.top, before.top + 15);
+    // Without a drag the release is the old procedure's.
+    provider->HandleButtonUp(up);
+    EXPECT_TRUE(spy.Saw(WM_LBUTTONUP));
+    BorderDrag() = TBorderDragState{};
+}
+
 // An MDI child's SC_KEYMENU only ends the main form's update; the main
 // form's own minimize, maximize and restore repaint its frame anew.
 TEST_F(ProviderMouseActions, MDIChildAndMainFormCommands) {
@@ -695,6 +721,19 @@ TEST_F(BorderMouse, SnapsWhileMovingWithBlending) {
         EXPECT_EQ(pos.y == top, c.snaps) << c.state << " " << c.dx;
     }
     provider->FormState = 0;
+}
+
+// A double click on the border window ends a running border drag.
+TEST_F(BorderMouse, ADoubleClickEndsTheBorderDrag) {
+    provider->SetResizeMode(rmBorder);
+    BorderDrag() = TBorderDragState{};
+    BorderDrag().Active = true;
+    // Over the form's client area: no other action.
+    TMessage m{WM_NCLBUTTONDBLCLK, 0, MAKELPARAM(kBorderAt.x + 150, kBorderAt.y + 120), 0};
+    border->BorderProc(m);
+    EXPECT_FALSE(BorderDrag().Active);
+    BorderDrag() = TBorderDragState{};
+    provider->SetResizeMode(rmStandard);
 }
 
 TEST_F(BorderMouse, ACaptionPressMovesWithBlendingOnlyWhenTheFormCanShowIt) {
