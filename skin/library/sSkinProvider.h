@@ -467,6 +467,14 @@ public:
 
     // ---- Hit-testing ----
     int HitTest(TMessage& Message);
+    // The window procedure's mouse actions and system commands (bodies in
+    // ProviderMouse.cpp). Each decides itself whether the old procedure runs.
+    // WM_NCLBUTTONDOWN: the hit code in WParam (-1: ask the border window).
+    void HandleNCLButtonDown(TMessage& Message);
+    // WM_NCLBUTTONUP and WM_LBUTTONUP: a press of a caption button acts here.
+    void HandleButtonUp(TMessage& Message);
+    // WM_SYSCOMMAND.
+    void HandleSysCommand(TMessage& Message);
 
     // ---- The system menu (its class comes with the system menu) ----
     // Makes SystemMenu for the form when there is none.
@@ -582,10 +590,18 @@ public:
     bool Ex_WMSetCursor(TMessage& Message);
     // Whether the message's point lies over the shadow margins.
     bool MouseAboveTheShadow(const TMessage& Message);
+    // A press on the caption moves a provider's form translucently.
+    bool MovesWithBlending();
+    // WM_WINDOWPOSCHANGING while the form moves with blending: the window
+    // snaps to the work area's edges.
+    void SnapWhileBlending(WINDOWPOS& Pos);
 
 private:
     int FindButton(POINT P);
     void StretchOnDoubleClick(int HitCode);
+    // The owner's hot caption button (0 none).
+    void SetHotHT(int HitCode);
+    void KeepBesideStayOnTopForm();
     bool HoldForHiding(const TMessage& Message);
     void PassToWindowBeneath(TMessage& Message);
 };
