@@ -464,6 +464,14 @@ public:
 
     // ---- Hit-testing ----
     int HitTest(TMessage& Message);
+    // The window procedure's mouse actions and system commands (bodies in
+    // ProviderMouse.cpp). Each decides itself whether the old procedure runs.
+    // WM_NCLBUTTONDOWN: the hit code in WParam (-1: ask the border window).
+    void HandleNCLButtonDown(TMessage& Message);
+    // WM_NCLBUTTONUP and WM_LBUTTONUP: a press of a caption button acts here.
+    void HandleButtonUp(TMessage& Message);
+    // WM_SYSCOMMAND.
+    void HandleSysCommand(TMessage& Message);
 
     // ---- The system menu (its class comes with the system menu) ----
     // Makes SystemMenu for the form when there is none.
