@@ -767,11 +767,14 @@ void TsSkinProvider::PaintNonClient() {
                                         Form->WindowState() != wsMaximized;
             if (!showingInPlace) {
                 RgnChanging = true;
-                UpdateRegion(!AnimationInProgress);
+                const bool set = UpdateRegion(!AnimationInProgress);
                 RgnChanging = false;
-                return;
+                // A new region repaints the frame through its own WM_NCPAINT;
+                // an unchanged one is painted now.
+                if (set && !AnimationInProgress) return;
+            } else {
+                UpdateRegion(false);
             }
-            UpdateRegion(false);
         } else {
             SetWindowRgn(wnd, nullptr, TRUE);
             RgnChanged = false;

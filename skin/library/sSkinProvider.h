@@ -352,6 +352,39 @@ public:
 
     // ---- The window procedure ----
     void NewWndProc(TMessage& Message);
+    // Its parts (ProviderWndProc.cpp, ProviderPositions.cpp). The skin
+    // commands answered whatever the skin's state; true when answered.
+    bool HandleFirstCommand(TMessage& Message);
+    // A form being destroyed or not skinned.
+    void HandleUnskinnedMessage(TMessage& Message);
+    // The skin commands and window messages of a skinned form.
+    void HandleSkinnedCommand(TMessage& Message);
+    void HandleSkinnedMessage(TMessage& Message);
+    void HandleSize(TMessage& Message);
+    // WM_SIZE of a shown form: the region, cache, border window and
+    // children follow the new size.
+    void SizeWhileShowing(TMessage& Message, const RECT& OldClient, const RECT& NewClient);
+    void HandlePosChanging(TMessage& Message);
+    void HandlePosChanged(TMessage& Message);
+    void HandleNCPaint(TMessage& Message);
+    void HandleNCActivate(TMessage& Message);
+    void HandleShowingChanged(TMessage& Message);
+    void HandleEraseBkgnd(TMessage& Message);
+    void HandleClose(TMessage& Message);
+    void HandleShowWindow(TMessage& Message);
+    void HandleSetText(TMessage& Message);
+    void HandleNCHitTest(TMessage& Message);
+    void HandleNCDblClick(TMessage& Message);
+    void HandleWmPaint(TMessage& Message);
+    // The border window shows the form's cache (its controls painted in)
+    // while the form goes away with the hide animation.
+    void HoldImageForHiding();
+    // After a hide animation was started: serves messages and the threads'
+    // synchronised calls until AnimationInProgress falls, at most the
+    // animation's Time plus a margin.
+    static void WaitForHideAnimation(WORD Time);
+    // Re-entry guard of the skin editor's WM_COPYDATA.
+    static inline bool CopyDataHandling = false;
 
     // ---- Frame geometry ----
     // The form's window; null without one.
@@ -435,7 +468,8 @@ public:
     virtual HRGN RegionFromCuts(int X, int Y);
     // The shadow's width on each side.
     virtual void ShadowSize(RECT& R);
-    void UpdateRegion(bool Repaint);
+    // True when it set a new region (an equal one is not set again).
+    bool UpdateRegion(bool Repaint);
     void UpdateBorderForm(bool Active);
 
     // ---- Animations, thumbnails and border dragging ----
