@@ -495,6 +495,17 @@ public:
     void CaptFormPaint(TObject* Sender);
     void MdiIcoFormPaint(TObject* Sender);
     void NotifySkinEditor(HWND Handle);
+    // WM_PRINT: the whole skinned form (frame from the cache, client
+    // background, graphic controls, the MDI client, OnPaint) into the DC in
+    // WParam. Result stays 0; the old procedure is not called.
+    void HandlePrint(TMessage& Message);
+    // The answer to SM_SKINCMD scmGetBgInfo (the record at LParam).
+    void HandleGetBgInfo(TMessage& Message);
+    // "acMDIIcons": shown from WM_ENTERMENULOOP (ShowMDIIcons) to
+    // WM_EXITMENULOOP (HideMDIIcons) of an MDI main form with a maximized
+    // child; nothing otherwise.
+    void ShowMDIIcons();
+    void HideMDIIcons();
 
     // ---- Hit-testing ----
     int HitTest(TMessage& Message);
