@@ -381,8 +381,6 @@ bool CaptionButtonFades(int HitCode, bool AllowGlowing, bool HasBorderForm, uint
     return FormState == 0 && !IsChild;
 }
 
-bool AnimateCaptionButton(TsCaptionButton&, int, int, HWND, TsSkinProvider*, bool) { return false; }
-
 void TsSkinProvider::RepaintButton(int HitCode) {
     TsCaptionButton* button = CaptionButtonOf(this, HitCode);
     if (!button || !Form) return;

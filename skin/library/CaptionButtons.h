@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class TsSkinProvider;
+class TacDialogWnd;
 struct TsCaptionButton;
 
 // The button that answers the hit code: 8, 9, 20 and 21 the system buttons,
@@ -32,10 +33,10 @@ void SetHotButton(TsSkinProvider* Provider, int HitCode, bool Repaint = true);
 // bit set, and for a form that is neither a child window nor an MDI child.
 bool CaptionButtonFades(int HitCode, bool AllowGlowing, bool HasBorderForm, uint32_t FormState, bool IsChild);
 
-// Starts the fade of a button towards NewState; false when no fade was
-// started (the caller paints at once). The fades come with the form
-// animations; until then none starts.
-bool AnimateCaptionButton(TsCaptionButton& Button, int NewState, int Iterations, HWND DialogWnd,
+// Starts (or retargets) the fade of a provider's or a hooked dialog's button
+// towards NewState (TacSBAnimation, FormTimers.h); false when no fade was
+// started (neither provider nor dialog: the caller paints at once).
+bool AnimateCaptionButton(TsCaptionButton& Button, int NewState, int Iterations, TacDialogWnd* DialogWnd,
                           TsSkinProvider* Provider, bool Up);
 
 // Where a caption button's hint of that size goes: at the cursor + (8, 16),

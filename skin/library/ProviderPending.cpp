@@ -1,14 +1,11 @@
 // The simplest bodies of the provider's members whose full behaviour comes
-// with the caption-button fading and the MDI object. Each goes from here
+// with the MDI object. Each goes from here
 // when its real body is written.
 #include <windows.h>
 
 #include "skin/library/sCommonData.h"
 #include "skin/library/sSkinManager.h"
 #include "skin/library/sSkinProvider.h"
-
-// Caption buttons: no button animates yet.
-void TsSkinProvider::FreeButtonAnimations() {}
 
 // The MDI object: the main form's provider is remembered; the object that
 // hooks the MDI client comes later.

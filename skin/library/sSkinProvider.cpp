@@ -71,7 +71,9 @@ bool IsPreviewCommandLine(const std::vector<std::wstring>& Params) {
 // ---- The caption-button classes' plain parts ----
 
 TsTitleButton::TsTitleButton(TCollection* collection)
-    : TCollectionItem(collection), FName(L"TsTitleButton"), FGlyph(std::make_unique<TBitmap>()) {}
+    : TCollectionItem(collection), FName(L"TsTitleButton"), FGlyph(std::make_unique<TBitmap>()) {
+    FGlyph->OnChange = TNotifyEvent::Of<&TsTitleButton::GlyphChanged>(this);
+}
 
 TsTitleButton::~TsTitleButton() = default;
 

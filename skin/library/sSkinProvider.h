@@ -135,6 +135,9 @@ public:
     void DoMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
     // The provider of the collection; null without one.
     TsSkinProvider* Provider() const;
+    // The glyph changed: the running fade goes, so that the next state
+    // change draws the new glyph.
+    void GlyphChanged(TObject* Sender);
 };
 
 // The provider's user caption buttons.
