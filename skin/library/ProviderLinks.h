@@ -7,23 +7,35 @@
 #include <windows.h>
 
 #include "skin/library/FormAnimations.h"
+#include "skin/library/sCommonData.h"
 #include "skin/library/sSkinProvider.h"
+#include "toolkit/graphics/Canvas.h"
 
 namespace provlinks {
 
 // scmGetBgInfo: the TBackgroundInfo at LParam is filled.
-inline void AnswerBgInfo(TsSkinProvider&, TMessage&) {}
+inline void AnswerBgInfo(TsSkinProvider& sp, TMessage& m) { sp.HandleGetBgInfo(m); }
 // WM_PRINT of the form.
-inline void Print(TsSkinProvider& sp, TMessage& m) {
-    if (sp.OldWndProc) sp.OldWndProc(m);
-}
+inline void Print(TsSkinProvider& sp, TMessage& m) { sp.HandlePrint(m); }
 // The auxiliary "acMDIIcons" window of a menu loop over a maximized MDI
 // child: shown at WM_ENTERMENULOOP, freed at WM_EXITMENULOOP.
-inline void ShowMDIIcons(TsSkinProvider&) {}
-inline void FreeMDIIcons(TsSkinProvider&) {}
-// The form has an OnPaint handler; calls it.
-inline bool HasPaintHandler(TsSkinProvider&) { return false; }
-inline void CallPaintHandler(TsSkinProvider&) {}
+inline void ShowMDIIcons(TsSkinProvider& sp) { sp.ShowMDIIcons(); }
+inline void FreeMDIIcons(TsSkinProvider& sp) { sp.HideMDIIcons(); }
+// The form has an OnPaint handler; calls it with the form's canvas on the
+// window's device context.
+inline bool HasPaintHandler(TsSkinProvider& sp) { return sp.Form && sp.Form->OnPaint; }
+inline void CallPaintHandler(TsSkinProvider& sp) {
+    const HWND wnd = sp.FormWnd();
+    if (!HasPaintHandler(sp) || !wnd) return;
+    TCanvas* canvas = sp.Form->Canvas();
+    const HDC dc = GetDC(wnd);
+    canvas->Lock();
+    canvas->SetHandle(dc);
+    sp.Form->OnPaint(sp.Form);
+    canvas->SetHandle(nullptr);
+    canvas->Unlock();
+    ReleaseDC(wnd, dc);
+}
 
 // The mouse on the frame and the system commands; a release ends a border
 // drag first.
@@ -60,10 +72,12 @@ inline void FollowDragFrame(TsSkinProvider& sp, TMessage& m) {
 }
 // Snapping of a showing form's new place to the work area's edges.
 inline void Snap(TsSkinProvider& sp, WINDOWPOS& pos) { SnapFormPosition(&sp, pos); }
-// The work area changed: a running minimize animation aims anew.
-inline void WorkAreaChanged(TsSkinProvider&) {}
-// A running minimize timer is freed.
-inline void FreeMinimizeTimer(TsSkinProvider&) {}
+// The minimize timer's parts (ProviderTimerLinks.cpp): the work area
+// changed, so a running minimize animation aims anew from where it is now;
+// a running minimize timer is freed; the wait after a hide animation.
+void WorkAreaChanged(TsSkinProvider& sp);
+void FreeMinimizeTimer(TsSkinProvider& sp);
+void WaitForHideEnd(WORD Time);
 // Taskbar thumbnails: off library-wide.
 inline bool TaskbarThumbnailsOn() { return TaskbarThumbnails; }
 inline bool SetIconicThumbnail(TsSkinProvider& sp, TMessage& m) {

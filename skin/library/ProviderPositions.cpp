@@ -27,7 +27,6 @@
 #include "skin/library/sStyleSimply.h"
 #include "skin/records/DesktopComposition.h"
 #include "toolkit/core/Application.h"
-#include "toolkit/core/Threads.h"
 #include "toolkit/graphics/LayeredWindows.h"
 #include "toolkit/windows/ControlMessages.h"
 
@@ -35,8 +34,6 @@ namespace {
 
 constexpr UINT kBehindFlags =
     SWP_NOSIZE | SWP_NOMOVE | SWP_NOREDRAW | SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_NOSENDCHANGING;
-// How long past its own time a hide animation is waited for.
-constexpr DWORD kHideWaitMargin = 500;
 
 TsSkinManager* ManagerOf(const TsCommonData* data) { return data ? data->SkinManager() : nullptr; }
 
@@ -80,27 +77,6 @@ RECT RightImagePlace(TsSkinManager* manager, int skinIndex, const std::wstring& 
 }
 
 }  // namespace
-
-void TsSkinProvider::WaitForHideAnimation(WORD Time) {
-    const DWORD limit = static_cast<DWORD>(Time) + kHideWaitMargin;
-    const DWORD start = GetTickCount();
-    while (AnimationInProgress) {
-        const DWORD elapsed = GetTickCount() - start;
-        if (elapsed >= limit) break;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, std::min<DWORD>(limit - elapsed, 15), QS_ALLINPUT);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) {
-                // The program's loop sees the end too.
-                PostQuitMessage(static_cast<int>(msg.wParam));
-                return;
-            }
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        CheckSynchronize();
-    }
-}
 
 // ---- WM_SIZE ----
 
@@ -634,7 +610,9 @@ void TsSkinProvider::HandleWmPaint(TMessage& Message) {
         EndPaint(wnd, &ps);
         Message.Result = 0;
     } else {
+        // The old procedure's paint runs the form's OnPaint itself.
         CallOld(OldWndProc, Message);
+        return;
     }
     if (!FInAnimation) provlinks::CallPaintHandler(*this);
 }

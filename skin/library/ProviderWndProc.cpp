@@ -192,7 +192,7 @@ void TsSkinProvider::HandleUnskinnedMessage(TMessage& Message) {
             if (HideTimer) HideTimer->FreeAnimation();
             SkipAnimation = true;
             AnimHideForm(this);
-            WaitForHideAnimation(manager->AnimEffects()->FormHide()->Time());
+            provlinks::WaitForHideEnd(manager->AnimEffects()->FormHide()->Time());
             SetWindowInvisible(wnd, false);
             SkipAnimation = false;
         }

@@ -382,10 +382,6 @@ public:
     // The border window shows the form's cache (its controls painted in)
     // while the form goes away with the hide animation.
     void HoldImageForHiding();
-    // After a hide animation was started: serves messages and the threads'
-    // synchronised calls until AnimationInProgress falls, at most the
-    // animation's Time plus a margin.
-    static void WaitForHideAnimation(WORD Time);
     // Re-entry guard of the skin editor's WM_COPYDATA.
     static inline bool CopyDataHandling = false;
 

@@ -13,6 +13,7 @@
 #include "imaging/WindowAnimation.h"
 #include "imaging/sMessages.h"
 #include "skin/library/FormRegion.h"
+#include "skin/library/FormTimers.h"
 #include "tests/skin/ProviderFixture.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/windows/ControlMessages.h"
@@ -103,8 +104,12 @@ TEST_F(ProviderTest, MessagesTheProviderKeepsFromTheOldProcedure) {
         RECT r{0, 0, 10, 10};
         const LRESULT result = Send(form.get(), row.msg, row.wParam, reinterpret_cast<LPARAM>(&r));
         EXPECT_EQ(spy.Count(row.msg), row.reaches ? 1 : 0);
-        if (row.msg == WM_ENTERIDLE || row.msg == kNoRegionQuery) EXPECT_EQ(result, 0);
-        if (row.msg == 0xA400 && row.wParam == 4) EXPECT_EQ(result, 1);
+        if (row.msg == WM_ENTERIDLE || row.msg == kNoRegionQuery) {
+            EXPECT_EQ(result, 0);
+        }
+        if (row.msg == 0xA400 && row.wParam == 4) {
+            EXPECT_EQ(result, 1);
+        }
     }
 }
 
@@ -242,7 +247,7 @@ TEST(HideAnimationWait, ServesMessagesUntilTheAnimationEnds) {
     const UINT_PTR timer = SetTimer(nullptr, 0, 30, &EndAnimation);
     ASSERT_NE(timer, 0u);
     const DWORD start = GetTickCount();
-    TsSkinProvider::WaitForHideAnimation(5000);
+    WaitForAnimationEnd(5000);
     const DWORD elapsed = GetTickCount() - start;
     EXPECT_FALSE(AnimationInProgress);
     EXPECT_LT(elapsed, 2000u);
@@ -252,7 +257,7 @@ TEST(HideAnimationWait, ServesMessagesUntilTheAnimationEnds) {
 TEST(HideAnimationWait, GivesUpAfterTheAnimationsTimeAndAMargin) {
     AnimationInProgress = true;
     const DWORD start = GetTickCount();
-    TsSkinProvider::WaitForHideAnimation(100);
+    WaitForAnimationEnd(100);
     const DWORD elapsed = GetTickCount() - start;
     EXPECT_TRUE(AnimationInProgress);
     AnimationInProgress = false;
