@@ -9,26 +9,23 @@
 #include <memory>
 
 #include "imaging/Resample.h"
+#include "skin/library/FormTimers.h"
 #include "skin/library/FrameGeometry.h"
 #include "skin/library/FramePainting.h"
+#include "skin/library/LayeredImages.h"
 #include "skin/library/sCommonData.h"
 #include "skin/library/sSkinManager.h"
 #include "skin/library/sSkinProvider.h"
 #include "skin/library/sStyleSimply.h"
 #include "skin/records/DesktopComposition.h"
 #include "toolkit/graphics/Bitmap.h"
+#include "toolkit/graphics/Canvas.h"
+#include "toolkit/graphics/LayeredWindows.h"
 #include "toolkit/windows/Forms.h"
 
 bool TaskbarThumbnails = false;
 
 // ---- Pure arithmetic ----
-
-int MoveBlendStep(int BlendValue, int Time) {
-    const int way = 255 - BlendValue;
-    if (Time < 13) return way;
-    // std::nearbyint rounds halves to even in the default rounding mode.
-    return static_cast<int>(std::nearbyint(static_cast<double>(way) / (static_cast<double>(Time) / 12.0)));
-}
 
 int MoveBlendTarget(bool AllowBlendOnMoving, int BlendValue) { return AllowBlendOnMoving ? BlendValue : 255; }
 
@@ -40,24 +37,6 @@ bool FitThumbnailSize(int& Width, int& Height, int SourceWidth, int SourceHeight
     else
         Height = static_cast<int>(std::nearbyint(Width * h / w));
     return Width > 0 && Height > 0;
-}
-
-uint32_t TaskbarEdge(const RECT& Taskbar) {
-    if (Taskbar.top != 0) return (Taskbar.left >= -4 && Taskbar.left <= 0) ? kTaskbarBottom : kTaskbarRight;
-    if (Taskbar.left == 0)
-        return (Taskbar.right - Taskbar.left > Taskbar.bottom - Taskbar.top) ? kTaskbarTop : kTaskbarLeft;
-    return kTaskbarRight;
-}
-
-RECT TaskbarEndRect(const RECT& Taskbar, int XFrom, int YFrom) {
-    POINT p{};
-    switch (TaskbarEdge(Taskbar)) {
-        case kTaskbarLeft: p = {Taskbar.right, YFrom}; break;
-        case kTaskbarRight: p = {Taskbar.left, YFrom}; break;
-        case kTaskbarTop: p = {XFrom, Taskbar.bottom}; break;
-        default: p = {XFrom, Taskbar.top}; break;
-    }
-    return RECT{p.x, p.y, p.x, p.y};
 }
 
 void SnapCoordinate(int& Pos, int Edge, int Buffer, int Size) {
@@ -197,8 +176,6 @@ bool SetIconicLivePreview(HWND Wnd, TsSkinProvider* Provider) {
 void InvalidateIconicBitmaps(HWND Wnd) {
     if (SystemAtLeastVista() && DwmEntries().InvalidateIconicBitmaps) DwmEntries().InvalidateIconicBitmaps(Wnd);
 }
-
-HWND TaskbarWindow() { return FindWindowW(L"Shell_TrayWnd", nullptr); }
 
 // The application keeps its main form on the taskbar, so every form stands
 // for itself there.
@@ -394,11 +371,233 @@ void TsSkinProvider::StopBorderDrag(int, int) {
     drag.HitCode = 0;
 }
 
-// ---- Skeleton bodies (filled in with the timers) ----
+// ---- Minimize, restore and move blending ----
 
-TBitmap* MinimizedSnapshot(TsSkinProvider*) { return nullptr; }
+namespace {
+
+TsSkinManager* ManagerOf(TsSkinProvider* Provider) {
+    return Provider && Provider->SkinData() ? Provider->SkinData()->SkinManager() : nullptr;
+}
+
+bool MinimizingActive(TsSkinProvider* Provider) {
+    TsSkinManager* manager = ManagerOf(Provider);
+    return manager && manager->AnimEffects() && manager->AnimEffects()->Minimizing()->Active();
+}
+
+bool HasWindow(TForm* Form) { return Form && Form->HandleAllocated(); }
+
+// Makes the window layered with that constant alpha.
+void SetLayeredAlpha(HWND Wnd, BYTE Alpha) {
+    if (!Wnd) return;
+    ChangeWindowExStyle(Wnd, WS_EX_LAYERED);
+    if (auto attributes = LayeredWindowEntries().SetLayeredWindowAttributes) attributes(Wnd, 0, Alpha, LWA_ALPHA);
+}
+
+// The form's own alpha: its AlphaBlendValue when alpha-blended, else 255.
+BYTE OwnAlpha(TForm* Form) { return Form && Form->AlphaBlend() ? Form->AlphaBlendValue() : 255; }
+
+// Tells the desktop window manager that the window shows an iconic image
+// of its own (Enable) or not, and drops the images it holds; only while
+// the skinned thumbnails are switched on.
+void TellTaskbarIconic(HWND Wnd, bool Enable) {
+    if (!TaskbarThumbnails || !Wnd) return;
+    const BOOL value = Enable ? TRUE : FALSE;
+    constexpr DWORD kHasIconicBitmap = 10, kForceIconicRepresentation = 7;
+    if (SUCCEEDED(SetDwmWindowAttribute(Wnd, kHasIconicBitmap, &value, sizeof value)))
+        SetDwmWindowAttribute(Wnd, kForceIconicRepresentation, &value, sizeof value);
+    InvalidateIconicBitmaps(Wnd);
+}
+
+TacMinTimer* MinTimerOf(TsSkinProvider* Provider) {
+    return Provider ? dynamic_cast<TacMinTimer*>(Provider->FormTimer.get()) : nullptr;
+}
+
+// A copy of the frame cache into Bmp (its size taken over).
+void CopyCache(TsSkinProvider* Provider, TBitmap* Bmp) {
+    TBitmap* cache = Provider->SkinData()->FCacheBmp.get();
+    if (!cache || !Bmp) return;
+    Bmp->SetPixelFormat(pf32bit);
+    Bmp->SetSize(cache->Width(), cache->Height());
+    BitBlt(Bmp->Canvas()->Handle(), 0, 0, cache->Width(), cache->Height(), cache->Canvas()->Handle(), 0, 0, SRCCOPY);
+    GdiFlush();
+}
+
+}  // namespace
+
+TBitmap* MinimizedSnapshot(TsSkinProvider* Provider) {
+    TacMinTimer* timer = MinTimerOf(Provider);
+    return timer && timer->Minimized ? timer->SavedImage.get() : nullptr;
+}
+
+// The MDI object comes with the MDI main form; until then there is no icon
+// item to update.
 void UpdateMDIIconItem(TsSkinProvider*) {}
-void StartMinimizeAnimation(TsSkinProvider*) {}
-void StopMoveBlending(TsSkinProvider*) {}
-bool TsSkinProvider::StartRestoreAnimation() { return false; }
-void TsSkinProvider::StartMoveBlending() {}
+
+void StartMinimizeAnimation(TsSkinProvider* Provider) {
+    if (!Provider || !Provider->Form) return;
+    const HWND wnd = Provider->FormWnd();
+    if (MinimizingActive(Provider) && wnd) {
+        Provider->FreeButtonAnimations();
+        if (!(Provider->FormState & kfsMinimizing)) {
+            Provider->FormState |= kfsMinimizing;
+            Provider->fAnimating = true;
+            TacMinTimer* timer = MinTimerOf(Provider);
+            if (!timer) {
+                Provider->FormTimer.reset();
+                timer = new TacMinTimer(Provider, true);
+                Provider->FormTimer.reset(timer);
+            } else if (!(Provider->FormState & kfsRestoring)) {
+                timer->InitData();
+            }
+            Provider->FormState &= ~kfsRestoring;
+            if (timer->CurrentAlpha >= timer->AlphaFrom) {
+                if (!timer->SavedImage) timer->SavedImage = std::make_unique<TBitmap>();
+                TacBorderForm* border = Provider->BorderForm.get();
+                if (border && HasWindow(border->AForm.get())) {
+                    border->UpdateExBordersPos(false, 255);
+                    CopyCache(Provider, timer->SavedImage.get());
+                    border->ExBorderShowing = true;
+                    const HWND bw = border->AForm->Handle();
+                    SetWindowPos(bw, HWND_TOPMOST, 0, 0, 0, 0,
+                                 SWP_NOSIZE | SWP_NOMOVE | SWP_NOREDRAW | SWP_NOOWNERZORDER | SWP_NOSENDCHANGING |
+                                     SWP_NOACTIVATE);
+                    SetWindowRgn(bw, nullptr, FALSE);
+                } else if (TBitmap* cache = Provider->SkinData()->FCacheBmp.get()) {
+                    timer->SavedImage->SetPixelFormat(pf32bit);
+                    timer->SavedImage->SetSize(cache->Width(), cache->Height());
+                    PaintFormControls(timer->SavedImage.get(), Provider);
+                }
+            }
+            SetLayeredAlpha(wnd, 0);
+            timer->SetEnabled(true);
+        }
+    }
+    TellTaskbarIconic(FormTaskbarWindow(Provider->Form), true);
+}
+
+bool TsSkinProvider::StartRestoreAnimation() {
+    TacMinTimer* timer = MinTimerOf(this);
+    if (!timer || !MinimizingActive(this) || (FormState & kfsRestoring)) return false;
+    const HWND wnd = FormWnd();
+    if (!wnd) return false;
+    FormState = (FormState & ~kfsMinimizing) | kfsRestoring;
+    fAnimating = true;
+    if (BorderForm) {
+        BorderForm->ExBorderShowing = true;
+        if (!HasWindow(BorderForm->AForm.get())) {
+            BorderForm->CreateNewForm();
+            if (HasWindow(BorderForm->AForm.get()))
+                ApplyLayeredBitmap(BorderForm->AForm->Handle(), timer->AlphaBmp.get(), 0, nullptr);
+        }
+        if (HasWindow(BorderForm->AForm.get())) {
+            timer->AnimForm = BorderForm->AForm.get();
+            SetWindowPos(BorderForm->AForm->Handle(), HWND_TOPMOST, 0, 0, 0, 0,
+                         SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+        }
+        SetLayeredAlpha(wnd, 0);
+        timer->SetEnabled(true);
+        FormActive = true;
+        if (FCommonData) FCommonData->BGChanged = true;
+        PaintFrameCache();
+        if (HasWindow(BorderForm->AForm.get())) SetWindowRgn(BorderForm->AForm->Handle(), nullptr, FALSE);
+    } else {
+        SetLayeredAlpha(wnd, 0);
+        timer->SetEnabled(true);
+    }
+    TellTaskbarIconic(FormTaskbarWindow(Form), false);
+    return true;
+}
+
+void TsSkinProvider::StartMoveBlending() {
+    TsSkinManager* manager = ManagerOf(this);
+    if ((FormState & kfsBlendMoving) || !manager || !manager->AnimEffects()) return;
+    TacBlendOnMoving* blending = manager->AnimEffects()->BlendOnMoving();
+    const HWND wnd = FormWnd();
+    if (!blending->Active() || !wnd) return;
+    FormState |= kfsBlendMoving;
+    FormTimer.reset();
+    auto* timer = new TacMoveTimer(this);
+    FormTimer.reset(timer);
+    timer->CurrentBlendValue = OwnAlpha(Form);
+    timer->SP = this;
+    timer->BorderForm = BorderForm.get();
+    timer->FormHandle = wnd;
+    timer->BlendValue = static_cast<BYTE>(MoveBlendTarget(FAllowBlendOnMoving, blending->BlendValue()));
+    timer->BlendStep = static_cast<BYTE>(MoveBlendStep(timer->BlendValue, blending->Time()));
+    timer->SetInterval(12);
+
+    HWND moved = wnd;
+    if (BorderForm && HasWindow(BorderForm->AForm.get())) {
+        if (Form->AlphaBlend() && Form->AlphaBlendValue() != 255) SetLayeredAlpha(wnd, 0);
+        BorderForm->UpdateExBordersPos(false, 255);
+        BorderForm->ExBorderShowing = true;
+        moved = BorderForm->AForm->Handle();
+        SetWindowPos(wnd, moved, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+        ChangeWindowExStyle(wnd, WS_EX_LAYERED);
+        ApplyLayeredBitmap(wnd, nullptr, 0, nullptr);
+        timer->SetEnabled(true);
+    } else {
+        if (!Form->AlphaBlend()) {
+            TOwnedComponent<TForm> cover = MakeCoverForm(wnd);
+            SetLayeredAlpha(wnd, 255);
+            RedrawWindow(wnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_ERASE | RDW_INVALIDATE);
+        }
+        timer->SetEnabled(true);
+    }
+    // The system's move loop runs until the mouse button is released, while
+    // the timer fades the window.
+    SendMessageW(moved, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
+    StopMoveBlending(this);
+}
+
+void StopMoveBlending(TsSkinProvider* Provider) {
+    if (!Provider || !Provider->Form) return;
+    const HWND wnd = Provider->FormWnd();
+    TForm* form = Provider->Form;
+    auto* timer = dynamic_cast<TacMoveTimer*>(Provider->FormTimer.get());
+    TacBorderForm* border = Provider->BorderForm.get();
+    if (wnd && border && HasWindow(border->AForm.get())) {
+        const HWND bw = border->AForm->Handle();
+        ApplyLayeredBitmap(bw, Provider->SkinData()->FCacheBmp.get(), OwnAlpha(form), nullptr);
+        RECT box{};
+        GetWindowRect(bw, &box);
+        const RECT shadow = border->ShadowSize();
+        const int side = SysBorderWidth(wnd, border, false);
+        const int x = ExBorderWidthOf(border) + shadow.left + box.left - side;
+        const int y = box.top + (Provider->FSysExHeight ? shadow.top + ExTitleDelta(border) + side : border->OffsetY());
+        SetWindowPos(wnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE);
+        Provider->FormState &= ~kfsBlendMoving;
+        if (form->AlphaBlend()) {
+            border->ExBorderShowing = false;
+            border->UpdateExBordersPos(true, 255);
+            SetLayeredAlpha(wnd, form->AlphaBlendValue());
+        } else {
+            ChangeWindowExStyle(wnd, 0, WS_EX_LAYERED);
+        }
+        RedrawWindow(wnd, nullptr, nullptr, RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_ERASE | RDW_INVALIDATE);
+        SetWindowPos(wnd, nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        border->ExBorderShowing = false;
+        border->UpdateExBordersPos(true, 255);
+        if (IsDwmCompositionOn() && form->Menu())
+            RedrawWindow(wnd, nullptr, nullptr, RDW_FRAME | RDW_UPDATENOW | RDW_INVALIDATE);
+    } else if (wnd) {
+        if (form->AlphaBlend()) {
+            SetLayeredAlpha(wnd, form->AlphaBlendValue());
+        } else {
+            TOwnedComponent<TForm> cover = MakeCoverForm(wnd);
+            ChangeWindowExStyle(wnd, 0, WS_EX_LAYERED);
+            UpdateWindow(wnd);
+            if (timer) timer->SetEnabled(false);
+            RedrawWindow(wnd, nullptr, nullptr,
+                         RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_ERASE | RDW_INVALIDATE);
+        }
+        Provider->FormState &= ~kfsBlendMoving;
+    } else {
+        Provider->FormState &= ~kfsBlendMoving;
+    }
+    if (timer) {
+        timer->CurrentBlendValue = 255;
+        Provider->FormTimer.reset();
+    }
+}

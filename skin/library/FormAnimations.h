@@ -5,7 +5,9 @@
 // provider's own members of this (StartRestoreAnimation, StartMoveBlending,
 // RefreshMDIParent, LockRedraw, UnlockRedraw, StartBorderDrag,
 // StopBorderDrag, DrawDragFrame) are declared with the provider; their
-// bodies are in FormAnimations.cpp beside these.
+// bodies are in FormAnimations.cpp beside these. The timers that run the
+// animations, the taskbar window and its edge and the move step are in
+// FormTimers.h.
 #pragma once
 
 #include <windows.h>
@@ -47,17 +49,11 @@ TBitmap* MinimizedSnapshot(TsSkinProvider* Provider);
 void UpdateMDIIconItem(TsSkinProvider* MainProvider);
 // DwmInvalidateIconicBitmaps when the system has it.
 void InvalidateIconicBitmaps(HWND Wnd);
-// The taskbar: the window of class "Shell_TrayWnd"; null without one.
-HWND TaskbarWindow();
 // The window that stands for the form on the taskbar: the form's own when
 // the application shows its main form there, else the application's window
 // for the main form, else the form's.
 HWND FormTaskbarWindow(TForm* Form);
 
-// The step of translucent moving toward BlendValue over Time ms in 12 ms
-// ticks: the whole way at once below 13 ms, else
-// round((255 - BlendValue) / (Time / 12)) with halves to even.
-int MoveBlendStep(int BlendValue, int Time);
 // The alpha the move timer heads for: the manager's BlendValue when the
 // provider allows blending on moving, else 255.
 int MoveBlendTarget(bool AllowBlendOnMoving, int BlendValue);
@@ -65,15 +61,6 @@ int MoveBlendTarget(bool AllowBlendOnMoving, int BlendValue);
 // (the limit kept as one side); false when a side becomes 0 or any input is
 // not positive.
 bool FitThumbnailSize(int& Width, int& Height, int SourceWidth, int SourceHeight);
-
-// The taskbar's edge from its window rectangle: 1 left, 2 top, 4 right,
-// 8 bottom.
-constexpr uint32_t kTaskbarLeft = 1, kTaskbarTop = 2, kTaskbarRight = 4, kTaskbarBottom = 8;
-uint32_t TaskbarEdge(const RECT& Taskbar);
-// Where a minimize animation ends without a taskbar button: the empty
-// rectangle on the taskbar's inner edge under (or beside) the form's centre
-// (XFrom, YFrom).
-RECT TaskbarEndRect(const RECT& Taskbar, int XFrom, int YFrom);
 
 // ---- Snapping and border dragging ----
 
