@@ -12,9 +12,11 @@
 #include "imaging/acntUtils.h"
 #include "imaging/sMessages.h"
 #include "skin/library/DialogSkinning.h"
+#include "skin/library/FrameGeometry.h"
 #include "skin/library/sCommonData.h"
 #include "skin/library/sSkinManager.h"
 #include "skin/library/sSkinProvider.h"
+#include "skin/records/DesktopComposition.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/core/SysUtils.h"
 #include "toolkit/graphics/GdiScopes.h"
@@ -127,6 +129,16 @@ void UnlockSkinnedForms(TsSkinManager* Manager, bool Animate) {
         RedrawWindow(form->Handle(), nullptr, nullptr,
                      RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
     }
+}
+
+bool TaskbarThumbnails = false;
+
+void UpdateIconicPreview(HWND Wnd, bool Enable) {
+    if (!TaskbarThumbnails || !Wnd) return;
+    const BOOL value = Enable ? TRUE : FALSE;
+    if (SUCCEEDED(SetDwmWindowAttribute(Wnd, 10 /* DWMWA_HAS_ICONIC_BITMAP */, &value, sizeof(value))))
+        SetDwmWindowAttribute(Wnd, 7 /* DWMWA_FORCE_ICONIC_REPRESENTATION */, &value, sizeof(value));
+    if (auto invalidate = DwmEntries().InvalidateIconicBitmaps) invalidate(Wnd);
 }
 
 void BroadcastToAppForms(TMessage& Message) {
