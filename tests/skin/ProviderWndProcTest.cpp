@@ -26,7 +26,16 @@ namespace {
 
 using provtest::FormPtr;
 using provtest::MakeForm;
-using provtest::ProviderTest;
+
+// The procedure skips painting and marking while an animation runs; these
+// cases start with none running (a skin change may leave the flag behind).
+class WndProcTest : public provtest::ProviderTest {
+protected:
+    void SetUp() override {
+        provtest::ProviderTest::SetUp();
+        AnimationInProgress = false;
+    }
+};
 
 // Stands between the provider and the form's previous procedure and writes
 // down every message that gets there.
@@ -73,7 +82,7 @@ LRESULT Command(TForm* form, WORD command, LPARAM lParam = 0) {
     return Send(form, SM_SKINCMD, SkinCommand(command), lParam);
 }
 
-TEST_F(ProviderTest, MessagesTheProviderKeepsFromTheOldProcedure) {
+TEST_F(WndProcTest, MessagesTheProviderKeepsFromTheOldProcedure) {
     FormPtr form = MakeForm();
     auto* p = new TsSkinProvider(form.get());
     OldProcSpy spy(p);
@@ -113,7 +122,7 @@ TEST_F(ProviderTest, MessagesTheProviderKeepsFromTheOldProcedure) {
     }
 }
 
-TEST_F(ProviderTest, TheProvidersQuestionsAreAnsweredSkinnedOrNot) {
+TEST_F(WndProcTest, TheProvidersQuestionsAreAnsweredSkinnedOrNot) {
     for (const bool skinned : {true, false}) {
         SCOPED_TRACE(skinned ? "skinned" : "manager off");
         if (!skinned) manager->SetActive(false);
@@ -132,7 +141,7 @@ TEST_F(ProviderTest, TheProvidersQuestionsAreAnsweredSkinnedOrNot) {
     }
 }
 
-TEST_F(ProviderTest, ClientOffsetCommandPacksOffsetYHighAndOffsetXLow) {
+TEST_F(WndProcTest, ClientOffsetCommandPacksOffsetYHighAndOffsetXLow) {
     FormPtr form = MakeForm();
     auto* p = new OffsetProvider(form.get());
     struct Row {
@@ -147,7 +156,7 @@ TEST_F(ProviderTest, ClientOffsetCommandPacksOffsetYHighAndOffsetXLow) {
     }
 }
 
-TEST_F(ProviderTest, SkinCommandsOfASkinnedFormKeepItsUpdatingAndCacheMarks) {
+TEST_F(WndProcTest, SkinCommandsOfASkinnedFormKeepItsUpdatingAndCacheMarks) {
     FormPtr form = MakeForm();
     auto* p = new TsSkinProvider(form.get());
     OldProcSpy spy(p);
@@ -178,7 +187,7 @@ TEST_F(ProviderTest, SkinCommandsOfASkinnedFormKeepItsUpdatingAndCacheMarks) {
     EXPECT_TRUE(spy.commands.empty());
 }
 
-TEST_F(ProviderTest, SettingAndThemeChangesMarkTheCacheAndTheMenuRows) {
+TEST_F(WndProcTest, SettingAndThemeChangesMarkTheCacheAndTheMenuRows) {
     FormPtr form = MakeForm();
     auto* p = new TsSkinProvider(form.get());
     OldProcSpy spy(p);
@@ -194,7 +203,7 @@ TEST_F(ProviderTest, SettingAndThemeChangesMarkTheCacheAndTheMenuRows) {
     }
 }
 
-TEST_F(ProviderTest, SizingAHiddenFormMarksTheCacheWhichThenTakesTheNewSize) {
+TEST_F(WndProcTest, SizingAHiddenFormMarksTheCacheWhichThenTakesTheNewSize) {
     FormPtr form = MakeForm();
     auto* p = new TsSkinProvider(form.get());
     OldProcSpy spy(p);
@@ -212,12 +221,13 @@ TEST_F(ProviderTest, SizingAHiddenFormMarksTheCacheWhichThenTakesTheNewSize) {
     EXPECT_EQ(p->FCommonData->FCacheBmp->Height(), form->Height());
 }
 
-TEST_F(ProviderTest, RepeatedFramePaintsSetTheRegionOnceAndPaintEachTime) {
+TEST_F(WndProcTest, RepeatedFramePaintsSetTheRegionOnceAndPaintEachTime) {
     FormPtr form = MakeForm();
     auto* p = new TsSkinProvider(form.get());
     OldProcSpy spy(p);
     // The first paint with a changed frame sets the region (its own frame
-    // paint follows); later ones find the same region and paint.
+    // paint follows). Each painting of the cache marks the region again;
+    // the later paints find the same region, leave it, and paint.
     p->RgnChanged = true;
     p->PaintNonClient();
     EXPECT_FALSE(p->RgnChanged);
@@ -225,11 +235,10 @@ TEST_F(ProviderTest, RepeatedFramePaintsSetTheRegionOnceAndPaintEachTime) {
     EXPECT_GE(regionSets, 1);
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        p->RgnChanged = true;
         p->FCommonData->BGChanged = true;
         p->PaintNonClient();
-        EXPECT_FALSE(p->RgnChanged);
         EXPECT_FALSE(p->FCommonData->BGChanged) << "the frame was not painted";
+        EXPECT_TRUE(p->RgnChanged) << "a new cache marks the region";
         EXPECT_EQ(spy.Count(WM_WINDOWPOSCHANGED), regionSets) << "the same region was set again";
     }
 }
