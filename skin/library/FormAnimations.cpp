@@ -23,8 +23,6 @@
 #include "toolkit/graphics/LayeredWindows.h"
 #include "toolkit/windows/Forms.h"
 
-bool TaskbarThumbnails = false;
-
 // ---- Pure arithmetic ----
 
 int MoveBlendTarget(bool AllowBlendOnMoving, int BlendValue) { return AllowBlendOnMoving ? BlendValue : 255; }
@@ -396,18 +394,6 @@ void SetLayeredAlpha(HWND Wnd, BYTE Alpha) {
 // The form's own alpha: its AlphaBlendValue when alpha-blended, else 255.
 BYTE OwnAlpha(TForm* Form) { return Form && Form->AlphaBlend() ? Form->AlphaBlendValue() : 255; }
 
-// Tells the desktop window manager that the window shows an iconic image
-// of its own (Enable) or not, and drops the images it holds; only while
-// the skinned thumbnails are switched on.
-void TellTaskbarIconic(HWND Wnd, bool Enable) {
-    if (!TaskbarThumbnails || !Wnd) return;
-    const BOOL value = Enable ? TRUE : FALSE;
-    constexpr DWORD kHasIconicBitmap = 10, kForceIconicRepresentation = 7;
-    if (SUCCEEDED(SetDwmWindowAttribute(Wnd, kHasIconicBitmap, &value, sizeof value)))
-        SetDwmWindowAttribute(Wnd, kForceIconicRepresentation, &value, sizeof value);
-    InvalidateIconicBitmaps(Wnd);
-}
-
 TacMinTimer* MinTimerOf(TsSkinProvider* Provider) {
     return Provider ? dynamic_cast<TacMinTimer*>(Provider->FormTimer.get()) : nullptr;
 }
@@ -472,7 +458,7 @@ void StartMinimizeAnimation(TsSkinProvider* Provider) {
             timer->SetEnabled(true);
         }
     }
-    TellTaskbarIconic(FormTaskbarWindow(Provider->Form), true);
+    UpdateIconicPreview(FormTaskbarWindow(Provider->Form), true);
 }
 
 bool TsSkinProvider::StartRestoreAnimation() {
@@ -504,7 +490,7 @@ bool TsSkinProvider::StartRestoreAnimation() {
         SetLayeredAlpha(wnd, 0);
         timer->SetEnabled(true);
     }
-    TellTaskbarIconic(FormTaskbarWindow(Form), false);
+    UpdateIconicPreview(FormTaskbarWindow(Form), false);
     return true;
 }
 

@@ -7,7 +7,8 @@
 // StopBorderDrag, DrawDragFrame) are declared with the provider; their
 // bodies are in FormAnimations.cpp beside these. The timers that run the
 // animations, the taskbar window and its edge and the move step are in
-// FormTimers.h.
+// FormTimers.h; the TaskbarThumbnails switch and UpdateIconicPreview in
+// sStyleSimply.h.
 #pragma once
 
 #include <windows.h>
@@ -19,11 +20,6 @@ class TForm;
 class TsSkinProvider;
 
 // ---- Animations and thumbnails ----
-
-// The library-wide switch of the skinned taskbar thumbnails and live
-// previews; off (WM_DWMSENDICONICTHUMBNAIL and
-// WM_DWMSENDICONICLIVEPREVIEWBITMAP are then left to the system).
-extern bool TaskbarThumbnails;
 
 // Starts the minimize animation of the provider's form (when the manager's
 // Minimizing effect is active) and tells the taskbar about the iconic image.
