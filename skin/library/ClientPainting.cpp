@@ -14,6 +14,7 @@
 #include "imaging/SkinCommands.h"
 #include "imaging/WindowAnimation.h"
 #include "imaging/sMessages.h"
+#include "skin/library/ClientPainting.h"
 #include "skin/library/FrameGeometry.h"
 #include "skin/library/FramePainting.h"
 #include "skin/library/LayeredImages.h"
@@ -46,28 +47,6 @@ bool HiddenBehindMaximizedSibling(TCustomForm* Form) {
     TCustomForm* active = MDISkinProvider->Form->ActiveMDIChild();
     return active && active != Form && active->WindowState() == wsMaximized;
 }
-
-// The form's canvas on a DC for one paint: locked, its handle swapped, the
-// DC's state saved; all given back however the paint ends.
-class FormCanvasScope {
-public:
-    FormCanvasScope(TCustomForm* form, HDC dc) : canvas_(form->Canvas()), dc_(dc), saved_(SaveDC(dc)) {
-        canvas_->Lock();
-        canvas_->SetHandle(dc);
-    }
-    ~FormCanvasScope() {
-        canvas_->SetHandle(nullptr);
-        canvas_->Unlock();
-        RestoreDC(dc_, saved_);
-    }
-    FormCanvasScope(const FormCanvasScope&) = delete;
-    FormCanvasScope& operator=(const FormCanvasScope&) = delete;
-
-private:
-    TCanvas* canvas_;
-    HDC dc_;
-    int saved_;
-};
 
 // A paint of the window: BeginPaint when no DC came with the message,
 // EndPaint however the painting ends.

@@ -19,6 +19,7 @@
 #include "tests/skin/SnapshotSupport.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/Canvas.h"
+#include "toolkit/graphics/Icon.h"
 #include "toolkit/windows/ExtCtrls.h"
 #include "toolkit/windows/Menus.h"
 
@@ -113,6 +114,85 @@ TEST_F(ProviderTest, PaintingBindsTheFormCanvasOnlyForThePaint) {
     EXPECT_EQ(Px(untouched.get(), 5, 5), 0x123456u);
 }
 
+// ---- The form's own painting and icon in the frame cache ----
+
+// An icon of one colour (an all-zero mask: every pixel drawn).
+HICON SolidIcon(int size, COLORREF color) {
+    HDC screen = GetDC(nullptr);
+    HBITMAP colour = CreateCompatibleBitmap(screen, size, size);
+    HDC dc = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(dc, colour);
+    HBRUSH brush = CreateSolidBrush(color);
+    RECT all{0, 0, size, size};
+    FillRect(dc, &all, brush);
+    DeleteObject(brush);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    std::vector<uint8_t> zeros(static_cast<size_t>(size) * size / 8 + 64, 0);
+    HBITMAP mask = CreateBitmap(size, size, 1, 1, zeros.data());
+    ICONINFO ii{};
+    ii.fIcon = TRUE;
+    ii.hbmColor = colour;
+    ii.hbmMask = mask;
+    HICON icon = CreateIconIndirect(&ii);
+    DeleteObject(colour);
+    DeleteObject(mask);
+    return icon;
+}
+
+struct CacheBandPainter {
+    int calls = 0;
+    int locks = 0;
+    void Paint(TObject* sender) {
+        auto* form = static_cast<TForm*>(sender);
+        ++calls;
+        locks = form->Canvas()->LockCount();
+        form->Canvas()->Brush()->SetColor(RGB(250, 0, 5));
+        form->Canvas()->FillRect(RECT{0, 0, 12, 8});
+    }
+};
+
+TEST_F(ProviderTest, TheFormsOnPaintDrawsOverTheCacheInClientCoordinates) {
+    FormPtr form = MakeForm(bsSizeable, 300, 200);
+    CacheBandPainter painter;
+    form->OnPaint = TNotifyEvent::Of<&CacheBandPainter::Paint>(&painter);
+    auto* p = new TsSkinProvider(form.get());
+    p->FCommonData->CtrlSkinState &= static_cast<WORD>(~kStatePlainBg);
+    p->FCommonData->BGChanged = true;
+    p->PaintFrameCache();
+    TBitmap* cache = p->FCommonData->FCacheBmp.get();
+    ASSERT_NE(cache, nullptr);
+    EXPECT_EQ(painter.calls, 1);
+    EXPECT_EQ(painter.locks, 1);
+    const uint32_t red = skingen::ArgbOfColor(RGB(250, 0, 5)) & 0xFFFFFF;
+    EXPECT_EQ(Px(cache, p->OffsetX() + 5, p->OffsetY() + 4), red);
+    EXPECT_NE(Px(cache, p->OffsetX() + 20, p->OffsetY() + 4), red) << "only the band";
+    EXPECT_NE(Px(cache, p->OffsetX() - 1, p->OffsetY() - 1), red) << "not the frame";
+    EXPECT_FALSE(form->Canvas()->HandleAllocated());
+    EXPECT_EQ(form->Canvas()->LockCount(), 0);
+}
+
+TEST_F(ProviderTest, TheCaptionShowsTheFormsOwnIcon) {
+    FormPtr form = MakeForm(bsSizeable, 300, 200);
+    form->SetBorderIcons(TBorderIcons{biSystemMenu});
+    auto* p = new TsSkinProvider(form.get());
+    ASSERT_TRUE(p->IconShown());
+    const RECT r = p->TitleIconRect();
+    const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    const uint32_t green = skingen::ArgbOfColor(RGB(10, 220, 30)) & 0xFFFFFF;
+    p->FCommonData->BGChanged = true;
+    p->PaintFrameCache();
+    EXPECT_NE(Px(p->FCommonData->FCacheBmp.get(), cx, cy), green) << "not before the form has an icon";
+
+    TIcon icon;
+    icon.SetHandle(SolidIcon(32, RGB(10, 220, 30)));
+    form->SetIcon(&icon);
+    p->FCommonData->BGChanged = true;
+    p->PaintFrameCache();
+    EXPECT_EQ(Px(p->FCommonData->FCacheBmp.get(), cx, cy), green);
+}
+
 // ---- WM_PRINT ----
 
 TEST_F(ProviderTest, PrintingGivesTheFrameAndTheClientPartOfTheCache) {
@@ -161,6 +241,7 @@ TEST_F(ProviderTest, PrintingPutsChildWindowsAtTheirPlaceAndRunsOnPaint) {
     const HWND wnd = form->Handle();
     auto image = FilledBmp(WndWidth(wnd), WndHeight(wnd), 0x00123456);
     painter.dc = image->Canvas()->Handle();
+    painter.calls = 0;  // the cache had its own
     TMessage print{WM_PRINT, reinterpret_cast<WPARAM>(painter.dc), PRF_NONCLIENT | PRF_CLIENT | PRF_CHILDREN, 0};
     p->HandlePrint(print);
     EXPECT_EQ(Px(image.get(), p->OffsetX() + 50, p->OffsetY() + 50),
