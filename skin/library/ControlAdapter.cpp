@@ -18,6 +18,7 @@
 #include "skin/library/ToolBarHooks.h"
 #include "skin/library/VirtualTreeHook.h"
 #include "skin/library/sCommonData.h"
+#include "skin/library/sFrameAdapter.h"
 #include "skin/library/sSkinManager.h"
 #include "skin/library/sSkinProvider.h"
 #include "toolkit/core/Component.h"
@@ -28,7 +29,7 @@
 #include "toolkit/windows/WinControl.h"
 
 bool AdapterAddingItems = false;
-TFrameAdapterMaker MakeFrameAdapter = nullptr;
+TFrameAdapterMaker MakeFrameAdapter = &MakeTsFrameAdapter;
 
 namespace {
 

@@ -62,8 +62,8 @@ TacMainWndClass ThirdHookClass(int Kind);
 int ThirdKindOf(const TsSkinManager* Manager, const std::wstring& ClassName);
 
 // Makes the frame adapter of a frame (a component the frame owns) with the
-// given section; null until the frame adapter exists, and then frames are
-// left as they are.
+// given section: MakeTsFrameAdapter (sFrameAdapter.h). Null leaves frames as
+// they are.
 using TFrameAdapterMaker = TComponent* (*)(TCustomFrame* Frame, const std::wstring& SkinSection);
 extern TFrameAdapterMaker MakeFrameAdapter;
 

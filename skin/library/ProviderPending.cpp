@@ -7,6 +7,7 @@
 #include "skin/library/sSkinManager.h"
 #include "skin/library/sSkinProvider.h"
 
+<<<<<<< HEAD
 // The MDI object: the main form's provider is remembered; the object that
 // hooks the MDI client comes later.
 void TsSkinProvider::HookMDI(bool Active) {
@@ -18,3 +19,7 @@ void TsSkinProvider::HookMDI(bool Active) {
 }
 
 void TsSkinProvider::ConnectMDIForm() {}
+=======
+// Caption buttons: no button animates yet.
+void TsSkinProvider::FreeButtonAnimations() {}
+>>>>>>> 6c78bba5266e89a117144257e2fd7ef195171380

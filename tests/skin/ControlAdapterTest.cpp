@@ -132,14 +132,16 @@ protected:
         provtest::ProviderTest::SetUp();
         lists = std::make_unique<ListsScope>(manager);
         form = provtest::MakeForm(bsSizeable, 640, 480);
+        savedMaker = MakeFrameAdapter;
         MakeFrameAdapter = &MakeStandInFrameAdapter;
         madeFrameAdapters.clear();
     }
     void TearDown() override {
         form.reset();
-        MakeFrameAdapter = nullptr;
+        MakeFrameAdapter = savedMaker;
         lists.reset();
     }
+    TFrameAdapterMaker savedMaker = nullptr;
 
     // A control of type C made on the form (or parent) with its window.
     template <class C, class... A>

@@ -307,6 +307,7 @@ void TCustomForm::DestroyWnd() {
     // A window destroys its menu bar with itself; the bar belongs to the menu.
     if (menu_ && !parent_) ::SetMenu(handle_, nullptr);
     if (menu_) menu_->SetWindowHandle(nullptr);
+    if (menu_ && menu_->MergedInto()) menu_->MergedInto()->Unmerge(menu_);
     clientHandle_ = nullptr;
     TWinControl::DestroyWnd();
 }
@@ -671,6 +672,20 @@ void TCustomForm::Dispatch(TMessage& msg) {
                 }
             }
             TWinControl::Dispatch(msg);
+            return;
+        case WM_MDIACTIVATE:
+            DefaultHandler(msg);
+            // An MDI child's menu joins the MDI main form's while the child is active.
+            if (formStyle_ == fsMDIChild && menu_ && handle_) {
+                for (TCustomForm* f : ScreenForms().forms_)
+                    if (f->formStyle_ == fsMDIForm && f->clientHandle_ && f->clientHandle_ == GetParent(handle_) &&
+                        f->menu_) {
+                        if (reinterpret_cast<HWND>(msg.LParam) == handle_)
+                            f->menu_->Merge(menu_);
+                        else
+                            f->menu_->Unmerge(menu_);
+                    }
+            }
             return;
         case WM_SIZE:
             DefaultHandler(msg);

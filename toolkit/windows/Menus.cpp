@@ -449,6 +449,8 @@ bool TMenu::DispatchCommand(UINT command) {
 TMainMenu::TMainMenu(TComponent* owner) : TMenu(owner) {}
 
 TMainMenu::~TMainMenu() {
+    if (mergedInto_) mergedInto_->Unmerge(this);
+    if (merged_) merged_->mergedInto_ = nullptr;
     if (!bar_) return;
     // The submenus belong to the items; only the bar itself goes here.
     if (windowHandle_ && IsWindow(windowHandle_) && GetMenu(windowHandle_) == bar_.get())
@@ -473,11 +475,54 @@ void TMainMenu::MenuChanged(TObject* sender, TMenuItem* source, bool rebuild) {
 }
 
 void TMainMenu::RebuildNativeMenu() {
+    // A merged menu's items live in the bar of the menu it is merged into.
+    if (mergedInto_) mergedInto_->RebuildNativeMenu();
     if (!bar_ || !items_) return;
     ClearNativeMenu(bar_.get());
-    for (int i = 0; i < items_->Count(); ++i)
-        if (items_->Items(i)->Visible()) items_->Items(i)->AppendTo(bar_.get(), IsOwnerDraw());
+    for (TMenuItem* item : BarItems()) item->AppendTo(bar_.get(), IsOwnerDraw());
     if (windowHandle_) DrawMenuBar(windowHandle_);
+}
+
+std::vector<TMenuItem*> TMainMenu::BarItems() const {
+    std::vector<TMenuItem*> own, merged, bar;
+    if (items_)
+        for (int i = 0; i < items_->Count(); ++i)
+            if (items_->Items(i)->Visible()) own.push_back(items_->Items(i));
+    if (merged_ && merged_->items_)
+        for (int i = 0; i < merged_->items_->Count(); ++i)
+            if (merged_->items_->Items(i)->Visible()) merged.push_back(merged_->items_->Items(i));
+    const auto replaced = [&](const TMenuItem* item) {
+        for (const TMenuItem* m : merged)
+            if (m->GroupIndex() == item->GroupIndex()) return true;
+        return false;
+    };
+    size_t next = 0;
+    for (TMenuItem* item : own) {
+        if (replaced(item)) continue;
+        while (next < merged.size() && merged[next]->GroupIndex() < item->GroupIndex()) bar.push_back(merged[next++]);
+        bar.push_back(item);
+    }
+    while (next < merged.size()) bar.push_back(merged[next++]);
+    return bar;
+}
+
+void TMainMenu::Merge(TMainMenu* menu) {
+    if (menu == this || menu == merged_) return;
+    if (merged_) merged_->mergedInto_ = nullptr;
+    if (menu && menu->mergedInto_) menu->mergedInto_->Unmerge(menu);
+    merged_ = menu;
+    if (menu) menu->mergedInto_ = this;
+    RebuildNativeMenu();
+    MenuChanged(this, nullptr, false);
+}
+
+void TMainMenu::Unmerge(TMainMenu* menu) {
+    if (!menu || menu != merged_) return;
+    merged_->mergedInto_ = nullptr;
+    merged_ = nullptr;
+    if (HasState(csDestroying)) return;
+    RebuildNativeMenu();
+    MenuChanged(this, nullptr, false);
 }
 
 // ---- TPopupMenu and the popup list window ----------------------------------------

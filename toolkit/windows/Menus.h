@@ -217,11 +217,32 @@ public:
     // Also sends CM_MENUCHANGED to the window that carries the menu bar.
     void MenuChanged(TObject* sender, TMenuItem* source, bool rebuild) override;
 
+    // Merging (an MDI child's menu into the MDI main form's): the visible
+    // top-level items of the merged menu join this bar by GroupIndex. Each
+    // group the merged menu has replaces this menu's items of that group;
+    // the merged items go in before this menu's first item of a higher
+    // group. One menu is merged at a time; Unmerge takes it out again (only
+    // when it is the one merged).
+    void Merge(TMainMenu* menu);
+    void Unmerge(TMainMenu* menu);
+    TMainMenu* Merged() const { return merged_; }
+    // The menu this one is merged into; null when none.
+    TMainMenu* MergedInto() const { return mergedInto_; }
+    // Merged into the MDI main form's menu while its MDI child form is
+    // active, instead of shown by its own form.
+    bool AutoMerge() const { return autoMerge_; }
+    void SetAutoMerge(bool v) { autoMerge_ = v; }
+    // The visible top-level items in bar order, the merged ones included.
+    std::vector<TMenuItem*> BarItems() const;
+
 protected:
     void RebuildNativeMenu() override;
 
 private:
     UniqueMenu bar_;
+    TMainMenu* merged_ = nullptr;
+    TMainMenu* mergedInto_ = nullptr;
+    bool autoMerge_ = false;
 };
 
 class TPopupMenu : public TMenu {
