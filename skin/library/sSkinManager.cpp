@@ -534,7 +534,12 @@ void TsSkinManager::SendNewSkin(bool repaint) {
     SendToAppForms(scmSkinChanged, reinterpret_cast<LPARAM>(this));
     SkinData->Active = true;
     if (DefaultSkinManager == this && !GlobalHookInstalled) InstallHook();
-    if (repaint) RepaintForms(false);
+    if (repaint) {
+        RepaintForms(false);
+        // The forms frozen above thaw (and AnimationInProgress falls) once
+        // they have their new skin.
+        UnlockSkinnedForms(this, true);
+    }
 }
 
 void TsSkinManager::SendRemoveSkin() {
