@@ -7,8 +7,10 @@
 #include <windows.h>
 
 #include "skin/library/FormAnimations.h"
+#include "skin/library/FormTimers.h"
 #include "skin/library/sCommonData.h"
 #include "skin/library/sSkinProvider.h"
+#include "skin/library/sStyleSimply.h"
 #include "toolkit/graphics/Canvas.h"
 
 namespace provlinks {
@@ -72,12 +74,24 @@ inline void FollowDragFrame(TsSkinProvider& sp, TMessage& m) {
 }
 // Snapping of a showing form's new place to the work area's edges.
 inline void Snap(TsSkinProvider& sp, WINDOWPOS& pos) { SnapFormPosition(&sp, pos); }
-// The minimize timer's parts (ProviderTimerLinks.cpp): the work area
-// changed, so a running minimize animation aims anew from where it is now;
-// a running minimize timer is freed; the wait after a hide animation.
-void WorkAreaChanged(TsSkinProvider& sp);
-void FreeMinimizeTimer(TsSkinProvider& sp);
-void WaitForHideEnd(WORD Time);
+// The work area changed: a running minimize animation aims anew, from
+// where it is now.
+inline void WorkAreaChanged(TsSkinProvider& sp) {
+    auto* timer = dynamic_cast<TacMinTimer*>(sp.FormTimer.get());
+    if (!timer) return;
+    if (sp.FCommonData) sp.FCommonData->BGChanged = true;
+    timer->RectTo = timer->GetRectTo();
+    timer->CurLeft = timer->RectTo.left;
+    timer->CurTop = timer->RectTo.top;
+    timer->CurRight = timer->RectTo.right;
+    timer->CurBottom = timer->RectTo.bottom;
+}
+// A running minimize timer is freed.
+inline void FreeMinimizeTimer(TsSkinProvider& sp) {
+    if (dynamic_cast<TacMinTimer*>(sp.FormTimer.get())) sp.FormTimer.reset();
+}
+// The wait after a hide animation: serves messages, bounded.
+inline void WaitForHideEnd(WORD Time) { WaitForAnimationEnd(Time); }
 // Taskbar thumbnails: off library-wide.
 inline bool TaskbarThumbnailsOn() { return TaskbarThumbnails; }
 inline bool SetIconicThumbnail(TsSkinProvider& sp, TMessage& m) {

@@ -180,6 +180,8 @@ void UnlockSkinnedForms(TsSkinManager* Manager, bool Animate) {
     }
 }
 
+bool TaskbarThumbnails = false;
+
 void UpdateIconicPreview(HWND Wnd, bool Enable) {
     if (!TaskbarThumbnails || !Wnd) return;
     const BOOL value = Enable ? TRUE : FALSE;

@@ -205,7 +205,10 @@ void UnlockSkinnedForms(TsSkinManager* Manager, bool Animate);
 // The forms of the manager in SkinnedForms' order (what the three above walk).
 std::vector<TCustomForm*> FormsOfManager(TsSkinManager* Manager);
 
-// While TaskbarThumbnails (FormAnimations.h) is on: Wnd has (Enable) or has not an iconic
+// The library-wide switch of skinned taskbar thumbnails and live previews;
+// off.
+extern bool TaskbarThumbnails;
+// While TaskbarThumbnails is on: Wnd has (Enable) or has not an iconic
 // bitmap of its own for the taskbar (DWM attributes 10, then 7), and its
 // iconic bitmaps are made again. Called by the minimize and restore
 // animations.
