@@ -588,7 +588,9 @@ void TsSkinProvider::HandleSkinnedMessage(TMessage& Message) {
         case CM_CONTROLLISTCHANGE: {
             CallOld(OldWndProc, Message);
             auto* control = reinterpret_cast<TControl*>(Message.WParam);
-            if (auto* windowed = dynamic_cast<TWinControl*>(control)) {
+            // LParam 0: the control leaves the list.
+            auto* windowed = Message.LParam ? dynamic_cast<TWinControl*>(control) : nullptr;
+            if (windowed) {
                 if (Adapter) AdapterAddNewItem(windowed);
                 TMessage state = BuildMessage(SM_SKINCMD, SkinCommand(scmCtrlState), 1, 0);
                 BroadcastToChildren(windowed, state);
