@@ -4,14 +4,19 @@
 #include <windows.h>
 
 #include "imaging/WindowAnimation.h"
+#include "skin/library/CaptionButtons.h"
 #include "skin/library/DialogSkinning.h"
+#include "skin/library/FormAnimations.h"
 #include "skin/library/FormRegion.h"
 #include "skin/library/FrameGeometry.h"
+#include "skin/library/FramePainting.h"
 #include "skin/library/LayeredImages.h"
 #include "skin/library/SystemMenu.h"
 #include "skin/library/sCommonData.h"
 #include "skin/library/sSkinManager.h"
 #include "skin/library/sSkinProvider.h"
+#include "skin/library/sStyleSimply.h"
+#include "skin/records/DesktopComposition.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/GdiScopes.h"
@@ -273,6 +278,11 @@ int TacBorderForm::FindButton(POINT P) {
     return 0;
 }
 
+// The owner's hot caption button (a provider's; always repainted).
+void TacBorderForm::SetHotHT(int HitCode) {
+    if (sp) SetHotButton(sp, HitCode, true);
+}
+
 int TacBorderForm::Ex_WMNCHitTest(TMessage& Message) {
     if (sp && sp->FOnExtHitTest) {
         Message.Result = 0;
@@ -316,7 +326,10 @@ int TacBorderForm::Ex_WMNCHitTest(TMessage& Message) {
         } else if (n == 4) {
             code = help && max ? HTHELP : -1;
         }
-        if (code != -1) return code;
+        if (code != -1) {
+            SetHotHT(code);
+            return code;
+        }
     }
 
     // Sizing edges.
@@ -332,17 +345,35 @@ int TacBorderForm::Ex_WMNCHitTest(TMessage& Message) {
             code = code == HTTOP ? HTTOPLEFT : code == HTBOTTOM ? HTBOTTOMLEFT : HTLEFT;
         else if (p.x >= width - b - sh.right && p.x <= width - sh.right)
             code = code == HTTOP ? HTTOPRIGHT : code == HTBOTTOM ? HTBOTTOMRIGHT : HTRIGHT;
-        if (code) return code;
+        if (code) {
+            SetHotHT(0);
+            return code;
+        }
     }
 
     // Caption, icon and menu line.
+    SetHotHT(0);
     const int caption = CaptionHeight(true);
     if (p.y >= 0 && p.y <= caption + sh.top) {
         const RECT icon = IconRect();
         return PtInRect(&icon, p) ? HTSYSMENU : HTCAPTION;
     }
     if (p.y <= caption + MenuHeight()) return HTMENU;
-    return -1;
+
+    // The size grip (forms never scroll, so no corner between two scroll
+    // bars holds one).
+    int code = -1;
+    if (sp && GripShown(sp)) {
+        TsSkinManager* manager = SkinData ? SkinData->SkinManager() : nullptr;
+        const int grip = manager ? manager->GetMaskIndex(L"GLOBALINFO", L"GRIPIMAGE") : -1;
+        if (manager && manager->IsValidImgIndex(grip)) {
+            POINT at{};
+            GripPosition(sp, grip, at);
+            if (p.x > at.x && p.y > at.y) code = HTBOTTOMRIGHT;
+        }
+    }
+    SetHotHT(code == -1 ? 0 : code);
+    return code;
 }
 
 bool TacBorderForm::Ex_WMSetCursor(TMessage& Message) {
@@ -403,6 +434,52 @@ void TacBorderForm::PassToWindowBeneath(TMessage& Message) {
         SendMessageW(beneath, Message.Msg, Message.WParam, lParam);
     }
     acInMouseMsg = false;
+}
+
+// A press on the caption moves the form translucently: the manager's
+// moving effect is on, the owner neither maximized nor minimized, and the
+// form can show it (no desktop composition, or a blend value below 255 it
+// allows).
+bool TacBorderForm::MovesWithBlending() {
+    if (!sp || !sp->Form) return false;
+    TsSkinManager* manager = SkinData ? SkinData->SkinManager() : nullptr;
+    const TacBlendOnMoving* blend = manager ? manager->AnimEffects()->BlendOnMoving() : nullptr;
+    const HWND owner = OwnerHandle();
+    if (!blend || !blend->Active() || !owner || IsZoomed(owner) || IsIconic(owner)) return false;
+    return !DwmCompositionQuery() || (blend->BlendValue() < 255 && sp->FAllowBlendOnMoving);
+}
+
+// While the form moves with blending, the border window (which is what
+// moves) snaps to the work area's edges with its shadow outside them.
+void TacBorderForm::SnapWhileBlending(WINDOWPOS& Pos) {
+    if (!sp || !sp->Form || !(sp->FormState & kfsBlendMoving) || !sp->FScreenSnap || (Pos.flags & SWP_NOMOVE)) return;
+    const HWND owner = OwnerHandle();
+    if (!owner || IsZoomed(owner) || !AForm) return;
+    const RECT work = FormWorkArea(sp->Form);
+    const RECT box = WindowBox(AForm->Handle());
+    const int width = (Pos.flags & SWP_NOSIZE) ? box.right - box.left : Pos.cx;
+    const int height = (Pos.flags & SWP_NOSIZE) ? box.bottom - box.top : Pos.cy;
+    TsSkinManager* manager = SkinData ? SkinData->SkinManager() : nullptr;
+    const int offs = manager && manager->SkinData ? manager->SkinData->ExShadowOffs : 0;
+    const RECT sh = ShadowSize();
+    const int buffer = sp->FSnapBuffer;
+    SnapCoordinate(Pos.x, work.right, buffer, width + offs - sh.right);
+    SnapCoordinate(Pos.y, work.bottom, buffer, height + offs - sh.bottom);
+    SnapCoordinate(Pos.x, work.left, buffer, sh.left - offs);
+    SnapCoordinate(Pos.y, work.top, buffer, sh.top - offs);
+}
+
+// Behind a stay-on-top form (or topmost, under desktop composition, for the
+// active main form) after any change of the window's place.
+void TacBorderForm::KeepBesideStayOnTopForm() {
+    if (!sp || !sp->Form || !AForm || sp->HasState(csDestroying) || sp->Form->HasState(csDestroying)) return;
+    if (sp->Form->FormStyle() != fsStayOnTop) return;
+    const HWND owner = OwnerHandle();
+    if (!owner) return;
+    constexpr UINT kZOnly = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_NOSENDCHANGING;
+    const bool mainActive =
+        Application && Application->MainForm() == sp->Form && GetActiveWindow() == owner && DwmCompositionQuery();
+    SetWindowPos(AForm->Handle(), mainActive ? HWND_TOPMOST : owner, 0, 0, 0, 0, kZOnly);
 }
 
 void TacBorderForm::StretchOnDoubleClick(int HitCode) {
@@ -483,9 +560,14 @@ void TacBorderForm::BorderProc(TMessage& Message) {
             Message.Result = MA_NOACTIVATE;
             if (owner && IsWindowEnabled(owner)) SetForegroundWindow(owner);
             return;
+        case WM_WINDOWPOSCHANGING:
+            if (Message.LParam) SnapWhileBlending(*reinterpret_cast<WINDOWPOS*>(Message.LParam));
+            break;
         case WM_WINDOWPOSCHANGED:
             if (sp) sp->FreeButtonAnimations();
-            break;
+            if (OldBorderProc) OldBorderProc(Message);
+            KeepBesideStayOnTopForm();
+            return;
         case WM_NCHITTEST:
             if (MouseAboveTheShadow(Message)) break;
             Message.Result = HTBORDER;
@@ -494,6 +576,10 @@ void TacBorderForm::BorderProc(TMessage& Message) {
             if (MouseAboveTheShadow(Message)) return;
             ExBorderShowing = false;
             const int code = Ex_WMNCHitTest(Message);
+            if (code == HTCAPTION && MovesWithBlending()) {
+                sp->StartMoveBlending();
+                return;
+            }
             toOwner(code == HTSYSMENU ? HTSYSMENU : static_cast<WPARAM>(-1));
             return;
         }
@@ -507,6 +593,10 @@ void TacBorderForm::BorderProc(TMessage& Message) {
             toOwner(static_cast<WPARAM>(Ex_WMNCHitTest(Message)));
             return;
         case WM_NCLBUTTONDBLCLK: {
+            if (sp && sp->FResizeMode == rmBorder && BorderDrag().Active) {
+                sp->StopBorderDrag(PointX(Message.LParam), PointY(Message.LParam));
+                ReleaseCapture();
+            }
             const int code = Ex_WMNCHitTest(Message);
             Message.WParam = static_cast<WPARAM>(code);
             if (!sp || !sp->Form || !owner) return;

@@ -631,10 +631,18 @@ public:
     bool Ex_WMSetCursor(TMessage& Message);
     // Whether the message's point lies over the shadow margins.
     bool MouseAboveTheShadow(const TMessage& Message);
+    // A press on the caption moves a provider's form translucently.
+    bool MovesWithBlending();
+    // WM_WINDOWPOSCHANGING while the form moves with blending: the window
+    // snaps to the work area's edges.
+    void SnapWhileBlending(WINDOWPOS& Pos);
 
 private:
     int FindButton(POINT P);
     void StretchOnDoubleClick(int HitCode);
+    // The owner's hot caption button (0 none).
+    void SetHotHT(int HitCode);
+    void KeepBesideStayOnTopForm();
     bool HoldForHiding(const TMessage& Message);
     void PassToWindowBeneath(TMessage& Message);
 };
