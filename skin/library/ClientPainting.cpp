@@ -195,7 +195,11 @@ void TsSkinProvider::HandlePrint(TMessage& Message) {
             MoveOriginAndClip(DC, OffsetX(), OffsetY(), clientW, clientH);
             if (!mdiMain) PaintGraphicControls(DC, Form, 0, POINT{0, 0});
         } else {
-            if (FDrawNonClientArea) {
+            if (!FDrawNonClientArea) {
+                // The system's own frame.
+                TMessage frame{WM_PRINT, Message.WParam, PRF_NONCLIENT, 0};
+                if (OldWndProc) OldWndProc(frame);
+            } else {
                 if (FormHasFrame()) {
                     PaintFrameToDC(DC);
                 } else if (HasSizingBorder(wnd)) {

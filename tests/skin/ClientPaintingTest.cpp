@@ -114,6 +114,30 @@ TEST_F(ProviderTest, PaintingBindsTheFormCanvasOnlyForThePaint) {
     EXPECT_EQ(Px(untouched.get(), 5, 5), 0x123456u);
 }
 
+TEST_F(ProviderTest, TheEraseBodyPaintsIntoThePrintDCAndNothingWhileAShowAnimationPrepares) {
+    FormPtr form = MakeForm(bsSizeable, 300, 200);
+    TsSkinProvider* p = Skinned(form.get());
+    p->FCommonData->CtrlSkinState &= static_cast<WORD>(~kStatePlainBg);
+    struct Case {
+        const char* name;
+        bool animating;
+    };
+    for (const Case& c : {Case{"painting", false}, Case{"animating", true}}) {
+        SCOPED_TRACE(c.name);
+        auto target = FilledBmp(form->ClientWidth(), form->ClientHeight(), 0x00123456);
+        p->FCommonData->PrintDC = target->Canvas()->Handle();
+        p->FCommonData->FUpdating = true;
+        p->fAnimating = c.animating;
+        p->PaintClient(target->Canvas()->Handle());
+        p->fAnimating = false;
+        p->FCommonData->PrintDC = nullptr;
+        EXPECT_FALSE(p->FCommonData->FUpdating);
+        const uint32_t want =
+            c.animating ? 0x123456u : Px(p->FCommonData->FCacheBmp.get(), p->OffsetX() + 8, p->OffsetY() + 9);
+        EXPECT_EQ(Px(target.get(), 8, 9), want);
+    }
+}
+
 // ---- The form's own painting and icon in the frame cache ----
 
 // An icon of one colour (an all-zero mask: every pixel drawn).
