@@ -11,6 +11,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "imaging/AlphaComposition.h"
 #include "imaging/ColorAdjustment.h"
@@ -95,6 +96,28 @@ int TextHeightIn(HDC dc) {
     TEXTMETRICW tm{};
     GetTextMetricsW(dc, &tm);
     return tm.tmHeight;
+}
+
+// The maximized active MDI child's icon at the start of the MDI main form's
+// menu line, (MenuHeight - 2) pixels square: the child's icon, else the
+// program's small icon, else the system's application icon.
+void PaintMDIChildIcon(TsSkinProvider* Provider, int CB) {
+    TCustomForm* child = Provider->Form ? Provider->Form->ActiveMDIChild() : nullptr;
+    TBitmap* cache = Provider->FCommonData->FCacheBmp.get();
+    const int size = Provider->MenuHeight() - 2;
+    if (!child || !child->HandleAllocated() || !cache || size < 1) return;
+    HWND wnd = child->Handle();
+    auto icon = reinterpret_cast<HICON>(SendMessageW(wnd, WM_GETICON, ICON_SMALL, 0));
+    if (!icon) icon = reinterpret_cast<HICON>(SendMessageW(wnd, WM_GETICON, ICON_BIG, 0));
+    if (!icon) icon = reinterpret_cast<HICON>(GetClassLongPtrW(wnd, GCLP_HICONSM));
+    if (!icon) icon = reinterpret_cast<HICON>(GetClassLongPtrW(wnd, GCLP_HICON));
+    if (!icon && AppIconSmall && AppIconSmall->Handle()) icon = AppIconSmall->Handle();
+    if (!icon) icon = LoadIconW(nullptr, IDI_APPLICATION);
+    RECT shadow{};
+    Provider->ShadowSize(shadow);
+    const int bw = SysBorderWidth(Provider->FormWnd(), Provider->BorderForm.get(), true);
+    DrawIconEx(cache->Canvas()->Handle(), bw + shadow.left + 1, CB + 1, icon, size, size, 0, nullptr, DI_NORMAL);
+    GdiFlush();
 }
 
 }  // namespace
@@ -590,6 +613,7 @@ void TsSkinProvider::PaintMenuLine(int W, int CB) {
         BitBlt(MenuLineBmp->Canvas()->Handle(), 0, 0, MenuLineBmp->Width(), MenuLineBmp->Height(),
                cache->Canvas()->Handle(), origin.x, origin.y, SRCCOPY);
     }
+    if (MDISkinProvider == this && MDIChildIconShown()) PaintMDIChildIcon(this, CB);
     HWND wnd = FormWnd();
     TMainMenu* menu = Form->Menu();
     if (!wnd || !menu) return;
@@ -600,16 +624,25 @@ void TsSkinProvider::PaintMenuLine(int W, int CB) {
     const int dx = ExBorderDelta(BorderForm.get()) + shadow.left - window.left;
     const int dy = ExTitleDelta(BorderForm.get()) + shadow.top - window.top + (FSysExHeight ? 4 : 0);
     HMENU hmenu = GetMenu(wnd);
-    TMenuItem* items = menu->Items();
     TOwnerDrawState drawState;
     drawState.Include(odNoAccel);
     drawState.Include(odReserved1);
-    for (int i = 0, pos = 0; i < items->Count(); ++i) {
-        TMenuItem* item = items->Items(i);
-        if (!item->Visible()) continue;
+    // The bar holds the form's visible items with the active MDI child's
+    // merged in by group; the positions the system adds for a maximized
+    // MDI child (its icon first, its buttons last) carry no item and are
+    // passed over.
+    const std::vector<TMenuItem*> items = menu->BarItems();
+    const int count = hmenu ? GetMenuItemCount(hmenu) : 0;
+    for (int position = 0; position < count; ++position) {
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof(info);
+        info.fMask = MIIM_DATA;
+        if (!GetMenuItemInfoW(hmenu, static_cast<UINT>(position), TRUE, &info)) continue;
+        auto found = std::find(items.begin(), items.end(), reinterpret_cast<TMenuItem*>(info.dwItemData));
+        if (found == items.end()) continue;
+        TMenuItem* item = *found;
         RECT r{};
-        const int position = pos++;
-        if (!hmenu || !GetMenuItemRect(wnd, hmenu, static_cast<UINT>(position), &r)) continue;
+        if (!GetMenuItemRect(wnd, hmenu, static_cast<UINT>(position), &r)) continue;
         OffsetRect(&r, dx, dy);
         if (!item->OnMeasureItem || !item->OnAdvancedDrawItem) {
             if (manager->SkinableMenus()) manager->SkinableMenus()->InitMenuLine(menu, true);

@@ -6,23 +6,32 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "imaging/CacheInfo.h"
 #include "imaging/SkinCommands.h"
 #include "imaging/WindowAnimation.h"
 #include "imaging/sMessages.h"
 #include "skin/library/ControlAdapter.h"
+#include "skin/library/FrameGeometry.h"
 #include "skin/library/MDIClientHook.h"
 #include "skin/library/sCommonData.h"
 #include "skin/library/sFrameAdapter.h"
 #include "skin/library/sMDIForm.h"
+#include "skin/library/sSkinMenus.h"
 #include "skin/library/sSkinProvider.h"
 #include "tests/skin/HookFixture.h"
 #include "tests/skin/ProviderFixture.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/graphics/Bitmap.h"
+#include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/windows/Forms.h"
+#include "toolkit/windows/Label.h"
+#include "toolkit/windows/Menus.h"
 
 namespace {
 
@@ -181,6 +190,41 @@ TEST_F(FrameAdapterTest, UpdatingIsSetOnTheFrameAndItsChildren) {
     EXPECT_FALSE(child->SkinData()->FUpdating);
 }
 
+TEST_F(FrameAdapterTest, CommandsAnsweredByTheFrameAsATable) {
+    TFrame* plain = AddFrame(10, 10, 100, 80);
+    TsCommonData* groupBox = Adapt(plain)->SkinData();
+    TFrame* shaded = AddFrame(120, 10, 100, 80);
+    TsCommonData* panel = Adapt(shaded, L"PANEL")->SkinData();
+    // Children repaint on a move over a section with a gradient or an image.
+    auto& section = manager->gd[static_cast<size_t>(panel->SkinIndex)];
+    const int savedPercent = section.ImagePercent;
+    section.ImagePercent = 40;
+    EXPECT_EQ(Command(plain, scmNeedsRepaintOnMove), 0);
+    EXPECT_EQ(Command(shaded, scmNeedsRepaintOnMove), 1);
+    section.ImagePercent = savedPercent;
+    struct Case {
+        const char* name;
+        bool plainBg, updating;
+        LRESULT answer;
+    };
+    const Case cases[] = {
+        {"see-through, not updating", false, false, 0},
+        {"see-through, updating", false, true, 1},
+        {"opaque, updating", true, true, 0},
+    };
+    for (const Case& c : cases) {
+        panel->CtrlSkinState = c.plainBg ? kStatePlainBg : 0;
+        panel->FUpdating = c.updating;
+        EXPECT_EQ(Command(shaded, scmGetUpdating), c.answer) << c.name;
+    }
+    panel->FUpdating = false;
+    // No non-client painting of its own.
+    EXPECT_EQ(SendMessageW(plain->Handle(), WM_NCPAINT, 1, 0), 0);
+    // The skin removed: the frame answers no more.
+    SendSkinCommand(plain->Handle(), scmRemoveSkin, reinterpret_cast<LPARAM>(manager));
+    EXPECT_EQ(groupBox->SkinIndex, -1);
+}
+
 // ---- The MDI object and the MDI client hook ------------------------------------------
 
 class MDITest : public provtest::ProviderTest {
@@ -298,6 +342,147 @@ TEST_F(MDITest, TheChildButtonsCommandTheActiveChild) {
     EXPECT_FALSE(IsIconic(child->Handle()));
     child->WindowProc = spy.old;
     EXPECT_EQ(spy.commands, (std::vector<WPARAM>{SC_MINIMIZE, SC_RESTORE}));
+}
+
+// Notes the menu items drawn into the menu line.
+struct DrawLog {
+    std::vector<std::wstring> drawn;
+    void Measure(TObject*, TCanvas*, int&, int&) {}
+    void Draw(TObject* sender, TCanvas*, RECT, TOwnerDrawState) {
+        drawn.push_back(static_cast<TMenuItem*>(sender)->Caption());
+    }
+};
+
+TMainMenu* LoggedMenu(TComponent* owner, DrawLog& log, const std::vector<std::pair<std::wstring, int>>& items) {
+    auto* menu = new TMainMenu(owner);  // owned by owner
+    for (const auto& [caption, group] : items) {
+        auto* item = new TMenuItem(menu);  // owned by the menu
+        item->SetCaption(caption);
+        item->SetGroupIndex(group);
+        item->OnMeasureItem = TMenuMeasureItemEvent::Of<&DrawLog::Measure>(&log);
+        item->OnAdvancedDrawItem = TAdvancedMenuDrawItemEvent::Of<&DrawLog::Draw>(&log);
+        menu->Items()->Add(item);
+    }
+    return menu;
+}
+
+// A 16 x 16 icon of one colour.
+UniqueIcon SolidIcon(COLORREF colour) {
+    std::vector<uint32_t> pixels(
+        16 * 16, 0xFF000000u | (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour));
+    const UniqueBitmap colourBits(CreateBitmap(16, 16, 1, 32, pixels.data()));
+    const std::vector<uint8_t> maskBits(16 * 16 / 8, 0);
+    const UniqueBitmap mask(CreateBitmap(16, 16, 1, 1, maskBits.data()));
+    ICONINFO info{TRUE, 0, 0, mask.get(), colourBits.get()};
+    return UniqueIcon(CreateIconIndirect(&info));
+}
+
+TEST_F(MDITest, TheMenuLineShowsTheMaximizedChildsIconAndItsMergedItems) {
+    DrawLog log;
+    main->SetMenu(LoggedMenu(main.get(), log, {{L"File", 0}, {L"Window", 5}}));
+    provider->HookMDI(true);
+    FormPtr made(TCustomForm::New<TForm>(nullptr));
+    TForm* child = made.get();
+    children.push_back(std::move(made));
+    child->SetFormStyle(fsMDIChild);
+    child->SetMenu(LoggedMenu(child, log, {{L"Edit", 1}}));
+    child->SetBounds(10, 10, 200, 120);
+    child->HandleNeeded();
+    const COLORREF red = RGB(255, 0, 0);
+    const UniqueIcon icon = SolidIcon(red);
+    SendMessageW(child->Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon.get()));
+    SendMessageW(main->ClientHandle(), WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(child->Handle()), 0);
+    SendMessageW(main->ClientHandle(), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child->Handle()), 0);
+    ASSERT_TRUE(IsZoomed(child->Handle()));
+    ASSERT_EQ(main->Menu()->Merged(), child->Menu());
+    ASSERT_TRUE(MDIChildIconShown());
+    ASSERT_TRUE(provider->MainMenuShown());
+    ASSERT_GT(provider->MenuHeight(), 0);
+
+    provider->FLinesCount = -1;
+    provider->MenuChanged = false;
+    provider->FCommonData->BGChanged = true;
+    log.drawn.clear();
+    provider->PaintFrameCache();
+    EXPECT_EQ(log.drawn, (std::vector<std::wstring>{L"File", L"Edit", L"Window"}));
+    TBitmap* cache = provider->FCommonData->FCacheBmp.get();
+    ASSERT_NE(cache, nullptr);
+    const int size = provider->MenuHeight() - 2;
+    const int bw = SysBorderWidth(main->Handle(), nullptr, true);
+    const int cb = SysBorderHeight(main->Handle(), nullptr, false) + provider->CaptionHeight(true);
+    EXPECT_EQ(hooktest::RgbAt(cache, bw + 1 + size / 2, cb + 1 + size / 2), static_cast<TColor>(red));
+}
+
+// Notes the background requests that reach a form ahead of its provider.
+struct BgInfoSpy {
+    TWndMethod old;
+    std::vector<TBackgroundInfo> asked;
+    void Proc(TMessage& m) {
+        if (m.Msg == SM_SKINCMD && HIWORD(m.WParam) == scmGetBgInfo && m.LParam)
+            asked.push_back(*reinterpret_cast<TBackgroundInfo*>(m.LParam));
+        old(m);
+    }
+};
+
+TEST_F(MDITest, WithAMaximizedChildTheFormPaintsUnderItsGraphicControls) {
+    auto* label = new TLabel(main.get());  // owned by the form
+    label->SetParent(main.get());
+    label->SetBounds(5, 6, 40, 12);
+    provider->HookMDI(true);
+    BgInfoSpy spy;
+    spy.old = main->WindowProc;
+    main->WindowProc = TWndMethod::Of<&BgInfoSpy::Proc>(&spy);
+    const auto erase = [&] {
+        auto bmp = CreateBmp32(50, 50);
+        SendMessageW(main->ClientHandle(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(bmp->Canvas()->Handle()), 0);
+    };
+    erase();
+    EXPECT_TRUE(spy.asked.empty()) << "no child maximized";
+    TForm* child = AddChild();
+    SendMessageW(main->ClientHandle(), WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(child->Handle()), 0);
+    spy.asked.clear();
+    erase();
+    main->WindowProc = spy.old;
+    ASSERT_EQ(spy.asked.size(), 1u) << "one request per graphic control";
+    EXPECT_EQ(spy.asked[0].Rect.left, 5);
+    EXPECT_EQ(spy.asked[0].Rect.top, 6);
+    EXPECT_EQ(spy.asked[0].Rect.right, 45);
+    EXPECT_EQ(spy.asked[0].Rect.bottom, 18);
+    EXPECT_TRUE(spy.asked[0].DrawRequested);
+    EXPECT_NE(spy.asked[0].TargetDC, nullptr);
+}
+
+TEST_F(MDITest, TheClientHookKeepsTheProviderInStepWithTheMDIMessages) {
+    provider->HookMDI(true);
+    TForm* child = AddChild();
+    HWND client = main->ClientHandle();
+    struct Case {
+        const char* name;
+        UINT msg;
+        WPARAM wParam;
+        bool menuChanged;
+        bool childLosesSystemMenu;
+    };
+    const Case cases[] = {
+        {"tile", WM_MDITILE, MDITILE_VERTICAL, false, true},
+        {"cascade", WM_MDICASCADE, 0, false, true},
+        {"new menu", WM_MDISETMENU, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SetWindowLongPtrW(child->Handle(), GWL_STYLE, GetWindowLongPtrW(child->Handle(), GWL_STYLE) | WS_SYSMENU);
+        provider->FLinesCount = 3;
+        provider->MenuChanged = false;
+        provider->FCommonData->BGChanged = false;
+        SendMessageW(client, c.msg, c.wParam, 0);
+        EXPECT_EQ(provider->FLinesCount, -1) << c.name;
+        EXPECT_TRUE(provider->FCommonData->BGChanged) << c.name;
+        EXPECT_TRUE(!c.menuChanged || provider->MenuChanged) << c.name;
+        const bool sysMenu = (GetWindowLongPtrW(child->Handle(), GWL_STYLE) & WS_SYSMENU) != 0;
+        EXPECT_EQ(sysMenu, !c.childLosesSystemMenu) << c.name;
+    }
+    // A thumb drag asks the scroll bar not to send its own scroll message.
+    for (const WORD code : {WORD{SB_THUMBPOSITION}, WORD{SB_THUMBTRACK}, WORD{SB_LINEDOWN}})
+        EXPECT_EQ(SendSkinCommand(client, scmBeginScroll, code), code == SB_LINEDOWN ? 0 : 1) << code;
 }
 
 }  // namespace
