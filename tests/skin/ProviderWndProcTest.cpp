@@ -12,6 +12,7 @@
 #include "imaging/SkinCommands.h"
 #include "imaging/WindowAnimation.h"
 #include "imaging/sMessages.h"
+#include "skin/library/CaptionButtons.h"
 #include "skin/library/FormRegion.h"
 #include "skin/library/FormTimers.h"
 #include "tests/skin/ProviderFixture.h"
@@ -240,6 +241,39 @@ TEST_F(WndProcTest, RepeatedFramePaintsSetTheRegionOnceAndPaintEachTime) {
         EXPECT_FALSE(p->FCommonData->BGChanged) << "the frame was not painted";
         EXPECT_TRUE(p->RgnChanged) << "a new cache marks the region";
         EXPECT_EQ(spy.Count(WM_WINDOWPOSCHANGED), regionSets) << "the same region was set again";
+    }
+}
+
+TEST_F(WndProcTest, HitTestsOverTheCaptionAreTheSystemsAndOverAButtonTheButtons) {
+    FormPtr form = MakeForm();
+    auto* p = new TsSkinProvider(form.get());
+    OldProcSpy spy(p);
+    p->PaintFrameCache();
+    RECT window{};
+    GetWindowRect(form->Handle(), &window);
+    const RECT close = p->ButtonClose.Rect;
+    ASSERT_FALSE(IsRectEmpty(&close));
+    struct Row {
+        const char* what;
+        POINT frame;
+        LRESULT code;
+        int hotAfter;
+        bool reachesOld;
+    };
+    const int captionY = p->BorderHeight() + p->CaptionHeight() / 2;
+    const Row rows[] = {
+        {"the caption text", {p->CaptionWidth() / 3, captionY}, HTCAPTION, 0, true},
+        {"the close button", {(close.left + close.right) / 2, (close.top + close.bottom) / 2}, HTCLOSE, HTCLOSE, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        // A button was hot before.
+        SetHotButton(p, HTMAXBUTTON, false);
+        spy.Clear();
+        const LPARAM point = MAKELPARAM(window.left + row.frame.x, window.top + row.frame.y);
+        EXPECT_EQ(Send(form.get(), WM_NCHITTEST, 0, point), row.code);
+        EXPECT_EQ(p->CurrentHT, row.hotAfter);
+        EXPECT_EQ(spy.Count(WM_NCHITTEST), row.reachesOld ? 1 : 0);
     }
 }
 
