@@ -80,11 +80,7 @@ inline void WorkAreaChanged(TsSkinProvider& sp) {
     auto* timer = dynamic_cast<TacMinTimer*>(sp.FormTimer.get());
     if (!timer) return;
     if (sp.FCommonData) sp.FCommonData->BGChanged = true;
-    timer->RectTo = timer->GetRectTo();
-    timer->CurLeft = timer->RectTo.left;
-    timer->CurTop = timer->RectTo.top;
-    timer->CurRight = timer->RectTo.right;
-    timer->CurBottom = timer->RectTo.bottom;
+    timer->Retarget();
 }
 // A running minimize timer is freed.
 inline void FreeMinimizeTimer(TsSkinProvider& sp) {
