@@ -585,6 +585,14 @@ void TsSkinProvider::HandleSkinnedMessage(TMessage& Message) {
             FCommonData->BGChanged = true;
             break;
         case CM_SHOWINGCHANGED: HandleShowingChanged(Message); return;
+        case CM_RECREATEWND: {
+            // A form whose window the skin editor knows announces its new
+            // window.
+            CallOld(OldWndProc, Message);
+            const HWND now = FormWnd();
+            if (wnd && wnd == PreviewWindow && now && now != wnd) NotifySkinEditor(now);
+            return;
+        }
         case CM_CONTROLLISTCHANGE: {
             CallOld(OldWndProc, Message);
             auto* control = reinterpret_cast<TControl*>(Message.WParam);

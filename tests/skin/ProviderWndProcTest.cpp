@@ -277,6 +277,22 @@ TEST_F(WndProcTest, HitTestsOverTheCaptionAreTheSystemsAndOverAButtonTheButtons)
     }
 }
 
+TEST_F(WndProcTest, AFormMadeAgainAnnouncesItsNewWindowToTheSkinEditor) {
+    FormPtr form = MakeForm();
+    auto* p = new TsSkinProvider(form.get());
+    OldProcSpy spy(p);
+    const HWND before = form->Handle();
+    // The window handed to the skin editor (no editor runs: nothing is sent).
+    PreviewWindow = before;
+    form->RecreateWnd();
+    const HWND after = form->Handle();
+    EXPECT_NE(after, before);
+    EXPECT_EQ(PreviewWindow, after);
+    EXPECT_EQ(spy.Count(CM_RECREATEWND), 1);
+    PreviewWindow = nullptr;
+    PreviewMode = false;
+}
+
 // ---- The wait after a hide animation ----
 
 void CALLBACK EndAnimation(HWND, UINT, UINT_PTR id, DWORD) {
