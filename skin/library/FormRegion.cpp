@@ -61,18 +61,18 @@ void TsSkinProvider::ShadowSize(RECT& R) {
     R = BorderForm && manager ? manager->FormShadowSize : RECT{};
 }
 
-void TsSkinProvider::UpdateRegion(bool Repaint) {
-    if (!FDrawNonClientArea || InMenu || !Form) return;
+bool TsSkinProvider::UpdateRegion(bool Repaint) {
+    if (!FDrawNonClientArea || InMenu || !Form) return false;
     const HWND wnd = Form->Handle();
     const bool iconic = IsIconic(wnd) != FALSE;
     const bool sizing = (GetWindowLongW(wnd, GWL_STYLE) & WS_THICKFRAME) != 0;
-    if (!FormHasFrame() && !iconic && !sizing) return;
+    if (!FormHasFrame() && !iconic && !sizing) return false;
     if (!FirstInitialized &&
         SendMessageW(wnd, kNoRegionQuery, kNoRegionAnswer, 0) == static_cast<LRESULT>(kNoRegionAnswer))
-        return;
+        return false;
     if (Form->Parent() && Form->DragKind() == dkDock) {
         if (GetWindowRgn(wnd, UniqueRgn(CreateRectRgn(0, 0, 0, 0)).get()) != ERROR) SetWindowRgn(wnd, nullptr, TRUE);
-        return;
+        return false;
     }
 
     RgnChanging = true;
@@ -97,9 +97,10 @@ void TsSkinProvider::UpdateRegion(bool Repaint) {
     // frame paint that follows the change paints instead of setting the
     // region anew.
     RgnChanged = false;
-    if (!SameAsWindowRegion(wnd, rgn.get()))
-        SetWindowRgn(wnd, rgn.release(), Repaint ? TRUE : FALSE);  // the window owns the region now
+    const bool set = !SameAsWindowRegion(wnd, rgn.get());
+    if (set) SetWindowRgn(wnd, rgn.release(), Repaint ? TRUE : FALSE);  // the window owns the region now
     RgnChanging = false;
+    return set;
 }
 
 void TsSkinProvider::UpdateBorderForm(bool Active) {

@@ -481,6 +481,14 @@ void TacMinTimer::UpdateDstRect() {
     AlphaTo = 0;
 }
 
+void TacMinTimer::Retarget() {
+    UpdateDstRect();
+    CurLeft = RectTo.left;
+    CurTop = RectTo.top;
+    CurRight = RectTo.right;
+    CurBottom = RectTo.bottom;
+}
+
 void TacMinTimer::InitData() {
     SetInterval(kMinimizeInterval);
     if (!sp) return;

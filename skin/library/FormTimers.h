@@ -161,6 +161,9 @@ public:
 
     RECT GetRectTo();
     void UpdateDstRect();
+    // The work area changed: the target is measured again and the current
+    // rectangle put on it.
+    void Retarget();
     void InitData();
     void TimeHandler() override;
 

@@ -25,6 +25,7 @@
 #include "imaging/acntUtils.h"
 #include "imaging/sConst.h"
 #include "imaging/sMessages.h"
+#include "skin/library/ClientPainting.h"
 #include "skin/library/ControlPartPainting.h"
 #include "skin/library/FrameGeometry.h"
 #include "skin/library/ItemPainting.h"
@@ -381,7 +382,13 @@ void TsSkinProvider::PaintFrameCache() {
         }
         MenuChanged = false;
         FCommonData->BGChanged = false;
-        // The form's OnPaint over the cache waits for the form's canvas.
+        // The form's own painting over the cache, in client coordinates.
+        if (Form->OnPaint && FCommonData->PaintsOverParent()) {
+            HDC dc = cache->Canvas()->Handle();
+            const FormCanvasScope canvas(Form, dc);
+            SetViewportOrgEx(dc, OffsetX(), OffsetY(), nullptr);
+            Form->OnPaint(Form);
+        }
         FirstInitialized = true;
     }
     FCommonData->SetUpdating(false);
@@ -435,7 +442,10 @@ void TsSkinProvider::PaintTitleIcon() {
     BitBlt(before->Canvas()->Handle(), 0, 0, w, h, cache->Canvas()->Handle(), r.left, r.top, SRCCOPY);
     HICON icon = nullptr;
     HWND app = Application ? Application->Handle() : nullptr;
-    if (app) icon = reinterpret_cast<HICON>(SendMessageW(app, WM_GETICON, ICON_SMALL2, 0));
+    if (Form->Icon() && Form->Icon()->Handle())
+        icon = Form->Icon()->Handle();
+    else if (app)
+        icon = reinterpret_cast<HICON>(SendMessageW(app, WM_GETICON, ICON_SMALL2, 0));
     if (!icon) {
         const int height = FTitleIcon->Height() != 0 ? FTitleIcon->Height() : CaptionHeight(true) - r.top;
         if (height > 16 && AppIconLarge && AppIconLarge->Handle())
@@ -800,11 +810,14 @@ void TsSkinProvider::PaintNonClient() {
                                         Form->WindowState() != wsMaximized;
             if (!showingInPlace) {
                 RgnChanging = true;
-                UpdateRegion(!AnimationInProgress);
+                const bool set = UpdateRegion(!AnimationInProgress);
                 RgnChanging = false;
-                return;
+                // A new region repaints the frame through its own WM_NCPAINT;
+                // an unchanged one is painted now.
+                if (set && !AnimationInProgress) return;
+            } else {
+                UpdateRegion(false);
             }
-            UpdateRegion(false);
         } else {
             SetWindowRgn(wnd, nullptr, TRUE);
             RgnChanged = false;

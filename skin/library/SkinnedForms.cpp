@@ -7,16 +7,20 @@
 
 #include <shellapi.h>
 
+#include "imaging/AlphaComposition.h"
 #include "imaging/SkinCommands.h"
 #include "imaging/WindowAnimation.h"
 #include "imaging/acntUtils.h"
 #include "imaging/sMessages.h"
 #include "skin/library/DialogSkinning.h"
+#include "skin/library/FormAnimations.h"
 #include "skin/library/FrameGeometry.h"
+#include "skin/library/FramePainting.h"
+#include "skin/library/LayeredImages.h"
+#include "skin/library/ShowAnimations.h"
 #include "skin/library/sCommonData.h"
 #include "skin/library/sSkinManager.h"
 #include "skin/library/sSkinProvider.h"
-#include "skin/records/DesktopComposition.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/core/SysUtils.h"
 #include "toolkit/graphics/GdiScopes.h"
@@ -54,6 +58,18 @@ void SendToForm(TCustomForm* form, TMessage& message) {
 // preparing also while the manager is being loaded.
 bool ApplicationMinimized() { return Application && Application->Minimized(); }
 
+// The provider's border window has its window.
+bool HasBorderWindow(TsSkinProvider* provider) {
+    return provider && provider->BorderForm && provider->BorderForm->AForm &&
+           provider->BorderForm->AForm->HandleAllocated();
+}
+
+// The form's own alpha: its AlphaBlendValue when alpha-blended, else 255.
+BYTE OwnAlpha(TCustomForm* form) {
+    auto* f = dynamic_cast<TForm*>(form);
+    return f && f->AlphaBlend() ? f->AlphaBlendValue() : 255;
+}
+
 // The default manager animates skin changes.
 bool SkinChangeAnimatedByDefault(TsSkinManager* manager) {
     return manager == DefaultSkinManager && manager->AnimEffects() && manager->AnimEffects()->SkinChanging()->Active();
@@ -87,13 +103,18 @@ std::vector<TCustomForm*> FormsOfManager(TsSkinManager* Manager) {
 }
 
 void PrepareSkinChangeAnimation(TsSkinManager* Manager) {
-    if (ApplicationMinimized() || !Manager || Manager->HasState(csLoading)) return;
+    if (ApplicationMinimized() || !Manager || Manager->HasState(csLoading) || Manager->HasState(csDesigning)) return;
     if (SkinChangeAnimatedByDefault(Manager)) AnimationInProgress = true;
     for (TCustomForm* form : FormsOfManager(Manager)) {
         if (IsMinimized(form)) continue;
-        // The cover bitmap of a form with a border window (state 0x1000 and
-        // its present image) is the provider's own step.
-        ProviderOf(form)->FInAnimation = true;
+        TsSkinProvider* provider = ProviderOf(form);
+        if (HasBorderWindow(provider)) {
+            provider->FormState |= kfsSkinChanging;
+            TBitmap* cache = provider->FCommonData->FCacheBmp.get();
+            if (!provider->CoverBmp && cache) provider->CoverBmp = CreateBmp32(cache->Width(), cache->Height());
+            if (provider->CoverBmp) PaintFormControls(provider->CoverBmp.get(), provider);
+        }
+        provider->FInAnimation = true;
     }
 }
 
@@ -102,8 +123,14 @@ void LockSkinnedForms(TsSkinManager* Manager) {
     if (SkinChangeAnimatedByDefault(Manager)) AnimationInProgress = true;
     for (TCustomForm* form : FormsOfManager(Manager)) {
         if (IsMinimized(form)) continue;
-        ProviderOf(form)->FInAnimation = true;
-        // Showing the cover bitmap in the border window is the provider's own step.
+        TsSkinProvider* provider = ProviderOf(form);
+        provider->FInAnimation = true;
+        if (HasBorderWindow(provider) && provider->CoverBmp) {
+            // The border window holds the form's present image while it is frozen.
+            const HWND border = provider->BorderForm->AForm->Handle();
+            ApplyLayeredBitmap(border, provider->CoverBmp.get(), OwnAlpha(form), nullptr);
+            SetWindowRgn(border, provider->BorderForm->MakeRgn(0, 0), FALSE);
+        }
         SendMessageW(form->Handle(), WM_SETREDRAW, FALSE, 0);
     }
 }
@@ -117,17 +144,39 @@ void UnlockSkinnedForms(TsSkinManager* Manager, bool Animate) {
         if (IsMinimized(form)) continue;
         TsSkinProvider* provider = ProviderOf(form);
         if (!provider) continue;
-        provider->FormState &= ~0x1000u;
         if (!Animate) {
+            provider->FormState &= ~kfsSkinChanging;
             SendMessageW(form->Handle(), WM_SETREDRAW, TRUE, 0);
             continue;
         }
-        // The change animation, the maximized form's re-show, and the region
-        // and border window of a provider that draws the non-client area are
-        // the provider's own steps.
+        TacSkinChanging* changing = Manager->AnimEffects() ? Manager->AnimEffects()->SkinChanging() : nullptr;
+        if (changing && changing->Active()) {
+            if (provider->FDrawNonClientArea)
+                AnimSkinChange(form, changing->Time(), OwnAlpha(form), changing->Mode());
+            else
+                AnimSkinChange(form, 0, 255, static_cast<TacAnimType>(0));
+        }
+        provider->FormState &= ~kfsSkinChanging;
+        const HWND wnd = form->Handle();
+        if (HasBorderWindow(provider) && IsZoomed(wnd)) {
+            // Shown maximized again without showing on the way.
+            const HWND active = GetActiveWindow();
+            const LONG_PTR style = GetWindowLongPtrW(wnd, GWL_STYLE);
+            SetWindowLongPtrW(wnd, GWL_STYLE, style & ~static_cast<LONG_PTR>(WS_VISIBLE));
+            ShowWindow(wnd, SW_SHOWMAXIMIZED);
+            SetWindowLongPtrW(wnd, GWL_STYLE, GetWindowLongPtrW(wnd, GWL_STYLE) | WS_VISIBLE);
+            if (active && active != GetActiveWindow()) SetActiveWindow(active);
+        }
         provider->FInAnimation = false;
-        RedrawWindow(form->Handle(), nullptr, nullptr,
-                     RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        if (provider->FDrawNonClientArea) {
+            provider->CollectRegionCuts();
+            provider->UpdateRegion(true);
+            RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+            if (provider->BorderForm) provider->BorderForm->UpdateExBordersPos(true, 255);
+        } else {
+            RedrawWindow(wnd, nullptr, nullptr,
+                         RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        }
     }
 }
 
@@ -138,7 +187,7 @@ void UpdateIconicPreview(HWND Wnd, bool Enable) {
     const BOOL value = Enable ? TRUE : FALSE;
     if (SUCCEEDED(SetDwmWindowAttribute(Wnd, 10 /* DWMWA_HAS_ICONIC_BITMAP */, &value, sizeof(value))))
         SetDwmWindowAttribute(Wnd, 7 /* DWMWA_FORCE_ICONIC_REPRESENTATION */, &value, sizeof(value));
-    if (auto invalidate = DwmEntries().InvalidateIconicBitmaps) invalidate(Wnd);
+    InvalidateIconicBitmaps(Wnd);
 }
 
 void BroadcastToAppForms(TMessage& Message) {

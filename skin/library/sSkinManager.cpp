@@ -11,10 +11,17 @@
 #include "imaging/ColorAdjustment.h"
 #include "imaging/LibMessageBox.h"
 #include "imaging/SkinCommands.h"
+#include "imaging/WindowAnimation.h"
 #include "imaging/acPNG.h"
 #include "imaging/acntUtils.h"
 #include "imaging/sMessages.h"
+#include "skin/library/FormAnimations.h"
+#include "skin/library/FormRegion.h"
+#include "skin/library/FormTimers.h"
+#include "skin/library/HideAnimation.h"
 #include "skin/library/acGlow.h"
+#include "skin/library/sCommonData.h"
+#include "skin/library/sSkinProvider.h"
 #include "skin/records/DesktopComposition.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/core/FileUtils.h"
@@ -232,17 +239,36 @@ void TsSkinManager::MainWindowHookHandler(TMessage& message, bool& handled) { ha
 
 bool TsSkinManager::MainWindowHook(TMessage& message) {
     switch (message.Msg) {
+        case WM_WINDOWPOSCHANGED: HideMainFormAnimated(message); return false;
         case WM_SYSCOMMAND:
             if (!SkinData->Active) return false;
             switch (message.WParam & 0xFFF0) {
-                case SC_MINIMIZE: ShowState = saMinimize; break;
-                case SC_RESTORE: ShowState = saRestore; break;
+                case SC_MINIMIZE: ShowState = saMinimize; return MinimizeMainForm();
+                case SC_RESTORE: ShowState = saRestore; return RestoreMainForm();
                 default: ShowState = saIgnore; break;
+            }
+            return false;
+        case 0x0313:  // the taskbar asks for the system menu
+            if (TsSkinProvider* provider = MainFormProvider()) {
+                POINT p{};
+                GetCursorPos(&p);
+                provider->DropSysMenu(p.x, p.y);
+                return true;
             }
             return false;
         case WM_THEMECHANGED: return true;
         case 0x0323:  // WM_DWMSENDICONICTHUMBNAIL
         case 0x0326:  // WM_DWMSENDICONICLIVEPREVIEWBITMAP
+            if (TaskbarThumbnails) {
+                if (TsSkinProvider* provider = MainFormProvider()) {
+                    const HWND wnd = provider->FormWnd();
+                    const int width = HIWORD(message.LParam), height = LOWORD(message.LParam);
+                    if (message.Msg == 0x0326)
+                        SetIconicLivePreview(wnd, provider);
+                    else if (width != 0 && height != 0)
+                        SetIconicThumbnail(wnd, provider, width, height);
+                }
+            }
             message.Result = 0;
             return false;
         case 0xB000:
@@ -256,6 +282,120 @@ bool TsSkinManager::MainWindowHook(TMessage& message) {
         case kMenuBorderByWindow: return DrawMenuBorder(message);
         default: return false;
     }
+}
+
+namespace {
+
+TCustomForm* ApplicationMainForm() {
+    return Application ? dynamic_cast<TCustomForm*>(Application->MainForm()) : nullptr;
+}
+
+// The system's own minimize animation is off while the scope lives.
+class SystemMinimizeAnimationOff {
+public:
+    SystemMinimizeAnimationOff() : was_(MinimizeAnimationEnabled()) {
+        if (was_) SetMinimizeAnimation(false);
+    }
+    ~SystemMinimizeAnimationOff() {
+        if (was_) SetMinimizeAnimation(true);
+    }
+    SystemMinimizeAnimationOff(const SystemMinimizeAnimationOff&) = delete;
+    SystemMinimizeAnimationOff& operator=(const SystemMinimizeAnimationOff&) = delete;
+
+private:
+    bool was_;
+};
+
+}  // namespace
+
+TsSkinProvider* TsSkinManager::MainFormProvider() const {
+    TCustomForm* main = ApplicationMainForm();
+    if (!main || !main->HandleAllocated()) return nullptr;
+    return reinterpret_cast<TsSkinProvider*>(PerformSkinCommand(main, scmGetProvider, 0));
+}
+
+void TsSkinManager::HideMainFormAnimated(const TMessage& message) {
+    const auto* pos = reinterpret_cast<const WINDOWPOS*>(message.LParam);
+    if (!pos || !(pos->flags & SWP_HIDEWINDOW) || !LayeredWindowsAvailable()) return;
+    TacFormHide* hide = FAnimEffects->FormHide();
+    if (!hide->Active() || hide->Time() == 0 || !Application || Application->Minimized() || Application->Terminated())
+        return;
+    TCustomForm* main = ApplicationMainForm();
+    TsSkinProvider* provider = main && main->Visible() ? MainFormProvider() : nullptr;
+    if (!provider || !provider->FDrawNonClientArea || provider->SkipAnimation) return;
+    provider->SkipAnimation = true;
+    SetWindowInvisible(main->Handle(), true);
+    UpdateWindow(main->Handle());
+    if (HideTimer) HideTimer->FreeAnimation();
+    AnimHideForm(provider);
+    // The steps run from ticks of this thread: served while waiting, and
+    // not waited for beyond their time.
+    WaitForAnimationEnd(hide->Time());
+}
+
+bool TsSkinManager::MinimizeMainForm() {
+    if (!Application || Application->Minimized()) return false;
+    TCustomForm* main = ApplicationMainForm();
+    TsSkinProvider* provider = main && main->Visible() ? MainFormProvider() : nullptr;
+    if (!provider) return false;
+    if (!FAnimEffects->Minimizing()->Active()) {
+        if (TacBorderForm* border = provider->BorderForm.get()) {
+            border->ExBorderShowing = true;
+            border->AForm.reset();
+            border->ExBorderShowing = false;
+        }
+        return false;
+    }
+    if (!provider->FDrawNonClientArea) return false;
+    StartMinimizeAnimation(provider);
+    if (IsDwmCompositionOn()) return false;
+    SystemMinimizeAnimationOff off;
+    Application->Minimize();
+    return true;
+}
+
+bool TsSkinManager::RestoreMainForm() {
+    TCustomForm* main = ApplicationMainForm();
+    TsSkinProvider* provider = MainFormProvider();
+    if (!main || !provider) return false;
+    if (provider->FormState & kfsHideSnapshot) {
+        provider->FormState &= ~kfsHideSnapshot;
+        const bool wantsBorder = ExtendedBorders() && provider->AllowExtBorders();
+        const bool hasBorder = provider->BorderForm && provider->BorderForm->AForm;
+        if (wantsBorder && !hasBorder && provider->FCommonData) {
+            provider->FCommonData->FCacheBmp.reset();
+            provider->FCommonData->BGChanged = true;
+        }
+        if (provider->BorderForm) provider->BorderForm->ExBorderShowing = false;
+        {
+            SystemMinimizeAnimationOff off;
+            Application->Restore();
+        }
+        if (IsDwmCompositionOn()) {
+            RedrawWindow(main->Handle(), nullptr, nullptr, RDW_FRAME | RDW_ALLCHILDREN | RDW_ERASE | RDW_INVALIDATE);
+            if (GetWindowLongW(main->Handle(), GWL_EXSTYLE) & WS_EX_LAYERED) {
+                ChangeWindowExStyle(main->Handle(), 0, WS_EX_LAYERED);
+                if (provider->FCommonData) provider->FCommonData->BGChanged = true;
+            }
+        }
+        return true;
+    }
+    if (!FAnimEffects->Minimizing()->Active() || !main->Visible() || !provider->FDrawNonClientArea ||
+        provider->fAnimating)
+        return false;
+    if (TForm* cover = provider->CoverForm; cover && cover->HandleAllocated()) {
+        SetWindowPos(main->Handle(), cover->Handle(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        provider->CoverForm = nullptr;
+        cover->Free();
+        RedrawWindow(main->Handle(), nullptr, nullptr,
+                     RDW_FRAME | RDW_ALLCHILDREN | RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW);
+    } else {
+        ShowWindow(main->Handle(), SW_RESTORE);
+    }
+    if (IsDwmCompositionOn()) return false;
+    SystemMinimizeAnimationOff off;
+    Application->Restore();
+    return true;
 }
 
 // The menu window of a popup item (WParam its command, LParam the item) or
@@ -534,7 +674,12 @@ void TsSkinManager::SendNewSkin(bool repaint) {
     SendToAppForms(scmSkinChanged, reinterpret_cast<LPARAM>(this));
     SkinData->Active = true;
     if (DefaultSkinManager == this && !GlobalHookInstalled) InstallHook();
-    if (repaint) RepaintForms(false);
+    if (repaint) {
+        RepaintForms(false);
+        // The forms frozen above thaw (and AnimationInProgress falls) once
+        // they have their new skin.
+        UnlockSkinnedForms(this, true);
+    }
 }
 
 void TsSkinManager::SendRemoveSkin() {

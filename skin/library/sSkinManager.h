@@ -28,6 +28,7 @@ class TPNGGraphic;
 class TJPEGImage;
 class TsSkinManager;
 class TacProvider;
+class TsSkinProvider;
 
 // ---------------------------------------------------------------------------
 // Stored skins: packed skins kept inside the component.
@@ -288,6 +289,11 @@ private:
     void HookMainWindow();
     void UnhookMainWindow();
     void MainWindowHookHandler(TMessage& message, bool& handled);
+    // The main-window hook's cases that act on the main form's provider.
+    TsSkinProvider* MainFormProvider() const;
+    void HideMainFormAnimated(const TMessage& message);
+    bool MinimizeMainForm();
+    bool RestoreMainForm();
     bool DrawMenuBorder(TMessage& message);
     std::wstring PackedFileName() const;
     std::wstring ListSkins(TStrings& sl, TacSkinTypes skinType, bool withStored);

@@ -11,6 +11,7 @@
 #include "imaging/ThreadedTimer.h"
 #include "imaging/sMessages.h"
 #include "skin/library/DialogSkinning.h"
+#include "skin/library/FormTimers.h"
 #include "skin/library/FrameGeometry.h"
 #include "skin/library/ScrollBarHook.h"
 #include "skin/library/sCommonData.h"
@@ -75,7 +76,10 @@ TsTitleButton::TsTitleButton(TCollection* collection)
     FGlyph->OnChange = TNotifyEvent::Of<&TsTitleButton::GlyphChanged>(this);
 }
 
-TsTitleButton::~TsTitleButton() = default;
+TsTitleButton::~TsTitleButton() {
+    // A fade still running would point at this button.
+    if (BtnData.Timer) BtnData.Timer->Free();
+}
 
 TsTitleButtons::TsTitleButtons(TsSkinProvider* AOwner) : TCollection(&TCollection::Make<TsTitleButton>, AOwner) {
     FOwner = AOwner;

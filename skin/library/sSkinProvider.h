@@ -355,6 +355,35 @@ public:
 
     // ---- The window procedure ----
     void NewWndProc(TMessage& Message);
+    // Its parts (ProviderWndProc.cpp, ProviderPositions.cpp). The skin
+    // commands answered whatever the skin's state; true when answered.
+    bool HandleFirstCommand(TMessage& Message);
+    // A form being destroyed or not skinned.
+    void HandleUnskinnedMessage(TMessage& Message);
+    // The skin commands and window messages of a skinned form.
+    void HandleSkinnedCommand(TMessage& Message);
+    void HandleSkinnedMessage(TMessage& Message);
+    void HandleSize(TMessage& Message);
+    // WM_SIZE of a shown form: the region, cache, border window and
+    // children follow the new size.
+    void SizeWhileShowing(TMessage& Message, const RECT& OldClient, const RECT& NewClient);
+    void HandlePosChanging(TMessage& Message);
+    void HandlePosChanged(TMessage& Message);
+    void HandleNCPaint(TMessage& Message);
+    void HandleNCActivate(TMessage& Message);
+    void HandleShowingChanged(TMessage& Message);
+    void HandleEraseBkgnd(TMessage& Message);
+    void HandleClose(TMessage& Message);
+    void HandleShowWindow(TMessage& Message);
+    void HandleSetText(TMessage& Message);
+    void HandleNCHitTest(TMessage& Message);
+    void HandleNCDblClick(TMessage& Message);
+    void HandleWmPaint(TMessage& Message);
+    // The border window shows the form's cache (its controls painted in)
+    // while the form goes away with the hide animation.
+    void HoldImageForHiding();
+    // Re-entry guard of the skin editor's WM_COPYDATA.
+    static inline bool CopyDataHandling = false;
 
     // ---- Frame geometry ----
     // The form's window; null without one.
@@ -438,7 +467,8 @@ public:
     virtual HRGN RegionFromCuts(int X, int Y);
     // The shadow's width on each side.
     virtual void ShadowSize(RECT& R);
-    void UpdateRegion(bool Repaint);
+    // True when it set a new region (an equal one is not set again).
+    bool UpdateRegion(bool Repaint);
     void UpdateBorderForm(bool Active);
 
     // ---- Animations, thumbnails and border dragging ----
@@ -464,6 +494,17 @@ public:
     void CaptFormPaint(TObject* Sender);
     void MdiIcoFormPaint(TObject* Sender);
     void NotifySkinEditor(HWND Handle);
+    // WM_PRINT: the whole skinned form (frame from the cache, client
+    // background, graphic controls, the MDI client, OnPaint) into the DC in
+    // WParam. Result stays 0; the old procedure is not called.
+    void HandlePrint(TMessage& Message);
+    // The answer to SM_SKINCMD scmGetBgInfo (the record at LParam).
+    void HandleGetBgInfo(TMessage& Message);
+    // "acMDIIcons": shown from WM_ENTERMENULOOP (ShowMDIIcons) to
+    // WM_EXITMENULOOP (HideMDIIcons) of an MDI main form with a maximized
+    // child; nothing otherwise.
+    void ShowMDIIcons();
+    void HideMDIIcons();
 
     // ---- Hit-testing ----
     int HitTest(TMessage& Message);

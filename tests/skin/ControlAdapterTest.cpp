@@ -299,7 +299,9 @@ TEST_F(ControlAdapterTest, SkinChangeMakesTheMissingAdapter) {
     auto* edit = Add<TEdit>(nullptr);
     MakeProvider();
     ASSERT_EQ(provider->Adapter, nullptr);
+    // The manager's skin change: the new skin, then the refresh.
     SendMessageW(form->Handle(), SM_SKINCMD, SkinCommand(scmSkinChanged), reinterpret_cast<LPARAM>(manager));
+    SendMessageW(form->Handle(), SM_SKINCMD, SkinCommand(scmRefresh), reinterpret_cast<LPARAM>(manager));
     ASSERT_NE(provider->Adapter, nullptr);
     EXPECT_TRUE(Hooked(edit));
 }
@@ -544,18 +546,16 @@ TEST_F(ControlAdapterTest, ChildrenMadeLaterAreAttached) {
     auto* notified = Add<TEdit>(nullptr);
     EXPECT_TRUE(Hooked(notified));
 
-    // Children that keep their creation to themselves wait for an attach
-    // request: one naming the panel walks the panel only, one naming nothing
-    // the whole form.
+    // Children that keep their creation to themselves are still inserted
+    // into the form's control list, which the form hears of; an attach
+    // request afterwards (naming the panel, then nothing: the whole form)
+    // adds no second item.
     auto* silentOnForm = Add<TNamedControl>(nullptr, L"TEdit", L"EDIT", 0, WS_EX_NOPARENTNOTIFY);
     auto* silentInPanel = Add<TNamedControl>(panel, L"TEdit", L"EDIT", 0, WS_EX_NOPARENTNOTIFY);
-    EXPECT_FALSE(Hooked(silentOnForm));
-    EXPECT_FALSE(Hooked(silentInPanel));
-    SendMessageW(form->Handle(), SM_SKINCMD, SkinCommand(scmAttachControls), reinterpret_cast<LPARAM>(panel));
-    EXPECT_TRUE(Hooked(silentInPanel));
-    EXPECT_FALSE(Hooked(silentOnForm));
-    SendMessageW(form->Handle(), SM_SKINCMD, SkinCommand(scmAttachControls), 0);
     EXPECT_TRUE(Hooked(silentOnForm));
+    EXPECT_TRUE(Hooked(silentInPanel));
+    SendMessageW(form->Handle(), SM_SKINCMD, SkinCommand(scmAttachControls), reinterpret_cast<LPARAM>(panel));
+    SendMessageW(form->Handle(), SM_SKINCMD, SkinCommand(scmAttachControls), 0);
     EXPECT_EQ(adapter->Count(), 5);
 }
 

@@ -147,6 +147,20 @@ TEST_F(ButtonFade, NewGlyphStopsTheRunningFade) {
     EXPECT_FALSE(user->BtnData.Timer);
 }
 
+TEST_F(ButtonFade, DeletedTitleButtonTakesItsFadeAlong) {
+    auto* user = static_cast<TsTitleButton*>(provider->TitleButtons()->Add());
+    user->BtnData.ImageIndex = manager->GetMaskIndex(L"GLOBALINFO", L"TITLEBUTTON");
+    user->BtnData.Rect = RECT{200, 4, 216, 18};
+    user->BtnData.HitCode = kHTUserButton;
+    ASSERT_TRUE(AnimateCaptionButton(user->BtnData, 1, 10, nullptr, provider, true));
+    const HWND wnd = user->BtnData.Timer->AForm->Handle();
+    const int owned = provider->ComponentCount();
+    provider->TitleButtons()->Delete(user->Index());
+    EXPECT_FALSE(IsWindow(wnd));
+    EXPECT_EQ(provider->ComponentCount(), owned - 1);
+    provider->FreeButtonAnimations();
+}
+
 // ---- Minimize and restore -------------------------------------------------------------
 
 class MinimizeTimer : public provtest::ProviderTest {
@@ -230,6 +244,24 @@ TEST_F(MinimizeTimer, EndsAtTheTaskbarEdgeUnderTheFormsCentre) {
         }
         if (!ownTaskbar) break;  // the system's taskbar stays where it is
     }
+}
+
+TEST_F(MinimizeTimer, RetargetPutsTheCurrentRectangleOnTheNewTarget) {
+    ASSERT_TRUE(taskbar);
+    DwmCompositionQuery = +[] { return true; };
+    TacMinTimer timer(nullptr);
+    timer.XFrom = 500;
+    timer.YFrom = 300;
+    timer.RectFrom = RECT{400, 200, 600, 400};
+    timer.StepCount = 4;
+    timer.Retarget();
+    EXPECT_DOUBLE_EQ(timer.CurLeft, timer.RectTo.left);
+    EXPECT_DOUBLE_EQ(timer.CurTop, timer.RectTo.top);
+    EXPECT_DOUBLE_EQ(timer.CurRight, timer.RectTo.right);
+    EXPECT_DOUBLE_EQ(timer.CurBottom, timer.RectTo.bottom);
+    // A quarter of the way from the form's centre to the target per step.
+    EXPECT_DOUBLE_EQ(timer.DeltaX, (timer.XTo - 500) / 4.0);
+    EXPECT_DOUBLE_EQ(timer.DeltaW, 200 / 8.0);
 }
 
 TEST_F(MinimizeTimer, TenMillisecondsIsOneStep) {

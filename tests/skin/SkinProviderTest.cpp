@@ -188,7 +188,8 @@ TEST_F(ProviderTest, WithTheManagerOffNothingIsPreparedUntilTheSkinComes) {
     manager->SetActive(true);
     SendMessageW(form->Handle(), SM_SKINCMD, SkinCommand(scmSkinChanged), reinterpret_cast<LPARAM>(manager));
     EXPECT_FALSE(HasSysMenu(form.get()));
-    EXPECT_FALSE(p->ClearButtons);
+    // Prepared once, at the first skin change: the skinned system menu exists.
+    EXPECT_NE(p->SystemMenu, nullptr);
     EXPECT_EQ(form->Color(), manager->GetGlobalColor());
 }
 

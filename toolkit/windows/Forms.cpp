@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "toolkit/core/Application.h"
+#include "toolkit/graphics/Icon.h"
 #include "toolkit/graphics/Screen.h"
 #include "toolkit/windows/ControlProps.h"
 #include "toolkit/windows/Menus.h"
@@ -116,7 +117,9 @@ TCustomFrame::TCustomFrame(TComponent* owner) : TWinControl(owner) {
 
 // ---- TCustomForm -------------------------------------------------------------------
 
-TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner) {
+TCustomForm::TCustomForm(TComponent* owner)
+    : TWinControl(owner), icon_(std::make_unique<TIcon>()), canvas_(std::make_unique<TCanvas>()) {
+    icon_->OnChange = TNotifyEvent::Of<&TCustomForm::IconChanged>(this);
     visible_ = false;
     parentFont_ = false;
     parentColor_ = false;
@@ -143,6 +146,15 @@ TCustomForm::~TCustomForm() {
 }
 
 void TCustomForm::AfterConstruction() { OnCreate(this); }
+
+void TCustomForm::SetIcon(const TIcon* v) { icon_->Assign(v); }
+
+void TCustomForm::IconChanged(TObject*) {
+    if (!handle_) return;
+    const auto icon = reinterpret_cast<LPARAM>(icon_->Handle());
+    SendMessageW(handle_, WM_SETICON, ICON_BIG, icon);
+    SendMessageW(handle_, WM_SETICON, ICON_SMALL, icon);
+}
 
 void TCustomForm::Destroying() {
     TWinControl::Destroying();
@@ -274,6 +286,7 @@ void TCustomForm::CreateParams(TCreateParams& p) {
 void TCustomForm::CreateWnd() {
     TWinControl::CreateWnd();
     if (alphaBlend_) SetLayeredWindowAttributes(handle_, 0, alphaBlendValue_, LWA_ALPHA);
+    if (icon_->Handle()) IconChanged(icon_.get());
     if (menu_ && !parent_) {
         ::SetMenu(handle_, menu_->Handle());
         menu_->SetWindowHandle(handle_);
@@ -587,8 +600,42 @@ void TCustomForm::DialogKey(TMessage& msg) {
     }
 }
 
+void TCustomForm::PaintWindow(HDC dc) {
+    if (!OnPaint) {
+        TWinControl::PaintWindow(dc);
+        return;
+    }
+    // The canvas leaves the DC however the handler ends.
+    struct Binding {
+        TCanvas* canvas;
+        Binding(TCanvas* c, HDC dc) : canvas(c) {
+            canvas->Lock();
+            canvas->SetHandle(dc);
+        }
+        ~Binding() {
+            canvas->SetHandle(nullptr);
+            canvas->Unlock();
+        }
+        Binding(const Binding&) = delete;
+        Binding& operator=(const Binding&) = delete;
+    } binding(canvas_.get(), dc);
+    canvas_->SetFont(font_.get());
+    canvas_->Brush()->SetColor(color_);
+    OnPaint(this);
+}
+
 void TCustomForm::Dispatch(TMessage& msg) {
     switch (msg.Msg) {
+        case WM_PAINT:
+            // A handler paints through PaintWindow, never the default painting.
+            if (OnPaint) {
+                controlState_.Include(csCustomPaint);
+                TWinControl::Dispatch(msg);
+                controlState_.Exclude(csCustomPaint);
+                return;
+            }
+            TWinControl::Dispatch(msg);
+            return;
         case CM_DIALOGKEY: DialogKey(msg); return;
         case WM_CLOSE: Close(); return;
         case WM_ACTIVATE:

@@ -4,12 +4,14 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "toolkit/windows/Controls.h"
 
+class TIcon;
 class TMainMenu;
 class TMenuItem;
 
@@ -73,6 +75,16 @@ public:
     void SetMenu(TMainMenu* v);
     TMenuItem* WindowMenu() const { return windowMenu_; }
     void SetWindowMenu(TMenuItem* v);
+    // The form's own icon, in its caption and on the taskbar (WM_SETICON,
+    // large and small) from the moment it holds a picture; empty: the
+    // window class's icon.
+    TIcon* Icon() const { return icon_.get(); }
+    // Copies the picture.
+    void SetIcon(const TIcon* v);
+    // The form's canvas: bound, locked, to the paint DC while OnPaint runs.
+    // Painters that take the form's painting over lock it and swap its
+    // handle for their DC (and back to null) themselves.
+    TCanvas* Canvas() const { return canvas_.get(); }
 
     // The control that has or gets the focus when the form is active.
     TWinControl* ActiveControl() const { return activeControl_; }
@@ -114,6 +126,8 @@ public:
     TCloseQueryEvent OnCloseQuery;
     TNotifyEvent OnActivate;
     TNotifyEvent OnDeactivate;
+    // Runs after the background is erased, with Canvas on the paint DC.
+    TNotifyEvent OnPaint;
 
     void Dispatch(TMessage& msg) override;
     void DefaultHandler(TMessage& msg) override;
@@ -125,6 +139,7 @@ protected:
     void CreateParams(TCreateParams& params) override;
     void CreateWnd() override;
     void DestroyWnd() override;
+    void PaintWindow(HDC dc) override;
     void Notification(TComponent* component, TOperation operation) override;
     virtual void DoShow();
     virtual void DoHide();
@@ -136,6 +151,7 @@ protected:
 
 private:
     void DialogKey(TMessage& msg);
+    void IconChanged(TObject* sender);
 
     TFormBorderStyle borderStyle_ = bsSizeable;
     TBorderIcons borderIcons_{biSystemMenu, biMinimize, biMaximize};
@@ -156,6 +172,8 @@ private:
     bool positioned_ = false;
     bool destroyFired_ = false;
     HWND clientHandle_ = nullptr;
+    std::unique_ptr<TIcon> icon_;
+    std::unique_ptr<TCanvas> canvas_;
 };
 
 class TForm : public TCustomForm {
