@@ -140,6 +140,8 @@ TCustomForm::~TCustomForm() {
         OnDestroy(this);
     }
     if (handle_ && menu_ && !parent_) ::SetMenu(handle_, nullptr);
+    // The window outlives the icon by a moment: it lets go of it first.
+    if (handle_ && icon_->Handle()) icon_->Assign(nullptr);
     auto& forms = ScreenForms().forms_;
     forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
     if (menu_) menu_->RemoveFreeNotification(this);
@@ -626,16 +628,22 @@ void TCustomForm::PaintWindow(HDC dc) {
 
 void TCustomForm::Dispatch(TMessage& msg) {
     switch (msg.Msg) {
-        case WM_PAINT:
+        case WM_PAINT: {
             // A handler paints through PaintWindow, never the default painting.
-            if (OnPaint) {
-                controlState_.Include(csCustomPaint);
+            if (!OnPaint) {
                 TWinControl::Dispatch(msg);
-                controlState_.Exclude(csCustomPaint);
                 return;
             }
+            struct CustomPaint {
+                TControlState& state;
+                explicit CustomPaint(TControlState& s) : state(s) { state.Include(csCustomPaint); }
+                ~CustomPaint() { state.Exclude(csCustomPaint); }
+                CustomPaint(const CustomPaint&) = delete;
+                CustomPaint& operator=(const CustomPaint&) = delete;
+            } custom(controlState_);
             TWinControl::Dispatch(msg);
             return;
+        }
         case CM_DIALOGKEY: DialogKey(msg); return;
         case WM_CLOSE: Close(); return;
         case WM_ACTIVATE:
