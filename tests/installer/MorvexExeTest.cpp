@@ -72,9 +72,7 @@ WORD Subsystem(const std::wstring& exe) {
     return in ? nt.OptionalHeader.Subsystem : 0;
 }
 
-TEST(MorvexExeTest, IsAWindowsProgramWithoutConsole) {
-    EXPECT_EQ(Subsystem(MorvexExe()), IMAGE_SUBSYSTEM_WINDOWS_GUI);
-}
+TEST(MorvexExeTest, IsAWindowsProgramWithoutConsole) { EXPECT_EQ(Subsystem(MorvexExe()), IMAGE_SUBSYSTEM_WINDOWS_GUI); }
 
 bool KillMutexExists() {
     UniqueHandle mutex(OpenMutexW(SYNCHRONIZE, FALSE, kKillRequestMutexName));
@@ -94,9 +92,9 @@ TEST(MorvexExeTest, SwitchesWithoutEffectEndWithZeroAndBadOnesWithOne) {
         {L"-I \"" + folder / L"Quellmark.dll\"", 0},  // compared case-sensitively
         {L"-ixml", 0},
         {L"-unknown", 0},
-        {L"-i", 0},        // no path: not even the removal runs
-        {L"-isrv", 0},     // no path: nothing registered
-        {L"-u", 0},        // nothing of ours in the catalog
+        {L"-i", 0},     // no path: not even the removal runs
+        {L"-isrv", 0},  // no path: nothing registered
+        {L"-u", 0},     // nothing of ours in the catalog
         {L"-i \"" + folder / L"Missing.dll\"", 1},
         // Wine accepts the catalog entries and keeps none of them, so the
         // layered entry is not found after its install.
@@ -130,8 +128,8 @@ TEST(MorvexExeTest, RegistersAndRemovesTheService) {
 
 bool RootExists() {
     UniqueHKey key;
-    bool exists = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRegistryRoot, 0, KEY_READ | kRegistryView, key.put()) ==
-                  ERROR_SUCCESS;
+    bool exists =
+        RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRegistryRoot, 0, KEY_READ | kRegistryView, key.put()) == ERROR_SUCCESS;
     if (!exists) key.release();
     return exists;
 }
@@ -223,8 +221,7 @@ TEST(MorvexExeTest, KillSignalHoldsTheMutexForThreeSeconds) {
     const ULONGLONG seen = GetTickCount64();
     while (KillMutexExists() && GetTickCount64() - seen < 6000) Sleep(10);
     const ULONGLONG gone = GetTickCount64();
-    printf("kill mutex seen %llu ms after the start, then held for %llu ms\n", seen - killui.startTick,
-           gone - seen);
+    printf("kill mutex seen %llu ms after the start, then held for %llu ms\n", seen - killui.startTick, gone - seen);
     // Seen for nearly the whole hold: it could be opened right after it was
     // made. How long Wine takes to start a process, and how late a loaded
     // machine lets this process look, are not the tool's, so the bounds

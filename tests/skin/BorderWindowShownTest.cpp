@@ -101,9 +101,10 @@ TEST_F(BorderWindowShown, ShowsTheCacheAroundTheForm) {
 
     form->SetAlphaBlend(true);
     form->SetAlphaBlendValue(90);
+    spy.Calls().clear();  // the form's new style already moved the window
     border->UpdateExBordersPos(true, 255);
-    ASSERT_EQ(2u, spy.Calls().size());
-    EXPECT_EQ(90, spy.Calls()[1].blend.SourceConstantAlpha);
+    ASSERT_EQ(1u, spy.Calls().size());
+    EXPECT_EQ(90, spy.Calls()[0].blend.SourceConstantAlpha);
 }
 
 // Told to hide with its owner: kept shown while the owner minimizes with
@@ -130,6 +131,7 @@ TEST_F(BorderWindowShown, HidingWithTheOwner) {
     hide->SetTime(150);
     form->SetAlphaBlend(true);
     form->SetAlphaBlendValue(120);
+    spy.Calls().clear();
     parentClosing();
     EXPECT_TRUE(IsWindowVisible(wnd));
     EXPECT_TRUE(provider->FormState & kfsHideSnapshot);
@@ -152,8 +154,11 @@ TEST_F(BorderWindowShown, AHiddenFormGivesTheWindowUp) {
     snaptest::LayeredSpy spy;
     border->UpdateExBordersPos(true, 255);
     ASSERT_TRUE(border->AForm);
+    // Hidden without the hide animation, which would take the window over.
+    provider->SkipAnimation = true;
     SetWindowPos(form->Handle(), nullptr, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
+    provider->SkipAnimation = false;
     provider->FormState = 0;
     border->UpdateExBordersPos(true, 255);
     EXPECT_FALSE(border->AForm);

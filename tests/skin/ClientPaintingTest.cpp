@@ -182,9 +182,15 @@ TEST_F(ProviderTest, TheFormsOnPaintDrawsOverTheCacheInClientCoordinates) {
     CacheBandPainter painter;
     form->OnPaint = TNotifyEvent::Of<&CacheBandPainter::Paint>(&painter);
     auto* p = new TsSkinProvider(form.get());
-    p->FCommonData->CtrlSkinState &= static_cast<WORD>(~kStatePlainBg);
+    // A form drawn over a plain background is painted by the form itself;
+    // over a textured one the form's painting goes into the cache.
+    int& imagePercent = manager->gd[p->FCommonData->SkinIndex].ImagePercent;
+    const int savedImagePercent = imagePercent;
+    imagePercent = 50;
+    p->FCommonData->UpdateCtrlSkinState(false);
     p->FCommonData->BGChanged = true;
     p->PaintFrameCache();
+    imagePercent = savedImagePercent;
     TBitmap* cache = p->FCommonData->FCacheBmp.get();
     ASSERT_NE(cache, nullptr);
     EXPECT_EQ(painter.calls, 1);

@@ -22,6 +22,7 @@
 #include "tests/skin/SkinGenerator.h"
 #include "tests/skin/SnapshotSupport.h"
 #include "tests/support/Scratch.h"
+#include "toolkit/core/Subclass.h"
 #include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/graphics/LayeredWindows.h"
 #include "toolkit/windows/Forms.h"
@@ -63,15 +64,21 @@ skingen::MaskRequest FrameMask(int corner, int band) {
 class RegionForm : public TForm {
 public:
     using TForm::TForm;
-    bool answerNoRegion = false;
     int frameChanges = 0;
+
+    // A host that asks for no region. It answers in front of the provider,
+    // whose own window procedure answers the query with 0.
+    void AnswerNoRegion() {
+        AttachSubclass(Handle(), L"VxTestNoRegionHost", this, [](HWND wnd, TMessage& msg) {
+            if (msg.Msg == kNoRegionQuery)
+                msg.Result = static_cast<LRESULT>(msg.WParam);
+            else
+                CallPrevious(wnd, msg);
+        });
+    }
 
 protected:
     void WndProc(TMessage& msg) override {
-        if (msg.Msg == kNoRegionQuery && answerNoRegion) {
-            msg.Result = static_cast<LRESULT>(msg.WParam);
-            return;
-        }
         if (msg.Msg == WM_NCCALCSIZE) ++frameChanges;
         TForm::WndProc(msg);
     }
@@ -302,7 +309,7 @@ TEST_F(FormRegion, LeftAloneWhenNotAsked) {
         {"in a menu", [](TsSkinProvider* p, RegionForm*) { p->InMenu = true; }},
         {"host waits",
          [](TsSkinProvider* p, RegionForm* f) {
-             f->answerNoRegion = true;
+             f->AnswerNoRegion();
              p->FirstInitialized = false;
          }},
         {"frameless", [](TsSkinProvider*, RegionForm* f) { f->SetBorderStyle(bsNone); }},
@@ -315,6 +322,10 @@ TEST_F(FormRegion, LeftAloneWhenNotAsked) {
         provider = new TsSkinProvider(form.get());
         provider->FCommonData->UpdateIndexes();
         provider->FirstInitialized = true;
+        // Making the provider may already have set a region through the
+        // window procedure (and taking it away paints the frame again); what
+        // is asked here is that rebuilding sets none.
+        SetWindowRgn(Wnd(), nullptr, FALSE);
         c.arrange(provider, form.get());
         Rebuild(false);
         EXPECT_FALSE(WindowRegion());
@@ -322,7 +333,8 @@ TEST_F(FormRegion, LeftAloneWhenNotAsked) {
 }
 
 TEST_F(FormRegion, WaitingHostGetsItsRegionAfterTheFirstPainting) {
-    form->answerNoRegion = true;
+    SetWindowRgn(Wnd(), nullptr, FALSE);
+    form->AnswerNoRegion();
     provider->FirstInitialized = false;
     Rebuild(false);
     EXPECT_FALSE(WindowRegion());
