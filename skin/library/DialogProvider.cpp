@@ -94,13 +94,6 @@ TacDialogControlHook ButtonHook(LONG Style) {
     }
 }
 
-// Moves a dialog to RequestedDialogPos when one is requested.
-void MoveToRequestedPos(HWND Wnd) {
-    if (RequestedDialogPos.x != -1 || RequestedDialogPos.y != -1)
-        SetWindowPos(Wnd, nullptr, RequestedDialogPos.x, RequestedDialogPos.y, 0, 0,
-                     SWP_NOSIZE | SWP_NOREDRAW | SWP_NOOWNERZORDER);
-}
-
 }  // namespace
 
 // ---- Hook choice -----------------------------------------------------------------------
@@ -210,6 +203,12 @@ TacProvider::~TacProvider() {
     ListSW.reset();
 }
 
+void TacProvider::MoveToRequestedPos() {
+    if (CtrlHandle && (RequestedDialogPos.x != -1 || RequestedDialogPos.y != -1))
+        SetWindowPos(CtrlHandle, nullptr, RequestedDialogPos.x, RequestedDialogPos.y, 0, 0,
+                     SWP_NOSIZE | SWP_NOREDRAW | SWP_NOOWNERZORDER);
+}
+
 TacMainWnd* TacProvider::FindCtrlInList(HWND hwnd) const {
     for (const THookOwner<>& hook : acSkinnedCtrls)
         if (hook && hook->CtrlHandle == hwnd) return hook.get();
@@ -241,7 +240,7 @@ bool TacProvider::InitSkin(HWND aHandle) {
     UpdateDialogHook(CtrlHandle, ListSW);
     if (!ListSW) return true;
     ListSW->Provider = this;
-    MoveToRequestedPos(CtrlHandle);
+    MoveToRequestedPos();
     if (!InitHwndControls(CtrlHandle)) {
         ClearProviderEntries(this);
         return false;
@@ -377,15 +376,7 @@ LRESULT CALLBACK SkinHookProc(int Code, WPARAM WParam, LPARAM LParam) {
                 break;
             }
             case HCBT_DESTROYWND: ClearDestroyedProviders(); break;
-            case HCBT_ACTIVATE: {
-                // A message box places itself while it initialises, after its
-                // creation: a skinned dialog is moved again when it is first
-                // activated.
-                TacProvider* provider = FindDialogProvider(wnd);
-                if (provider && provider->ListSW) MoveToRequestedPos(wnd);
-                SkinNewWindow(wnd, nullptr);
-                break;
-            }
+            case HCBT_ACTIVATE: SkinNewWindow(wnd, nullptr); break;
             default: break;
         }
     } catch (const std::exception&) {

@@ -52,6 +52,10 @@ public:
     // Hooks one child window of the dialog by its class (DialogControlHook);
     // false only for a zero handle.
     bool AddControl(HWND aHwnd);
+    // Moves the dialog to RequestedDialogPos when one is requested: when it
+    // is skinned and again when it is shown (a message box places itself
+    // while it initialises, after its creation).
+    void MoveToRequestedPos();
     // The hook in acSkinnedCtrls on hwnd, else null.
     TacMainWnd* FindCtrlInList(HWND hwnd) const;
 
