@@ -13,6 +13,8 @@ void CALLBACK HelpCallback(LPHELPINFO info) {
 
 }  // namespace
 
+POINT RequestedDialogPos{-1, -1};
+
 int (*LibMessageBoxIndirect)(const MSGBOXPARAMSW* params) = &SystemMessageBoxIndirect;
 void (*LibHelpContextHandler)(int helpContext) = nullptr;
 
@@ -47,8 +49,29 @@ UINT LibMessageButtonStyle(TMsgDlgButtons buttons) {
     return style;
 }
 
+namespace {
+
+// Sets RequestedDialogPos for a scope and resets it on every way out.
+class RequestedPosScope {
+public:
+    explicit RequestedPosScope(const POINT* position) : set_(position != nullptr) {
+        if (set_) RequestedDialogPos = *position;
+    }
+    ~RequestedPosScope() {
+        if (set_) RequestedDialogPos = POINT{-1, -1};
+    }
+    RequestedPosScope(const RequestedPosScope&) = delete;
+    RequestedPosScope& operator=(const RequestedPosScope&) = delete;
+
+private:
+    bool set_;
+};
+
+}  // namespace
+
 int LibMessageBox(const std::wstring& caption, const std::wstring& text, int dlgType, TMsgDlgButtons buttons,
-                  int helpContext) {
+                  int helpContext, const POINT* position) {
+    RequestedPosScope requested(position);
     const std::wstring& shownCaption = caption.empty() ? LibMessageCaption(dlgType) : caption;
     if (Application) Application->ModalStarted();
     MSGBOXPARAMSW params{};

@@ -17,9 +17,14 @@ UINT LibMessageIcon(int dlgType);
 // Cancel: Yes-No-Cancel), then Retry; Help adds MB_HELP.
 UINT LibMessageButtonStyle(TMsgDlgButtons buttons);
 
+// Where the dialog skinning moves the box being shown: (-1, -1) (nowhere)
+// except while LibMessageBox shows a box at a requested position.
+extern POINT RequestedDialogPos;
+
 // The pressed button's id (IDOK ...), 0 when the box could not be shown.
+// With a position, the box is moved there when it is skinned.
 int LibMessageBox(const std::wstring& caption, const std::wstring& text, int dlgType, TMsgDlgButtons buttons,
-                  int helpContext);
+                  int helpContext, const POINT* position = nullptr);
 int LibMessageDlg(const std::wstring& text, int dlgType, TMsgDlgButtons buttons, int helpContext);
 
 // The system call that shows the box; tests replace it.

@@ -7,12 +7,6 @@
 
 TacProvider::TacProvider(TComponent* owner) : TComponent(owner) {}
 
-TacProvider::~TacProvider() = default;
-
-// The children's hooks come with the dialog provider; until then nothing is
-// hooked and nothing fails.
-bool TacProvider::InitHwndControls(HWND) { return true; }
-
 bool TacProvider::PrintHwndControls(HWND Wnd, HDC DC) {
     PrintChildWindows(Wnd, DC);
     return false;

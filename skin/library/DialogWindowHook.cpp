@@ -526,6 +526,7 @@ void TacDialogWnd::acWndProc(TMessage& Message) {
             Message.Result = 1;
             return;
         case WM_SHOWWINDOW: {
+            if (Message.WParam == 1 && Provider) Provider->MoveToRequestedPos();
             const bool composition = IsDwmCompositionOn();
             const bool addLayered = composition && !(GetWindowLongW(wnd, GWL_EXSTYLE) & WS_EX_LAYERED);
             if (addLayered) SetWindowLongW(wnd, GWL_EXSTYLE, GetWindowLongW(wnd, GWL_EXSTYLE) | WS_EX_LAYERED);

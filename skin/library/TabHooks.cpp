@@ -1,6 +1,8 @@
 // The tab control and page hooks.
 #include "skin/library/TabHooks.h"
 
+#include "skin/library/DialogSkinning.h"
+
 #include <commctrl.h>
 
 #include <algorithm>
@@ -759,6 +761,6 @@ void FinalizeTabHooks() {
         while (!PageWndHooks->empty()) PageWndHooks->pop_back();
         PageWndHooks.reset();
     }
-    DialogProviderList.clear();
+    FreeDialogProviders();
     DialogProviderList.shrink_to_fit();
 }

@@ -1000,8 +1000,7 @@ void TsSkinManager::ChangeSkinSaturation(int value) {
 
 // ---- Hooks, shadows and the version check -----------------------------------------
 
-void TsSkinManager::InstallHook() {}
-void TsSkinManager::UnInstallHook() {}
+// InstallHook and UnInstallHook are in DialogProvider.cpp, next to the hook.
 
 void TsSkinManager::CheckShadows() {
     if (!FActive || !ExtendedBorders()) {

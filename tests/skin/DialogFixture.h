@@ -163,6 +163,9 @@ protected:
         ASSERT_TRUE(shared->skin.WriteFolder(shared->dir / L"Test"));
         shared->manager->SetSkinDirectory(shared->dir.path());
         shared->manager->SetSkinName(L"Test");
+        // These tests hook their dialogs by hand: the window-creation hook
+        // the applied skin installed would hook them first.
+        shared->manager->UnInstallHook();
     }
     static void TearDownTestSuite() { shared.reset(); }
     // The dialog section and what the dialog tests read.

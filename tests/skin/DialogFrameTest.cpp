@@ -146,6 +146,9 @@ protected:
     void SetUp() override {
         manager = shared->manager.get();
         if (!manager->Active()) manager->SetActive(true);
+        // These tests hook their dialogs by hand: the window-creation hook
+        // the applied skin installed would hook them first.
+        manager->UnInstallHook();
         ASSERT_TRUE(manager->SkinData->Active);
         ASSERT_TRUE(shared->noSmall->SkinData->Active);
         ASSERT_EQ(DefaultSkinManager, manager);

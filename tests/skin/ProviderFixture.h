@@ -107,6 +107,9 @@ protected:
     void SetUp() override {
         manager = shared->manager.get();
         if (!manager->Active()) manager->SetActive(true);
+        // These tests give their forms providers by hand: the window-creation
+        // hook the applied skin installed would give them run-time ones.
+        manager->UnInstallHook();
         ASSERT_TRUE(manager->SkinData->Active);
         ASSERT_EQ(DefaultSkinManager, manager);
     }

@@ -251,6 +251,9 @@ protected:
         manager->SetSkinDirectory(shared.path());
         manager->SetSkinName(L"Menu");
         ASSERT_TRUE(manager->SkinData->Active);
+        // These tests hook their menu windows by hand: the window-creation
+        // hook the applied skin installed would hook them first.
+        manager->UnInstallHook();
     }
 
     // A popup menu with these captions, hooked for the skin.

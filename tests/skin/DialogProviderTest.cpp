@@ -1,0 +1,447 @@
+// The dialog provider and the window-creation hook: which windows get
+// skinned (real "#32770" dialogs, a real message box, toolkit forms without
+// provider), which hook each dialog child gets, and the default manager's
+// installing and removing of the hook.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "imaging/LibMessageBox.h"
+#include "imaging/SkinCommands.h"
+#include "imaging/sMessages.h"
+#include "skin/library/ButtonHooks.h"
+#include "skin/library/ComboBoxHooks.h"
+#include "skin/library/ControlPartPainting.h"
+#include "skin/library/DialogSkinning.h"
+#include "skin/library/EditHooks.h"
+#include "skin/library/ListHooks.h"
+#include "skin/library/MenuWindowHook.h"
+#include "skin/library/PanelHooks.h"
+#include "skin/library/SpinTrackHooks.h"
+#include "skin/library/StaticHooks.h"
+#include "skin/library/TabHooks.h"
+#include "skin/library/ToolBarHooks.h"
+#include "skin/library/sSkinProvider.h"
+#include "tests/skin/DialogFixture.h"
+#include "tests/support/Pump.h"
+
+namespace {
+
+using namespace dlgtest;
+
+// ---- Which hook each dialog child gets ----------------------------------------------------
+
+template <class T>
+bool Is(const TacDialogControlHook& h) {
+    return h.HookClass.New == HookClass<T>().New;
+}
+
+struct ChildCase {
+    const wchar_t* cls;
+    LONG style;
+    LONG exStyle;
+    bool visible;
+    // Which hook: 0 none, else the kind below.
+    int kind;
+    const wchar_t* section;
+};
+enum Kind { kNone, kStatic, kIcon, kEdge, kGroup, kCheck, kBtn, kBitBtn, kEdit, kCombo, kSizer, kTab, kToolBar, kSpin };
+
+bool KindMatches(const TacDialogControlHook& h, int kind) {
+    switch (kind) {
+        case kNone: return !h.HookClass;
+        case kStatic: return Is<TacStaticWnd>(h);
+        case kIcon: return Is<TacIconWnd>(h);
+        case kEdge: return Is<TacEdgeWnd>(h);
+        case kGroup: return Is<TacGroupBoxWnd>(h);
+        case kCheck: return Is<TacCheckBoxWnd>(h);
+        case kBtn: return Is<TacBtnWnd>(h);
+        case kBitBtn: return Is<TacBitBtnWnd>(h);
+        case kEdit: return Is<TacEditWnd>(h);
+        case kCombo: return Is<TacComboBoxWnd>(h);
+        case kSizer: return Is<TacSizerWnd>(h);
+        case kTab: return Is<TacTabControlWnd>(h);
+        case kToolBar: return Is<TacToolBarWnd>(h);
+        case kSpin: return Is<TacSpinWnd>(h);
+        default: return false;
+    }
+}
+
+TEST(DialogControlHookTest, ClassAndStyleChooseTheHook) {
+    const ChildCase cases[] = {
+        // Statics by their type value, not by bits of it.
+        {L"static", SS_LEFT, 0, true, kStatic, L"CHECKBOX"},
+        {L"static", SS_CENTER, 0, true, kStatic, L"CHECKBOX"},
+        {L"static", SS_ICON, 0, true, kIcon, L"CHECKBOX"},
+        {L"static", SS_BITMAP, 0, true, kIcon, L"CHECKBOX"},
+        {L"static", SS_ICON, WS_EX_STATICEDGE, true, kEdge, L"EDIT"},
+        {L"static", SS_BITMAP | SS_CENTERIMAGE, WS_EX_STATICEDGE, true, kEdge, L"EDIT"},
+        {L"static", SS_SIMPLE, 0, true, kNone, L""},
+        {L"static", SS_OWNERDRAW, 0, true, kNone, L""},
+        {L"static", SS_ENHMETAFILE, 0, true, kNone, L""},
+        {L"static", SS_GRAYRECT, 0, true, kNone, L""},
+        {L"static", SS_WHITERECT, 0, true, kNone, L""},
+        {L"static", SS_BLACKFRAME, 0, true, kStatic, L"CHECKBOX"},
+        {L"static", SS_ETCHEDHORZ, 0, true, kStatic, L"CHECKBOX"},
+        // Buttons by their type value.
+        {L"button", BS_PUSHBUTTON, 0, true, kBtn, L"BUTTON"},
+        {L"button", BS_DEFPUSHBUTTON, 0, true, kBtn, L"BUTTON"},
+        {L"button", BS_PUSHBUTTON | BS_BITMAP, 0, true, kBitBtn, L"BUTTON"},
+        {L"button", BS_DEFPUSHBUTTON | BS_ICON, 0, true, kBitBtn, L"BUTTON"},
+        {L"button", BS_GROUPBOX, 0, true, kGroup, L"GROUPBOX"},
+        {L"button", BS_CHECKBOX, 0, true, kCheck, L"CHECKBOX"},
+        {L"button", BS_AUTOCHECKBOX, 0, true, kCheck, L"CHECKBOX"},
+        {L"button", BS_RADIOBUTTON, 0, true, kCheck, L"CHECKBOX"},
+        {L"button", BS_AUTORADIOBUTTON, 0, true, kCheck, L"CHECKBOX"},
+        {L"button", BS_3STATE, 0, true, kCheck, L"CHECKBOX"},
+        {L"button", BS_AUTO3STATE, 0, true, kCheck, L"CHECKBOX"},
+        {L"button", BS_OWNERDRAW, 0, true, kCheck, L"CHECKBOX"},
+        {L"button", BS_PUSHBOX, 0, true, kNone, L""},
+        {L"button", BS_USERBUTTON, 0, true, kNone, L""},
+        {L"button", 0xC /* split */, 0, true, kNone, L""},
+        {L"button", 0xE /* command link */, 0, true, kNone, L""},
+        // The other classes.
+        {L"edit", 0, 0, true, kEdit, L"EDIT"},
+        {L"edit", 0, 0, false, kNone, L""},
+        {L"listbox", 0, 0, true, kEdit, L"EDIT"},
+        {L"combolbox", 0, 0, true, kEdit, L"COMBOBOX"},
+        {L"combobox", 0, 0, true, kCombo, L"COMBOBOX"},
+        {L"comboboxex32", 0, 0, true, kCombo, L"COMBOBOX"},
+        {L"scrollbar", SBS_SIZEGRIP, 0, true, kSizer, L"CHECKBOX"},
+        {L"scrollbar", SBS_VERT, 0, true, kNone, L""},
+        {L"systabcontrol32", 0, 0, true, kTab, L"PAGECONTROL"},
+        {L"systabcontrol32", TCS_BUTTONS, 0, true, kNone, L""},
+        {L"toolbarwindow32", TBSTYLE_FLAT, 0, true, kToolBar, L"BAR"},
+        {L"toolbarwindow32", 0, 0, true, kToolBar, L"CHECKBOX"},
+        {L"msctls_updown32", 0, 0, true, kSpin, L"SPEEDBUTTON_SMALL"},
+        {L"msctls_progress32", 0, 0, true, kNone, L""},
+    };
+    for (const ChildCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::wstring(c.cls) << " style 0x" << std::hex << c.style << " ex 0x"
+                                        << c.exStyle << " visible " << c.visible);
+        const TacDialogControlHook h = DialogControlHook(c.cls, c.style, c.exStyle, c.visible);
+        EXPECT_TRUE(KindMatches(h, c.kind));
+        if (c.kind != kNone) {
+            EXPECT_EQ(std::wstring(h.Section), c.section);
+        }
+    }
+}
+
+// ---- The creation hook on real windows ----------------------------------------------------
+
+// The dialog tests' skin with the creation hook installed for each test.
+class DialogProviderTest : public DialogTest {
+protected:
+    void SetUp() override {
+        DialogTest::SetUp();
+        manager->InstallHook();
+        ASSERT_TRUE(manager->GlobalHookInstalled);
+        ASSERT_NE(CBTHookHandle, nullptr);
+    }
+    void TearDown() override {
+        manager->UnInstallHook();
+        EXPECT_FALSE(manager->GlobalHookInstalled);
+        EXPECT_EQ(CBTHookHandle, nullptr);
+        EXPECT_TRUE(DialogProviderList.empty());
+    }
+    static int LiveProviders() {
+        int n = 0;
+        for (TacProvider* p : DialogProviderList) n += p != nullptr;
+        return n;
+    }
+    static HWND ChildOfClass(HWND dlg, const wchar_t* cls, int nth = 0) {
+        for (HWND c = GetTopWindow(dlg); c; c = GetWindow(c, GW_HWNDNEXT)) {
+            wchar_t name[64]{};
+            GetClassNameW(c, name, 64);
+            if (_wcsicmp(name, cls) == 0 && nth-- == 0) return c;
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(DialogProviderTest, NewDialogGetsProviderAndItsChildrenHooks) {
+    const std::vector<DialogItem> items = {
+        {L"STATIC", L"Text", SS_LEFT | WS_VISIBLE, 4, 4, 60, 10, 100},
+        {L"STATIC", L"", SS_SIMPLE | WS_VISIBLE, 4, 16, 60, 10, 101},
+        {L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_VISIBLE, 4, 30, 40, 14, IDOK},
+        {L"BUTTON", L"Check", BS_AUTOCHECKBOX | WS_VISIBLE, 50, 30, 60, 14, 102},
+        {L"EDIT", L"", WS_VISIBLE | WS_BORDER, 4, 50, 60, 12, 103},
+        {L"EDIT", L"", WS_BORDER, 70, 50, 60, 12, 104},
+    };
+    OwnedWindow dlg = MakeDialog(DialogTemplate(kModalStyle, 0, L"Created", 160, 80, items));
+    ASSERT_TRUE(dlg);
+    TacProvider* provider = FindDialogProvider(dlg.get());
+    ASSERT_NE(provider, nullptr);
+    ASSERT_TRUE(provider->ListSW);
+    EXPECT_EQ(provider->ListSW->Provider, provider);
+    EXPECT_EQ(FindHook(dlg.get()), provider->ListSW.get());
+    EXPECT_EQ(provider->sp, nullptr);
+    EXPECT_FALSE(GetWindowLongW(dlg.get(), GWL_STYLE) & WS_SYSMENU);
+    EXPECT_TRUE(SkinCommandAnswered(dlg.get(), scmIsSkinned));
+
+    // The children were made after the dialog: the hook asks for them.
+    ASSERT_TRUE(provider->InitHwndControls(dlg.get()));
+    const HWND text = GetDlgItem(dlg.get(), 100), simple = GetDlgItem(dlg.get(), 101);
+    const HWND ok = GetDlgItem(dlg.get(), IDOK), check = GetDlgItem(dlg.get(), 102);
+    const HWND shownEdit = GetDlgItem(dlg.get(), 103), hiddenEdit = GetDlgItem(dlg.get(), 104);
+    EXPECT_NE(dynamic_cast<TacStaticWnd*>(FindHook(text)), nullptr);
+    EXPECT_EQ(dynamic_cast<TacIconWnd*>(FindHook(text)), nullptr);
+    EXPECT_EQ(FindHook(simple), nullptr);
+    EXPECT_NE(dynamic_cast<TacBtnWnd*>(FindHook(ok)), nullptr);
+    EXPECT_NE(dynamic_cast<TacCheckBoxWnd*>(FindHook(check)), nullptr);
+    EXPECT_NE(dynamic_cast<TacEditWnd*>(FindHook(shownEdit)), nullptr);
+    EXPECT_EQ(FindHook(hiddenEdit), nullptr);
+    EXPECT_EQ(provider->FindCtrlInList(ok), FindHook(ok));
+    EXPECT_EQ(provider->FindCtrlInList(simple), nullptr);
+    EXPECT_FALSE(provider->ListSW->FWMPaintForbidden);
+    EXPECT_EQ(provider->acSkinnedCtrls.size(), 4u);
+
+    // Asked again, nothing is hooked twice.
+    ASSERT_TRUE(provider->InitHwndControls(dlg.get()));
+    EXPECT_EQ(provider->acSkinnedCtrls.size(), 4u);
+}
+
+TEST_F(DialogProviderTest, WindowsThatStayUnskinned) {
+    // A popup without border.
+    OwnedWindow bare = MakeDialog(DialogTemplate(WS_POPUP, 0, L"Bare"));
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(FindDialogProvider(bare.get()), nullptr);
+    EXPECT_FALSE(SkinNewWindow(bare.get()));
+    EXPECT_EQ(FindHook(bare.get()), nullptr);
+
+    // Without srStdDialogs no dialog is skinned.
+    const TacSkinningRules rules = manager->SkinningRules();
+    manager->SetSkinningRules(srStdForms);
+    OwnedWindow ruled = MakeDialog(DialogTemplate(kModalStyle, 0, L"Ruled out"));
+    manager->SetSkinningRules(rules);
+    ASSERT_TRUE(ruled);
+    EXPECT_EQ(FindHook(ruled.get()), nullptr);
+
+    // An already skinned dialog is not given a second provider.
+    OwnedWindow dlg = MakeDialog(DialogTemplate(kModalStyle, 0, L"Once"));
+    ASSERT_NE(FindDialogProvider(dlg.get()), nullptr);
+    const int providers = LiveProviders();
+    EXPECT_FALSE(SkinNewWindow(dlg.get()));
+    EXPECT_EQ(LiveProviders(), providers);
+}
+
+TEST_F(DialogProviderTest, ThirdVisibleDialogNeedsAToolBar) {
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_BAR_CLASSES};
+    InitCommonControlsEx(&icc);
+    OwnedWindow first = MakeDialog(DialogTemplate(kModalStyle, 0, L"First"));
+    OwnedWindow second = MakeDialog(DialogTemplate(kModalStyle, 0, L"Second"));
+    ASSERT_TRUE(first && second);
+    ShowWindow(first.get(), SW_SHOWNOACTIVATE);
+    ShowWindow(second.get(), SW_SHOWNOACTIVATE);
+    ASSERT_EQ(VisibleDialogCount(), 2);
+
+    OwnedWindow plain = MakeDialog(DialogTemplate(kModalStyle, 0, L"Third"));
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(SkinNewWindow(plain.get()));
+    EXPECT_EQ(FindHook(plain.get()), nullptr);
+
+    const std::vector<DialogItem> bar = {{TOOLBARCLASSNAMEW, L"", WS_VISIBLE, 0, 0, 100, 14, 200}};
+    OwnedWindow withBar = MakeDialog(DialogTemplate(kModalStyle, 0, L"Third with bar", 160, 80, bar));
+    ASSERT_TRUE(withBar);
+    ASSERT_TRUE(HasChildOfClass(withBar.get(), L"toolbarwindow32"));
+    // At its creation it had no children yet; asked again (as its activation
+    // asks) it has its tool bar.
+    if (!FindDialogProvider(withBar.get())) {
+        EXPECT_TRUE(SkinNewWindow(withBar.get()));
+    }
+    EXPECT_NE(dynamic_cast<TacDialogWnd*>(FindHook(withBar.get())), nullptr);
+
+    // Hidden again, a third dialog is skinned.
+    ShowWindow(first.get(), SW_HIDE);
+    OwnedWindow later = MakeDialog(DialogTemplate(kModalStyle, 0, L"Later"));
+    EXPECT_NE(FindDialogProvider(later.get()), nullptr);
+}
+
+TEST_F(DialogProviderTest, DestroyedDialogsLoseTheirProviders) {
+    OwnedWindow dlg = MakeDialog(DialogTemplate(kModalStyle, 0, L"Going"));
+    ASSERT_NE(FindDialogProvider(dlg.get()), nullptr);
+    const int providers = LiveProviders();
+    dlg.reset();
+    // The next window's destruction frees the providers of windows gone.
+    OwnedWindow other = MakeDialog(DialogTemplate(WS_POPUP, 0, L"Other"));
+    other.reset();
+    EXPECT_EQ(LiveProviders(), providers - 1);
+}
+
+// A toolkit form of a given window class name.
+class NamedForm : public TForm {
+public:
+    NamedForm(TComponent* owner, std::wstring name) : TForm(owner), name_(std::move(name)) {}
+    std::wstring ClassName() const override { return name_; }
+
+private:
+    std::wstring name_;
+};
+
+struct FormRuleCase {
+    const wchar_t* className;
+    intptr_t tag;
+    TacSkinningRules rules;
+    bool skinned;
+};
+
+TEST_F(DialogProviderTest, ToolkitFormsGetRunTimeProvidersByTheRules) {
+    const FormRuleCase cases[] = {
+        {L"TPlainTestForm", 0, kAllSkinningRules, true},    {L"TPlainTestForm", 0, srStdDialogs, false},
+        {L"TPlainTestForm", -98, kAllSkinningRules, false}, {L"TPlainTestForm", -1, kAllSkinningRules, false},
+        {L"TPlainTestForm", -33, kAllSkinningRules, false}, {L"TPlainTestForm", -99, kAllSkinningRules, true},
+        {L"TMessageForm", 0, srStdDialogs, true},           {L"TMessageForm", 0, srStdForms, false},
+        {L"TfcPopup", 0, kAllSkinningRules, false},
+    };
+    const TacSkinningRules saved = manager->SkinningRules();
+    for (const FormRuleCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::wstring(c.className) << " tag " << c.tag << " rules " << c.rules);
+        manager->SetSkinningRules(c.rules);
+        TOwnedComponent<TForm> form(TCustomForm::New<NamedForm>(nullptr, c.className));
+        form->SetTag(c.tag);
+        form->SetBounds(40, 30, 300, 200);
+        // The creation hook sees the form's window made.
+        form->HandleNeeded();
+        EXPECT_EQ(SkinCommandAnswered(form->Handle(), scmIsSkinned), c.skinned);
+        // Asked again (as its activation asks), nothing more happens.
+        if (c.skinned) {
+            EXPECT_FALSE(SkinNewWindow(form->Handle()));
+        }
+        TacProvider* provider = nullptr;
+        for (TacProvider* p : DialogProviderList)
+            if (p && p->Owner() == form.get()) provider = p;
+        EXPECT_EQ(provider != nullptr, c.skinned);
+        if (provider) {
+            ASSERT_NE(provider->sp, nullptr);
+            EXPECT_EQ(provider->sp->Owner(), form.get());
+            EXPECT_FALSE(provider->sp->MakeSkinMenu());
+            EXPECT_FALSE(provider->sp->UseGlobalColor());
+        }
+        int providers = 0;
+        for (TacProvider* p : DialogProviderList) providers += p && p->Owner() == form.get();
+        EXPECT_LE(providers, 1);
+        form.reset();
+        // The form took its provider along: no entry is left to it.
+        if (provider) {
+            for (TacProvider* p : DialogProviderList) EXPECT_NE(p, provider);
+        }
+    }
+    manager->SetSkinningRules(saved);
+}
+
+// ---- A real message box ------------------------------------------------------------------
+
+struct BoxSeen {
+    bool found = false;
+    bool hooked = false;
+    bool sysMenuGone = false;
+    bool staticHooked = false;
+    bool buttonHooked = false;
+    POINT pos{};
+    POINT requested{};
+};
+BoxSeen* seen = nullptr;
+
+BOOL CALLBACK FindShownBox(HWND wnd, LPARAM result) {
+    wchar_t name[16]{};
+    GetClassNameW(wnd, name, 16);
+    if (std::wstring(name) != L"#32770" || !IsWindowVisible(wnd)) return TRUE;
+    *reinterpret_cast<HWND*>(result) = wnd;
+    return FALSE;
+}
+
+void CALLBACK LookAtBox(HWND, UINT, UINT_PTR id, DWORD) {
+    HWND wnd = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), &FindShownBox, reinterpret_cast<LPARAM>(&wnd));
+    if (!wnd || !seen) return;
+    KillTimer(nullptr, id);
+    BoxSeen& s = *seen;
+    s.found = true;
+    s.hooked = dynamic_cast<TacDialogWnd*>(FindHook(wnd)) != nullptr;
+    s.sysMenuGone = !(GetWindowLongW(wnd, GWL_STYLE) & WS_SYSMENU);
+    for (HWND c = GetTopWindow(wnd); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        wchar_t name[32]{};
+        GetClassNameW(c, name, 32);
+        const std::wstring cls = name;
+        TacMainWnd* hook = FindHook(c);
+        if (_wcsicmp(cls.c_str(), L"static") == 0 && dynamic_cast<TacStaticWnd*>(hook)) s.staticHooked = true;
+        if (_wcsicmp(cls.c_str(), L"button") == 0 && dynamic_cast<TacBtnWnd*>(hook)) s.buttonHooked = true;
+    }
+    RECT r{};
+    GetWindowRect(wnd, &r);
+    s.pos = {r.left, r.top};
+    s.requested = RequestedDialogPos;
+    PostMessageW(wnd, WM_COMMAND, IDOK, 0);
+}
+
+TEST_F(DialogProviderTest, MessageBoxIsSkinnedWhileShown) {
+    BoxSeen s;
+    seen = &s;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, &LookAtBox);
+    const int answer = MessageBoxW(nullptr, L"Skinned by the creation hook", L"Provided box", MB_OK);
+    KillTimer(nullptr, timer);
+    seen = nullptr;
+    ASSERT_TRUE(s.found);
+    EXPECT_EQ(answer, IDOK);
+    EXPECT_TRUE(s.hooked);
+    EXPECT_TRUE(s.sysMenuGone);
+    EXPECT_TRUE(s.staticHooked);
+    EXPECT_TRUE(s.buttonHooked);
+}
+
+TEST_F(DialogProviderTest, LibMessageBoxAtARequestedPosition) {
+    auto* const savedCall = LibMessageBoxIndirect;
+    LibMessageBoxIndirect = [](const MSGBOXPARAMSW* p) { return MessageBoxIndirectW(p); };
+    BoxSeen s;
+    seen = &s;
+    const POINT at{37, 41};
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, &LookAtBox);
+    LibMessageBox(L"Placed", L"At a requested position", 2, TMsgDlgButtons{mbOK}, 0, &at);
+    KillTimer(nullptr, timer);
+    seen = nullptr;
+    LibMessageBoxIndirect = savedCall;
+    ASSERT_TRUE(s.found);
+    EXPECT_TRUE(s.hooked);
+    EXPECT_EQ(s.requested.x, at.x);
+    EXPECT_EQ(s.requested.y, at.y);
+    EXPECT_EQ(s.pos.x, at.x);
+    EXPECT_EQ(s.pos.y, at.y);
+    EXPECT_EQ(RequestedDialogPos.x, -1);
+    EXPECT_EQ(RequestedDialogPos.y, -1);
+}
+
+// ---- The default manager's hook -------------------------------------------------------------
+
+TEST_F(DialogProviderTest, RemovingTheSkinLeavesOpenDialogsAlone) {
+    OwnedWindow dlg = MakeDialog(DialogTemplate(kModalStyle, 0, L"Stays open"));
+    ASSERT_NE(FindHook(dlg.get()), nullptr);
+    const WNDPROC own = reinterpret_cast<WNDPROC>(GetClassLongPtrW(dlg.get(), GCLP_WNDPROC));
+
+    // A second manager installs nothing.
+    {
+        TsSkinManager second;
+        second.InstallHook();
+        EXPECT_FALSE(second.GlobalHookInstalled);
+    }
+    ASSERT_TRUE(manager->GlobalHookInstalled);
+
+    manager->UnInstallHook();
+    EXPECT_EQ(CBTHookHandle, nullptr);
+    EXPECT_TRUE(DialogProviderList.empty());
+    EXPECT_TRUE(MenuWndHooks.empty());
+    EXPECT_EQ(GetPropW(dlg.get(), kHookProp), nullptr);
+    EXPECT_TRUE(GetWindowLongW(dlg.get(), GWL_STYLE) & WS_SYSMENU);
+    EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(dlg.get(), GWLP_WNDPROC)), own);
+
+    // Without the hook new dialogs stay as they are.
+    OwnedWindow later = MakeDialog(DialogTemplate(kModalStyle, 0, L"Later"));
+    EXPECT_EQ(FindHook(later.get()), nullptr);
+    EXPECT_TRUE(GetWindowLongW(later.get(), GWL_STYLE) & WS_SYSMENU);
+}
+
+}  // namespace
