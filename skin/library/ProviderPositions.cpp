@@ -12,6 +12,7 @@
 #include "imaging/sMessages.h"
 #include "skin/library/CaptionButtons.h"
 #include "skin/library/ControlAdapter.h"
+#include "skin/library/DialogSkinning.h"
 #include "skin/library/FormRegion.h"
 #include "skin/library/FrameGeometry.h"
 #include "skin/library/FramePainting.h"
@@ -514,8 +515,11 @@ void TsSkinProvider::HandleShowWindow(TMessage& Message) {
     if (!show) return;
     if (mdiChild && Form->WindowState() == wsMaximized && MDISkinProvider) MDISkinProvider->RepaintMenu();
     if (Form->FormStyle() == fsMDIForm) {
-        // Offering unskinned children to SkinNewWindow comes with the
-        // dialog provider.
+        for (int i = 0; i < Form->MDIChildCount(); ++i) {
+            TCustomForm* child = Form->MDIChildren(i);
+            if (child && child->HandleAllocated() && SendSkinCommand(child->Handle(), scmIsSkinned) != 1)
+                SkinNewWindow(child->Handle());
+        }
     }
     if (Form->Parent() && !mdiChild) {
         FCommonData->CtrlSkinState &= static_cast<WORD>(~kStatePlainBg);

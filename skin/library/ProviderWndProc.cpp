@@ -330,8 +330,10 @@ void TsSkinProvider::HandleSkinnedMessage(TMessage& Message) {
     switch (Message.Msg) {
         case WM_CREATE:
             if (Form->FormStyle() == fsMDIChild) {
-                // Offering the main form's window to SkinNewWindow comes with
-                // the dialog provider.
+                // A child made before its main form was skinned gets the main
+                // form skinned first.
+                auto* mainForm = Application ? dynamic_cast<TCustomForm*>(Application->MainForm()) : nullptr;
+                if (!MDISkinProvider && mainForm && mainForm->HandleAllocated()) SkinNewWindow(mainForm->Handle());
                 TCustomForm* active =
                     MDISkinProvider && MDISkinProvider->Form ? MDISkinProvider->Form->ActiveMDIChild() : nullptr;
                 MaxChildCreating = active && active->WindowState() == wsMaximized;
