@@ -4,11 +4,10 @@
 // record, the user caption buttons, the caption icon, the added title and
 // the layered border window of extended borders and shadow.
 //
-// Members whose behaviour comes with the window procedure, the frame
-// painting, the caption buttons, the region, the animations and the
-// adapters are declared here with the rest of the class; those not built yet
-// have no body (ProviderPending.cpp holds the few simplest bodies the class
-// needs to link).
+// The members are declared here with the rest of the class; their bodies
+// live in the files named after what they do (ProviderWndProc.cpp,
+// ProviderPositions.cpp, FramePainting.cpp, CaptionButtons.cpp,
+// ClientPainting.cpp, ProviderMouse.cpp, FormAnimations.cpp, ...).
 #pragma once
 
 #include <windows.h>

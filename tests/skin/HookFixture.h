@@ -188,6 +188,9 @@ protected:
         manager = shared->manager.get();
         ASSERT_TRUE(manager->SkinData->Active);
         ASSERT_EQ(DefaultSkinManager, manager);
+        // These tests hook their windows by hand: the window-creation hook
+        // the applied skin installed would give their forms providers.
+        manager->UnInstallHook();
         RegisterSpyClass();
         host.reset(CreateWindowExW(0, kSpyClass, L"host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 40, 30, 300, 200,
                                    nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
