@@ -22,20 +22,6 @@ bool DialogButtonPressed = false;
 
 namespace {
 
-TsSkinManager* ManagerOf(TacDialogWnd* hook) {
-    if (hook->SkinManager) return hook->SkinManager;
-    return hook->SkinData ? hook->SkinData->SkinManager() : nullptr;
-}
-
-// A mask of "GLOBALINFO", else of the dialog's own section.
-int GlobalOrOwnMask(TacDialogWnd* hook, const wchar_t* name) {
-    TsSkinManager* manager = ManagerOf(hook);
-    if (!manager) return -1;
-    const int global = manager->GetMaskIndex(L"GLOBALINFO", name);
-    if (manager->IsValidImgIndex(global) || !hook->SkinData) return global;
-    return manager->GetMaskIndex(hook->SkinData->SkinIndex, hook->SkinData->SkinSection(), name);
-}
-
 // The screen point of a mouse message (signed words).
 int XOf(LPARAM l) { return static_cast<short>(LOWORD(l)); }
 int YOf(LPARAM l) { return static_cast<short>(HIWORD(l)); }
@@ -175,7 +161,7 @@ void TacDialogWnd::SetPressedHT(int i) {
 
 void TacDialogWnd::RepaintButton(int i) {
     TsCaptionButton* button = ButtonOfHT(i);
-    TsSkinManager* manager = ManagerOf(this);
+    TsSkinManager* manager = DialogManagerOf(this);
     if (!button || !manager) return;
     if (manager->AllowGlowing() && button->State != -1) {
         const int iterations = button->State == 2 ? 1 : 10;
@@ -202,10 +188,10 @@ void TacDialogWnd::RepaintButton(int i) {
         case HTCLOSE: enabled = EnabledClose(); break;
         case HTMAXBUTTON:
             if (zoomed) {
-                image = GlobalOrOwnMask(this, L"BICONNORM");
+                image = DialogGlobalOrOwnMask(this, L"BICONNORM");
                 enabled = EnabledRestore();
             } else if (minimized) {
-                image = GlobalOrOwnMask(this, L"BICONMAX");
+                image = DialogGlobalOrOwnMask(this, L"BICONMAX");
                 enabled = EnabledMax();
             } else {
                 enabled = EnabledMax();
@@ -213,7 +199,7 @@ void TacDialogWnd::RepaintButton(int i) {
             break;
         case HTMINBUTTON:
             if (minimized) {
-                image = GlobalOrOwnMask(this, L"BICONNORM");
+                image = DialogGlobalOrOwnMask(this, L"BICONNORM");
                 enabled = EnabledRestore();
             } else {
                 enabled = EnabledMin();
@@ -273,7 +259,7 @@ void TacDialogWnd::Ac_WMNCLButtonDown(TMessage& Message) {
             return;
         }
     }
-    TsSkinManager* manager = ManagerOf(this);
+    TsSkinManager* manager = DialogManagerOf(this);
     TacBlendOnMoving* blend = manager && manager->AnimEffects() ? manager->AnimEffects()->BlendOnMoving() : nullptr;
     if (code == HTCAPTION && blend && blend->Active() && blend->BlendValue() != 255) {
         if (SkinData) SkinData->BGChanged = true;

@@ -67,27 +67,27 @@ struct FrameSizes {
 
 // ---- The hook's manager and the frame's values ----
 
-namespace {
-
-TsSkinManager* ManagerOf(TacDialogWnd* hook) {
+TsSkinManager* DialogManagerOf(TacDialogWnd* hook) {
     if (hook->SkinManager) return hook->SkinManager;
     return hook->SkinData ? hook->SkinData->SkinManager() : nullptr;
 }
 
 // A mask of "GLOBALINFO", else of the dialog's own section.
-int GlobalOrOwnMask(TacDialogWnd* hook, const wchar_t* name) {
-    TsSkinManager* manager = ManagerOf(hook);
+int DialogGlobalOrOwnMask(TacDialogWnd* hook, const wchar_t* name) {
+    TsSkinManager* manager = DialogManagerOf(hook);
     if (!manager) return -1;
     const int global = manager->GetMaskIndex(L"GLOBALINFO", name);
     if (manager->IsValidImgIndex(global) || !hook->SkinData) return global;
     return manager->GetMaskIndex(hook->SkinData->SkinIndex, hook->SkinData->SkinSection(), name);
 }
 
+namespace {
+
 // The shadow frame around the dialog: the manager's template for the
 // dialog's activity drawn over the whole cache by margins; the frame's
 // transparent corners show the template. In x mode the title goes over it.
 void PaintDialogShadow(TacDialogWnd* hook, const FrameSizes& z) {
-    TsSkinManager* manager = ManagerOf(hook);
+    TsSkinManager* manager = DialogManagerOf(hook);
     TBitmap* cache = hook->SkinData->FCacheBmp.get();
     TBitmap* shadow = hook->FormActive() ? manager->ShdaTemplate.get() : manager->ShdiTemplate.get();
     if (!shadow || shadow->Empty()) return;
@@ -157,7 +157,7 @@ FrameSizes MeasureFrame(TacDialogWnd* hook) {
     z.CB = SysBorderHeight(wnd, border, false) + z.caption + z.S.top;
     z.F = RECT{z.S.left, z.S.top, z.W - z.S.right, z.H - z.S.bottom};
     if (minimized) z.F.bottom = z.CB + 1 - z.S.bottom;
-    z.x = border && SkinValues(ManagerOf(hook)).ExDrawMode == 1;
+    z.x = border && SkinValues(DialogManagerOf(hook)).ExDrawMode == 1;
     z.state = hook->FormActive() ? 1 : 0;
     return z;
 }
@@ -168,7 +168,7 @@ FrameSizes MeasureFrame(TacDialogWnd* hook) {
 
 void TacDialogWnd::PaintAll() {
     if ((FormState & kdsBlendMoving) != 0 || !SkinData) return;
-    TsSkinManager* manager = ManagerOf(this);
+    TsSkinManager* manager = DialogManagerOf(this);
     if (!manager) return;
     GetWindowGeometry(CtrlHandle, ParentWnd, WndRect, WndPos, WndSize, ParentRect);
     const FrameSizes z = MeasureFrame(this);
@@ -200,7 +200,7 @@ void TacDialogWnd::PaintAll() {
 }
 
 void TacDialogWnd::PaintTitle() {
-    TsSkinManager* manager = ManagerOf(this);
+    TsSkinManager* manager = DialogManagerOf(this);
     TBitmap* cache = SkinData ? SkinData->FCacheBmp.get() : nullptr;
     if (!manager || !cache) return;
     const FrameSizes z = MeasureFrame(this);
@@ -274,7 +274,7 @@ void TacDialogWnd::PaintTitle() {
 void TacDialogWnd::DrawTitleIcon() {
     TBitmap* cache = SkinData ? SkinData->FCacheBmp.get() : nullptr;
     if (!TitleIcon || !cache) return;
-    const TsSkinData& skin = SkinValues(ManagerOf(this));
+    const TsSkinData& skin = SkinValues(DialogManagerOf(this));
     const int cx = GetSystemMetrics(SM_CXSMICON), cy = GetSystemMetrics(SM_CYSMICON);
     int x = SysBorderWidth(CtrlHandle, BorderForm.get(), true) + skin.BILeftMargin;
     int y = (SysBorderHeight(CtrlHandle, BorderForm.get(), true) + CaptionHeight(true) - cy) / 2;
@@ -382,7 +382,7 @@ void TacDialogWnd::PrepareTitleGlyph() {
 }
 
 void TacDialogWnd::UpdateIconsIndexes() {
-    TsSkinManager* manager = ManagerOf(this);
+    TsSkinManager* manager = DialogManagerOf(this);
     if (!manager) return;
     const int global = manager->ConstData.IndexGLobalInfo;
     if (!manager->IsValidSkinIndex(global)) return;
@@ -415,14 +415,14 @@ void TacDialogWnd::UpdateIconsIndexes() {
 // ---- Sizes and places ----
 
 int TacDialogWnd::SysButtonWidth(const TsCaptionButton& Btn) {
-    const TsMaskData* mask = MaskAt(ManagerOf(this), Btn.ImageIndex);
+    const TsMaskData* mask = MaskAt(DialogManagerOf(this), Btn.ImageIndex);
     if (!mask) return kNoImageSize;
     if (mask->Bmp) return mask->ImageCount > 0 ? mask->Bmp->Width() / mask->ImageCount : mask->Bmp->Width();
     return MaskStateWidth(*mask);
 }
 
 int TacDialogWnd::ButtonHeight(int Index) {
-    const TsMaskData* mask = MaskAt(ManagerOf(this), Index);
+    const TsMaskData* mask = MaskAt(DialogManagerOf(this), Index);
     if (!mask) return kNoImageSize;
     if (mask->Bmp) return mask->Bmp->Height() / 2;
     return MaskStateHeight(*mask);
@@ -438,13 +438,13 @@ int TacDialogWnd::TitleBtnsWidth() {
 }
 
 int TacDialogWnd::BarWidth(int i) {
-    const TsMaskData* mask = MaskAt(ManagerOf(this), i);
+    const TsMaskData* mask = MaskAt(DialogManagerOf(this), i);
     const int state = !mask ? 0 : mask->Bmp ? mask->Bmp->Width() / 9 : MaskStateWidth(*mask);
     return 2 * state + TitleBtnsWidth();
 }
 
 RECT TacDialogWnd::IconRect() {
-    const TsSkinData& skin = SkinValues(ManagerOf(this));
+    const TsSkinData& skin = SkinValues(DialogManagerOf(this));
     RECT S{};
     ShadowSize(S);
     RECT r{};
@@ -460,7 +460,7 @@ RECT TacDialogWnd::IconRect() {
 }
 
 void TacDialogWnd::PaintBorderIcons() {
-    TsSkinManager* manager = ManagerOf(this);
+    TsSkinManager* manager = DialogManagerOf(this);
     TBitmap* cache = SkinData ? SkinData->FCacheBmp.get() : nullptr;
     if (!manager || !cache) return;
     const TsSkinData& skin = SkinValues(manager);
@@ -479,7 +479,7 @@ void TacDialogWnd::PaintBorderIcons() {
     if (manager->IsValidImgIndex(ButtonClose.ImageIndex)) place(ButtonClose, ButtonClose.ImageIndex, EnabledClose());
     if (VisibleMax()) {
         if (zoomed) {
-            const int restore = GlobalOrOwnMask(this, L"BICONNORM");
+            const int restore = DialogGlobalOrOwnMask(this, L"BICONNORM");
             if (restore >= 0) place(ButtonMax, restore, EnabledRestore());
         } else if (manager->IsValidImgIndex(ButtonMax.ImageIndex)) {
             place(ButtonMax, ButtonMax.ImageIndex, EnabledMax());
@@ -487,7 +487,7 @@ void TacDialogWnd::PaintBorderIcons() {
     }
     if (VisibleMin()) {
         if (minimized) {
-            const int restore = GlobalOrOwnMask(this, L"BICONNORM");
+            const int restore = DialogGlobalOrOwnMask(this, L"BICONNORM");
             if (manager->IsValidImgIndex(restore)) place(ButtonMin, restore, EnabledRestore());
         } else if (manager->IsValidImgIndex(ButtonMin.ImageIndex)) {
             place(ButtonMin, ButtonMin.ImageIndex, EnabledMin());
@@ -498,7 +498,7 @@ void TacDialogWnd::PaintBorderIcons() {
 }
 
 void TacDialogWnd::PlaceCaptionButton(TsCaptionButton& Button, int Image, bool Enabled) {
-    TsSkinManager* manager = ManagerOf(this);
+    TsSkinManager* manager = DialogManagerOf(this);
     const TsSkinData& skin = SkinValues(manager);
     RECT S{};
     ShadowSize(S);

@@ -206,3 +206,9 @@ private:
 
 // The dialog hook of a hooked window; null when it has none.
 TacDialogWnd* GetDialogHook(HWND Wnd);
+
+// The hook's skin manager: its own, else its skin data's (DialogFrame.cpp).
+TsSkinManager* DialogManagerOf(TacDialogWnd* hook);
+// A mask of "GLOBALINFO", else of the dialog's own section; -1 without a
+// manager.
+int DialogGlobalOrOwnMask(TacDialogWnd* hook, const wchar_t* name);

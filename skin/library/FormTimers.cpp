@@ -424,22 +424,6 @@ RECT BoundsOf(TacBorderForm* BorderForm, HWND FormHandle) {
     return r;
 }
 
-// The system's own minimize animation is off while the scope lives.
-class SystemAnimationOff {
-public:
-    SystemAnimationOff() : was_(MinimizeAnimationEnabled()) {
-        if (was_) SetMinimizeAnimation(false);
-    }
-    ~SystemAnimationOff() {
-        if (was_) SetMinimizeAnimation(true);
-    }
-    SystemAnimationOff(const SystemAnimationOff&) = delete;
-    SystemAnimationOff& operator=(const SystemAnimationOff&) = delete;
-
-private:
-    bool was_;
-};
-
 }  // namespace
 
 TacMinTimer::TacMinTimer(TComponent* AOwner) : TacThreadedTimer(AOwner, false) {}

@@ -13,10 +13,28 @@
 #include <vector>
 
 #include "imaging/ThreadedTimer.h"
+#include "imaging/acntUtils.h"
 #include "toolkit/core/Component.h"
 #include "toolkit/core/Timer.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/windows/Forms.h"
+
+// The system's own minimize and restore animation is off while the scope
+// lives, and put back after it.
+class SystemAnimationOff {
+public:
+    SystemAnimationOff() : was_(MinimizeAnimationEnabled()) {
+        if (was_) SetMinimizeAnimation(false);
+    }
+    ~SystemAnimationOff() {
+        if (was_) SetMinimizeAnimation(true);
+    }
+    SystemAnimationOff(const SystemAnimationOff&) = delete;
+    SystemAnimationOff& operator=(const SystemAnimationOff&) = delete;
+
+private:
+    bool was_;
+};
 
 class TsSkinProvider;
 class TacBorderForm;

@@ -7,6 +7,7 @@
 #include "imaging/acntUtils.h"
 #include "skin/library/CaptionButtons.h"
 #include "skin/library/FormAnimations.h"
+#include "skin/library/FormTimers.h"
 #include "skin/library/FrameGeometry.h"
 #include "skin/library/MouseRules.h"
 #include "skin/library/SystemMenu.h"
@@ -44,23 +45,6 @@ bool MenuRule(TsSkinProvider* Provider, bool (TsCustomSysMenu::*Rule)()) {
 LRESULT SysCommand(HWND Wnd, WPARAM Command, LPARAM LParam = 0) {
     return Wnd ? SendMessageW(Wnd, WM_SYSCOMMAND, Command, LParam) : 0;
 }
-
-// The system's minimize and restore animation, switched off for a scope and
-// put back after it.
-class SystemAnimationOff {
-public:
-    SystemAnimationOff() : was_(MinimizeAnimationEnabled()) {
-        if (was_) SetMinimizeAnimation(false);
-    }
-    ~SystemAnimationOff() {
-        if (was_) SetMinimizeAnimation(true);
-    }
-    SystemAnimationOff(const SystemAnimationOff&) = delete;
-    SystemAnimationOff& operator=(const SystemAnimationOff&) = delete;
-
-private:
-    bool was_;
-};
 
 // The skin data of the MDI main form's provider; null without one.
 TsCommonData* MDIMainData() { return MDISkinProvider ? MDISkinProvider->FCommonData : nullptr; }
