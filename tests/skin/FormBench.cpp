@@ -1,0 +1,188 @@
+// A whole skinned form measured: a 1280 x 800 toolkit form with a main menu
+// and one control of each kind the library hooks, skinned with the
+// generated skin (menu line, caption buttons, border window with shadow),
+// repainted fully and sized step by step, and the same form unskinned. It
+// prints "Repaint skinned MS unskinned MS" and "Size skinned MS unskinned
+// MS", each the time per repaint or step. The number of repaints and steps
+// is 100, or VX_FORM_BENCH_STEPS. Targets: a full repaint at most 16 ms, a
+// size step at most 33 ms.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "imaging/WindowAnimation.h"
+#include "skin/library/sCommonData.h"
+#include "skin/library/sSkinManager.h"
+#include "skin/library/sSkinProvider.h"
+#include "tests/skin/ProviderFixture.h"
+#include "toolkit/windows/ComboBox.h"
+#include "toolkit/windows/Edit.h"
+#include "toolkit/windows/ExtCtrls.h"
+#include "toolkit/windows/Forms.h"
+#include "toolkit/windows/Label.h"
+#include "toolkit/windows/Menus.h"
+
+namespace {
+
+// A window control under a class name the manager's lists know, made over a
+// system window class.
+class TNamedControl : public TWinControl {
+public:
+    TNamedControl(TComponent* owner, std::wstring name, std::wstring windowClass, DWORD style = 0)
+        : TWinControl(owner), name_(std::move(name)), windowClass_(std::move(windowClass)), style_(style) {}
+    std::wstring ClassName() const override { return name_; }
+
+protected:
+    void CreateParams(TCreateParams& p) override {
+        TWinControl::CreateParams(p);
+        p.SubClassName = windowClass_;
+        p.Style |= style_;
+    }
+
+private:
+    std::wstring name_, windowClass_;
+    DWORD style_;
+};
+
+int Steps() {
+    const char* text = std::getenv("VX_FORM_BENCH_STEPS");
+    const int steps = text ? std::atoi(text) : 100;
+    return steps > 0 ? steps : 100;
+}
+
+double Now() {
+    LARGE_INTEGER f, c;
+    QueryPerformanceFrequency(&f);
+    QueryPerformanceCounter(&c);
+    return 1000.0 * static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
+}
+
+class FormBench : public provtest::ProviderTest {
+protected:
+    void SetUp() override {
+        provtest::ProviderTest::SetUp();
+        INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
+        InitCommonControlsEx(&icc);
+        savedExtended = manager->ExtendedBorders();
+        savedShadow = manager->FormShadowSize;
+        manager->SetExtendedBorders(true);
+        manager->FormShadowSize = RECT{6, 5, 7, 8};
+    }
+    void TearDown() override {
+        manager->SetExtendedBorders(savedExtended);
+        manager->FormShadowSize = savedShadow;
+    }
+
+    // The form with its menu and controls, shown without activation.
+    provtest::FormPtr MakeWholeForm() {
+        provtest::FormPtr form(TCustomForm::New<TForm>(nullptr));
+        form->SetBorderStyle(bsSizeable);
+        form->SetBounds(20, 20, 1280, 800);
+        auto* menu = new TMainMenu(form.get());  // owned by the form
+        for (const wchar_t* caption : {L"&File", L"&Edit", L"&View", L"&Help"}) {
+            auto* item = new TMenuItem(menu);
+            item->SetCaption(caption);
+            menu->Items()->Add(item);
+        }
+        form->SetMenu(menu);
+        int place = 0;
+        const auto put = [&](TControl* control) {
+            control->SetParent(form.get());
+            control->SetBounds(10 + 200 * (place % 6), 10 + 120 * (place / 6), 180, 100);
+            ++place;
+        };
+        put(new TEdit(form.get()));
+        put(new TComboBox(form.get()));
+        put(new TPanel(form.get()));
+        auto* label = new TLabel(form.get());
+        label->SetCaption(L"Label");
+        put(label);
+        struct Named {
+            const wchar_t* name;
+            const wchar_t* cls;
+            DWORD style;
+        } const named[] = {
+            {L"TButton", L"BUTTON", BS_PUSHBUTTON},
+            {L"TCheckBox", L"BUTTON", BS_AUTOCHECKBOX},
+            {L"TGroupBox", L"BUTTON", BS_GROUPBOX},
+            {L"TListView", WC_LISTVIEWW, LVS_REPORT},
+            {L"TTreeView", WC_TREEVIEWW, 0},
+            {L"TPageControl", WC_TABCONTROLW, 0},
+            {L"TToolBar", TOOLBARCLASSNAMEW, CCS_NORESIZE},
+            {L"TStatusBar", STATUSCLASSNAMEW, CCS_NORESIZE},
+        };
+        for (const Named& n : named) put(new TNamedControl(form.get(), n.name, n.cls, n.style));
+        form->HandleNeeded();
+        return form;
+    }
+
+    static void Show(TForm* form) {
+        SetWindowPos(form->Handle(), nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        UpdateWindow(form->Handle());
+    }
+
+    // Per repaint of the frame (cache made anew), the window and its
+    // children, and the border window.
+    static double RepaintMs(TForm* form, TsSkinProvider* provider, int steps) {
+        const double start = Now();
+        for (int i = 0; i < steps; ++i) {
+            if (provider) provider->FCommonData->BGChanged = true;
+            RedrawWindow(form->Handle(), nullptr, nullptr,
+                         RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+            if (provider && provider->BorderForm) provider->BorderForm->UpdateExBordersPos(true, 255);
+        }
+        GdiFlush();
+        return (Now() - start) / steps;
+    }
+
+    // Per size step, growing and shrinking by 4 pixels a step.
+    static double SizeMs(TForm* form, int steps) {
+        const double start = Now();
+        for (int i = 0; i < steps; ++i) {
+            const int d = 4 * (i % 20 < 10 ? i % 10 : 10 - i % 10);
+            SetWindowPos(form->Handle(), nullptr, 0, 0, 1280 - d, 800 - d, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            UpdateWindow(form->Handle());
+        }
+        GdiFlush();
+        return (Now() - start) / steps;
+    }
+
+    bool savedExtended = false;
+    RECT savedShadow{};
+};
+
+TEST_F(FormBench, RepaintAndSizeAWholeForm) {
+    const int steps = Steps();
+
+    provtest::FormPtr plain = MakeWholeForm();
+    Show(plain.get());
+    const double plainRepaint = RepaintMs(plain.get(), nullptr, steps);
+    const double plainSize = SizeMs(plain.get(), steps);
+    plain.reset();
+
+    provtest::FormPtr form = MakeWholeForm();
+    auto* provider = new TsSkinProvider(form.get());  // owned by the form
+    Show(form.get());
+    provider->UpdateBorderForm(true);
+    AnimationInProgress = false;
+    ASSERT_TRUE(provider->FCommonData->Skinned());
+    ASSERT_TRUE(provider->BorderForm) << "the border window is part of what is measured";
+    ASSERT_TRUE(provider->MenuPresent());
+    const double skinnedRepaint = RepaintMs(form.get(), provider, steps);
+    const double skinnedSize = SizeMs(form.get(), steps);
+
+    std::printf("Repaint skinned %.2f unskinned %.2f\n", skinnedRepaint, plainRepaint);
+    std::printf("Size skinned %.2f unskinned %.2f\n", skinnedSize, plainSize);
+    // Still whole after all of it: the cache has the form's size and more.
+    RECT r{};
+    GetWindowRect(form->Handle(), &r);
+    EXPECT_GE(provider->FCommonData->FCacheBmp->Width(), r.right - r.left);
+}
+
+}  // namespace
