@@ -22,6 +22,7 @@
 #include "skin/records/DesktopComposition.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/graphics/Bitmap.h"
+#include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/windows/HintWindow.h"
 
 namespace {
@@ -468,11 +469,11 @@ void TsSkinProvider::RepaintButton(int HitCode) {
             else
                 dy -= ExTitleDelta(BorderForm.get()) + shadow.top;
         }
-        if (HDC dc = GetWindowDC(wnd)) {
+        const WindowFrameDc dc(wnd);
+        if (dc.get()) {
             GdiFlush();
-            BitBlt(dc, dx, dy, button->Rect.right - button->Rect.left, button->Rect.bottom - button->Rect.top,
+            BitBlt(dc.get(), dx, dy, button->Rect.right - button->Rect.left, button->Rect.bottom - button->Rect.top,
                    cache->Canvas()->Handle(), button->Rect.left, button->Rect.top, SRCCOPY);
-            ReleaseDC(wnd, dc);
         }
     }
 

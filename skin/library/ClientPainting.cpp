@@ -24,6 +24,7 @@
 #include "skin/library/sSkinProvider.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/graphics/Canvas.h"
+#include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/windows/Menus.h"
 
 namespace {
@@ -72,22 +73,6 @@ private:
     bool began_ = false;
 };
 
-// The client DC of a window, released at the end.
-class ClientDC {
-public:
-    explicit ClientDC(HWND wnd) : wnd_(wnd), dc_(wnd ? GetDC(wnd) : nullptr) {}
-    ~ClientDC() {
-        if (dc_) ReleaseDC(wnd_, dc_);
-    }
-    ClientDC(const ClientDC&) = delete;
-    ClientDC& operator=(const ClientDC&) = delete;
-    HDC get() const { return dc_; }
-
-private:
-    HWND wnd_;
-    HDC dc_;
-};
-
 // Moves the DC's origin by (X, Y) and clips it to Width x Height there.
 void MoveOriginAndClip(HDC DC, int X, int Y, int Width, int Height) {
     POINT org{};
@@ -127,10 +112,11 @@ void TsSkinProvider::PaintClient(HDC DC) {
         RECT clip{};
         if (GetClipBox(DC, &clip) == NULLREGION || clip.right <= clip.left || clip.bottom <= clip.top) DC = nullptr;
     }
-    std::unique_ptr<ClientDC> own;
+    std::unique_ptr<WindowDc> own;
     if (!DC || DC != FCommonData->PrintDC) {
-        own = std::make_unique<ClientDC>(FormWnd());
-        DC = own->get();
+        const HWND wnd = FormWnd();
+        if (wnd) own = std::make_unique<WindowDc>(wnd);
+        DC = own ? own->get() : nullptr;
     }
     FCommonData->FUpdating = false;
     if (!DC || fAnimating || Form->HasState(csDestroying) || HiddenBehindMaximizedSibling(Form)) return;

@@ -17,6 +17,7 @@
 #include "skin/library/sSkinMenus.h"
 #include "skin/library/sStyleSimply.h"
 #include "toolkit/graphics/Bitmap.h"
+#include "toolkit/graphics/GdiScopes.h"
 
 bool DialogButtonPressed = false;
 
@@ -219,12 +220,8 @@ void TacDialogWnd::RepaintButton(int i) {
             BorderForm->UpdateExBordersPos(false, 255);
         return;
     }
-    if (HDC dc = GetWindowDC(CtrlHandle)) {
-        const int saved = SaveDC(dc);
-        BitBlt(dc, r.left, r.top, w, h, cache->Canvas()->Handle(), r.left, r.top, SRCCOPY);
-        RestoreDC(dc, saved);
-        ReleaseDC(CtrlHandle, dc);
-    }
+    const WindowFrameDc dc(CtrlHandle);
+    if (dc.get()) BitBlt(dc.get(), r.left, r.top, w, h, cache->Canvas()->Handle(), r.left, r.top, SRCCOPY);
 }
 
 // ---- Presses and releases ----

@@ -41,6 +41,7 @@
 #include "toolkit/core/Application.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/Canvas.h"
+#include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/graphics/Icon.h"
 #include "toolkit/windows/Menus.h"
 
@@ -267,9 +268,8 @@ void RepaintFormFrame(TsSkinProvider* Provider) {
         HWND main = MDISkinProvider->FormWnd();
         if (!main) return;
         MDISkinProvider->FCommonData->BGChanged = true;
-        HDC dc = GetWindowDC(main);
-        MDISkinProvider->PaintFrameToDC(dc);
-        ReleaseDC(main, dc);
+        const WindowFrameDc dc(main);
+        MDISkinProvider->PaintFrameToDC(dc.get());
         return;
     }
     if (Provider->BorderForm) {
@@ -282,9 +282,8 @@ void RepaintFormFrame(TsSkinProvider* Provider) {
     Provider->FCommonData->BGChanged = true;
     TsSkinManager* manager = ManagerOf(Provider);
     if (!Provider->FCommonData->FCacheBmp && manager) Provider->UpdateBorderForm(manager->ExtendedBorders());
-    HDC dc = GetWindowDC(wnd);
-    Provider->PaintFrameToDC(dc);
-    ReleaseDC(wnd, dc);
+    const WindowFrameDc dc(wnd);
+    Provider->PaintFrameToDC(dc.get());
 }
 
 // ---- The provider's members ----
@@ -826,8 +825,9 @@ void TsSkinProvider::PaintNonClient() {
     FCommonData->SetUpdating(false);
     if (FCommonData->FCacheBmp && FCommonData->FCacheBmp->Width() == 0) FCommonData->BGChanged = true;
 
-    HDC dc = GetWindowDC(wnd);
-    const int saved = SaveDC(dc);
+    const WindowFrameDc frame(wnd);
+    const HDC dc = frame.get();
+    const SavedDcState state(dc);
     if (BorderForm) {
         const int b = SysBorderWidth(wnd, BorderForm.get(), false);
         if (FCommonData->BGChanged) PaintFrameCache();
@@ -873,8 +873,6 @@ void TsSkinProvider::PaintNonClient() {
     } else {
         PaintFrameToDC(dc);
     }
-    RestoreDC(dc, saved);
-    ReleaseDC(wnd, dc);
     RgnChanging = false;
 }
 
@@ -917,7 +915,7 @@ void TsSkinProvider::RepaintMenuItem(TMenuItem* Item, const RECT& R, int State) 
     state.Bits = static_cast<unsigned>(State);
     Item->AdvancedDrawItem(cache->Canvas(), R, state, true);
     GdiFlush();
-    HDC dc = GetWindowDC(wnd);
-    BitBlt(dc, R.left, R.top, R.right - R.left, R.bottom - R.top, cache->Canvas()->Handle(), R.left, R.top, SRCCOPY);
-    ReleaseDC(wnd, dc);
+    const WindowFrameDc dc(wnd);
+    BitBlt(dc.get(), R.left, R.top, R.right - R.left, R.bottom - R.top, cache->Canvas()->Handle(), R.left, R.top,
+           SRCCOPY);
 }

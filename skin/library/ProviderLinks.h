@@ -6,12 +6,14 @@
 
 #include <windows.h>
 
+#include "skin/library/ClientPainting.h"
 #include "skin/library/FormAnimations.h"
 #include "skin/library/FormTimers.h"
 #include "skin/library/sCommonData.h"
 #include "skin/library/sSkinProvider.h"
 #include "skin/library/sStyleSimply.h"
 #include "toolkit/graphics/Canvas.h"
+#include "toolkit/graphics/GdiScopes.h"
 
 namespace provlinks {
 
@@ -29,14 +31,9 @@ inline bool HasPaintHandler(TsSkinProvider& sp) { return sp.Form && sp.Form->OnP
 inline void CallPaintHandler(TsSkinProvider& sp) {
     const HWND wnd = sp.FormWnd();
     if (!HasPaintHandler(sp) || !wnd) return;
-    TCanvas* canvas = sp.Form->Canvas();
-    const HDC dc = GetDC(wnd);
-    canvas->Lock();
-    canvas->SetHandle(dc);
+    const WindowDc dc(wnd);
+    const FormCanvasScope canvas(sp.Form, dc.get());
     sp.Form->OnPaint(sp.Form);
-    canvas->SetHandle(nullptr);
-    canvas->Unlock();
-    ReleaseDC(wnd, dc);
 }
 
 // The mouse on the frame and the system commands; a release ends a border

@@ -28,6 +28,7 @@
 #include "skin/library/sStyleSimply.h"
 #include "skin/records/DesktopComposition.h"
 #include "toolkit/core/Application.h"
+#include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/graphics/LayeredWindows.h"
 #include "toolkit/windows/ControlMessages.h"
 
@@ -602,9 +603,12 @@ void TsSkinProvider::HandleWmPaint(TMessage& Message) {
         }
         if (Form->FormStyle() == fsMDIForm && wnd) {
             const auto given = reinterpret_cast<HDC>(Message.WParam);
-            HDC dc = given ? given : GetWindowDC(wnd);
-            PaintGraphicControls(dc, Form, 0, POINT{OffsetX(), OffsetY()});
-            if (!given) ReleaseDC(wnd, dc);
+            if (given) {
+                PaintGraphicControls(given, Form, 0, POINT{OffsetX(), OffsetY()});
+            } else {
+                const WindowFrameDc dc(wnd);
+                PaintGraphicControls(dc.get(), Form, 0, POINT{OffsetX(), OffsetY()});
+            }
         }
         Message.Result = 0;
     } else if (showing && wnd) {

@@ -133,6 +133,9 @@ protected:
         manager = shared->manager.get();
         if (manager->SkinName() != L"Keyed") manager->SetSkinName(L"Keyed");
         ASSERT_TRUE(manager->SkinData->Active);
+        // These tests give their forms providers by hand: the window-creation
+        // hook the applied skin installed would give them run-time ones.
+        manager->UnInstallHook();
         form.reset(TCustomForm::New<RegionForm>(nullptr));
         form->SetBounds(40, 30, 220, 160);
         form->Handle();
