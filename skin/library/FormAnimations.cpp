@@ -271,11 +271,12 @@ void TsSkinProvider::StartBorderDrag(int X, int Y) {
     if (!Form || !Form->Enabled()) return;
     TBorderDragState& drag = BorderDrag();
     drag.Active = true;
-    drag.DesktopWnd = GetDesktopWindow();
-    drag.DesktopDC = GetDCEx(drag.DesktopWnd, nullptr, DCX_WINDOW | DCX_CACHE | DCX_LOCKWINDOWUPDATE);
-    if (!drag.DesktopDC) drag.DesktopDC = GetDC(drag.DesktopWnd);
-    drag.SavedDC = drag.DesktopDC ? SaveDC(drag.DesktopDC) : 0;
-    if (drag.DesktopDC) SetROP2(drag.DesktopDC, R2_NOT);
+    HWND desktop = GetDesktopWindow();
+    drag.Desktop = std::make_unique<WindowDc>(desktop, DCX_WINDOW | DCX_CACHE | DCX_LOCKWINDOWUPDATE);
+    if (!drag.Desktop->get()) drag.Desktop = std::make_unique<WindowDc>(desktop);
+    HDC dc = drag.Desktop->get();
+    drag.SavedDC = dc ? SaveDC(dc) : 0;
+    if (dc) SetROP2(dc, R2_NOT);
     drag.Left = Form->Left();
     drag.Top = Form->Top();
     if (drag.Kind == bdkSizing) {
@@ -293,7 +294,8 @@ void TsSkinProvider::StartBorderDrag(int X, int Y) {
 
 void TsSkinProvider::DrawDragFrame(int X, int Y) {
     TBorderDragState& drag = BorderDrag();
-    if (!drag.DesktopDC || !Form) return;
+    HDC dc = drag.Desktop ? drag.Desktop->get() : nullptr;
+    if (!dc || !Form) return;
     RECT r = drag.Kind == bdkSizing ? RECT{drag.Left, drag.Top, drag.Right, drag.Bottom}
                                     : RECT{X, Y, X + Form->Width(), Y + Form->Height()};
     TsSkinProvider* main = MDISkinProvider;
@@ -308,7 +310,7 @@ void TsSkinProvider::DrawDragFrame(int X, int Y) {
     }
     const POINT points[5] = {
         {r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}, {r.left, r.top}};
-    Polyline(drag.DesktopDC, points, 5);
+    Polyline(dc, points, 5);
 }
 
 void BorderDragMouseMove(TsSkinProvider* Provider, int X, int Y) {
@@ -353,10 +355,9 @@ void TsSkinProvider::StopBorderDrag(int, int) {
             DrawDragFrame(drag.Left, drag.Top);
         drag.FrameShown = false;
     }
-    if (drag.DesktopDC) {
-        RestoreDC(drag.DesktopDC, drag.SavedDC);
-        ReleaseDC(drag.DesktopWnd, drag.DesktopDC);
-        drag.DesktopDC = nullptr;
+    if (drag.Desktop) {
+        if (drag.Desktop->get()) RestoreDC(drag.Desktop->get(), drag.SavedDC);
+        drag.Desktop.reset();
     }
     if (Form && Form->HandleAllocated()) {
         if (drag.Kind == bdkMoving) {

@@ -14,6 +14,9 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
+
+#include "toolkit/graphics/GdiScopes.h"
 
 class TBitmap;
 class TForm;
@@ -84,8 +87,8 @@ struct TBorderDragState {
     TBorderDragKind Kind = bdkNone;
     // The border hit code (10 to 17) remembered at WM_NCHITTEST; 0 none.
     int HitCode = 0;
-    HWND DesktopWnd = nullptr;
-    HDC DesktopDC = nullptr;
+    // The desktop's DC the frame is drawn on, held for the whole drag.
+    std::unique_ptr<WindowDc> Desktop;
     int SavedDC = 0;
     int Left = 0, Top = 0, Right = 0, Bottom = 0;
     POINT Last{};

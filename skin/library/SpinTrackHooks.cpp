@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "imaging/AlphaComposition.h"
@@ -38,23 +39,17 @@ const TsMaskData* MaskAt(TsSkinManager* manager, int index) {
 // the end.
 class PaintTarget {
 public:
-    PaintTarget(HWND wnd, WPARAM given) : wnd_(wnd), dc_(reinterpret_cast<HDC>(given)) {
+    PaintTarget(HWND wnd, WPARAM given) : dc_(reinterpret_cast<HDC>(given)) {
         if (!dc_) {
-            dc_ = GetDC(wnd);
-            got_ = true;
+            owned_.emplace(wnd);
+            dc_ = owned_->get();
         }
     }
-    ~PaintTarget() {
-        if (got_ && dc_) ReleaseDC(wnd_, dc_);
-    }
-    PaintTarget(const PaintTarget&) = delete;
-    PaintTarget& operator=(const PaintTarget&) = delete;
     HDC get() const { return dc_; }
 
 private:
-    HWND wnd_;
+    std::optional<WindowDc> owned_;
     HDC dc_;
-    bool got_ = false;
 };
 
 // Flips a 32-bit bitmap left to right (Horizontal) or top to bottom.

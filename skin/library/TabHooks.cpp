@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "imaging/AlphaComposition.h"
@@ -401,17 +402,18 @@ void TacTabControlWnd::AC_WMPaint(TMessage& Message) {
     TsSkinManager* manager = SkinData->SkinManager();
     if (!manager) return;
     HDC dc = nullptr;
-    bool own = false;
     if (Message.LParam == 1 || AnimationInProgress || (SkinData->CtrlSkinState & kStatePrinting)) {
         dc = reinterpret_cast<HDC>(Message.WParam);
         if (!dc && (SkinData->CtrlSkinState & kStatePrinting)) dc = SkinData->PrintDC;
     }
+    std::optional<WindowDc> owned;
     if (!dc) {
-        dc = GetDC(CtrlHandle);
-        own = true;
+        owned.emplace(CtrlHandle);
+        dc = owned->get();
     }
     if (!dc) return;
-    const int saved = own ? SaveDC(dc) : 0;
+    std::optional<SavedDcState> saved;
+    if (owned) saved.emplace(dc);
     SkinData->BGChanged = true;
     const int count = TabCount();
     std::wstring section;
@@ -447,10 +449,6 @@ void TacTabControlWnd::AC_WMPaint(TMessage& Message) {
     }
     if (auto* control = dynamic_cast<TWinControl*>(SkinData->FOwnerControl))
         PaintGraphicControls(dc, control, 0, POINT{0, 0});
-    if (own) {
-        RestoreDC(dc, saved);
-        ReleaseDC(CtrlHandle, dc);
-    }
 }
 
 void TacTabControlWnd::acWndProc(TMessage& Message) {

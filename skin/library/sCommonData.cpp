@@ -21,6 +21,7 @@
 #include "skin/library/sStyleSimply.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/graphics/Bitmap.h"
+#include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/graphics/Themes.h"
 #include "toolkit/windows/ControlMessages.h"
 #include "toolkit/windows/Controls.h"
@@ -529,35 +530,31 @@ void TsCommonData::RefreshGlow(bool Clicked, HWND Wnd) {
         }
         if (!form || !form->HandleAllocated()) return;
         ownerWnd = form->Handle();
-        HDC dc = nullptr;
-        HWND measured = nullptr;
         if (TWinControl* control = OwnerWinControl()) {
             if (!control->HandleAllocated()) return;
-            measured = control->Handle();
+            HWND measured = control->Handle();
             GetWindowRect(measured, &rect);
-            dc = GetWindowDC(measured);
-            GetClipBox(dc, &visible);
+            WindowFrameDc dc(measured);
+            GetClipBox(dc.get(), &visible);
         } else {
             TWinControl* parent = FOwnerControl->Parent();
             if (!parent || !parent->HandleAllocated()) return;
-            measured = parent->Handle();
+            HWND measured = parent->Handle();
             const RECT bounds = FOwnerControl->BoundsRect();
             POINT origin{bounds.left, bounds.top};
             ClientToScreen(measured, &origin);
             rect = {origin.x, origin.y, origin.x + bounds.right - bounds.left, origin.y + bounds.bottom - bounds.top};
-            dc = GetDC(measured);
+            WindowDc dc(measured);
             RECT clip{};
-            GetClipBox(dc, &clip);
+            GetClipBox(dc.get(), &clip);
             IntersectRect(&visible, &clip, &bounds);
             OffsetRect(&visible, -bounds.left, -bounds.top);
         }
-        ReleaseDC(measured, dc);
     } else if (Wnd) {
         ownerWnd = GetTopParentWindow(Wnd);
         GetWindowRect(Wnd, &rect);
-        HDC dc = GetWindowDC(Wnd);
-        GetClipBox(dc, &visible);
-        ReleaseDC(Wnd, dc);
+        WindowFrameDc dc(Wnd);
+        GetClipBox(dc.get(), &visible);
     } else {
         return;
     }

@@ -52,10 +52,11 @@ using UniqueMenu = UniqueHandleT<MenuTraits>;
 using UniqueImageList = UniqueHandleT<ImageListTraits>;
 using UniqueDc = UniqueHandleT<DcTraits>;
 
-// GetDC of a window (null: the screen); ReleaseDC.
+// GetDC of a window (null: the screen), or GetDCEx with flags; ReleaseDC.
 class WindowDc {
 public:
     explicit WindowDc(HWND window = nullptr) : window_(window), dc_(GetDC(window)) {}
+    WindowDc(HWND window, DWORD flags) : window_(window), dc_(GetDCEx(window, nullptr, flags)) {}
     ~WindowDc() {
         if (dc_) ReleaseDC(window_, dc_);
     }
