@@ -1,0 +1,237 @@
+// The border window of a shown skinned form through the minimize, restore
+// and translucent-moving animations: real runs on the threaded timers
+// (TacMinTimer, TacMoveTimer), the alphas read from what the border window
+// hands to UpdateLayeredWindow through the replaced entry table, the steps
+// ending and the form given back as it was.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "imaging/WindowAnimation.h"
+#include "skin/library/FormAnimations.h"
+#include "skin/library/FormTimers.h"
+#include "skin/library/sCommonData.h"
+#include "skin/library/sSkinManager.h"
+#include "skin/library/sSkinProvider.h"
+#include "skin/library/sStyleSimply.h"
+#include "tests/skin/ProviderFixture.h"
+#include "tests/skin/SnapshotSupport.h"
+#include "tests/support/Pump.h"
+
+namespace {
+
+using snaptest::LayeredSpy;
+
+bool Layered(HWND wnd) { return (GetWindowLongW(wnd, GWL_EXSTYLE) & WS_EX_LAYERED) != 0; }
+
+// The values in order, each run of repeats kept once.
+std::vector<int> Steps(const std::vector<int>& values) {
+    std::vector<int> out;
+    for (int v : values)
+        if (out.empty() || out.back() != v) out.push_back(v);
+    return out;
+}
+
+class BorderWindowSteps : public provtest::ProviderTest {
+protected:
+    void SetUp() override {
+        ProviderTest::SetUp();
+        TacAnimEffects* effects = manager->AnimEffects();
+        saved = {effects->Minimizing()->Active(),        effects->Minimizing()->Time(),
+                 effects->BlendOnMoving()->Active(),     effects->BlendOnMoving()->Time(),
+                 effects->BlendOnMoving()->BlendValue(), effects->FormHide()->Active()};
+        // No hide animation when the form goes.
+        effects->FormHide()->SetActive(false);
+        savedShadow = manager->FormShadowSize;
+        manager->FormShadowSize = RECT{6, 5, 7, 8};
+        // Loading the skin locked the skinned forms for a skin-change
+        // animation that never runs here.
+        AnimationInProgress = false;
+
+        form = provtest::MakeForm(bsSizeable, 300, 200);
+        provider = new TsSkinProvider(form.get());  // the form owns it
+        SetWindowPos(form->Handle(), nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        provider->UpdateBorderForm(true);
+        ASSERT_TRUE(provider->BorderForm);
+        border = provider->BorderForm.get();
+        provider->FCommonData->BGChanged = true;
+        provider->PaintFrameCache();
+        border->UpdateExBordersPos(true, 255);
+        ASSERT_TRUE(border->AForm);
+        ASSERT_TRUE(IsWindowVisible(border->AForm->Handle()));
+    }
+    void TearDown() override {
+        provider = nullptr;
+        form.reset();
+        TacAnimEffects* effects = manager->AnimEffects();
+        effects->Minimizing()->SetActive(saved.minActive);
+        effects->Minimizing()->SetTime(saved.minTime);
+        effects->BlendOnMoving()->SetActive(saved.moveActive);
+        effects->BlendOnMoving()->SetTime(saved.moveTime);
+        effects->BlendOnMoving()->SetBlendValue(saved.blendValue);
+        effects->FormHide()->SetActive(saved.hideActive);
+        manager->FormShadowSize = savedShadow;
+    }
+    TBitmap* Cache() { return provider->FCommonData->FCacheBmp.get(); }
+
+    struct Saved {
+        bool minActive;
+        WORD minTime;
+        bool moveActive;
+        WORD moveTime;
+        BYTE blendValue;
+        bool hideActive;
+    } saved{};
+    RECT savedShadow{};
+    provtest::FormPtr form;
+    TsSkinProvider* provider = nullptr;
+    TacBorderForm* border = nullptr;
+};
+
+// Minimizing with a border window animates the border window itself: the
+// frame cache shrinks toward the taskbar at falling alphas (255 less 85 a
+// step for four 15 ms steps), and at the end the border window goes and the
+// form is no longer layered. Restoring makes a new border window that grows
+// back at rising alphas and ends showing the snapshot and the frame at the
+// full alpha.
+TEST_F(BorderWindowSteps, MinimizeAndRestoreRunOnTheBorderWindow) {
+    manager->AnimEffects()->Minimizing()->SetActive(true);
+    manager->AnimEffects()->Minimizing()->SetTime(60);
+    LayeredSpy spy;
+    const HWND first = border->AForm->Handle();
+
+    StartMinimizeAnimation(provider);
+    auto* timer = dynamic_cast<TacMinTimer*>(provider->FormTimer.get());
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timer->AnimForm, border->AForm.get());
+    EXPECT_EQ(timer->CoverWindow.get(), nullptr);
+    EXPECT_EQ(timer->StepCount, 4);
+    // The snapshot is the frame cache as it was.
+    ASSERT_TRUE(timer->SavedImage);
+    ASSERT_EQ(timer->SavedImage->Width(), Cache()->Width());
+    ASSERT_EQ(timer->SavedImage->Height(), Cache()->Height());
+    EXPECT_EQ(snaptest::PixelAt(timer->SavedImage.get(), 20, 20), snaptest::PixelAt(Cache(), 20, 20));
+    EXPECT_TRUE(Layered(form->Handle()));  // hidden behind alpha 0 meanwhile
+
+    spy.Calls().clear();
+    ASSERT_TRUE(PumpUntil([&] { return (provider->FormState & kfsMinimizing) == 0; }, 5000));
+    EXPECT_FALSE(timer->Enabled());
+    EXPECT_TRUE(timer->Minimized);
+    EXPECT_EQ(timer->CurrentAlpha, 0);
+    EXPECT_EQ(spy.Alphas(first), (std::vector<int>{170, 85}));
+    EXPECT_FALSE(border->AForm);
+    EXPECT_FALSE(IsWindow(first));
+    EXPECT_FALSE(border->ExBorderShowing);
+    EXPECT_FALSE(Layered(form->Handle()));
+    EXPECT_FALSE(AnimationInProgress);
+
+    spy.Calls().clear();
+    ASSERT_TRUE(provider->StartRestoreAnimation());
+    ASSERT_TRUE(border->AForm);
+    const HWND second = border->AForm->Handle();
+    EXPECT_EQ(timer->AnimForm, border->AForm.get());
+    ASSERT_TRUE(PumpUntil([&] { return (provider->FormState & kfsRestoring) == 0; }, 5000));
+    EXPECT_FALSE(timer->Enabled());
+    EXPECT_FALSE(timer->Minimized);
+    EXPECT_EQ(timer->CurrentAlpha, 255);
+    EXPECT_FALSE(provider->fAnimating);
+    // Made at alpha 0, the growing steps, then the snapshot and the frame
+    // at the form's own alpha.
+    const std::vector<int> alphas = spy.Alphas(second);
+    EXPECT_EQ(Steps(alphas), (std::vector<int>{0, 85, 170, 255}));
+    ASSERT_FALSE(alphas.empty());
+    EXPECT_EQ(alphas.back(), 255);
+    EXPECT_EQ(spy.Calls().back().wnd, second);
+    EXPECT_EQ(spy.Calls().back().Pixel(20, 20), snaptest::PixelAt(Cache(), 20, 20));
+    EXPECT_EQ(border->AForm.get() ? border->AForm->Handle() : nullptr, second);
+    EXPECT_TRUE(IsWindowVisible(second));
+    EXPECT_EQ(timer->AnimForm, nullptr);
+    EXPECT_FALSE(border->ExBorderShowing);
+    EXPECT_FALSE(Layered(form->Handle()));
+    EXPECT_FALSE(AnimationInProgress);
+}
+
+// The screen point of the border window's caption, halfway across.
+POINT CaptionPoint(TacBorderForm* border) {
+    RECT box{};
+    GetWindowRect(border->AForm->Handle(), &box);
+    const RECT shadow = border->ShadowSize();
+    return POINT{(box.left + box.right) / 2, box.top + shadow.top + border->CaptionHeight(true) / 2};
+}
+
+// Ends the system's move loop once the border window was handed alpha 0
+// (or after five seconds): the loop ends at a left-button release.
+struct MoveLoopEnd {
+    HWND wnd = nullptr;
+    DWORD started = 0;
+    bool ended = false;
+    bool sawZero = false;
+};
+MoveLoopEnd* moveLoop = nullptr;
+
+void CALLBACK EndMoveLoop(HWND, UINT, UINT_PTR id, DWORD) {
+    if (!moveLoop || moveLoop->ended) return;
+    bool zero = false;
+    for (const snaptest::LayeredCall& call : LayeredSpy::Calls())
+        zero = zero || (call.wnd == moveLoop->wnd && call.blend.SourceConstantAlpha == 0);
+    if (!zero && GetTickCount() - moveLoop->started < 5000) return;
+    moveLoop->ended = true;
+    moveLoop->sawZero = zero;
+    KillTimer(nullptr, id);
+    PostMessageW(moveLoop->wnd, WM_LBUTTONUP, 0, 0);
+}
+
+// A press on the border window's caption starts translucent moving: the
+// form turns layered and clear, and while the system's move loop runs the
+// move timer hands the border window the frame cache at 255, 204, 153, 102,
+// 51 and then 0 (target 0 over 60 ms: 51 a 12 ms tick); the release ends
+// it with the frame at the full alpha, no timer, and the form neither
+// layered nor moved.
+TEST_F(BorderWindowSteps, MoveBlendingFadesTheBorderWindow) {
+    TacBlendOnMoving* blending = manager->AnimEffects()->BlendOnMoving();
+    blending->SetActive(true);
+    blending->SetBlendValue(0);
+    blending->SetTime(60);
+    ASSERT_TRUE(border->MovesWithBlending());
+    RECT before{};
+    GetWindowRect(form->Handle(), &before);
+    const HWND wnd = border->AForm->Handle();
+    const POINT at = CaptionPoint(border);
+    {
+        TMessage probe{WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y), 0};
+        ASSERT_EQ(border->Ex_WMNCHitTest(probe), HTCAPTION);
+    }
+
+    LayeredSpy spy;
+    MoveLoopEnd end{wnd, GetTickCount()};
+    moveLoop = &end;
+    const UINT_PTR watch = SetTimer(nullptr, 0, 10, &EndMoveLoop);
+    ASSERT_NE(watch, 0u);
+    SendMessageW(wnd, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(at.x, at.y));
+    moveLoop = nullptr;
+    if (!end.ended) KillTimer(nullptr, watch);
+
+    EXPECT_TRUE(end.sawZero) << "the loop was ended by the time limit";
+    // Shown at full alpha before the loop, the timer's steps down to the
+    // target (held there until the release), the frame given back at full
+    // alpha.
+    const std::vector<int> alphas = spy.Alphas(wnd);
+    EXPECT_EQ(Steps(alphas), (std::vector<int>{255, 204, 153, 102, 51, 0, 255}));
+    EXPECT_EQ(spy.Calls().back().Pixel(20, 20), snaptest::PixelAt(Cache(), 20, 20));
+    EXPECT_EQ(provider->FormState & kfsBlendMoving, 0u);
+    EXPECT_EQ(provider->FormTimer.get(), nullptr);
+    EXPECT_FALSE(Layered(form->Handle()));
+    EXPECT_FALSE(border->ExBorderShowing);
+    EXPECT_TRUE(IsWindowVisible(wnd));
+    RECT after{};
+    GetWindowRect(form->Handle(), &after);
+    EXPECT_TRUE(EqualRect(&before, &after));
+    EXPECT_FALSE(AnimationInProgress);
+}
+
+}  // namespace
