@@ -36,6 +36,20 @@ std::vector<int> Steps(const std::vector<int>& values) {
     return out;
 }
 
+// The pixels of a handed image that are not fully clear: the part of the
+// snapshot a step shows.
+int DrawnPixels(const snaptest::LayeredCall& call) {
+    return static_cast<int>(std::count_if(call.pixels.begin(), call.pixels.end(), [](uint32_t p) { return p != 0; }));
+}
+
+// The calls handed to that window.
+std::vector<const snaptest::LayeredCall*> CallsTo(HWND wnd) {
+    std::vector<const snaptest::LayeredCall*> out;
+    for (const snaptest::LayeredCall& call : LayeredSpy::Calls())
+        if (call.wnd == wnd) out.push_back(&call);
+    return out;
+}
+
 class BorderWindowSteps : public provtest::ProviderTest {
 protected:
     void SetUp() override {
@@ -124,6 +138,17 @@ TEST_F(BorderWindowSteps, MinimizeAndRestoreRunOnTheBorderWindow) {
     EXPECT_TRUE(timer->Minimized);
     EXPECT_EQ(timer->CurrentAlpha, 0);
     EXPECT_EQ(spy.Alphas(first), (std::vector<int>{170, 85}));
+    // Each step shows the snapshot smaller, in the middle of a clear image
+    // of the border window's size.
+    {
+        const auto steps = CallsTo(first);
+        ASSERT_EQ(steps.size(), 2u);
+        const int whole = Cache()->Width() * Cache()->Height();
+        EXPECT_LT(DrawnPixels(*steps[0]), whole);
+        EXPECT_LT(DrawnPixels(*steps[1]), DrawnPixels(*steps[0]));
+        EXPECT_GT(DrawnPixels(*steps[1]), 0);
+        for (const snaptest::LayeredCall* step : steps) EXPECT_EQ(step->Pixel(0, 0), 0u);
+    }
     EXPECT_FALSE(border->AForm);
     EXPECT_FALSE(IsWindow(first));
     EXPECT_FALSE(border->ExBorderShowing);
@@ -144,6 +169,16 @@ TEST_F(BorderWindowSteps, MinimizeAndRestoreRunOnTheBorderWindow) {
     // at the form's own alpha.
     const std::vector<int> alphas = spy.Alphas(second);
     EXPECT_EQ(Steps(alphas), (std::vector<int>{0, 85, 170, 255}));
+    // The growing steps show the snapshot larger each time.
+    {
+        std::vector<int> drawn;
+        for (const snaptest::LayeredCall* call : CallsTo(second))
+            if (call->blend.SourceConstantAlpha == 85 || call->blend.SourceConstantAlpha == 170)
+                drawn.push_back(DrawnPixels(*call));
+        ASSERT_EQ(drawn.size(), 2u);
+        EXPECT_GT(drawn[0], 0);
+        EXPECT_GT(drawn[1], drawn[0]);
+    }
     ASSERT_FALSE(alphas.empty());
     EXPECT_EQ(alphas.back(), 255);
     EXPECT_EQ(spy.Calls().back().wnd, second);
