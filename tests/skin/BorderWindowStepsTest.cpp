@@ -2,7 +2,8 @@
 // and translucent-moving animations: real runs on the threaded timers
 // (TacMinTimer, TacMoveTimer), the alphas read from what the border window
 // hands to UpdateLayeredWindow through the replaced entry table, the steps
-// ending and the form given back as it was.
+// ending and the form given back as it was; and translucent moving of a
+// form without border window, read from SetLayeredWindowAttributes.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "imaging/WindowAnimation.h"
 #include "skin/library/FormAnimations.h"
 #include "skin/library/FormTimers.h"
+#include "skin/library/FrameGeometry.h"
 #include "skin/library/sCommonData.h"
 #include "skin/library/sSkinManager.h"
 #include "skin/library/sSkinProvider.h"
@@ -21,6 +23,7 @@
 #include "tests/skin/ProviderFixture.h"
 #include "tests/skin/SnapshotSupport.h"
 #include "tests/support/Pump.h"
+#include "toolkit/graphics/LayeredWindows.h"
 
 namespace {
 
@@ -199,7 +202,36 @@ POINT CaptionPoint(TacBorderForm* border) {
     return POINT{(box.left + box.right) / 2, box.top + shadow.top + border->CaptionHeight(true) / 2};
 }
 
-// Ends the system's move loop once the border window was handed alpha 0
+// The constant alphas handed to SetLayeredWindowAttributes, per window.
+struct AttributeCall {
+    HWND wnd;
+    int alpha;
+};
+std::vector<AttributeCall>& AttributeCalls() {
+    static std::vector<AttributeCall> calls;
+    return calls;
+}
+BOOL WINAPI RecordAttributes(HWND wnd, COLORREF, BYTE alpha, DWORD flags) {
+    if (flags & LWA_ALPHA) AttributeCalls().push_back({wnd, alpha});
+    return TRUE;
+}
+std::vector<int> AttributeAlphas(HWND wnd) {
+    std::vector<int> out;
+    for (const AttributeCall& call : AttributeCalls())
+        if (call.wnd == wnd) out.push_back(call.alpha);
+    return out;
+}
+
+// Whether the window was handed alpha 0 by either entry.
+bool HandedZero(HWND wnd) {
+    for (const snaptest::LayeredCall& call : LayeredSpy::Calls())
+        if (call.wnd == wnd && call.blend.SourceConstantAlpha == 0) return true;
+    for (const AttributeCall& call : AttributeCalls())
+        if (call.wnd == wnd && call.alpha == 0) return true;
+    return false;
+}
+
+// Ends the system's move loop once the moved window was handed alpha 0
 // (or after five seconds): the loop ends at a left-button release.
 struct MoveLoopEnd {
     HWND wnd = nullptr;
@@ -211,15 +243,44 @@ MoveLoopEnd* moveLoop = nullptr;
 
 void CALLBACK EndMoveLoop(HWND, UINT, UINT_PTR id, DWORD) {
     if (!moveLoop || moveLoop->ended) return;
-    bool zero = false;
-    for (const snaptest::LayeredCall& call : LayeredSpy::Calls())
-        zero = zero || (call.wnd == moveLoop->wnd && call.blend.SourceConstantAlpha == 0);
+    const bool zero = HandedZero(moveLoop->wnd);
     if (!zero && GetTickCount() - moveLoop->started < 5000) return;
     moveLoop->ended = true;
     moveLoop->sawZero = zero;
     KillTimer(nullptr, id);
     PostMessageW(moveLoop->wnd, WM_LBUTTONUP, 0, 0);
 }
+
+// Sends the press to Target and returns once the move loop it starts has
+// ended; true when the loop was ended after Watched was handed alpha 0.
+bool PressAndMove(HWND Target, HWND Watched, POINT At) {
+    MoveLoopEnd end{Watched, GetTickCount()};
+    moveLoop = &end;
+    const UINT_PTR watch = SetTimer(nullptr, 0, 10, &EndMoveLoop);
+    if (!watch) return false;
+    SendMessageW(Target, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(At.x, At.y));
+    moveLoop = nullptr;
+    if (!end.ended) KillTimer(nullptr, watch);
+    return end.sawZero;
+}
+
+// Full-window dragging on while the scope lives (the provider moves
+// translucently only then), put back after it.
+class FullDragScope {
+public:
+    FullDragScope() {
+        SystemParametersInfoW(SPI_GETDRAGFULLWINDOWS, 0, &was_, 0);
+        if (!was_) SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, TRUE, nullptr, 0);
+    }
+    ~FullDragScope() {
+        if (!was_) SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, FALSE, nullptr, 0);
+    }
+    FullDragScope(const FullDragScope&) = delete;
+    FullDragScope& operator=(const FullDragScope&) = delete;
+
+private:
+    BOOL was_ = FALSE;
+};
 
 // A press on the border window's caption starts translucent moving: the
 // form turns layered and clear, and while the system's move loop runs the
@@ -243,15 +304,7 @@ TEST_F(BorderWindowSteps, MoveBlendingFadesTheBorderWindow) {
     }
 
     LayeredSpy spy;
-    MoveLoopEnd end{wnd, GetTickCount()};
-    moveLoop = &end;
-    const UINT_PTR watch = SetTimer(nullptr, 0, 10, &EndMoveLoop);
-    ASSERT_NE(watch, 0u);
-    SendMessageW(wnd, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(at.x, at.y));
-    moveLoop = nullptr;
-    if (!end.ended) KillTimer(nullptr, watch);
-
-    EXPECT_TRUE(end.sawZero) << "the loop was ended by the time limit";
+    EXPECT_TRUE(PressAndMove(wnd, wnd, at)) << "the loop was ended by the time limit";
     // Shown at full alpha before the loop, the timer's steps down to the
     // target (held there until the release), the frame given back at full
     // alpha.
@@ -265,6 +318,40 @@ TEST_F(BorderWindowSteps, MoveBlendingFadesTheBorderWindow) {
     EXPECT_TRUE(IsWindowVisible(wnd));
     RECT after{};
     GetWindowRect(form->Handle(), &after);
+    EXPECT_TRUE(EqualRect(&before, &after));
+    EXPECT_FALSE(AnimationInProgress);
+}
+
+// Without a border window the form itself fades: it is made layered at
+// its full alpha, and the move timer hands SetLayeredWindowAttributes 255,
+// 204, 153, 102, 51 and then 0 while the system's move loop runs; at the
+// release the form is no longer layered, the timer is gone and the form is
+// where it was.
+TEST_F(BorderWindowSteps, MoveBlendingWithoutBorderWindowFadesTheForm) {
+    FullDragScope fullDrag;
+    provider->UpdateBorderForm(false);
+    ASSERT_FALSE(provider->BorderForm);
+    TacBlendOnMoving* blending = manager->AnimEffects()->BlendOnMoving();
+    blending->SetActive(true);
+    blending->SetBlendValue(0);
+    blending->SetTime(60);
+    const HWND wnd = form->Handle();
+    RECT before{};
+    GetWindowRect(wnd, &before);
+    const POINT at{(before.left + before.right) / 2,
+                   before.top + SysBorderHeight(wnd, nullptr, true) + provider->CaptionHeight(true) / 2};
+    ASSERT_EQ(SendMessageW(wnd, WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y)), HTCAPTION);
+
+    LayeredSpy spy;
+    LayeredWindowEntries().SetLayeredWindowAttributes = &RecordAttributes;
+    AttributeCalls().clear();
+    EXPECT_TRUE(PressAndMove(wnd, wnd, at)) << "the loop was ended by the time limit";
+    EXPECT_EQ(Steps(AttributeAlphas(wnd)), (std::vector<int>{255, 204, 153, 102, 51, 0}));
+    EXPECT_EQ(provider->FormState & kfsBlendMoving, 0u);
+    EXPECT_EQ(provider->FormTimer.get(), nullptr);
+    EXPECT_FALSE(Layered(wnd));
+    RECT after{};
+    GetWindowRect(wnd, &after);
     EXPECT_TRUE(EqualRect(&before, &after));
     EXPECT_FALSE(AnimationInProgress);
 }
