@@ -236,6 +236,8 @@ bool HandedZero(HWND wnd) {
 struct MoveLoopEnd {
     HWND wnd = nullptr;
     DWORD started = 0;
+    // Moved by this much just before the release, as the loop moves it.
+    POINT shift{};
     bool ended = false;
     bool sawZero = false;
 };
@@ -248,13 +250,20 @@ void CALLBACK EndMoveLoop(HWND, UINT, UINT_PTR id, DWORD) {
     moveLoop->ended = true;
     moveLoop->sawZero = zero;
     KillTimer(nullptr, id);
+    if (moveLoop->shift.x || moveLoop->shift.y) {
+        RECT r{};
+        GetWindowRect(moveLoop->wnd, &r);
+        SetWindowPos(moveLoop->wnd, nullptr, r.left + moveLoop->shift.x, r.top + moveLoop->shift.y, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     PostMessageW(moveLoop->wnd, WM_LBUTTONUP, 0, 0);
 }
 
 // Sends the press to Target and returns once the move loop it starts has
-// ended; true when the loop was ended after Watched was handed alpha 0.
-bool PressAndMove(HWND Target, HWND Watched, POINT At) {
-    MoveLoopEnd end{Watched, GetTickCount()};
+// ended, Watched moved by Shift before the release; true when the loop was
+// ended after Watched was handed alpha 0.
+bool PressAndMove(HWND Target, HWND Watched, POINT At, POINT Shift = {}) {
+    MoveLoopEnd end{Watched, GetTickCount(), Shift};
     moveLoop = &end;
     const UINT_PTR watch = SetTimer(nullptr, 0, 10, &EndMoveLoop);
     if (!watch) return false;
@@ -286,8 +295,8 @@ private:
 // form turns layered and clear, and while the system's move loop runs the
 // move timer hands the border window the frame cache at 255, 204, 153, 102,
 // 51 and then 0 (target 0 over 60 ms: 51 a 12 ms tick); the release ends
-// it with the frame at the full alpha, no timer, and the form neither
-// layered nor moved.
+// it with the frame at the full alpha and no timer, the form not layered
+// and moved as the border window moved.
 TEST_F(BorderWindowSteps, MoveBlendingFadesTheBorderWindow) {
     TacBlendOnMoving* blending = manager->AnimEffects()->BlendOnMoving();
     blending->SetActive(true);
@@ -304,7 +313,7 @@ TEST_F(BorderWindowSteps, MoveBlendingFadesTheBorderWindow) {
     }
 
     LayeredSpy spy;
-    EXPECT_TRUE(PressAndMove(wnd, wnd, at)) << "the loop was ended by the time limit";
+    EXPECT_TRUE(PressAndMove(wnd, wnd, at, POINT{30, 20})) << "the loop was ended by the time limit";
     // Shown at full alpha before the loop, the timer's steps down to the
     // target (held there until the release), the frame given back at full
     // alpha.
@@ -316,9 +325,12 @@ TEST_F(BorderWindowSteps, MoveBlendingFadesTheBorderWindow) {
     EXPECT_FALSE(Layered(form->Handle()));
     EXPECT_FALSE(border->ExBorderShowing);
     EXPECT_TRUE(IsWindowVisible(wnd));
+    // The form follows the border window's move.
     RECT after{};
     GetWindowRect(form->Handle(), &after);
-    EXPECT_TRUE(EqualRect(&before, &after));
+    OffsetRect(&before, 30, 20);
+    EXPECT_TRUE(EqualRect(&before, &after))
+        << after.left << "," << after.top << " for " << before.left << "," << before.top;
     EXPECT_FALSE(AnimationInProgress);
 }
 
