@@ -53,6 +53,26 @@ std::vector<const snaptest::LayeredCall*> CallsTo(HWND wnd) {
     return out;
 }
 
+// The constant alphas handed to SetLayeredWindowAttributes, per window.
+struct AttributeCall {
+    HWND wnd;
+    int alpha;
+};
+std::vector<AttributeCall>& AttributeCalls() {
+    static std::vector<AttributeCall> calls;
+    return calls;
+}
+BOOL WINAPI RecordAttributes(HWND wnd, COLORREF, BYTE alpha, DWORD flags) {
+    if (flags & LWA_ALPHA) AttributeCalls().push_back({wnd, alpha});
+    return TRUE;
+}
+std::vector<int> AttributeAlphas(HWND wnd) {
+    std::vector<int> out;
+    for (const AttributeCall& call : AttributeCalls())
+        if (call.wnd == wnd) out.push_back(call.alpha);
+    return out;
+}
+
 class BorderWindowSteps : public provtest::ProviderTest {
 protected:
     void SetUp() override {
@@ -69,7 +89,17 @@ protected:
         // animation that never runs here.
         AnimationInProgress = false;
 
+        MakeShownForm(false, 255);
+    }
+    // A shown form with a provider, its frame cache painted and its border
+    // window shown.
+    void MakeShownForm(bool alphaBlend, BYTE alpha) {
+        provider = nullptr;
+        border = nullptr;
+        form.reset();
         form = provtest::MakeForm(bsSizeable, 300, 200);
+        form->SetAlphaBlend(alphaBlend);
+        form->SetAlphaBlendValue(alpha);
         provider = new TsSkinProvider(form.get());  // the form owns it
         SetWindowPos(form->Handle(), nullptr, 0, 0, 0, 0,
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
@@ -111,87 +141,112 @@ protected:
 };
 
 // Minimizing with a border window animates the border window itself: the
-// frame cache shrinks toward the taskbar at falling alphas (255 less 85 a
-// step for four 15 ms steps), and at the end the border window goes and the
-// form is no longer layered. Restoring makes a new border window that grows
-// back at rising alphas and ends showing the snapshot and the frame at the
-// full alpha.
+// frame cache shrinks toward the taskbar at falling alphas (the form's own
+// alpha less a third of it a step for four 15 ms steps), and at the end the
+// border window goes and the form is no longer layered. Restoring makes a
+// new border window that grows back at rising alphas and ends showing the
+// snapshot and the frame at the form's own alpha, which the form gets back.
 TEST_F(BorderWindowSteps, MinimizeAndRestoreRunOnTheBorderWindow) {
+    struct Row {
+        const char* name;
+        bool alphaBlend;
+        BYTE alpha;
+        std::vector<int> minimizing, restoring;
+    } const rows[] = {
+        {"opaque form", false, 255, {170, 85}, {0, 85, 170, 255}},
+        {"form blended at 200", true, 200, {133, 66}, {0, 67, 134, 200}},
+    };
     manager->AnimEffects()->Minimizing()->SetActive(true);
     manager->AnimEffects()->Minimizing()->SetTime(60);
-    LayeredSpy spy;
-    const HWND first = border->AForm->Handle();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        MakeShownForm(row.alphaBlend, row.alpha);
+        LayeredSpy spy;
+        LayeredWindowEntries().SetLayeredWindowAttributes = &RecordAttributes;
+        AttributeCalls().clear();
+        const HWND first = border->AForm->Handle();
 
-    StartMinimizeAnimation(provider);
-    auto* timer = dynamic_cast<TacMinTimer*>(provider->FormTimer.get());
-    ASSERT_NE(timer, nullptr);
-    EXPECT_EQ(timer->AnimForm, border->AForm.get());
-    EXPECT_EQ(timer->CoverWindow.get(), nullptr);
-    EXPECT_EQ(timer->StepCount, 4);
-    // The snapshot is the frame cache as it was.
-    ASSERT_TRUE(timer->SavedImage);
-    ASSERT_EQ(timer->SavedImage->Width(), Cache()->Width());
-    ASSERT_EQ(timer->SavedImage->Height(), Cache()->Height());
-    EXPECT_EQ(snaptest::PixelAt(timer->SavedImage.get(), 20, 20), snaptest::PixelAt(Cache(), 20, 20));
-    EXPECT_TRUE(Layered(form->Handle()));  // hidden behind alpha 0 meanwhile
+        StartMinimizeAnimation(provider);
+        auto* timer = dynamic_cast<TacMinTimer*>(provider->FormTimer.get());
+        ASSERT_NE(timer, nullptr);
+        EXPECT_EQ(timer->AnimForm, border->AForm.get());
+        EXPECT_EQ(timer->CoverWindow.get(), nullptr);
+        EXPECT_EQ(timer->StepCount, 4);
+        // The snapshot is the frame cache as it was.
+        ASSERT_TRUE(timer->SavedImage);
+        ASSERT_EQ(timer->SavedImage->Width(), Cache()->Width());
+        ASSERT_EQ(timer->SavedImage->Height(), Cache()->Height());
+        EXPECT_EQ(snaptest::PixelAt(timer->SavedImage.get(), 20, 20), snaptest::PixelAt(Cache(), 20, 20));
+        // The form hides behind alpha 0 meanwhile.
+        EXPECT_TRUE(Layered(form->Handle()));
+        EXPECT_EQ(AttributeAlphas(form->Handle()), (std::vector<int>{0}));
 
-    spy.Calls().clear();
-    ASSERT_TRUE(PumpUntil([&] { return (provider->FormState & kfsMinimizing) == 0; }, 5000));
-    EXPECT_FALSE(timer->Enabled());
-    EXPECT_TRUE(timer->Minimized);
-    EXPECT_EQ(timer->CurrentAlpha, 0);
-    EXPECT_EQ(spy.Alphas(first), (std::vector<int>{170, 85}));
-    // Each step shows the snapshot smaller, in the middle of a clear image
-    // of the border window's size.
-    {
-        const auto steps = CallsTo(first);
-        ASSERT_EQ(steps.size(), 2u);
-        const int whole = Cache()->Width() * Cache()->Height();
-        EXPECT_LT(DrawnPixels(*steps[0]), whole);
-        EXPECT_LT(DrawnPixels(*steps[1]), DrawnPixels(*steps[0]));
-        EXPECT_GT(DrawnPixels(*steps[1]), 0);
-        for (const snaptest::LayeredCall* step : steps) EXPECT_EQ(step->Pixel(0, 0), 0u);
+        spy.Calls().clear();
+        ASSERT_TRUE(PumpUntil([&] { return (provider->FormState & kfsMinimizing) == 0; }, 5000));
+        EXPECT_FALSE(timer->Enabled());
+        EXPECT_TRUE(timer->Minimized);
+        EXPECT_EQ(timer->CurrentAlpha, 0);
+        EXPECT_EQ(spy.Alphas(first), row.minimizing);
+        // Each step shows the snapshot smaller, in the middle of a clear
+        // image of the border window's size.
+        {
+            const auto steps = CallsTo(first);
+            ASSERT_EQ(steps.size(), 2u);
+            const int whole = Cache()->Width() * Cache()->Height();
+            EXPECT_LT(DrawnPixels(*steps[0]), whole);
+            EXPECT_LT(DrawnPixels(*steps[1]), DrawnPixels(*steps[0]));
+            EXPECT_GT(DrawnPixels(*steps[1]), 0);
+            for (const snaptest::LayeredCall* step : steps) EXPECT_EQ(step->Pixel(0, 0), 0u);
+        }
+        EXPECT_FALSE(border->AForm);
+        EXPECT_FALSE(IsWindow(first));
+        EXPECT_FALSE(border->ExBorderShowing);
+        EXPECT_FALSE(Layered(form->Handle()));
+        EXPECT_FALSE(AnimationInProgress);
+
+        spy.Calls().clear();
+        AttributeCalls().clear();
+        ASSERT_TRUE(provider->StartRestoreAnimation());
+        ASSERT_TRUE(border->AForm);
+        const HWND second = border->AForm->Handle();
+        EXPECT_EQ(timer->AnimForm, border->AForm.get());
+        ASSERT_TRUE(PumpUntil([&] { return (provider->FormState & kfsRestoring) == 0; }, 5000));
+        EXPECT_FALSE(timer->Enabled());
+        EXPECT_FALSE(timer->Minimized);
+        EXPECT_GE(timer->CurrentAlpha, row.alpha);
+        EXPECT_FALSE(provider->fAnimating);
+        // Made at alpha 0, the growing steps, then the snapshot and the
+        // frame at the form's own alpha.
+        const std::vector<int> alphas = spy.Alphas(second);
+        EXPECT_EQ(Steps(alphas), row.restoring);
+        // The growing steps show the snapshot larger each time.
+        {
+            std::vector<int> drawn;
+            for (const snaptest::LayeredCall* call : CallsTo(second))
+                if (call->blend.SourceConstantAlpha == row.restoring[1] ||
+                    call->blend.SourceConstantAlpha == row.restoring[2])
+                    drawn.push_back(DrawnPixels(*call));
+            ASSERT_EQ(drawn.size(), 2u);
+            EXPECT_GT(drawn[0], 0);
+            EXPECT_GT(drawn[1], drawn[0]);
+        }
+        ASSERT_FALSE(alphas.empty());
+        EXPECT_EQ(alphas.back(), row.alpha);
+        EXPECT_EQ(spy.Calls().back().wnd, second);
+        EXPECT_EQ(spy.Calls().back().Pixel(20, 20), snaptest::PixelAt(Cache(), 20, 20));
+        EXPECT_EQ(border->AForm.get() ? border->AForm->Handle() : nullptr, second);
+        EXPECT_TRUE(IsWindowVisible(second));
+        EXPECT_EQ(timer->AnimForm, nullptr);
+        EXPECT_FALSE(border->ExBorderShowing);
+        // Hidden at 0 while restoring; a blended form gets its alpha back,
+        // an opaque one is layered no more.
+        EXPECT_EQ(Layered(form->Handle()), row.alphaBlend);
+        const std::vector<int> formAlphas = AttributeAlphas(form->Handle());
+        ASSERT_FALSE(formAlphas.empty());
+        EXPECT_EQ(formAlphas.front(), 0);
+        EXPECT_EQ(formAlphas.back(), row.alphaBlend ? row.alpha : 0);
+        EXPECT_FALSE(AnimationInProgress);
     }
-    EXPECT_FALSE(border->AForm);
-    EXPECT_FALSE(IsWindow(first));
-    EXPECT_FALSE(border->ExBorderShowing);
-    EXPECT_FALSE(Layered(form->Handle()));
-    EXPECT_FALSE(AnimationInProgress);
-
-    spy.Calls().clear();
-    ASSERT_TRUE(provider->StartRestoreAnimation());
-    ASSERT_TRUE(border->AForm);
-    const HWND second = border->AForm->Handle();
-    EXPECT_EQ(timer->AnimForm, border->AForm.get());
-    ASSERT_TRUE(PumpUntil([&] { return (provider->FormState & kfsRestoring) == 0; }, 5000));
-    EXPECT_FALSE(timer->Enabled());
-    EXPECT_FALSE(timer->Minimized);
-    EXPECT_EQ(timer->CurrentAlpha, 255);
-    EXPECT_FALSE(provider->fAnimating);
-    // Made at alpha 0, the growing steps, then the snapshot and the frame
-    // at the form's own alpha.
-    const std::vector<int> alphas = spy.Alphas(second);
-    EXPECT_EQ(Steps(alphas), (std::vector<int>{0, 85, 170, 255}));
-    // The growing steps show the snapshot larger each time.
-    {
-        std::vector<int> drawn;
-        for (const snaptest::LayeredCall* call : CallsTo(second))
-            if (call->blend.SourceConstantAlpha == 85 || call->blend.SourceConstantAlpha == 170)
-                drawn.push_back(DrawnPixels(*call));
-        ASSERT_EQ(drawn.size(), 2u);
-        EXPECT_GT(drawn[0], 0);
-        EXPECT_GT(drawn[1], drawn[0]);
-    }
-    ASSERT_FALSE(alphas.empty());
-    EXPECT_EQ(alphas.back(), 255);
-    EXPECT_EQ(spy.Calls().back().wnd, second);
-    EXPECT_EQ(spy.Calls().back().Pixel(20, 20), snaptest::PixelAt(Cache(), 20, 20));
-    EXPECT_EQ(border->AForm.get() ? border->AForm->Handle() : nullptr, second);
-    EXPECT_TRUE(IsWindowVisible(second));
-    EXPECT_EQ(timer->AnimForm, nullptr);
-    EXPECT_FALSE(border->ExBorderShowing);
-    EXPECT_FALSE(Layered(form->Handle()));
-    EXPECT_FALSE(AnimationInProgress);
 }
 
 // The screen point of the border window's caption, halfway across.
@@ -200,26 +255,6 @@ POINT CaptionPoint(TacBorderForm* border) {
     GetWindowRect(border->AForm->Handle(), &box);
     const RECT shadow = border->ShadowSize();
     return POINT{(box.left + box.right) / 2, box.top + shadow.top + border->CaptionHeight(true) / 2};
-}
-
-// The constant alphas handed to SetLayeredWindowAttributes, per window.
-struct AttributeCall {
-    HWND wnd;
-    int alpha;
-};
-std::vector<AttributeCall>& AttributeCalls() {
-    static std::vector<AttributeCall> calls;
-    return calls;
-}
-BOOL WINAPI RecordAttributes(HWND wnd, COLORREF, BYTE alpha, DWORD flags) {
-    if (flags & LWA_ALPHA) AttributeCalls().push_back({wnd, alpha});
-    return TRUE;
-}
-std::vector<int> AttributeAlphas(HWND wnd) {
-    std::vector<int> out;
-    for (const AttributeCall& call : AttributeCalls())
-        if (call.wnd == wnd) out.push_back(call.alpha);
-    return out;
 }
 
 // Whether the window was handed alpha 0 by either entry.
