@@ -328,45 +328,66 @@ private:
 
 // A press on the border window's caption starts translucent moving: the
 // form turns layered and clear, and while the system's move loop runs the
-// move timer hands the border window the frame cache at 255, 204, 153, 102,
-// 51 and then 0 (target 0 over 60 ms: 51 a 12 ms tick); the release ends
-// it with the frame at the full alpha and no timer, the form not layered
-// and moved as the border window moved.
+// move timer hands the border window the frame cache from the form's own
+// alpha down by 51 a 12 ms tick (target 0 over 60 ms) to 0; the release
+// ends it with the frame at the form's own alpha and no timer, the form
+// layered only when it is blended (at its own alpha) and moved as the
+// border window moved.
 TEST_F(BorderWindowSteps, MoveBlendingFadesTheBorderWindow) {
+    struct Row {
+        const char* name;
+        bool alphaBlend;
+        BYTE alpha;
+        std::vector<int> steps;
+    } const rows[] = {
+        {"opaque form", false, 255, {255, 204, 153, 102, 51, 0, 255}},
+        {"form blended at 200", true, 200, {200, 149, 98, 47, 0, 200}},
+    };
     TacBlendOnMoving* blending = manager->AnimEffects()->BlendOnMoving();
     blending->SetActive(true);
     blending->SetBlendValue(0);
     blending->SetTime(60);
-    ASSERT_TRUE(border->MovesWithBlending());
-    RECT before{};
-    GetWindowRect(form->Handle(), &before);
-    const HWND wnd = border->AForm->Handle();
-    const POINT at = CaptionPoint(border);
-    {
-        TMessage probe{WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y), 0};
-        ASSERT_EQ(border->Ex_WMNCHitTest(probe), HTCAPTION);
-    }
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        MakeShownForm(row.alphaBlend, row.alpha);
+        ASSERT_TRUE(border->MovesWithBlending());
+        RECT before{};
+        GetWindowRect(form->Handle(), &before);
+        const HWND wnd = border->AForm->Handle();
+        const POINT at = CaptionPoint(border);
+        {
+            TMessage probe{WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y), 0};
+            ASSERT_EQ(border->Ex_WMNCHitTest(probe), HTCAPTION);
+        }
 
-    LayeredSpy spy;
-    EXPECT_TRUE(PressAndMove(wnd, wnd, at, POINT{30, 20})) << "the loop was ended by the time limit";
-    // Shown at full alpha before the loop, the timer's steps down to the
-    // target (held there until the release), the frame given back at full
-    // alpha.
-    const std::vector<int> alphas = spy.Alphas(wnd);
-    EXPECT_EQ(Steps(alphas), (std::vector<int>{255, 204, 153, 102, 51, 0, 255}));
-    EXPECT_EQ(spy.Calls().back().Pixel(20, 20), snaptest::PixelAt(Cache(), 20, 20));
-    EXPECT_EQ(provider->FormState & kfsBlendMoving, 0u);
-    EXPECT_EQ(provider->FormTimer.get(), nullptr);
-    EXPECT_FALSE(Layered(form->Handle()));
-    EXPECT_FALSE(border->ExBorderShowing);
-    EXPECT_TRUE(IsWindowVisible(wnd));
-    // The form follows the border window's move.
-    RECT after{};
-    GetWindowRect(form->Handle(), &after);
-    OffsetRect(&before, 30, 20);
-    EXPECT_TRUE(EqualRect(&before, &after))
-        << after.left << "," << after.top << " for " << before.left << "," << before.top;
-    EXPECT_FALSE(AnimationInProgress);
+        LayeredSpy spy;
+        LayeredWindowEntries().SetLayeredWindowAttributes = &RecordAttributes;
+        AttributeCalls().clear();
+        EXPECT_TRUE(PressAndMove(wnd, wnd, at, POINT{30, 20})) << "the loop was ended by the time limit";
+        // Shown at the form's alpha before the loop, the timer's steps down
+        // to the target (held there until the release), the frame given
+        // back at the form's alpha.
+        EXPECT_EQ(Steps(spy.Alphas(wnd)), row.steps);
+        EXPECT_EQ(spy.Calls().back().wnd, wnd);
+        EXPECT_EQ(spy.Calls().back().Pixel(20, 20), snaptest::PixelAt(Cache(), 20, 20));
+        EXPECT_EQ(provider->FormState & kfsBlendMoving, 0u);
+        EXPECT_EQ(provider->FormTimer.get(), nullptr);
+        EXPECT_EQ(Layered(form->Handle()), row.alphaBlend);
+        if (row.alphaBlend) {
+            const std::vector<int> formAlphas = AttributeAlphas(form->Handle());
+            ASSERT_FALSE(formAlphas.empty());
+            EXPECT_EQ(formAlphas.back(), row.alpha);
+        }
+        EXPECT_FALSE(border->ExBorderShowing);
+        EXPECT_TRUE(IsWindowVisible(wnd));
+        // The form follows the border window's move.
+        RECT after{};
+        GetWindowRect(form->Handle(), &after);
+        OffsetRect(&before, 30, 20);
+        EXPECT_TRUE(EqualRect(&before, &after))
+            << after.left << "," << after.top << " for " << before.left << "," << before.top;
+        EXPECT_FALSE(AnimationInProgress);
+    }
 }
 
 // Without a border window the form itself fades: it is made layered at
