@@ -17,10 +17,12 @@
 #include "tests/skin/ProviderFixture.h"
 #include "tests/support/Pump.h"
 #include "toolkit/core/Application.h"
+#include "toolkit/graphics/GdiScopes.h"
 
 namespace {
 
 using provtest::FormPtr;
+using UniqueRgn = UniqueGdiObject<HRGN>;
 
 // The run-time providers DialogProviderList holds for that form.
 int ListedProviders(const TCustomForm* form) {
@@ -34,6 +36,12 @@ int OwnedSkinProviders(const TCustomForm* form) {
     int n = 0;
     for (int i = 0; i < form->ComponentCount(); ++i) n += dynamic_cast<TsSkinProvider*>(form->Components(i)) != nullptr;
     return n;
+}
+
+// GetWindowRgn's answer for the window's region.
+int RegionKind(HWND wnd) {
+    const UniqueRgn rgn(CreateRectRgn(0, 0, 0, 0));
+    return GetWindowRgn(wnd, rgn.get());
 }
 
 bool Skinned(TCustomForm* form) { return form->HandleAllocated() && SkinCommandAnswered(form->Handle(), scmIsSkinned); }
@@ -58,6 +66,8 @@ protected:
         Application->SetMainForm(savedMain);
         frame.reset();
         EXPECT_EQ(MDISkinProvider, nullptr);
+        // A test that removed the skin applies it again with no form left.
+        if (!manager->Active()) manager->SetActive(true);
         manager->AnimEffects()->FormShow()->SetActive(savedShow);
         manager->AnimEffects()->FormHide()->SetActive(savedHide);
     }
@@ -216,6 +226,49 @@ TEST_F(MDIOffer, CreationHookGivesAnMDIParentsChildrenProviders) {
     EXPECT_TRUE(DialogProviderList.empty());
     for (TForm* child : children) EXPECT_EQ(OwnedSkinProviders(child), 1);
     EXPECT_EQ(OwnedSkinProviders(frame.get()), 1);
+}
+
+// Removing the skin from forms the hook skinned: the hook goes with its
+// list, the MDI client loses its hook, and the main form and its children
+// get back WS_SYSMENU and lose their regions.
+TEST_F(MDIOffer, RemovingTheSkinGivesTheMDIFormsBack) {
+    manager->InstallHook();
+    Application->SetMainForm(frame.get());
+    frame->HandleNeeded();
+    std::vector<TForm*> children = {AddChild(L"First", false), AddChild(L"Second", false)};
+    std::vector<HWND> windows = {frame->Handle()};
+    for (TForm* child : children) {
+        child->Show();
+        windows.push_back(child->Handle());
+    }
+    for (HWND wnd : windows) ASSERT_TRUE(GetWindowLongW(wnd, GWL_STYLE) & WS_SYSMENU);
+    frame->Show();
+    ProcessMessages();
+    ASSERT_TRUE(PumpUntil([&] { return Skinned(frame.get()); }, 2000));
+    // The run-time providers start at their first hit test.
+    for (HWND wnd : windows) {
+        SendMessageW(wnd, WM_NCHITTEST, 0, 0);
+        RedrawWindow(wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    }
+    ProcessMessages();
+    ASSERT_NE(MDISkinProvider, nullptr);
+    ASSERT_TRUE(SkinCommandAnswered(frame->ClientHandle(), scmIsSkinned));
+    for (HWND wnd : windows) {
+        SCOPED_TRACE(wnd == frame->Handle() ? "main form" : "child");
+        EXPECT_FALSE(GetWindowLongW(wnd, GWL_STYLE) & WS_SYSMENU);
+    }
+    EXPECT_NE(RegionKind(frame->Handle()), ERROR);
+
+    manager->SetActive(false);
+    EXPECT_FALSE(manager->GlobalHookInstalled);
+    EXPECT_EQ(CBTHookHandle, nullptr);
+    EXPECT_TRUE(DialogProviderList.empty());
+    EXPECT_FALSE(SkinCommandAnswered(frame->ClientHandle(), scmIsSkinned));
+    for (HWND wnd : windows) {
+        SCOPED_TRACE(wnd == frame->Handle() ? "main form" : "child");
+        EXPECT_TRUE(GetWindowLongW(wnd, GWL_STYLE) & WS_SYSMENU);
+        EXPECT_EQ(RegionKind(wnd), ERROR);
+    }
 }
 
 }  // namespace
