@@ -113,6 +113,19 @@ TEST_F(MainWindowHook, MinimizeWithTheAnimationStartsTheMinimizeTimer) {
     provider->fAnimating = false;
 }
 
+TEST_F(MainWindowHook, TheMainFormsOwnMinimizeReachesTheHook) {
+    manager->AnimEffects()->Minimizing()->SetActive(true);
+    DwmCompositionQuery = +[] { return true; };
+    SendMessageW(form->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_EQ(manager->ShowState, saMinimize);
+    EXPECT_TRUE(dynamic_cast<TacMinTimer*>(provider->FormTimer.get()));
+    EXPECT_TRUE(Application->Minimized());
+    provider->FormTimer.reset();
+    provider->FormState = 0;
+    provider->fAnimating = false;
+    Application->Restore();
+}
+
 TEST_F(MainWindowHook, RestoreOfAFormTheLibraryMinimizedClearsItsBit) {
     struct Row {
         const char* name;
