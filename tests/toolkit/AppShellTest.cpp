@@ -193,6 +193,41 @@ TEST_F(MainFormTest, SystemMinimiseAndRestoreOfTheMainFormGoThroughTheApplicatio
     EXPECT_EQ(log.log.Joined(), L"minimize,restore");
 }
 
+// The main form's system commands reach the application's main-window
+// hooks (a skin's minimise animation lives there); one that takes the
+// command leaves the form as it is.
+struct SysCommandHook {
+    std::vector<WPARAM> seen;
+    bool take = false;
+    SysCommandHook() { Application->HookMainWindow(Hook()); }
+    ~SysCommandHook() { Application->UnhookMainWindow(Hook()); }
+    TWindowHook Hook() { return TWindowHook::Of<&SysCommandHook::Seen>(this); }
+    void Seen(TMessage& message, bool& handled) {
+        if (message.Msg != WM_SYSCOMMAND) return;
+        seen.push_back(message.WParam & 0xFFF0);
+        if (take) {
+            message.Result = 1;
+            handled = true;
+        }
+    }
+};
+
+TEST_F(MainFormTest, TheMainFormsMinimiseAndRestorePassTheMainWindowHooks) {
+    SysCommandHook hook;
+    form->Show();
+    Pump(20);
+    SendMessageW(form->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    SendMessageW(form->Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_EQ(hook.seen, (std::vector<WPARAM>{SC_MINIMIZE, SC_RESTORE}));
+    EXPECT_FALSE(IsIconic(form->Handle()));
+
+    hook.take = true;
+    EXPECT_EQ(1, SendMessageW(form->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0));
+    EXPECT_FALSE(Application->Minimized());
+    EXPECT_FALSE(IsIconic(form->Handle()));
+    EXPECT_EQ(log.log.Joined(), L"minimize,restore");
+}
+
 TEST_F(MainFormTest, MinimisingWhileHiddenShowsNothing) {
     Application->Minimize();
     Pump(20);

@@ -103,6 +103,15 @@ void TApplication::WndMethod(TMessage& message) {
             if (OnDeactivate) OnDeactivate(this);
             break;
         case CM_SYNCHRONIZE: CheckSynchronize(); break;
+        case WM_SYSCOMMAND:
+            // The main form's minimise and restore, passed here after the hooks.
+            if ((message.WParam & 0xFFF0) == SC_MINIMIZE)
+                Minimize();
+            else if ((message.WParam & 0xFFF0) == SC_RESTORE)
+                Restore();
+            else
+                message.Result = DefWindowProcW(handle_, message.Msg, message.WParam, message.LParam);
+            break;
         case WM_CLOSE: Terminate(); break;
         case WM_THEMECHANGED:
             // Every top-level window hears of it: the theme handles are stale.

@@ -667,15 +667,12 @@ void TCustomForm::Dispatch(TMessage& msg) {
             return;
         case WM_SYSCOMMAND:
             // The main form's own minimise and restore go through the
-            // application, so that its OnMinimize sees them.
+            // application's window, so that its main-window hooks and its
+            // OnMinimize see them.
             if (Application && Application->MainForm() == this && !parent_) {
                 UINT command = static_cast<UINT>(msg.WParam & 0xFFF0);
-                if (command == SC_MINIMIZE) {
-                    Application->Minimize();
-                    return;
-                }
-                if (command == SC_RESTORE && Application->Minimized()) {
-                    Application->Restore();
+                if (command == SC_MINIMIZE || (command == SC_RESTORE && Application->Minimized())) {
+                    msg.Result = SendMessageW(Application->Handle(), WM_SYSCOMMAND, msg.WParam, msg.LParam);
                     return;
                 }
             }
