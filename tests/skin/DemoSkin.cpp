@@ -674,6 +674,8 @@ std::optional<ColorProbe> ItemColorAt(const SkinGenerator& skin, const std::stri
     for (const char* corner : {"IMGTOPLEFT", "IMGTOPRIGHT", "IMGBTMLEFT", "IMGBTMRIGHT"})
         if (skin.Mask(section, corner)) return std::nullopt;
 
+    // A colour the skin does not write is the loader's to choose.
+    if (skin.Value(section, state != 0 ? "HOTCOLOR" : "COLOR").empty()) return std::nullopt;
     const Look look = LookOf(skin, section, state);
     if (look.image > 0) return std::nullopt;  // a texture
     TColor content = look.color;
