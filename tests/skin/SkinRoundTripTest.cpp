@@ -62,6 +62,19 @@ Image Cut(const TBitmap& bmp, const RECT& r) {
     return out;
 }
 
+// A pattern as its names, its size and a hash of its decoded pixels.
+std::string PatternText(const TsPatternData& pd) {
+    std::string text = Narrow(pd.ClassName + L"." + pd.PropertyName);
+    if (!pd.Img) return text;
+    const int w = pd.Img->Width(), h = pd.Img->Height();
+    text.append(" ").append(std::to_string(w)).append("x").append(std::to_string(h));
+    TBitmap bmp(w, h, pf32bit);
+    pd.Img->Draw(bmp.Canvas(), {0, 0, w, h});
+    uint64_t hash = 14695981039346656037ull;
+    for (uint32_t p : bmp.ReadPixels()) hash = (hash ^ (p & 0xFFFFFF)) * 1099511628211ull;
+    return text.append(" ").append(std::to_string(hash));
+}
+
 std::unique_ptr<TBitmap> Canvas() {
     auto bmp = CreateBmp32(kW, kH);
     Image fill(kW, kH, ArgbOfColor(kBackground));
@@ -91,10 +104,7 @@ Loaded Take(TsSkinManager& m) {
         const TBitmap* source = md.Bmp ? md.Bmp : m.MasterBitmap.get();
         out.maskImages.push_back(source ? Cut(*source, md.R) : Image());
     }
-    for (const TsPatternData& pd : m.pa)
-        out.patterns.push_back(
-            Narrow(pd.ClassName + L"." + pd.PropertyName) + " " +
-            (pd.Img ? std::to_string(pd.Img->Width()) + "x" + std::to_string(pd.Img->Height()) : ""));
+    for (const TsPatternData& pd : m.pa) out.patterns.push_back(PatternText(pd));
     out.sections = m.gd;
     out.constants = m.ConstData;
     const TCacheInfo ci = BackgroundInfo();
