@@ -456,7 +456,7 @@ SkinGenerator DemoSkin() {
     skin.Set(g, "BIRIGHT", 4);
     skin.Set(g, "BILEFT", 6);
     skin.Set(g, "BITOP", 3);
-    skin.Set(g, "BORDERCOLOR", static_cast<long long>(kFrameLine));
+    skin.Set(g, "BORDERCOLOR", static_cast<long long>(kOutline));
     skin.Set(g, "BIKEEPHUE", 0);
     skin.Set(g, "MASTERBITMAP", skin.MasterFileName());
     skin.Set(g, "COLOR", static_cast<long long>(kWindow));
@@ -513,14 +513,28 @@ SkinGenerator DemoSkin() {
     Section(skin, "FORMTITLE", 2, kSlateBottom, kNavyBottom, kWhite, kWhite);
     Gradients(skin, "FORMTITLE", Gradient(kSlateTop, kSlateBottom), Gradient(kNavyTop, kNavyBottom));
     Section(skin, "DIALOG", 2, kWindow, kWindow, kInk, kInk);
+    // The caption's plate lets the title show through.
     Section(skin, "CAPTION", 2, kNavyBottom, kNavyBottom, Rgb(236, 242, 248), kWhite);
+    skin.Set("CAPTION", "TRANSPARENCY", 100);
+    skin.Set("CAPTION", "HOTTRANSPARENCY", 100);
     skin.Set("CAPTION", "GLOW", 0);
 
     // Menus: the menu line a soft gradient, items white with a teal-tinted
     // hot state in a rounded outline.
     Section(skin, "MENULINE", 1, kLineTop, kLineTop, kInk, kInk);
     Gradients(skin, "MENULINE", Gradient(kLineTop, kLineBottom), Gradient(kLineTop, kLineBottom));
-    Section(skin, "MAINMENU", 2, kLineTop, kMenuHot, kInk, kInk);
+    // A popup menu: the item colour in a slate outline with a white inner line.
+    Section(skin, "MAINMENU", 2, kMenu, kMenuHot, kInk, kInk);
+    skin.AddImage("MAINMENU", "BORDERSMASK",
+                  Bang(FileKind::Bmp24, 1, 1, 12, 12,
+                       Draw(1, 12, 12, 1,
+                            [](int, int x, int y) {
+                                const int ring = Ring(x, y, 12, 12, 0);
+                                if (ring == 0) return Solid(kOutline);
+                                if (ring == 1) return Solid(kWhite);
+                                return Solid(kMenu, 255);
+                            }),
+                       2));
     Section(skin, "MENUITEM", 2, kMenu, kMenuHot, kInk, kInk);
     skin.AddImage("MENUITEM", "BORDERSMASK",
                   Bang(FileKind::Bmp24, 2, 1, 18, 18,
