@@ -182,7 +182,7 @@ std::shared_ptr<const Image> CheckBox(int mark, int size, int maskType) {
 std::shared_ptr<const Image> Radio(bool dot, int size) {
     return Draw(4, size, size, 0, [=](int s, int x, int y) {
         const double c = size / 2.0, d = std::hypot(x + 0.5 - c, y + 0.5 - c);
-        if (d > c) return Px{kClearWhitePixel, 255, false};
+        if (d > c) return Px{kKeyPixel, 255, false};
         const TColor outline = Pick(s, {kOutline, kOutlineHot, kOutlinePressed, kOutlineOff});
         if (d > c - 1.2) return Solid(outline);
         if (dot && d < c * 0.45) return Solid(s == 3 ? kOutlineOff : kTeal);
