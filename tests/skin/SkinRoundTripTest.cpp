@@ -93,7 +93,7 @@ int StatesOf(const TsSkinManager& m, const TsGeneralData& gd) {
     int states = std::max(2, gd.States);
     if (m.IsValidImgIndex(gd.BorderIndex))
         states = std::max(states, m.ma[static_cast<size_t>(gd.BorderIndex)].ImageCount);
-    return std::min(states, 6);
+    return states;
 }
 
 Loaded Take(TsSkinManager& m) {
@@ -331,9 +331,9 @@ TEST_P(SkinRoundTripTest, FolderPackedAndStoredLoadsAgreeAndPaintTheDescribedCol
     // The colours the generator describes, at its chosen points.
     int checked = 0;
     for (const auto& section : skin.Options().Sections()) {
-        for (int state = 0; state < 6; ++state) {
+        for (int state = 0;; ++state) {
             const Painting* p = Find(folder, section.name + " state " + std::to_string(state));
-            if (!p) continue;
+            if (!p) break;
             for (const ColorProbe& probe : DescribeItem(skin, section.name, state, {kW, kH}, kBackground)) {
                 const TColor got = ColorOfArgb(p->pixels.At(probe.at.x, probe.at.y));
                 EXPECT_TRUE(Near(got, probe.color, probe.tolerance))
