@@ -465,28 +465,33 @@ SkinGenerator DemoSkin() {
 
     // Caption buttons: big ones as files, small ones in the master bitmap.
     const int bw = 28, bh = 20;
-    skin.AddImage(g, "BICONCLOSE", Bang(FileKind::Bmp32, 4, 1, bw, bh, CaptionButton(Glyph::Close, bw, bh), 0, 2));
-    skin.AddImage(g, "BICONMAX", Bang(FileKind::Bmp32, 4, 1, bw, bh, CaptionButton(Glyph::Max, bw, bh), 0, 2));
-    skin.AddImage(g, "BICONMIN", Bang(FileKind::Bmp32, 4, 1, bw, bh, CaptionButton(Glyph::Min, bw, bh), 0, 2));
-    skin.AddImage(g, "BICONNORM", Bang(FileKind::Bmp32, 4, 1, bw, bh, CaptionButton(Glyph::Norm, bw, bh), 0, 2));
+    const struct {
+        const char* big;
+        const char* small;
+        Glyph glyph;
+    } captionButtons[] = {{"BICONCLOSE", "SICONCLOSE", Glyph::Close},
+                          {"BICONMAX", "SICONMAX", Glyph::Max},
+                          {"BICONMIN", "SICONMIN", Glyph::Min},
+                          {"BICONNORM", "SICONNORM", Glyph::Norm}};
     const int sw = 16, sh = 14;
-    skin.AddImage(g, "SICONCLOSE", InMasterGlyph(4, 1, sw, sh, CaptionButton(Glyph::Close, sw, sh)));
-    skin.AddImage(g, "SICONMAX", InMasterGlyph(4, 1, sw, sh, CaptionButton(Glyph::Max, sw, sh)));
-    skin.AddImage(g, "SICONMIN", InMasterGlyph(4, 1, sw, sh, CaptionButton(Glyph::Min, sw, sh)));
-    skin.AddImage(g, "SICONNORM", InMasterGlyph(4, 1, sw, sh, CaptionButton(Glyph::Norm, sw, sh)));
+    for (const auto& b : captionButtons) {
+        skin.AddImage(g, b.big, Bang(FileKind::Bmp32, 4, 1, bw, bh, CaptionButton(b.glyph, bw, bh), 0, 2));
+        skin.AddImage(g, b.small, InMasterGlyph(4, 1, sw, sh, CaptionButton(b.glyph, sw, sh)));
+    }
 
     // Check boxes and radio buttons.
-    const int box = 15;
-    skin.AddImage(g, "BOXCHECKED", Bang(FileKind::Bmp24, 4, 1, box, box, CheckBox(1, box, 1), 0, 2));
-    skin.AddImage(g, "BOXUNCHECKED", Bang(FileKind::Bmp24, 4, 1, box, box, CheckBox(0, box, 1), 0, 2));
-    skin.AddImage(g, "BOXGRAYED", Bang(FileKind::Bmp24, 4, 1, box, box, CheckBox(2, box, 1), 0, 2));
-    skin.AddImage(g, "RADIOCHECKED", Bang(FileKind::Png, 4, 0, box, box, Radio(true, box), 0, 4));
-    skin.AddImage(g, "RADIOUNCHECKED", Bang(FileKind::Png, 4, 0, box, box, Radio(false, box), 0, 4));
-    skin.AddImage(g, "RADIOGRAYED", Bang(FileKind::Png, 4, 0, box, box, Radio(false, box), 0, 4));
-    const int small = 11;
-    skin.AddImage(g, "SMALLCHECKED", InMasterGlyph(4, 1, small, small, CheckBox(1, small, 1)));
-    skin.AddImage(g, "SMALLUNCHECKED", InMasterGlyph(4, 1, small, small, CheckBox(0, small, 1)));
-    skin.AddImage(g, "SMALLGRAYED", InMasterGlyph(4, 1, small, small, CheckBox(2, small, 1)));
+    const int boxSize = 15, smallSize = 11;
+    const struct {
+        const char *box, *radio, *small;
+        int mark;  // 0 none, 1 tick, 2 grey square
+    } checks[] = {{"BOXCHECKED", "RADIOCHECKED", "SMALLCHECKED", 1},
+                  {"BOXUNCHECKED", "RADIOUNCHECKED", "SMALLUNCHECKED", 0},
+                  {"BOXGRAYED", "RADIOGRAYED", "SMALLGRAYED", 2}};
+    for (const auto& c : checks) {
+        skin.AddImage(g, c.box, Bang(FileKind::Bmp24, 4, 1, boxSize, boxSize, CheckBox(c.mark, boxSize, 1), 0, 2));
+        skin.AddImage(g, c.radio, Bang(FileKind::Png, 4, 0, boxSize, boxSize, Radio(c.mark == 1, boxSize), 0, 4));
+        skin.AddImage(g, c.small, InMasterGlyph(4, 1, smallSize, smallSize, CheckBox(c.mark, smallSize, 1)));
+    }
 
     // The form's shadow: inactive and active.
     {
