@@ -9,6 +9,9 @@
 #include <algorithm>
 
 #include "controls/forms/FcCustomEdit.h"
+#include "imaging/AlphaComposition.h"
+#include "imaging/PixelRows.h"
+#include "skin/library/sCommonData.h"
 #include "tests/skin/BarTestSupport.h"
 #include "tests/skin/ButtonTestControls.h"
 #include "tests/skin/TabTestControls.h"
@@ -21,6 +24,42 @@ void TNamedControl::CreateParams(TCreateParams& p) {
     TWinControl::CreateParams(p);
     if (!windowClass_.empty()) p.SubClassName = windowClass_;
     p.Style |= style_;
+}
+
+// ---- Printing ----
+
+std::unique_ptr<TBitmap> PrintWindowImage(HWND wnd) {
+    RECT r{};
+    GetWindowRect(wnd, &r);
+    auto bmp = CreateBmp32(std::max<int>(r.right - r.left, 1), std::max<int>(r.bottom - r.top, 1));
+    FillRect32(bmp.get(), RECT{0, 0, bmp->Width(), bmp->Height()}, kPrintGround);
+    SendMessageW(wnd, WM_PRINT, reinterpret_cast<WPARAM>(bmp->Canvas()->Handle()),
+                 PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
+    GdiFlush();
+    return bmp;
+}
+
+int DifferentPixels(TBitmap* a, TBitmap* b, POINT* first) {
+    const Rows32 ra(a), rb(b);
+    if (!ra.Valid() || !rb.Valid() || ra.Width() != rb.Width() || ra.Height() != rb.Height()) return -1;
+    int count = 0;
+    for (int y = 0; y < ra.Height(); ++y) {
+        const uint32_t* pa = ra.Row(y);
+        const uint32_t* pb = rb.Row(y);
+        for (int x = 0; x < ra.Width(); ++x) {
+            if (((pa[x] ^ pb[x]) & 0xFFFFFF) == 0) continue;
+            if (count++ == 0 && first) *first = POINT{x, y};
+        }
+    }
+    return count;
+}
+
+TColor ColorAt(TBitmap* bmp, int x, int y) {
+    const Rows32 rows(bmp);
+    if (!rows.Valid() || !rows.Inside(x, y)) return clNone;
+    const uint32_t p = rows.Row(y)[x];
+    // Rows hold BGRA; a TColor is 0x00BBGGRR.
+    return static_cast<TColor>(((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF));
 }
 
 // ---- The lists ----
@@ -313,6 +352,8 @@ void WholeForm::Show() const {
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     UpdateWindow(form_->Handle());
 }
+
+std::unique_ptr<TBitmap> WholeForm::Print() const { return form_ ? PrintWindowImage(form_->Handle()) : nullptr; }
 
 std::vector<ListedControl> WholeForm::ListedControls() const {
     return {

@@ -29,6 +29,7 @@
 #include "toolkit/windows/Label.h"
 #include "toolkit/windows/Menus.h"
 
+class TBitmap;
 class TFcEdit;
 class TVirtualStringTree;
 namespace bartest {
@@ -82,6 +83,17 @@ public:
     WholeListsScope& operator=(const WholeListsScope&) = delete;
 };
 
+// The window printed as a whole (WM_PRINT with PRF_NONCLIENT, PRF_CLIENT,
+// PRF_ERASEBKGND and PRF_CHILDREN) into a new 32-bit bitmap of the window's
+// size, over kPrintGround.
+constexpr TColor kPrintGround = 0x030201;
+std::unique_ptr<TBitmap> PrintWindowImage(HWND wnd);
+// The number of pixels whose colours (alpha left out) differ between two
+// bitmaps of one size (-1 when the sizes differ); first: the first of them.
+int DifferentPixels(TBitmap* a, TBitmap* b, POINT* first = nullptr);
+// The colour (RGB as a TColor) at (x, y) of a 32-bit bitmap; clNone outside.
+TColor ColorAt(TBitmap* bmp, int x, int y);
+
 struct WholeFormOptions {
     int width = 900, height = 640;  // the bench's form is 1280 x 800
     int left = 20, top = 20;
@@ -113,6 +125,8 @@ public:
 
     // Shows the form without activating it and paints it.
     void Show() const;
+    // PrintWindowImage of the form.
+    std::unique_ptr<TBitmap> Print() const;
 
     TMainMenu* MainMenu() const { return mainMenu_; }
     TPopupMenu* PopupMenu() const { return popupMenu_; }
