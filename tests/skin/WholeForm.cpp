@@ -375,8 +375,7 @@ void WholeForm::Build(const WholeFormOptions& options) {
 
 void WholeForm::Show() const {
     if (!form_) return;
-    SetWindowPos(form_->Handle(), nullptr, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    form_->Show();
     UpdateWindow(form_->Handle());
 }
 

@@ -78,6 +78,9 @@ protected:
         skin.Set("FORMTITLE", "HOTCOLOR", kTitle);
         skin.Set("MENULINE", "COLOR", kLine);
         skin.Set("MENULINE", "HOTCOLOR", kLine);
+        // One client colour, active or not: children that paint over the
+        // form's background keep the one they saw until the skin changes.
+        skin.Set("FORM", "HOTCOLOR", skin.Color("FORM", "COLOR"));
         skin.Drop("PANEL", "GRADIENTPERCENT");
         skin.Set("PANEL", "COLOR", kPanel);
         skingen::MaskRequest titleButton;
@@ -228,6 +231,18 @@ TEST_F(WholeFormTest, PrintShowsTheSkinAtKnownPoints) {
         EXPECT_TRUE(Near(got, p.expected)) << std::hex << "at " << std::dec << p.at.x << "," << p.at.y << std::hex
                                            << ": 0x" << got << ", expected 0x" << p.expected;
     }
+    // The graphic controls are printed too: nothing of the ground under the
+    // print shows through them.
+    for (TControl* graphic : {static_cast<TControl*>(whole.Label()), static_cast<TControl*>(whole.SpeedButton())}) {
+        SCOPED_TRACE(graphic->ClassName());
+        int ground = 0;
+        for (int y = 0; y < graphic->Height(); ++y)
+            for (int x = 0; x < graphic->Width(); ++x) {
+                const POINT at = in(graphic, x, y);
+                ground += wholeform::ColorAt(print.get(), at.x, at.y) == wholeform::kPrintGround;
+            }
+        EXPECT_EQ(ground, 0);
+    }
 }
 
 // ---- Folder to packed ----
@@ -267,6 +282,10 @@ TEST_F(WholeFormTest, FolderToPackedSkinReachesEveryFormOnceAndPaintsTheSame) {
     WholeForm other(second);
     other.Show();
     Skin(other);
+    // Both painted anew once the second took the activation.
+    for (WholeForm* form : {&whole, &other})
+        RedrawWindow(form->Form()->Handle(), nullptr, nullptr,
+                     RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     const std::unique_ptr<TBitmap> folderPrint = whole.Print();
     const std::unique_ptr<TBitmap> otherFolderPrint = other.Print();
 
@@ -290,7 +309,9 @@ TEST_F(WholeFormTest, FolderToPackedSkinReachesEveryFormOnceAndPaintsTheSame) {
     POINT first{};
     const std::unique_ptr<TBitmap> packedPrint = whole.Print();
     EXPECT_EQ(wholeform::DifferentPixels(folderPrint.get(), packedPrint.get(), &first), 0)
-        << "first at " << first.x << "," << first.y;
+        << "first at " << first.x << "," << first.y << std::hex << ": 0x"
+        << wholeform::ColorAt(folderPrint.get(), first.x, first.y) << " then 0x"
+        << wholeform::ColorAt(packedPrint.get(), first.x, first.y);
     const std::unique_ptr<TBitmap> otherPackedPrint = other.Print();
     EXPECT_EQ(wholeform::DifferentPixels(otherFolderPrint.get(), otherPackedPrint.get(), &first), 0)
         << "first at " << first.x << "," << first.y;
