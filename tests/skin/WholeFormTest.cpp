@@ -412,21 +412,9 @@ TEST_F(WholeFormTest, RemovingTheSkinGivesEverythingBack) {
     RedrawWindow(form->Handle(), nullptr, nullptr,
                  RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     const std::unique_ptr<TBitmap> unskinnedPrint = whole.Print();
-    // The picture as before, but for the page, whose hook, left in place,
-    // prints it without its background.
-    RECT pageRect{};
-    GetWindowRect(page, &pageRect);
-    RECT formRect{};
-    GetWindowRect(form->Handle(), &formRect);
-    OffsetRect(&pageRect, -formRect.left, -formRect.top);
-    std::vector<POINT> different;
-    for (int y = 0; y < plainPrint->Height(); ++y)
-        for (int x = 0; x < plainPrint->Width(); ++x)
-            if (!PtInRect(&pageRect, POINT{x, y}) &&
-                wholeform::ColorAt(plainPrint.get(), x, y) != wholeform::ColorAt(unskinnedPrint.get(), x, y))
-                different.push_back(POINT{x, y});
-    EXPECT_TRUE(different.empty()) << different.size() << " pixels, the first at " << different[0].x << ","
-                                   << different[0].y;
+    POINT first{};
+    EXPECT_EQ(wholeform::DifferentPixels(plainPrint.get(), unskinnedPrint.get(), &first), 0)
+        << "first at " << first.x << "," << first.y;
 }
 
 }  // namespace
