@@ -88,9 +88,10 @@ protected:
         return wholeform::WholeForm(options).TakeForm();
     }
 
+    // Shown as the toolkit shows a form: a form that is not Showing gets
+    // neither its skinned frame painted nor its controls hooked.
     static void Show(TForm* form) {
-        SetWindowPos(form->Handle(), nullptr, 0, 0, 0, 0,
-                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        form->SetVisible(true);
         UpdateWindow(form->Handle());
     }
 
@@ -141,6 +142,7 @@ TEST_F(FormBench, RepaintAndSizeAWholeForm) {
     ASSERT_TRUE(provider->FCommonData->Skinned());
     ASSERT_TRUE(provider->BorderForm) << "the border window is part of what is measured";
     ASSERT_TRUE(provider->MenuPresent());
+    ASSERT_TRUE(provider->Adapter) << "the controls' hooks are part of what is measured";
     const double skinnedRepaint = RepaintMs(form.get(), provider, steps);
     const double skinnedSize = SizeMs(form.get(), steps);
 

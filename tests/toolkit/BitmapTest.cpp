@@ -15,7 +15,7 @@ const std::vector<std::vector<TColor>> kSample = {
 const TPixelFormat kFormats[] = {pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfDevice};
 
 const char* FormatName(TPixelFormat f) {
-    static const char* names[] = {"pfDevice", "pf1bit", "pf4bit", "pf8bit", "pf15bit",
+    static const char* names[] = {"pfDevice", "pf1bit",  "pf4bit",  "pf8bit",  "pf15bit",
                                   "pf16bit",  "pf24bit", "pf32bit", "pfCustom"};
     return names[f];
 }
@@ -219,9 +219,9 @@ TEST(BitmapFile, ReadsTopDownRunLengthAndCoreFiles) {
     EXPECT_EQ(Colors(bmp), (std::vector<TColor>{clRed, clBlue, clBlue, clBlue}));
 
     // The old 12-byte header with a three-byte colour table, 1 bit per pixel.
-    const uint8_t core[] = {12, 0, 0, 0, 2, 0, 1, 0, 1, 0, 1, 0,  // BITMAPCOREHEADER 2x1
-                            0, 255, 0, 255, 0, 0,                 // lime, blue
-                            0x40, 0, 0, 0};                        // pixels 0, 1
+    const uint8_t core[] = {12,   0,   0, 0,   2, 0, 1, 0, 1, 0, 1, 0,  // BITMAPCOREHEADER 2x1
+                            0,    255, 0, 255, 0, 0,                    // lime, blue
+                            0x40, 0,   0, 0};                           // pixels 0, 1
     BITMAPFILEHEADER cfh{0x4D42, 0, 0, 0, 14 + 12 + 6};
     TMemoryStream coreStream;
     coreStream.WriteBuffer(&cfh, 14);
@@ -253,10 +253,10 @@ TEST(BitmapFile, MalformedFilesAreRejected) {
     const uint16_t bad16 = 7;
     const int32_t hugeWidth = 0x7FFFFFFF, negative = -2;
     const uint32_t manyColors = 100000;
-    EXPECT_THROW(load(with(0, "XX", 2)), EInvalidGraphic);            // signature
-    EXPECT_THROW(load(with(14 + 14, &bad16, 2)), EInvalidGraphic);    // bit count
-    EXPECT_THROW(load(with(14 + 4, &hugeWidth, 4)), EInvalidGraphic); // size overflow
-    EXPECT_THROW(load(with(14 + 4, &negative, 4)), EInvalidGraphic);  // negative width
+    EXPECT_THROW(load(with(0, "XX", 2)), EInvalidGraphic);             // signature
+    EXPECT_THROW(load(with(14 + 14, &bad16, 2)), EInvalidGraphic);     // bit count
+    EXPECT_THROW(load(with(14 + 4, &hugeWidth, 4)), EInvalidGraphic);  // size overflow
+    EXPECT_THROW(load(with(14 + 4, &negative, 4)), EInvalidGraphic);   // negative width
     EXPECT_THROW(load(with(14 + 32, &manyColors, 4)), EInvalidGraphic);
     bytes.resize(bytes.size() - 3);  // truncated pixel data: the stream's error
     EXPECT_THROW(load(bytes), EReadError);
@@ -317,12 +317,25 @@ TEST(BitmapCopy, AssignIsDeepAndRefusesOtherClasses) {
 }
 
 TEST(BitmapSize, ResizeKeepsTheOverlapAndFillsWithTheBrush) {
-    auto bmp = MakeBitmap({{clRed, clBlue}}, pf24bit);
-    bmp->Canvas()->Brush()->SetColor(clLime);
-    bmp->SetSize(3, 2);
-    EXPECT_EQ(Colors(*bmp), (std::vector<TColor>{clRed, clBlue, clLime, clLime, clLime, clLime}));
-    bmp->SetWidth(1);
-    EXPECT_EQ(Colors(*bmp), (std::vector<TColor>{clRed, clLime}));
+    // 32-bit DIBs are resized by copying their rows, the others through
+    // their pixels: the same result, the alpha of 32-bit pixels kept.
+    for (const TPixelFormat format : {pf24bit, pf32bit}) {
+        SCOPED_TRACE(FormatName(format));
+        auto bmp = MakeBitmap({{clRed, clBlue}, {clYellow, clAqua}}, format);
+        if (format == pf32bit) static_cast<uint8_t*>(bmp->ScanLine(1))[4 + 3] = 0x80;
+        bmp->Canvas()->Brush()->SetColor(clLime);
+        bmp->SetSize(3, 3);
+        EXPECT_EQ(Colors(*bmp),
+                  (std::vector<TColor>{clRed, clBlue, clLime, clYellow, clAqua, clLime, clLime, clLime, clLime}));
+        if (format == pf32bit) {
+            EXPECT_EQ(static_cast<uint8_t*>(bmp->ScanLine(1))[4 + 3], 0x80);
+            EXPECT_EQ(static_cast<uint8_t*>(bmp->ScanLine(2))[3], 0);
+        }
+        bmp->SetWidth(1);
+        EXPECT_EQ(Colors(*bmp), (std::vector<TColor>{clRed, clYellow, clLime}));
+        bmp->SetHeight(1);
+        EXPECT_EQ(Colors(*bmp), (std::vector<TColor>{clRed}));
+    }
 }
 
 TEST(BitmapPalette, PalettedFormatsExposeTheirColourTable) {

@@ -198,6 +198,26 @@ void TBitmap::SetSize(int width, int height) {
     if (width == width_ && height == height_) return;
     if (DibSizeTooLarge(width, height, 32)) throw EInvalidGraphic(L"Bitmap image is not valid");
     const TColor fill = canvas_ ? CanvasBrushRGB() : clWhite;
+    if (format_ == pf32bit && !ddb_ && width > 0 && height > 0) {
+        // A 32-bit DIB: the kept rows copied straight from the old bits.
+        const Pixel32 pixel = PixelFromColor(fill);
+        void* bits = nullptr;
+        UniqueBitmap dib(CreateDibSection(width, height, pf32bit, {}, &bits));
+        if (!dib || !bits) throw EOutOfResources(L"Out of system resources");
+        if (bits_) GdiFlush();
+        const int keepW = bits_ ? std::min(width, width_) : 0, keepH = bits_ ? std::min(height, height_) : 0;
+        const int stride = DibStride(width, 32);
+        for (int y = 0; y < height; ++y) {
+            auto* row = reinterpret_cast<Pixel32*>(static_cast<uint8_t*>(bits) +
+                                                   static_cast<ptrdiff_t>(height - 1 - y) * stride);
+            const int kept = y < keepH ? keepW : 0;
+            if (kept > 0) std::memcpy(row, RowAddress(y), static_cast<size_t>(kept) * 4);
+            std::fill(row + kept, row + width, pixel);
+        }
+        TakeImage(dib.release(), bits, width, height, pf32bit, {}, false);
+        Changed();
+        return;
+    }
     std::vector<Pixel32> old = ReadPixels();
     std::vector<Pixel32> pixels(static_cast<size_t>(width) * height, PixelFromColor(fill));
     const int keepW = std::min(width, width_), keepH = std::min(height, height_);
