@@ -282,6 +282,9 @@ const MaskExpect& SkinGenerator::AddImage(const std::string& section, const std:
     s.corner = request.corner;
     s.extraRows = request.extraRows;
     s.extraColor = request.extraColor;
+    s.picture = request.picture;
+    if (s.picture && (s.picture->width != s.Width() || s.picture->height != s.Height()))
+        throw std::invalid_argument("a drawn picture has the strip's size: " + section + "." + key);
     const int states = std::max(1, request.imageCount);
     s.colors = request.colors;
     while (static_cast<int>(s.colors.size()) < states) s.colors.push_back(NextColor());

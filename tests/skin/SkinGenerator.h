@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,6 +61,10 @@ struct MaskRequest {
     std::optional<POINT> masterOrigin;   // master forms: where the rectangle starts; empty: placed
     int extraRows = 0;                   // rows added below all rows (solid extraColor)
     TColor extraColor = 0x404040;
+    // Drawn by code instead of the solid states: ImageCount x stateWidth
+    // wide, (MaskType + 1) x stateHeight high (extraRows 0); colors and
+    // maskGreys then only name the states.
+    std::shared_ptr<const Image> picture;
 };
 
 // One image key as a loader should read it.

@@ -234,6 +234,7 @@ bool CornerShape::Keyed(int x, int y, int w, int h) const {
 }
 
 Argb StripLayout::PixelAt(int x, int y) const {
+    if (picture) return picture->At(x, y);
     const int rows = (maskType + 1) * stateHeight;
     if (y >= rows) return ArgbOfColor(extraColor);
     const int state = stateWidth > 0 ? x / stateWidth : 0;

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -83,7 +84,7 @@ struct CornerShape {
 // of the same states (the mask half). State n of the image row is solid
 // colours[n] (alpha given by alpha), state n of mask row r is solid grey
 // maskGreys[n] (the same grey on all mask rows), keyed corners as corner
-// says on the image row only.
+// says on the image row only; or a picture drawn by code.
 struct StripLayout {
     int imageCount = 1;
     int maskType = 0;
@@ -97,6 +98,9 @@ struct StripLayout {
     // higher than the rows need, as the "#" example's 19-pixel rectangle).
     int extraRows = 0;
     TColor extraColor = 0;
+    // A picture drawn by code, Width() x Height(), held instead of the
+    // solid states (colours and greys then only name each state).
+    std::shared_ptr<const Image> picture;
 
     int Width() const { return (imageCount > 0 ? imageCount : 1) * stateWidth; }
     int Height() const { return (maskType + 1) * stateHeight + extraRows; }
