@@ -15,10 +15,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,7 +29,9 @@
 #include "skin/library/DialogSkinning.h"
 #include "skin/library/sSkinManager.h"
 #include "skin/library/sSkinProvider.h"
+#include "tests/skin/DemoSkin.h"
 #include "tests/skin/ManagerFixture.h"
+#include "tests/skin/WholeForm.h"
 #include "tests/skin/SkinGenerator.h"
 #include "tests/support/Scratch.h"
 #include "tests/toolkit/WindowTestSupport.h"
@@ -49,7 +53,17 @@ struct Picture {
     Picture(int w, int h, uint32_t fill = 0) : width(w), height(h), pixels(static_cast<size_t>(w) * h, fill) {}
     uint32_t& At(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
     uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-    bool Write(const std::wstring& file) const { return pngwrite::Write(file, pixels.data(), width, height); }
+    // Into the working folder the program started in (the file dialog
+    // changes the current folder while it is open).
+    bool Write(const std::wstring& name) const { return pngwrite::Write(Folder() + name, pixels.data(), width, height); }
+    static const std::wstring& Folder() {
+        static const std::wstring folder = [] {
+            wchar_t path[MAX_PATH] = L"";
+            GetCurrentDirectoryW(MAX_PATH, path);
+            return std::wstring(path) + L"\\";
+        }();
+        return folder;
+    }
 };
 
 uint32_t Rgb(TColor c) {
@@ -120,15 +134,18 @@ public:
         static std::map<HWND, Image> images;
         return images;
     }
-    // The shown layered window with a kept image that holds the window's
-    // whole rectangle (its border window); null when none.
+    // The window's border window: a shown layered window it owns, with a
+    // kept image of its size, that holds the window's whole rectangle; null
+    // when none.
     static HWND BorderOf(HWND wnd) {
         RECT target{};
         GetWindowRect(wnd, &target);
         HWND best = nullptr;
         long bestArea = 0;
         for (const auto& [candidate, image] : Images()) {
-            if (candidate == wnd || !IsWindow(candidate) || !IsWindowVisible(candidate)) continue;
+            if (candidate == wnd || !IsWindow(candidate) || !IsWindowVisible(candidate) ||
+                GetWindow(candidate, GW_OWNER) != wnd)
+                continue;
             RECT r{};
             GetWindowRect(candidate, &r);
             RECT both{};
@@ -173,25 +190,16 @@ private:
     TLayeredWindowEntries saved_;
 };
 
-// The border window's last image over a plain background, with the
-// window's screen image pasted at its place (inside its window region).
-Picture ComposeWithBorder(HWND wnd, HWND border, uint32_t background) {
+// What the window looks like with its border window as Windows composes
+// them: a plain background, the window's picture inside its window region,
+// and over both the border window's last image (premultiplied alpha)
+// inside the border window's region.
+Picture ComposeWithBorder(HWND wnd, const Picture& shown, HWND border, uint32_t background) {
     RECT outer{}, inner{};
     GetWindowRect(border, &outer);
     GetWindowRect(wnd, &inner);
     const LayeredRecorder::Image& image = LayeredRecorder::Images().at(border);
-    Picture out(image.size.cx, image.size.cy);
-    for (size_t i = 0; i < out.pixels.size(); ++i) {
-        const uint32_t p = image.pixels[i];
-        const uint32_t keep = 255 - (p >> 24);
-        uint32_t v = 0;
-        for (int s = 0; s <= 16; s += 8) {
-            const uint32_t c = ((p >> s) & 0xFF) + ((background >> s) & 0xFF) * keep / 255;
-            v |= std::min<uint32_t>(c, 255) << s;
-        }
-        out.pixels[i] = v;
-    }
-    const Picture shown = WindowPicture(wnd);
+    Picture out(image.size.cx, image.size.cy, background);
     UniqueGdiObject<HRGN> region(CreateRectRgn(0, 0, 0, 0));
     const bool hasRegion = GetWindowRgn(wnd, region.get()) != ERROR;
     for (int y = 0; y < shown.height; ++y)
@@ -200,7 +208,39 @@ Picture ComposeWithBorder(HWND wnd, HWND border, uint32_t background) {
             const int ox = inner.left - outer.left + x, oy = inner.top - outer.top + y;
             if (ox >= 0 && oy >= 0 && ox < out.width && oy < out.height) out.At(ox, oy) = shown.At(x, y);
         }
+    UniqueGdiObject<HRGN> borderRegion(CreateRectRgn(0, 0, 0, 0));
+    const bool borderHasRegion = GetWindowRgn(border, borderRegion.get()) != ERROR;
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) {
+            if (borderHasRegion && !PtInRegion(borderRegion.get(), x, y)) continue;
+            const uint32_t p = image.pixels[static_cast<size_t>(y) * out.width + x];
+            const uint32_t keep = 255 - (p >> 24), under = out.At(x, y);
+            uint32_t v = 0;
+            for (int s = 0; s <= 16; s += 8) {
+                const uint32_t c = ((p >> s) & 0xFF) + ((under >> s) & 0xFF) * keep / 255;
+                v |= std::min<uint32_t>(c, 255) << s;
+            }
+            out.At(x, y) = v;
+        }
     return out;
+}
+
+// A dialog's picture: what the screen shows of it, composed with its
+// border window when it has one. (Over the test display the border
+// window's image lies on the dialog uncut, but its client part is clear.)
+Picture DialogPicture(HWND wnd, uint32_t background) {
+    const HWND border = LayeredRecorder::BorderOf(wnd);
+    const Picture shown = WindowPicture(wnd);
+    return border ? ComposeWithBorder(wnd, shown, border, background) : shown;
+}
+
+// A picture of the printed window (its WM_PRINT image).
+Picture PrintedPicture(HWND wnd) {
+    const std::unique_ptr<TBitmap> printed = wholeform::PrintWindowImage(wnd);
+    Picture p(printed->Width(), printed->Height());
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) p.At(x, y) = Rgb(wholeform::ColorAt(printed.get(), x, y));
+    return p;
 }
 
 // ---- Modal loops ------------------------------------------------------------------------------
@@ -299,137 +339,163 @@ std::vector<HWND> WindowTree(HWND root) {
     return all;
 }
 
-}  // namespace
-
-namespace {
-
 // ---- The gallery ------------------------------------------------------------------------------
 
-// Until the shared whole form lands: a form with a menu line, a popup
-// menu and a few controls.
-class TNamedControl : public TWinControl {
-public:
-    TNamedControl(TComponent* owner, std::wstring name, std::wstring windowClass, DWORD style = 0)
-        : TWinControl(owner), name_(std::move(name)), windowClass_(std::move(windowClass)), style_(style) {}
-    std::wstring ClassName() const override { return name_; }
+constexpr uint32_t kBackground = 0xE8ECF0;  // the plain ground under the composed shadows
 
-protected:
-    void CreateParams(TCreateParams& p) override {
-        TWinControl::CreateParams(p);
-        p.SubClassName = windowClass_;
-        p.Style |= style_;
-    }
-
-private:
-    std::wstring name_, windowClass_;
-    DWORD style_;
-};
-
-TOwnedComponent<TForm> MakeGalleryForm(bool provider) {
-    TOwnedComponent<TForm> form(TCustomForm::New<TForm>(nullptr));
-    form->SetBorderStyle(bsSizeable);
-    form->SetCaption(L"Skin gallery");
-    form->SetBounds(40, 40, 640, 420);
-    auto* menu = new TMainMenu(form.get());
-    for (const wchar_t* caption : {L"&File", L"&Edit", L"&View", L"&Help"}) {
-        auto* item = new TMenuItem(menu);
-        item->SetCaption(caption);
-        menu->Items()->Add(item);
-    }
-    form->SetMenu(menu);
-    auto* popup = new TPopupMenu(form.get());
-    for (const wchar_t* caption : {L"Allow", L"Block", L"Ask every time"}) {
-        auto* item = new TMenuItem(popup);
-        item->SetCaption(caption);
-        popup->Items()->Add(item);
-    }
-    form->SetPopupMenu(popup);
-    auto* button = new TNamedControl(form.get(), L"TButton", L"BUTTON", BS_PUSHBUTTON);
-    button->SetParent(form.get());
-    button->SetBounds(20, 20, 100, 28);
-    button->SetCaption(L"Apply");
-    auto* check = new TNamedControl(form.get(), L"TCheckBox", L"BUTTON", BS_AUTOCHECKBOX);
-    check->SetParent(form.get());
-    check->SetBounds(20, 60, 160, 24);
-    check->SetCaption(L"Guard on");
-    if (provider) new TsSkinProvider(form.get());  // owned by the form
-    form->HandleNeeded();
-    SendMessageW(check->Handle(), BM_SETCHECK, BST_CHECKED, 0);
-    return form;
+// A spot of a picture against the colour the generator says it painted.
+void ExpectSpot(const Picture& picture, POINT at, const std::optional<skingen::ColorProbe>& probe,
+                const char* where) {
+    ASSERT_TRUE(probe) << where << ": the generator cannot tell this point";
+    EXPECT_LE(SpotDistance(picture, at.x, at.y, probe->color), probe->tolerance + 2)
+        << where << " at " << at.x << "," << at.y << " (" << probe->what << "): expected 0x" << std::hex
+        << Rgb(probe->color) << ", found 0x" << picture.At(at.x, at.y);
 }
 
-const wchar_t kSkinName[] = L"Gallery";
-constexpr uint32_t kBackground = 0xE8ECF0;  // the plain ground under the composed shadow
+// Shown top-level windows of this thread.
+int ShownThreadWindows() {
+    int count = 0;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND wnd, LPARAM p) -> BOOL {
+            if (IsWindowVisible(wnd)) ++*reinterpret_cast<int*>(p);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&count));
+    return count;
+}
 
 class SkinGallery : public testing::Test {
 protected:
     void SetUp() override {
+        Picture::Folder();
         INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
         InitCommonControlsEx(&icc);
     }
     void TearDown() override {
-        form.reset();
+        whole.reset();
         manager.reset();
+    }
+
+    // The whole form (with a provider when a skin is there), its caption
+    // and a checked check box; shown, active and painted.
+    void ShowWholeForm(bool provider) {
+        wholeform::WholeFormOptions options;
+        options.left = options.top = 40;
+        options.provider = provider;
+        whole = std::make_unique<wholeform::WholeForm>(options);
+        form = whole->Form();
+        form->SetCaption(L"Vantrelix skin gallery");
+        SendMessageW(whole->CheckBox()->Handle(), BM_SETCHECK, BST_CHECKED, 0);
+        form->Show();
+        SetForegroundWindow(form->Handle());
+        ASSERT_TRUE(PumpUntil([&] { return ReadyForPicture(form->Handle()); }));
     }
 
     // Step 1: the skin as a packed file only, and the default manager that
     // loads it by name with extended borders on.
     void LoadPackedSkin() {
-        ASSERT_TRUE(skin.WritePacked(dir / (std::wstring(kSkinName) + L".asz")));
+        ASSERT_TRUE(skingen::WriteDemoSkin(skin, dir.path(), true));
+        ASSERT_EQ(GetFileAttributesW((dir / skingen::kDemoSkinName).c_str()), INVALID_FILE_ATTRIBUTES)
+            << "the packed file only";
         manager = std::make_unique<TsSkinManager>();
         manager->SetExtendedBorders(true);
         manager->SetSkinDirectory(dir.path());
-        manager->SetSkinName(kSkinName);
+        manager->SetSkinName(skingen::kDemoSkinName);
         ASSERT_TRUE(boxes.Texts().empty()) << "the library reported a problem with the skin";
         ASSERT_EQ(DefaultSkinManager, manager.get());
         ASSERT_TRUE(manager->SkinData->Active);
         ASSERT_TRUE(manager->SkinIsPacked);
+        ASSERT_TRUE(manager->ExtendedBorders());
         ASSERT_TRUE(manager->GlobalHookInstalled) << "the applied skin installs the window-creation hook";
-    }
-
-    void ShowForm() {
-        form->Show();
-        SetForegroundWindow(form->Handle());
-        ASSERT_TRUE(PumpUntil([&] { return ReadyForPicture(form->Handle()); }));
-        Pump(50);
     }
 
     ScratchDir dir{L"gallery"};
     mgrtest::CaughtBoxes boxes;
-    skingen::SkinGenerator skin;
+    skingen::SkinGenerator skin = skingen::DemoSkin();
     std::unique_ptr<TsSkinManager> manager;
-    TOwnedComponent<TForm> form;
+    std::unique_ptr<wholeform::WholeForm> whole;
+    TForm* form = nullptr;
 };
 
 TEST_F(SkinGallery, FormMenuMessageBoxAndFileDialog) {
     // Step 2a: the form before any skin.
-    form = MakeGalleryForm(false);
-    ShowForm();
+    ShowWholeForm(false);
     ASSERT_TRUE(WindowPicture(form->Handle()).Write(L"skin_gallery_unskinned.png"));
-    form.reset();
+    whole.reset();
 
     LoadPackedSkin();
     LayeredRecorder recorder;
 
     // Step 2b: the same form with its provider, skinned.
-    form = MakeGalleryForm(true);
-    ShowForm();
+    ShowWholeForm(true);
+    TsSkinProvider* provider = whole->Provider();
+    ASSERT_TRUE(provider && provider->FCommonData->Skinned());
     const HWND border = LayeredRecorder::BorderOf(form->Handle());
     ASSERT_TRUE(border) << "the form's border window with its shadow";
-    const Picture composed = ComposeWithBorder(form->Handle(), border, kBackground);
+    // The form's own part is its printed image: over the test display the
+    // border window's whole image lies on the form uncut, and what is under
+    // it does not show the form's controls.
+    const Picture composed = ComposeWithBorder(form->Handle(), PrintedPicture(form->Handle()), border, kBackground);
     ASSERT_TRUE(composed.Write(L"skin_gallery_form.png"));
+    RECT outer{}, inner{};
+    GetWindowRect(border, &outer);
+    GetWindowRect(form->Handle(), &inner);
+    const POINT formAt{inner.left - outer.left, inner.top - outer.top};
+    {
+        SCOPED_TRACE("the form");
+        // The title band, left of the caption buttons and right of the text.
+        RECT shadow{};
+        provider->ShadowSize(shadow);
+        const SIZE band{outer.right - outer.left - shadow.left - shadow.right, provider->CaptionHeight(true)};
+        const POINT inBand{band.cx * 3 / 5, band.cy / 2};
+        ExpectSpot(composed, POINT{shadow.left + inBand.x, shadow.top + inBand.y},
+                   skingen::ItemColorAt(skin, "FORMTITLE", 1, band, inBand, Rgb(kBackground)), "title band");
+        // A push button's face, beside its caption.
+        HWND button = reinterpret_cast<TWinControl*>(whole->Button())->Handle();
+        RECT b{};
+        GetWindowRect(button, &b);
+        const SIZE size{b.right - b.left, b.bottom - b.top};
+        const POINT onFace{6, size.cy / 2};
+        ExpectSpot(composed, POINT{b.left - outer.left + onFace.x, b.top - outer.top + onFace.y},
+                   skingen::ItemColorAt(skin, "BUTTON", 0, size, onFace, form->Color()), "button face");
+        // The check box's mark.
+        HWND check = whole->CheckBox()->Handle();
+        const int glyph = manager->GetMaskIndex(L"GLOBALINFO", L"BOXCHECKED");
+        ASSERT_TRUE(manager->IsValidImgIndex(glyph));
+        const TsMaskData& mark = manager->ma[static_cast<size_t>(glyph)];
+        RECT c{};
+        GetWindowRect(check, &c);
+        const int markHeight = (mark.R.bottom - mark.R.top) / (mark.MaskType + 1);
+        const POINT onMark = skingen::DemoCheckMarkPoint();
+        ExpectSpot(composed,
+                   POINT{c.left - outer.left + onMark.x, c.top - outer.top + (c.bottom - c.top - markHeight) / 2 + onMark.y},
+                   skingen::PictureColorAt(skin, "GLOBALINFO", "BOXCHECKED", 0, onMark), "check mark");
+    }
+    (void)formAt;
 
-    // Step 3a: the form's popup menu over the form.
+    // Step 3a: the form's popup menu over the form, its first item
+    // highlighted by the keyboard.
     {
         HWND menuWnd = nullptr;
+        RECT around{}, item{};
+        Picture menuPicture;
+        int step = 0;
+        const HMENU menu = whole->PopupMenu()->Handle();
         ModalProbe probe([] { return ShownWindowOfClass(L"#32768"); },
                          [&](HWND wnd) {
                              if (!ReadyForPicture(wnd)) return false;
                              menuWnd = wnd;
-                             RECT r{};
-                             GetWindowRect(wnd, &r);
-                             InflateRect(&r, 24, 24);
-                             return ScreenPicture(r).Write(L"skin_gallery_menu.png");
+                             if (step++ == 0) {
+                                 PostMessageW(wnd, WM_KEYDOWN, VK_DOWN, 0);
+                                 return false;
+                             }
+                             if (!(GetMenuState(menu, 0, MF_BYPOSITION) & MF_HILITE)) return false;
+                             GetWindowRect(wnd, &around);
+                             GetMenuItemRect(nullptr, menu, 0, &item);
+                             InflateRect(&around, 24, 24);
+                             menuPicture = ScreenPicture(around);
+                             return menuPicture.Write(L"skin_gallery_menu.png");
                          },
                          [](HWND wnd) {
                              if (wnd) PostMessageW(wnd, WM_CANCELMODE, 0, 0);
@@ -437,24 +503,35 @@ TEST_F(SkinGallery, FormMenuMessageBoxAndFileDialog) {
                          });
         RECT r{};
         GetWindowRect(form->Handle(), &r);
-        form->PopupMenu()->Popup(r.left + 180, r.top + 120);
-        EXPECT_TRUE(probe.done) << "the popup menu showed";
-        EXPECT_TRUE(PumpUntil([&] { return !menuWnd || !IsWindowVisible(menuWnd); }));
+        whole->PopupMenu()->Popup(r.left + 260, r.top + 150);
+        ASSERT_TRUE(probe.done) << "the popup menu showed";
+        EXPECT_TRUE(PumpUntil([&] { return !IsWindowVisible(menuWnd); })) << "the menu closed";
+        // The highlighted item's background, right of its caption.
+        SCOPED_TRACE("the popup menu");
+        const SIZE size{item.right - item.left, item.bottom - item.top};
+        const POINT inItem{size.cx * 4 / 5, size.cy / 2};
+        ExpectSpot(menuPicture, POINT{item.left - around.left + inItem.x, item.top - around.top + inItem.y},
+                   skingen::ItemColorAt(skin, "MENUITEM", 1, size, inItem, Rgb(kBackground)), "menu item");
     }
 
     // Step 3b: a message box with two buttons, skinned by the creation hook.
     {
         HWND box = nullptr;
+        Picture boxPicture;
+        RECT boxBorder{}, boxRect{};
         ModalProbe probe([] { return ShownWindowOfClass(L"#32770"); },
                          [&](HWND wnd) {
                              if (!FindDialogProvider(wnd) || !ReadyForPicture(wnd)) return false;
                              box = wnd;
-                             return WindowPicture(wnd).Write(L"skin_gallery_message_box.png");
+                             GetWindowRect(wnd, &boxRect);
+                             if (HWND b = LayeredRecorder::BorderOf(wnd)) GetWindowRect(b, &boxBorder);
+                             boxPicture = DialogPicture(wnd, kBackground);
+                             return boxPicture.Write(L"skin_gallery_message_box.png");
                          },
                          [](HWND wnd) {
                              if (wnd) PostMessageW(wnd, WM_COMMAND, IDCANCEL, 0);
                          });
-        const int answer = MessageBoxW(form->Handle(), L"The firewall skin is applied to this message box as well.",
+        const int answer = MessageBoxW(form->Handle(), L"The demonstration skin paints this message box too.",
                                        L"Skin gallery", MB_OKCANCEL | MB_ICONINFORMATION);
         EXPECT_TRUE(probe.done) << "the message box was skinned and pictured";
         EXPECT_EQ(answer, IDCANCEL);
@@ -468,7 +545,7 @@ TEST_F(SkinGallery, FormMenuMessageBoxAndFileDialog) {
                          [&](HWND wnd) {
                              if (!FindDialogProvider(wnd) || !ReadyForPicture(wnd)) return false;
                              dialog = wnd;
-                             return WindowPicture(wnd).Write(L"skin_gallery_file_dialog.png");
+                             return DialogPicture(wnd, kBackground).Write(L"skin_gallery_file_dialog.png");
                          },
                          [](HWND wnd) {
                              if (wnd) PostMessageW(wnd, WM_COMMAND, IDCANCEL, 0);
@@ -483,19 +560,27 @@ TEST_F(SkinGallery, FormMenuMessageBoxAndFileDialog) {
         ofn.nMaxFile = MAX_PATH;
         ofn.lpstrInitialDir = folder.c_str();
         ofn.lpstrTitle = L"Open a skin";
-        ofn.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER;
+        ofn.Flags = OFN_NOCHANGEDIR | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER;
         EXPECT_FALSE(GetOpenFileNameW(&ofn));
         EXPECT_TRUE(probe.done) << "the file dialog was skinned and pictured";
         EXPECT_FALSE(dialog && IsWindow(dialog));
     }
 
-    // Step 5: removing the skin leaves nothing of it behind.
+    // Step 5: removing the skin leaves nothing of it behind, and every
+    // window opened is closed.
     const std::vector<HWND> tree = WindowTree(form->Handle());
     manager->SetActive(false);
     EXPECT_EQ(CBTHookHandle, nullptr);
     EXPECT_FALSE(manager->GlobalHookInstalled);
     EXPECT_TRUE(DialogProviderList.empty());
-    for (HWND wnd : tree) EXPECT_EQ(GetPropW(wnd, kHookProp), nullptr);
+    EXPECT_FALSE(provider->FCommonData->Skinned());
+    for (HWND wnd : tree) {
+        wchar_t cls[64] = L"";
+        GetClassNameW(wnd, cls, 64);
+        EXPECT_EQ(GetPropW(wnd, kHookProp), nullptr) << "still hooked: a window of class " << testing::PrintToString(std::wstring(cls));
+    }
+    whole.reset();
+    EXPECT_TRUE(PumpUntil([] { return ShownThreadWindows() == 0; })) << ShownThreadWindows() << " still shown";
 }
 
 }  // namespace
