@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -27,12 +26,13 @@
 #include "imaging/WindowAnimation.h"
 #include "skin/library/ControlHooks.h"
 #include "skin/library/DialogSkinning.h"
+#include "skin/library/TabHooks.h"
 #include "skin/library/sSkinManager.h"
 #include "skin/library/sSkinProvider.h"
 #include "tests/skin/DemoSkin.h"
 #include "tests/skin/ManagerFixture.h"
-#include "tests/skin/WholeForm.h"
 #include "tests/skin/SkinGenerator.h"
+#include "tests/skin/WholeForm.h"
 #include "tests/support/Scratch.h"
 #include "tests/toolkit/WindowTestSupport.h"
 #include "tests/ui/PngWrite.h"
@@ -55,7 +55,9 @@ struct Picture {
     uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
     // Into the working folder the program started in (the file dialog
     // changes the current folder while it is open).
-    bool Write(const std::wstring& name) const { return pngwrite::Write(Folder() + name, pixels.data(), width, height); }
+    bool Write(const std::wstring& name) const {
+        return pngwrite::Write(Folder() + name, pixels.data(), width, height);
+    }
     static const std::wstring& Folder() {
         static const std::wstring folder = [] {
             wchar_t path[MAX_PATH] = L"";
@@ -103,7 +105,8 @@ int SpotDistance(const Picture& p, int x, int y, TColor expected) {
             if (px < 0 || py < 0 || px >= p.width || py >= p.height) return 256;
             const uint32_t got = p.At(px, py);
             for (int s = 0; s <= 16; s += 8)
-                worst = std::max(worst, std::abs(static_cast<int>((got >> s) & 0xFF) - static_cast<int>((want >> s) & 0xFF)));
+                worst = std::max(worst,
+                                 std::abs(static_cast<int>((got >> s) & 0xFF) - static_cast<int>((want >> s) & 0xFF)));
         }
     return worst;
 }
@@ -164,7 +167,7 @@ private:
         return saved;
     }
     static BOOL WINAPI Update(HWND wnd, HDC dst, POINT* pos, SIZE* size, HDC source, POINT* sourcePoint, COLORREF key,
-                             BLENDFUNCTION* blend, DWORD flags) {
+                              BLENDFUNCTION* blend, DWORD flags) {
         DIBSECTION dib{};
         HGDIOBJ bitmap = source ? GetCurrentObject(source, OBJ_BITMAP) : nullptr;
         if (size && bitmap && GetObjectW(bitmap, sizeof(dib), &dib) == sizeof(dib) && dib.dsBm.bmBitsPixel == 32 &&
@@ -190,24 +193,16 @@ private:
     TLayeredWindowEntries saved_;
 };
 
-// What the window looks like with its border window as Windows composes
-// them: a plain background, the window's picture inside its window region,
-// and over both the border window's last image (premultiplied alpha)
-// inside the border window's region.
+// What the window looks like with its border window: a plain background,
+// the border window's last image (premultiplied alpha) inside the border
+// window's region, and the window's picture inside its own region (which
+// is the part the border window's region leaves out).
 Picture ComposeWithBorder(HWND wnd, const Picture& shown, HWND border, uint32_t background) {
     RECT outer{}, inner{};
     GetWindowRect(border, &outer);
     GetWindowRect(wnd, &inner);
     const LayeredRecorder::Image& image = LayeredRecorder::Images().at(border);
     Picture out(image.size.cx, image.size.cy, background);
-    UniqueGdiObject<HRGN> region(CreateRectRgn(0, 0, 0, 0));
-    const bool hasRegion = GetWindowRgn(wnd, region.get()) != ERROR;
-    for (int y = 0; y < shown.height; ++y)
-        for (int x = 0; x < shown.width; ++x) {
-            if (hasRegion && !PtInRegion(region.get(), x, y)) continue;
-            const int ox = inner.left - outer.left + x, oy = inner.top - outer.top + y;
-            if (ox >= 0 && oy >= 0 && ox < out.width && oy < out.height) out.At(ox, oy) = shown.At(x, y);
-        }
     UniqueGdiObject<HRGN> borderRegion(CreateRectRgn(0, 0, 0, 0));
     const bool borderHasRegion = GetWindowRgn(border, borderRegion.get()) != ERROR;
     for (int y = 0; y < out.height; ++y)
@@ -222,25 +217,38 @@ Picture ComposeWithBorder(HWND wnd, const Picture& shown, HWND border, uint32_t 
             }
             out.At(x, y) = v;
         }
+    UniqueGdiObject<HRGN> region(CreateRectRgn(0, 0, 0, 0));
+    const bool hasRegion = GetWindowRgn(wnd, region.get()) != ERROR;
+    const POINT at{inner.left - outer.left, inner.top - outer.top};
+    for (int y = 0; y < inner.bottom - inner.top; ++y)
+        for (int x = 0; x < inner.right - inner.left; ++x) {
+            if (hasRegion && !PtInRegion(region.get(), x, y)) continue;
+            const int ox = at.x + x, oy = at.y + y;
+            if (ox >= 0 && oy >= 0 && ox < out.width && oy < out.height && x < shown.width && y < shown.height)
+                out.At(ox, oy) = shown.At(x, y);
+        }
     return out;
 }
 
-// A dialog's picture: what the screen shows of it, composed with its
-// border window when it has one. (Over the test display the border
-// window's image lies on the dialog uncut, but its client part is clear.)
-Picture DialogPicture(HWND wnd, uint32_t background) {
-    const HWND border = LayeredRecorder::BorderOf(wnd);
+// What the screen shows of a window with a border window. The border
+// window is owned by the window, so it lies above it; Wine does not cut a
+// layered window by its window region, so while the screen is read it is
+// hidden and the window painted again where it uncovers it.
+Picture WindowUnderBorder(HWND wnd, HWND border) {
+    constexpr UINT kKeep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER;
+    SetWindowPos(border, nullptr, 0, 0, 0, 0, kKeep | SWP_HIDEWINDOW);
+    PumpUntil([&] { return !IsWindowVisible(border); });
+    RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     const Picture shown = WindowPicture(wnd);
-    return border ? ComposeWithBorder(wnd, shown, border, background) : shown;
+    SetWindowPos(border, nullptr, 0, 0, 0, 0, kKeep | SWP_SHOWWINDOW);
+    return shown;
 }
 
-// A picture of the printed window (its WM_PRINT image).
-Picture PrintedPicture(HWND wnd) {
-    const std::unique_ptr<TBitmap> printed = wholeform::PrintWindowImage(wnd);
-    Picture p(printed->Width(), printed->Height());
-    for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x) p.At(x, y) = Rgb(wholeform::ColorAt(printed.get(), x, y));
-    return p;
+// A window's picture: what the screen shows of it, composed with its
+// border window when it has one.
+Picture ScreenComposed(HWND wnd, uint32_t background) {
+    const HWND border = LayeredRecorder::BorderOf(wnd);
+    return border ? ComposeWithBorder(wnd, WindowUnderBorder(wnd, border), border, background) : WindowPicture(wnd);
 }
 
 // ---- Modal loops ------------------------------------------------------------------------------
@@ -344,8 +352,7 @@ std::vector<HWND> WindowTree(HWND root) {
 constexpr uint32_t kBackground = 0xE8ECF0;  // the plain ground under the composed shadows
 
 // A spot of a picture against the colour the generator says it painted.
-void ExpectSpot(const Picture& picture, POINT at, const std::optional<skingen::ColorProbe>& probe,
-                const char* where) {
+void ExpectSpot(const Picture& picture, POINT at, const std::optional<skingen::ColorProbe>& probe, const char* where) {
     ASSERT_TRUE(probe) << where << ": the generator cannot tell this point";
     EXPECT_LE(SpotDistance(picture, at.x, at.y, probe->color), probe->tolerance + 2)
         << where << " at " << at.x << "," << at.y << " (" << probe->what << "): expected 0x" << std::hex
@@ -433,10 +440,8 @@ TEST_F(SkinGallery, FormMenuMessageBoxAndFileDialog) {
     ASSERT_TRUE(provider && provider->FCommonData->Skinned());
     const HWND border = LayeredRecorder::BorderOf(form->Handle());
     ASSERT_TRUE(border) << "the form's border window with its shadow";
-    // The form's own part is its printed image: over the test display the
-    // border window's whole image lies on the form uncut, and what is under
-    // it does not show the form's controls.
-    const Picture composed = ComposeWithBorder(form->Handle(), PrintedPicture(form->Handle()), border, kBackground);
+    const Picture composed =
+        ComposeWithBorder(form->Handle(), WindowUnderBorder(form->Handle(), border), border, kBackground);
     ASSERT_TRUE(composed.Write(L"skin_gallery_form.png"));
     RECT outer{}, inner{};
     GetWindowRect(border, &outer);
@@ -468,9 +473,10 @@ TEST_F(SkinGallery, FormMenuMessageBoxAndFileDialog) {
         GetWindowRect(check, &c);
         const int markHeight = (mark.R.bottom - mark.R.top) / (mark.MaskType + 1);
         const POINT onMark = skingen::DemoCheckMarkPoint();
-        ExpectSpot(composed,
-                   POINT{c.left - outer.left + onMark.x, c.top - outer.top + (c.bottom - c.top - markHeight) / 2 + onMark.y},
-                   skingen::PictureColorAt(skin, "GLOBALINFO", "BOXCHECKED", 0, onMark), "check mark");
+        ExpectSpot(
+            composed,
+            POINT{c.left - outer.left + onMark.x, c.top - outer.top + (c.bottom - c.top - markHeight) / 2 + onMark.y},
+            skingen::PictureColorAt(skin, "GLOBALINFO", "BOXCHECKED", 0, onMark), "check mark");
     }
     (void)formAt;
 
@@ -525,7 +531,7 @@ TEST_F(SkinGallery, FormMenuMessageBoxAndFileDialog) {
                              box = wnd;
                              GetWindowRect(wnd, &boxRect);
                              if (HWND b = LayeredRecorder::BorderOf(wnd)) GetWindowRect(b, &boxBorder);
-                             boxPicture = DialogPicture(wnd, kBackground);
+                             boxPicture = ScreenComposed(wnd, kBackground);
                              return boxPicture.Write(L"skin_gallery_message_box.png");
                          },
                          [](HWND wnd) {
@@ -545,7 +551,7 @@ TEST_F(SkinGallery, FormMenuMessageBoxAndFileDialog) {
                          [&](HWND wnd) {
                              if (!FindDialogProvider(wnd) || !ReadyForPicture(wnd)) return false;
                              dialog = wnd;
-                             return DialogPicture(wnd, kBackground).Write(L"skin_gallery_file_dialog.png");
+                             return ScreenComposed(wnd, kBackground).Write(L"skin_gallery_file_dialog.png");
                          },
                          [](HWND wnd) {
                              if (wnd) PostMessageW(wnd, WM_COMMAND, IDCANCEL, 0);
@@ -574,10 +580,14 @@ TEST_F(SkinGallery, FormMenuMessageBoxAndFileDialog) {
     EXPECT_FALSE(manager->GlobalHookInstalled);
     EXPECT_TRUE(DialogProviderList.empty());
     EXPECT_FALSE(provider->FCommonData->Skinned());
+    // A page control's pages keep their page hooks until the library ends
+    // (they only pass messages on without a skin); no other window keeps one.
     for (HWND wnd : tree) {
+        if (!GetPropW(wnd, kHookProp)) continue;
         wchar_t cls[64] = L"";
         GetClassNameW(wnd, cls, 64);
-        EXPECT_EQ(GetPropW(wnd, kHookProp), nullptr) << "still hooked: a window of class " << testing::PrintToString(std::wstring(cls));
+        EXPECT_NE(dynamic_cast<TacPageWnd*>(FindHook(wnd)), nullptr)
+            << "still hooked: a window of class " << testing::PrintToString(std::wstring(cls));
     }
     whole.reset();
     EXPECT_TRUE(PumpUntil([] { return ShownThreadWindows() == 0; })) << ShownThreadWindows() << " still shown";
