@@ -3,9 +3,11 @@
 // shown on a toolkit form with its menu line, popup menu and one control
 // of each kind, on a message box and on the file dialog. Each is read from
 // the test display and written as a PNG into the working folder
-// (skin_gallery_*.png) for a person to look at; the form's shadow is
-// composed from the border window's own image, as the display has no
-// compositor. The checks are light: a few 3 x 3 spots against the colours
+// (skin_gallery_*.png) for a person to look at. A skinned window's frame
+// and shadow are its border window's: they are composed from the image the
+// library hands to UpdateLayeredWindow (through the entry table) over a
+// plain ground, with the window's screen image at its place. The checks
+// are light: a few 3 x 3 spots against the colours
 // the generator says it painted, every window closed, and nothing of the
 // skin left behind once it is removed.
 #include <windows.h>
@@ -26,9 +28,11 @@
 #include "imaging/WindowAnimation.h"
 #include "skin/library/ControlHooks.h"
 #include "skin/library/DialogSkinning.h"
+#include "skin/library/DialogWindowHook.h"
 #include "skin/library/TabHooks.h"
 #include "skin/library/sSkinManager.h"
 #include "skin/library/sSkinProvider.h"
+#include "tests/skin/ButtonTestControls.h"
 #include "tests/skin/DemoSkin.h"
 #include "tests/skin/ManagerFixture.h"
 #include "tests/skin/SkinGenerator.h"
@@ -446,7 +450,6 @@ TEST_F(SkinGallery, FormMenuMessageBoxAndFileDialog) {
     RECT outer{}, inner{};
     GetWindowRect(border, &outer);
     GetWindowRect(form->Handle(), &inner);
-    const POINT formAt{inner.left - outer.left, inner.top - outer.top};
     {
         SCOPED_TRACE("the form");
         // The title band, left of the caption buttons and right of the text.
@@ -457,7 +460,7 @@ TEST_F(SkinGallery, FormMenuMessageBoxAndFileDialog) {
         ExpectSpot(composed, POINT{shadow.left + inBand.x, shadow.top + inBand.y},
                    skingen::ItemColorAt(skin, "FORMTITLE", 1, band, inBand, Rgb(kBackground)), "title band");
         // A push button's face, beside its caption.
-        HWND button = reinterpret_cast<TWinControl*>(whole->Button())->Handle();
+        HWND button = whole->Button()->Handle();
         RECT b{};
         GetWindowRect(button, &b);
         const SIZE size{b.right - b.left, b.bottom - b.top};
@@ -478,7 +481,6 @@ TEST_F(SkinGallery, FormMenuMessageBoxAndFileDialog) {
             POINT{c.left - outer.left + onMark.x, c.top - outer.top + (c.bottom - c.top - markHeight) / 2 + onMark.y},
             skingen::PictureColorAt(skin, "GLOBALINFO", "BOXCHECKED", 0, onMark), "check mark");
     }
-    (void)formAt;
 
     // Step 3a: the form's popup menu over the form, its first item
     // highlighted by the keyboard.
@@ -524,13 +526,18 @@ TEST_F(SkinGallery, FormMenuMessageBoxAndFileDialog) {
     {
         HWND box = nullptr;
         Picture boxPicture;
-        RECT boxBorder{}, boxRect{};
+        HWND boxBorder = nullptr;
+        RECT boxShadow{};
+        int boxCaption = 0;
         ModalProbe probe([] { return ShownWindowOfClass(L"#32770"); },
                          [&](HWND wnd) {
                              if (!FindDialogProvider(wnd) || !ReadyForPicture(wnd)) return false;
                              box = wnd;
-                             GetWindowRect(wnd, &boxRect);
-                             if (HWND b = LayeredRecorder::BorderOf(wnd)) GetWindowRect(b, &boxBorder);
+                             boxBorder = LayeredRecorder::BorderOf(wnd);
+                             if (auto* hook = dynamic_cast<TacDialogWnd*>(FindHook(wnd))) {
+                                 hook->ShadowSize(boxShadow);
+                                 boxCaption = hook->CaptionHeight(true);
+                             }
                              boxPicture = ScreenComposed(wnd, kBackground);
                              return boxPicture.Write(L"skin_gallery_message_box.png");
                          },
@@ -539,9 +546,16 @@ TEST_F(SkinGallery, FormMenuMessageBoxAndFileDialog) {
                          });
         const int answer = MessageBoxW(form->Handle(), L"The demonstration skin paints this message box too.",
                                        L"Skin gallery", MB_OKCANCEL | MB_ICONINFORMATION);
-        EXPECT_TRUE(probe.done) << "the message box was skinned and pictured";
+        ASSERT_TRUE(probe.done) << "the message box was skinned and pictured";
         EXPECT_EQ(answer, IDCANCEL);
-        EXPECT_FALSE(box && IsWindow(box));
+        EXPECT_FALSE(IsWindow(box));
+        // Its title band, right of the title and left of the close button.
+        SCOPED_TRACE("the message box");
+        ASSERT_TRUE(boxBorder) << "its border window";
+        const SIZE band{boxPicture.width - boxShadow.left - boxShadow.right, boxCaption};
+        const POINT inBand{band.cx / 2, band.cy / 2};
+        ExpectSpot(boxPicture, POINT{boxShadow.left + inBand.x, boxShadow.top + inBand.y},
+                   skingen::ItemColorAt(skin, "FORMTITLE", 1, band, inBand, Rgb(kBackground)), "title band");
     }
 
     // Step 3c: the file dialog, opened on the skin directory.
@@ -569,7 +583,7 @@ TEST_F(SkinGallery, FormMenuMessageBoxAndFileDialog) {
         ofn.Flags = OFN_NOCHANGEDIR | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER;
         EXPECT_FALSE(GetOpenFileNameW(&ofn));
         EXPECT_TRUE(probe.done) << "the file dialog was skinned and pictured";
-        EXPECT_FALSE(dialog && IsWindow(dialog));
+        EXPECT_FALSE(IsWindow(dialog));
     }
 
     // Step 5: removing the skin leaves nothing of it behind, and every
