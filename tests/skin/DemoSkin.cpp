@@ -182,7 +182,7 @@ std::shared_ptr<const Image> CheckBox(int mark, int size, int maskType) {
 std::shared_ptr<const Image> Radio(bool dot, int size) {
     return Draw(4, size, size, 0, [=](int s, int x, int y) {
         const double c = size / 2.0, d = std::hypot(x + 0.5 - c, y + 0.5 - c);
-        if (d > c) return Px{kClearWhitePixel, 255, false};
+        if (d > c) return Px{kKeyPixel, 255, false};
         const TColor outline = Pick(s, {kOutline, kOutlineHot, kOutlinePressed, kOutlineOff});
         if (d > c - 1.2) return Solid(outline);
         if (dot && d < c * 0.45) return Solid(s == 3 ? kOutlineOff : kTeal);
@@ -456,7 +456,7 @@ SkinGenerator DemoSkin() {
     skin.Set(g, "BIRIGHT", 4);
     skin.Set(g, "BILEFT", 6);
     skin.Set(g, "BITOP", 3);
-    skin.Set(g, "BORDERCOLOR", static_cast<long long>(kFrameLine));
+    skin.Set(g, "BORDERCOLOR", static_cast<long long>(kOutline));
     skin.Set(g, "BIKEEPHUE", 0);
     skin.Set(g, "MASTERBITMAP", skin.MasterFileName());
     skin.Set(g, "COLOR", static_cast<long long>(kWindow));
@@ -465,28 +465,33 @@ SkinGenerator DemoSkin() {
 
     // Caption buttons: big ones as files, small ones in the master bitmap.
     const int bw = 28, bh = 20;
-    skin.AddImage(g, "BICONCLOSE", Bang(FileKind::Bmp32, 4, 1, bw, bh, CaptionButton(Glyph::Close, bw, bh), 0, 2));
-    skin.AddImage(g, "BICONMAX", Bang(FileKind::Bmp32, 4, 1, bw, bh, CaptionButton(Glyph::Max, bw, bh), 0, 2));
-    skin.AddImage(g, "BICONMIN", Bang(FileKind::Bmp32, 4, 1, bw, bh, CaptionButton(Glyph::Min, bw, bh), 0, 2));
-    skin.AddImage(g, "BICONNORM", Bang(FileKind::Bmp32, 4, 1, bw, bh, CaptionButton(Glyph::Norm, bw, bh), 0, 2));
+    const struct {
+        const char* big;
+        const char* small;
+        Glyph glyph;
+    } captionButtons[] = {{"BICONCLOSE", "SICONCLOSE", Glyph::Close},
+                          {"BICONMAX", "SICONMAX", Glyph::Max},
+                          {"BICONMIN", "SICONMIN", Glyph::Min},
+                          {"BICONNORM", "SICONNORM", Glyph::Norm}};
     const int sw = 16, sh = 14;
-    skin.AddImage(g, "SICONCLOSE", InMasterGlyph(4, 1, sw, sh, CaptionButton(Glyph::Close, sw, sh)));
-    skin.AddImage(g, "SICONMAX", InMasterGlyph(4, 1, sw, sh, CaptionButton(Glyph::Max, sw, sh)));
-    skin.AddImage(g, "SICONMIN", InMasterGlyph(4, 1, sw, sh, CaptionButton(Glyph::Min, sw, sh)));
-    skin.AddImage(g, "SICONNORM", InMasterGlyph(4, 1, sw, sh, CaptionButton(Glyph::Norm, sw, sh)));
+    for (const auto& b : captionButtons) {
+        skin.AddImage(g, b.big, Bang(FileKind::Bmp32, 4, 1, bw, bh, CaptionButton(b.glyph, bw, bh), 0, 2));
+        skin.AddImage(g, b.small, InMasterGlyph(4, 1, sw, sh, CaptionButton(b.glyph, sw, sh)));
+    }
 
     // Check boxes and radio buttons.
-    const int box = 15;
-    skin.AddImage(g, "BOXCHECKED", Bang(FileKind::Bmp24, 4, 1, box, box, CheckBox(1, box, 1), 0, 2));
-    skin.AddImage(g, "BOXUNCHECKED", Bang(FileKind::Bmp24, 4, 1, box, box, CheckBox(0, box, 1), 0, 2));
-    skin.AddImage(g, "BOXGRAYED", Bang(FileKind::Bmp24, 4, 1, box, box, CheckBox(2, box, 1), 0, 2));
-    skin.AddImage(g, "RADIOCHECKED", Bang(FileKind::Png, 4, 0, box, box, Radio(true, box), 0, 4));
-    skin.AddImage(g, "RADIOUNCHECKED", Bang(FileKind::Png, 4, 0, box, box, Radio(false, box), 0, 4));
-    skin.AddImage(g, "RADIOGRAYED", Bang(FileKind::Png, 4, 0, box, box, Radio(false, box), 0, 4));
-    const int small = 11;
-    skin.AddImage(g, "SMALLCHECKED", InMasterGlyph(4, 1, small, small, CheckBox(1, small, 1)));
-    skin.AddImage(g, "SMALLUNCHECKED", InMasterGlyph(4, 1, small, small, CheckBox(0, small, 1)));
-    skin.AddImage(g, "SMALLGRAYED", InMasterGlyph(4, 1, small, small, CheckBox(2, small, 1)));
+    const int boxSize = 15, smallSize = 11;
+    const struct {
+        const char *box, *radio, *small;
+        int mark;  // 0 none, 1 tick, 2 grey square
+    } checks[] = {{"BOXCHECKED", "RADIOCHECKED", "SMALLCHECKED", 1},
+                  {"BOXUNCHECKED", "RADIOUNCHECKED", "SMALLUNCHECKED", 0},
+                  {"BOXGRAYED", "RADIOGRAYED", "SMALLGRAYED", 2}};
+    for (const auto& c : checks) {
+        skin.AddImage(g, c.box, Bang(FileKind::Bmp24, 4, 1, boxSize, boxSize, CheckBox(c.mark, boxSize, 1), 0, 2));
+        skin.AddImage(g, c.radio, Bang(FileKind::Png, 4, 0, boxSize, boxSize, Radio(c.mark == 1, boxSize), 0, 4));
+        skin.AddImage(g, c.small, InMasterGlyph(4, 1, smallSize, smallSize, CheckBox(c.mark, smallSize, 1)));
+    }
 
     // The form's shadow: inactive and active.
     {
@@ -513,14 +518,28 @@ SkinGenerator DemoSkin() {
     Section(skin, "FORMTITLE", 2, kSlateBottom, kNavyBottom, kWhite, kWhite);
     Gradients(skin, "FORMTITLE", Gradient(kSlateTop, kSlateBottom), Gradient(kNavyTop, kNavyBottom));
     Section(skin, "DIALOG", 2, kWindow, kWindow, kInk, kInk);
+    // The caption's plate lets the title show through.
     Section(skin, "CAPTION", 2, kNavyBottom, kNavyBottom, Rgb(236, 242, 248), kWhite);
+    skin.Set("CAPTION", "TRANSPARENCY", 100);
+    skin.Set("CAPTION", "HOTTRANSPARENCY", 100);
     skin.Set("CAPTION", "GLOW", 0);
 
     // Menus: the menu line a soft gradient, items white with a teal-tinted
     // hot state in a rounded outline.
     Section(skin, "MENULINE", 1, kLineTop, kLineTop, kInk, kInk);
     Gradients(skin, "MENULINE", Gradient(kLineTop, kLineBottom), Gradient(kLineTop, kLineBottom));
-    Section(skin, "MAINMENU", 2, kLineTop, kMenuHot, kInk, kInk);
+    // A popup menu: the item colour in a slate outline with a white inner line.
+    Section(skin, "MAINMENU", 2, kMenu, kMenuHot, kInk, kInk);
+    skin.AddImage("MAINMENU", "BORDERSMASK",
+                  Bang(FileKind::Bmp24, 1, 1, 12, 12,
+                       Draw(1, 12, 12, 1,
+                            [](int, int x, int y) {
+                                const int ring = Ring(x, y, 12, 12, 0);
+                                if (ring == 0) return Solid(kOutline);
+                                if (ring == 1) return Solid(kWhite);
+                                return Solid(kMenu, 255);
+                            }),
+                       2));
     Section(skin, "MENUITEM", 2, kMenu, kMenuHot, kInk, kInk);
     skin.AddImage("MENUITEM", "BORDERSMASK",
                   Bang(FileKind::Bmp24, 2, 1, 18, 18,
@@ -674,6 +693,8 @@ std::optional<ColorProbe> ItemColorAt(const SkinGenerator& skin, const std::stri
     for (const char* corner : {"IMGTOPLEFT", "IMGTOPRIGHT", "IMGBTMLEFT", "IMGBTMRIGHT"})
         if (skin.Mask(section, corner)) return std::nullopt;
 
+    // A colour the skin does not write is the loader's to choose.
+    if (skin.Value(section, state != 0 ? "HOTCOLOR" : "COLOR").empty()) return std::nullopt;
     const Look look = LookOf(skin, section, state);
     if (look.image > 0) return std::nullopt;  // a texture
     TColor content = look.color;

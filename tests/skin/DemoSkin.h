@@ -40,7 +40,10 @@ struct ColorProbe {
 // the state into (0, 0, size.cx, size.cy) of a 32-bit bitmap whose every
 // pixel is `background`, with a cache info of that colour (EmptyCacheInfo
 // with FillColor = background) or of that bitmap. Empty where the design
-// cannot tell exactly: over a texture, a keyed corner or a corner image.
+// cannot tell exactly: over a texture, in a corner or inside a border band
+// off its outer line, in a section with corner images, a parent section or
+// a colour the skin leaves to the loader. Gradients are told within a
+// tolerance of 2.
 std::optional<ColorProbe> ItemColorAt(const SkinGenerator& skin, const std::string& section, int state, SIZE size,
                                       POINT at, TColor background);
 // The item's chosen points: its centre and the middle of each border band,
