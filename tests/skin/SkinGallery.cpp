@@ -489,6 +489,7 @@ TEST_F(SkinGallery, FormMenuMessageBoxAndFileDialog) {
         RECT around{}, item{};
         Picture menuPicture;
         int step = 0;
+        bool highlighted = false;
         const HMENU menu = whole->PopupMenu()->Handle();
         ModalProbe probe([] { return ShownWindowOfClass(L"#32768"); },
                          [&](HWND wnd) {
@@ -498,10 +499,14 @@ TEST_F(SkinGallery, FormMenuMessageBoxAndFileDialog) {
                                  PostMessageW(wnd, WM_KEYDOWN, VK_DOWN, 0);
                                  return false;
                              }
-                             if (!(GetMenuState(menu, 0, MF_BYPOSITION) & MF_HILITE)) return false;
+                             // Highlighted on one tick, painted by the next.
+                             if (!highlighted) {
+                                 highlighted = (GetMenuState(menu, 0, MF_BYPOSITION) & MF_HILITE) != 0;
+                                 return false;
+                             }
                              GetWindowRect(wnd, &around);
                              GetMenuItemRect(nullptr, menu, 0, &item);
-                             InflateRect(&around, 24, 24);
+                             InflateRect(&around, 8, 8);
                              menuPicture = ScreenPicture(around);
                              return menuPicture.Write(L"skin_gallery_menu.png");
                          },
@@ -511,7 +516,9 @@ TEST_F(SkinGallery, FormMenuMessageBoxAndFileDialog) {
                          });
         RECT r{};
         GetWindowRect(form->Handle(), &r);
-        whole->PopupMenu()->Popup(r.left + 260, r.top + 150);
+        // Over an empty part of the form, so that no caption is cut at the
+        // picture's edge.
+        whole->PopupMenu()->Popup(r.left + 40, r.top + 380);
         ASSERT_TRUE(probe.done) << "the popup menu showed";
         EXPECT_TRUE(PumpUntil([&] { return !IsWindowVisible(menuWnd); })) << "the menu closed";
         // The highlighted item's background, right of its caption.
