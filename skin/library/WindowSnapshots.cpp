@@ -79,10 +79,16 @@ void PaintControlTree(TBitmap* Bmp, TControl* Control, int X, int Y, TsSkinProvi
     // A tab sheet's pages start inside its border.
     const int sheetBorder = win->ClassName() == L"TTabSheet" ? win->BorderWidth() : 0;
     if (sheetBorder) MoveOrigin(dc, sheetBorder, sheetBorder);
-    if (AnswersSkinned(win))
+    const bool skinned = AnswersSkinned(win);
+    if (skinned)
         PrintSkinned(win, dc);
     else
         win->PaintTo(dc, 0, 0);
+    // A provider prints its form's frame from (0, 0) with the client area at
+    // its frame offsets: the children lie there too.
+    const POINT client =
+        skinned && Provider && win == Provider->Form ? POINT{Provider->OffsetX(), Provider->OffsetY()} : POINT{};
+    MoveOrigin(dc, client.x, client.y);
     for (int i = 0; i < win->ControlCount(); ++i) {
         auto* child = dynamic_cast<TWinControl*>(win->Controls(i));
         if (!child || !child->Visible()) continue;
@@ -91,6 +97,7 @@ void PaintControlTree(TBitmap* Bmp, TControl* Control, int X, int Y, TsSkinProvi
         if (!childForm || childForm->Parent()) MoveOrigin(dc, child->Left(), child->Top());
         PaintControlTree(Bmp, child, X, Y, nullptr);
     }
+    MoveOrigin(dc, -client.x, -client.y);
     if (sheetBorder) MoveOrigin(dc, -sheetBorder, -sheetBorder);
     if (Provider && Provider->BorderForm) {
         RECT r = win->ClientRect();

@@ -542,6 +542,49 @@ TEST_F(PaintTreeTest, ProviderWithBorderWindowMakesTheClientAreaOpaqueAtItsOffse
     EXPECT_EQ(PixelAt(bmp.get(), 126, 50) >> 24, 0u);
 }
 
+// A form its provider prints skinned: the frame from (0, 0), the client
+// area a colour of its own at the provider's frame offsets.
+class PrintedForm : public TForm {
+public:
+    using TForm::TForm;
+    POINT client{};
+    void Dispatch(TMessage& msg) override {
+        if (msg.Msg == SM_SKINCMD) {
+            msg.Result = HIWORD(msg.WParam) == scmIsSkinned ? 1 : 0;
+            return;
+        }
+        if (msg.Msg == WM_PRINT) {
+            const HDC dc = reinterpret_cast<HDC>(msg.WParam);
+            FillDc(dc, RECT{0, 0, client.x + ClientWidth(), client.y + ClientHeight()}, RGB(90, 90, 90));
+            FillDc(dc, RECT{client.x, client.y, client.x + ClientWidth(), client.y + ClientHeight()}, Color());
+            return;
+        }
+        TForm::Dispatch(msg);
+    }
+};
+
+TEST(PaintTreeProviderTest, ChildrenOfAFormPrintedByItsProviderLieAtTheFrameOffsets) {
+    TOwnedComponent<PrintedForm> form(TCustomForm::New<PrintedForm>(nullptr));
+    form->SetBorderStyle(bsNone);
+    form->SetBounds(0, 0, 120, 90);
+    form->SetColor(RGB(200, 200, 200));
+    form->Handle();
+    Child<ColorBox>(form.get(), 0, 0, 10, 10, RGB(250, 0, 0));
+    TestProvider provider(form.get());
+    provider.offsetX = form->client.x = 6;
+    provider.offsetY = form->client.y = 14;
+    for (const bool border : {false, true}) {
+        SCOPED_TRACE(border ? "with a border window" : "without");
+        if (border) provider.BorderForm = std::make_unique<TestBorderForm>();
+        auto bmp = FilledBmp(140, 110, 0);
+        PaintControlTree(bmp.get(), form.get(), 0, 0, &provider);
+        EXPECT_EQ(Rgb(bmp.get(), 6, 14), Quad(RGB(250, 0, 0)));
+        EXPECT_EQ(Rgb(bmp.get(), 15, 23), Quad(RGB(250, 0, 0)));
+        EXPECT_EQ(Rgb(bmp.get(), 16, 24), Quad(RGB(200, 200, 200)));
+        EXPECT_EQ(Rgb(bmp.get(), 3, 3), Quad(RGB(90, 90, 90))) << "the frame is not painted over";
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Printing child windows and dialogs.
 // ---------------------------------------------------------------------------
