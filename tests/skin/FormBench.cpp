@@ -20,6 +20,7 @@
 #include "skin/library/sSkinManager.h"
 #include "skin/library/sSkinProvider.h"
 #include "tests/skin/ProviderFixture.h"
+#include "tests/skin/WholeForm.h"
 #include "toolkit/windows/ComboBox.h"
 #include "toolkit/windows/Edit.h"
 #include "toolkit/windows/ExtCtrls.h"
@@ -78,47 +79,13 @@ protected:
         manager->FormShadowSize = savedShadow;
     }
 
-    // The form with its menu and controls, shown without activation.
+    // The form with its menus, frame and controls (WholeForm.h), hidden; the
+    // class lists name its controls while it lives.
     provtest::FormPtr MakeWholeForm() {
-        provtest::FormPtr form(TCustomForm::New<TForm>(nullptr));
-        form->SetBorderStyle(bsSizeable);
-        form->SetBounds(20, 20, 1280, 800);
-        auto* menu = new TMainMenu(form.get());  // owned by the form
-        for (const wchar_t* caption : {L"&File", L"&Edit", L"&View", L"&Help"}) {
-            auto* item = new TMenuItem(menu);
-            item->SetCaption(caption);
-            menu->Items()->Add(item);
-        }
-        form->SetMenu(menu);
-        int place = 0;
-        const auto put = [&](TControl* control) {
-            control->SetParent(form.get());
-            control->SetBounds(10 + 200 * (place % 6), 10 + 120 * (place / 6), 180, 100);
-            ++place;
-        };
-        put(new TEdit(form.get()));
-        put(new TComboBox(form.get()));
-        put(new TPanel(form.get()));
-        auto* label = new TLabel(form.get());
-        label->SetCaption(L"Label");
-        put(label);
-        struct Named {
-            const wchar_t* name;
-            const wchar_t* cls;
-            DWORD style;
-        } const named[] = {
-            {L"TButton", L"BUTTON", BS_PUSHBUTTON},
-            {L"TCheckBox", L"BUTTON", BS_AUTOCHECKBOX},
-            {L"TGroupBox", L"BUTTON", BS_GROUPBOX},
-            {L"TListView", WC_LISTVIEWW, LVS_REPORT},
-            {L"TTreeView", WC_TREEVIEWW, 0},
-            {L"TPageControl", WC_TABCONTROLW, 0},
-            {L"TToolBar", TOOLBARCLASSNAMEW, CCS_NORESIZE},
-            {L"TStatusBar", STATUSCLASSNAMEW, CCS_NORESIZE},
-        };
-        for (const Named& n : named) put(new TNamedControl(form.get(), n.name, n.cls, n.style));
-        form->HandleNeeded();
-        return form;
+        wholeform::WholeFormOptions options;
+        options.width = 1280;
+        options.height = 800;
+        return wholeform::WholeForm(options).TakeForm();
     }
 
     static void Show(TForm* form) {
