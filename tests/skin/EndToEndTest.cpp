@@ -32,6 +32,7 @@
 #include "skin/library/ToolBarHooks.h"
 #include "skin/library/sCommonData.h"
 #include "skin/library/sSkinManager.h"
+#include "skin/library/sSkinMenus.h"
 #include "skin/library/sSkinProvider.h"
 #include "tests/skin/DialogFixture.h"
 #include "tests/skin/HookFixture.h"
@@ -56,12 +57,16 @@ using hooktest::RgbAt;
 // ---- The two skins -----------------------------------------------------------------------
 
 // The folder skin and the packed one differ in the colours of the dialog
-// section, so that a dialog's cache tells which one it was painted with.
+// and menu sections, so that a dialog's cache and a menu's background tell
+// which one they were painted with.
 constexpr TColor kFolderDialog = 0x336699;
 constexpr TColor kPackedDialog = 0x996633;
+constexpr TColor kFolderMenu = 0x58B0D0;
+constexpr TColor kPackedMenu = 0xA04878;
 
-skingen::SkinGenerator MakeSkin(TColor dialogColor) {
+skingen::SkinGenerator MakeSkin(TColor dialogColor, TColor menuColor) {
     skingen::SkinGenerator skin;
+    skin.Set("MAINMENU", "COLOR", static_cast<long long>(menuColor));
     skin.Set("DIALOG", "PARENTCLASS", "FORM");
     skin.Set("DIALOG", "STATES", 2);
     skin.Set("DIALOG", "COLOR", static_cast<long long>(dialogColor));
@@ -143,6 +148,14 @@ bool WhileShown(const wchar_t* cls, const std::function<void()>& open, std::func
 }
 
 void CloseDialog(HWND dlg, WPARAM command) { PostMessageW(dlg, WM_COMMAND, command, 0); }
+
+// The background the skinned menus cached for the menu of an item, right of
+// the middle (away from the glyph column and the border).
+TColor MenuBackground(TsSkinManager* manager, TMenuItem* item) {
+    TacMenuInfo* info = manager->SkinableMenus()->GetMenuInfo(item, 0, 0);
+    if (!info || !info->Bmp || info->Bmp->Empty()) return clNone;
+    return RgbAt(info->Bmp.get(), info->Bmp->Width() * 3 / 4, info->Bmp->Height() / 2);
+}
 
 // ---- Counting skin commands ----------------------------------------------------------------
 
@@ -369,8 +382,8 @@ protected:
     struct Shared {
         ScratchDir dir{L"endtoendskins"};
         mgrtest::CaughtBoxes boxes;
-        skingen::SkinGenerator folderSkin = MakeSkin(kFolderDialog);
-        skingen::SkinGenerator packedSkin = MakeSkin(kPackedDialog);
+        skingen::SkinGenerator folderSkin = MakeSkin(kFolderDialog, kFolderMenu);
+        skingen::SkinGenerator packedSkin = MakeSkin(kPackedDialog, kPackedMenu);
         std::unique_ptr<TsSkinManager> manager = std::make_unique<TsSkinManager>();
     };
     static inline std::unique_ptr<Shared> shared;
@@ -668,6 +681,17 @@ TEST_F(EndToEndTest, SkinChangeReachesEachWindowOnceAndRemovalGivesEverythingBac
     EXPECT_GT(DifferentPixels(wholeform::PrintWindowImage(providedWnd).get(), providedPrint.get()), 0);
     EXPECT_GT(DifferentPixels(wholeform::PrintWindowImage(plainWnd).get(), plainPrint.get()), 0);
 
+    // The popup menu under the folder skin.
+    TMenuItem* const firstItem = provided->PopupMenu()->Items()->Items(0);
+    TColor menuBefore = clNone;
+    EXPECT_TRUE(WhileShown(
+        L"#32768", [&] { provided->PopupMenu()->Popup(120, 120); },
+        [&](HWND) {
+            menuBefore = MenuBackground(manager, firstItem);
+            EndMenu();
+        }));
+    EXPECT_EQ(menuBefore, kFolderMenu);
+
     // A message box from the provided form; while it is shown the skin
     // changes to the packed one.
     CommandSpy spy;
@@ -708,6 +732,7 @@ TEST_F(EndToEndTest, SkinChangeReachesEachWindowOnceAndRemovalGivesEverythingBac
 
     // The popup menu opened after the change: one menu hook on its window,
     // its background from the packed skin.
+    TColor menuAfter = clNone;
     const bool menuChecked = WhileShown(
         L"#32768", [&] { provided->PopupMenu()->Popup(120, 120); },
         [&](HWND menuWnd) {
@@ -715,9 +740,11 @@ TEST_F(EndToEndTest, SkinChangeReachesEachWindowOnceAndRemovalGivesEverythingBac
             for (const auto& h : MenuWndHooks) hooks += h && h->CtrlHandle == menuWnd;
             EXPECT_EQ(hooks, 1);
             EXPECT_TRUE(provided->PopupMenu()->OwnerDraw());
+            menuAfter = MenuBackground(manager, firstItem);
             EndMenu();
         });
     EXPECT_TRUE(menuChecked);
+    EXPECT_EQ(menuAfter, kPackedMenu);
 
     // The skin removed: no hook procedure, provider, property or region is
     // left, and each form prints as it did before any skin.
