@@ -234,12 +234,17 @@ void TacMainWnd::acWndProc(TMessage& Message) {
                 DefaultSkinManager->ActiveControl() != CtrlHandle)
                 DefaultSkinManager->SetActiveControl(CtrlHandle);
             break;
-        case WM_PRINT: Message.Result = SendMessageW(CtrlHandle, WM_PAINT, Message.WParam, Message.LParam); return;
         default: break;
     }
     TsSkinManager* manager = SkinData ? SkinData->SkinManager() : nullptr;
     if (!manager || !manager->Active()) {
+        // A hook that stays on its window while the skin is off (a page's)
+        // lets the window print itself.
         CallPrevWndProc(Message);
+        return;
+    }
+    if (msg == WM_PRINT) {
+        Message.Result = SendMessageW(CtrlHandle, WM_PAINT, Message.WParam, Message.LParam);
         return;
     }
     if (msg == SM_SKINCMD) {

@@ -132,8 +132,11 @@ void TacListViewWnd::UnhookHeader() {
 void TacListViewWnd::SaveStdParams() {
     TacEditWnd::SaveStdParams();
     if (!CtrlHandle) return;
-    StdColor = static_cast<TColor>(SendMessageW(CtrlHandle, LVM_GETBKCOLOR, 0, 0));
-    StdFontColor = static_cast<TColor>(SendMessageW(CtrlHandle, LVM_GETTEXTCOLOR, 0, 0));
+    // The window's colours are kept apart: written over StdColor and
+    // StdFontColor they would become the toolkit control's colours when the
+    // skin goes (a text colour of CLR_DEFAULT read as a TColor is
+    // clScrollBar).
+    stdBkColor_ = static_cast<COLORREF>(SendMessageW(CtrlHandle, LVM_GETBKCOLOR, 0, 0));
     stdTextBkColor_ = static_cast<COLORREF>(SendMessageW(CtrlHandle, LVM_GETTEXTBKCOLOR, 0, 0));
     stdSaved_ = true;
 }
@@ -144,7 +147,7 @@ void TacListViewWnd::RestoreStdParams() {
         // The list view's own background colours back (a foreign list view
         // has no owner control to keep them).
         if (stdSaved_) {
-            SendMessageW(CtrlHandle, LVM_SETBKCOLOR, 0, static_cast<LPARAM>(StdColor));
+            SendMessageW(CtrlHandle, LVM_SETBKCOLOR, 0, static_cast<LPARAM>(stdBkColor_));
             SendMessageW(CtrlHandle, LVM_SETTEXTBKCOLOR, 0, static_cast<LPARAM>(stdTextBkColor_));
         }
     }

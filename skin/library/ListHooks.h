@@ -74,7 +74,10 @@ private:
     void ThumbScroll(TMessage& Message, bool Vertical);
     // The bound header procedure exists (from Create to RestoreStdParams).
     bool headerProcMade_ = false;
-    // The list view's own text background, saved with its other colours.
+    // The list view window's own colours, saved beside the owner control's
+    // (StdColor, StdFontColor, which the edit hook gives back to the
+    // control).
+    COLORREF stdBkColor_ = CLR_NONE;
     COLORREF stdTextBkColor_ = CLR_NONE;
     bool stdSaved_ = false;
 };

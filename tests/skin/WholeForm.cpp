@@ -164,9 +164,11 @@ public:
         cellW_ = (clientW - 8) / columns;
         cellH_ = (clientH - 8) / rows;
     }
-    void Put(TControl* control) {
+    // height 0: the cell's.
+    void Put(TControl* control, int height = 0) {
         control->SetParent(form_);
-        control->SetBounds(8 + cellW_ * (place_ % columns_), 8 + cellH_ * (place_ / columns_), cellW_ - 8, cellH_ - 8);
+        control->SetBounds(8 + cellW_ * (place_ % columns_), 8 + cellH_ * (place_ / columns_), cellW_ - 8,
+                           height > 0 ? height : cellH_ - 8);
         ++place_;
         if (auto* win = dynamic_cast<TWinControl*>(control)) win->HandleNeeded();
     }
@@ -178,6 +180,20 @@ private:
 
 // The number of cells Build fills.
 constexpr int kCellCount = 24;
+constexpr int kLineHeight = 24, kButtonHeight = 32;
+
+// An edit at the height its font gives it (the height it takes again at
+// any change of its font).
+void FontHeight(TCustomEdit* edit) {
+    int width = edit->Width(), height = edit->Height();
+    if (edit->CanAutoSize(width, height)) edit->SetBounds(edit->Left(), edit->Top(), edit->Width(), height);
+}
+
+// A control's own window colour, not its parent's.
+void OwnWindowColor(TControl* control) {
+    control->SetParentColor(false);
+    control->SetColor(clWindow);
+}
 
 TMenuItem* AddItem(TComponent* owner, TMenuItem* parent, const wchar_t* caption) {
     auto* item = new TMenuItem(owner);  // owned by the menu
@@ -252,11 +268,16 @@ void WholeForm::Build(const WholeFormOptions& options) {
 
     Cells cells(form, kCellCount);
     // Every control is owned by the form.
+    // Single-line controls take their usual heights; the controls that
+    // stand for other libraries' edits, lists and grids have their own
+    // window colour, as those do.
     edit_ = new TEdit(form);
-    cells.Put(edit_);
+    cells.Put(edit_, kLineHeight);
+    FontHeight(edit_);
     edit_->SetText(L"Edit");
     fcEdit_ = new TFcEdit(form);
-    cells.Put(fcEdit_);
+    cells.Put(fcEdit_, kLineHeight);
+    FontHeight(fcEdit_);
     fcEdit_->SetText(L"Form controls' edit");
     comboBox_ = new TComboBox(form);
     cells.Put(comboBox_);
@@ -268,36 +289,41 @@ void WholeForm::Build(const WholeFormOptions& options) {
     cells.Put(label_);
 
     button_ = new buttontest::TButton(form);
-    cells.Put(button_);
+    cells.Put(button_, kButtonHeight);
     button_->SetText(L"Button");
     bitBtn_ = new buttontest::TBitBtn(form);
-    cells.Put(bitBtn_);
+    cells.Put(bitBtn_, kButtonHeight);
     bitBtn_->SetText(L"Bit button");
     checkBox_ = new TNamedControl(form, L"TCheckBox", L"BUTTON", BS_AUTOCHECKBOX);
-    cells.Put(checkBox_);
+    cells.Put(checkBox_, kLineHeight);
     checkBox_->SetText(L"Check box");
     radioButton_ = new TNamedControl(form, L"TRadioButton", L"BUTTON", BS_AUTORADIOBUTTON);
-    cells.Put(radioButton_);
+    cells.Put(radioButton_, kLineHeight);
     radioButton_->SetText(L"Radio button");
     groupBox_ = new TNamedControl(form, L"TGroupBox", L"BUTTON", BS_GROUPBOX);
     cells.Put(groupBox_);
     groupBox_->SetText(L"Group box");
 
     listView_ = new TNamedControl(form, L"TListView", WC_LISTVIEWW, LVS_REPORT);
+    OwnWindowColor(listView_);
     cells.Put(listView_);
     for (int i = 0; i < 2; ++i) InsertColumn(listView_->Handle(), i, i == 0 ? L"Name" : L"Value");
     for (int i = 0; i < 40; ++i) InsertRow(listView_->Handle(), i);
     treeView_ = new TNamedControl(form, L"TTreeView", WC_TREEVIEWW, TVS_HASBUTTONS | TVS_HASLINES);
+    OwnWindowColor(treeView_);
     cells.Put(treeView_);
     const HTREEITEM root = InsertNode(treeView_->Handle(), TVI_ROOT, L"Root");
     for (const wchar_t* caption : {L"One", L"Two", L"Three"}) InsertNode(treeView_->Handle(), root, caption);
     SendMessageW(treeView_->Handle(), TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(root));
     grid_ = new TNamedControl(form, L"TStringGrid", L"");
+    OwnWindowColor(grid_);
     cells.Put(grid_);
     gridEh_ = new TNamedControl(form, L"TDBGridEh", L"");
+    OwnWindowColor(gridEh_);
     cells.Put(gridEh_);
-    wwEdit_ = new TNamedControl(form, L"TwwDBComboBox", L"EDIT");
-    cells.Put(wwEdit_);
+    wwEdit_ = new TNamedControl(form, L"TwwDBComboBox", L"EDIT", ES_AUTOHSCROLL);
+    OwnWindowColor(wwEdit_);
+    cells.Put(wwEdit_, kLineHeight);
     virtualTree_ = new TVirtualStringTree(form);
     cells.Put(virtualTree_);
 
@@ -338,6 +364,7 @@ void WholeForm::Build(const WholeFormOptions& options) {
     frameEdit_->SetParent(frame_);
     frameEdit_->SetBounds(8, 8, std::max(frame_->Width() - 16, 20), 22);
     frameEdit_->HandleNeeded();
+    FontHeight(frameEdit_);
     frameEdit_->SetText(L"In the frame");
 
     if (options.provider) {
@@ -348,8 +375,7 @@ void WholeForm::Build(const WholeFormOptions& options) {
 
 void WholeForm::Show() const {
     if (!form_) return;
-    SetWindowPos(form_->Handle(), nullptr, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    form_->Show();
     UpdateWindow(form_->Handle());
 }
 

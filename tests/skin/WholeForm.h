@@ -123,7 +123,7 @@ public:
     // The provider, when the options asked for one.
     TsSkinProvider* Provider() const { return provider_; }
 
-    // Shows the form without activating it and paints it.
+    // Shows the form (Visible, as the program shows its forms) and paints it.
     void Show() const;
     // PrintWindowImage of the form.
     std::unique_ptr<TBitmap> Print() const;
