@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "controls/forms/FcCustomEdit.h"
 #include "imaging/AnimationSteps.h"
 #include "imaging/SkinCommands.h"
 #include "imaging/WindowAnimation.h"
@@ -313,28 +312,6 @@ std::vector<ControlLook> LooksOf(const wholeform::WholeForm& whole) {
         looks.push_back(look);
     }
     return looks;
-}
-
-// The controls whose colours (grids, the list view, the combo edit) or size
-// (the edits, whose height follows their font) the control adapter does not
-// yet give back when the skin goes: left out of the removal's comparison
-// until it does.
-std::vector<TWinControl*> KnownUnrestored(const wholeform::WholeForm& whole) {
-    return {whole.Edit(), whole.FrameEdit(), whole.FcEdit(), whole.ListView(),
-            whole.Grid(), whole.GridEh(),    whole.WWEdit()};
-}
-
-// DifferentPixels outside the rectangles.
-int DifferentPixelsOutside(TBitmap* a, TBitmap* b, const std::vector<RECT>& outside) {
-    if (a->Width() != b->Width() || a->Height() != b->Height()) return -1;
-    int n = 0;
-    for (int y = 0; y < a->Height(); ++y)
-        for (int x = 0; x < a->Width(); ++x) {
-            const POINT p{x, y};
-            if (std::any_of(outside.begin(), outside.end(), [&](const RECT& r) { return PtInRect(&r, p); })) continue;
-            n += RgbAt(a, x, y) != RgbAt(b, x, y);
-        }
-    return n;
 }
 
 // ---- The fixture -----------------------------------------------------------------------------
@@ -765,27 +742,18 @@ TEST_F(EndToEndTest, SkinChangeReachesEachWindowOnceAndRemovalGivesEverythingBac
     ExpectSameState(plainBefore, StateOf(plainWnd));
     for (HWND wnd : {providedWnd, plainWnd})
         RedrawWindow(wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    // The whole form's controls come back as they were, but for those the
-    // adapter does not yet give back whole (KnownUnrestored); the print
-    // matches outside their places.
+    // Every control of the whole form has its colours and place back, and
+    // each form prints as before any skin.
     const std::vector<ControlLook> looksAfter = LooksOf(*whole);
-    const std::vector<TWinControl*> unrestored = KnownUnrestored(*whole);
     ASSERT_EQ(looksAfter.size(), looksBefore.size());
-    std::vector<RECT> leftOut;
     for (size_t i = 0; i < looksBefore.size(); ++i) {
         const ControlLook &b = looksBefore[i], &a = looksAfter[i];
-        if (std::find(unrestored.begin(), unrestored.end(), b.control) != unrestored.end()) {
-            RECT both{};
-            UnionRect(&both, &b.place, &a.place);
-            leftOut.push_back(both);
-            continue;
-        }
         SCOPED_TRACE(testing::Message() << b.control->ClassName().c_str());
         EXPECT_EQ(a.color, b.color);
         EXPECT_EQ(a.fontColor, b.fontColor);
         EXPECT_TRUE(EqualRect(&a.place, &b.place));
     }
-    EXPECT_EQ(DifferentPixelsOutside(wholeform::PrintWindowImage(providedWnd).get(), providedPrint.get(), leftOut), 0);
+    EXPECT_EQ(DifferentPixels(wholeform::PrintWindowImage(providedWnd).get(), providedPrint.get()), 0);
     EXPECT_EQ(DifferentPixels(wholeform::PrintWindowImage(plainWnd).get(), plainPrint.get()), 0);
 
     plain.reset();
