@@ -557,6 +557,23 @@ void TacPageControlWnd::Create(HWND AHandle, TsCommonData* ASkinData, TsSkinMana
     InitPages(true);
 }
 
+TacPageControlWnd::~TacPageControlWnd() {
+    if (!PageWndHooks || !CtrlHandle) return;
+    // Taken out of the list first: freeing a hook may send messages that
+    // reach the page hooking again.
+    std::vector<THookOwner<TacPageWnd>> own;
+    auto& hooks = *PageWndHooks;
+    for (auto it = hooks.begin(); it != hooks.end();) {
+        if (*it && (*it)->CtrlHandle && IsWindow((*it)->CtrlHandle) && GetParent((*it)->CtrlHandle) == CtrlHandle) {
+            own.push_back(std::move(*it));
+            it = hooks.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    while (!own.empty()) own.pop_back();
+}
+
 RECT TacPageControlWnd::ClientRect() { return TacTabControlWnd::ClientRect(); }
 
 RECT TacPageControlWnd::PageRect() { return TacTabControlWnd::PageRect(); }

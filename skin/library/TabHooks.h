@@ -63,6 +63,9 @@ public:
 class TacPageControlWnd : public TacTabControlWnd {
 public:
     TacPageControlWnd() = default;
+    // The hooks it gave its pages go with it: a page keeps no hook of a
+    // page control that is no longer skinned.
+    ~TacPageControlWnd() override;
 
     void Create(HWND AHandle, TsCommonData* ASkinData, TsSkinManager* ASkinManager, const std::wstring& SkinSection,
                 bool Repaint) override;
@@ -89,7 +92,8 @@ public:
     virtual void AC_WMEraseBKGnd(TMessage& Message);
 };
 
-// The page hooks the page control hooks made; they live until the unit ends.
+// The page hooks the page control hooks made; each page control hook frees
+// those of its own pages when it goes, the rest live until the unit ends.
 extern std::unique_ptr<std::vector<THookOwner<TacPageWnd>>> PageWndHooks;
 
 // The unit's start-up (the libraries it loads) and finalization (the page
