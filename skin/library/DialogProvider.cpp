@@ -273,7 +273,13 @@ bool TacProvider::AddControl(HWND aHwnd) {
                    name == L"listbox"))
         ListSW->FWMPaintForbidden = false;
     TsSkinManager* manager = ListSW && ListSW->SkinData ? ListSW->SkinData->SkinManager() : DefaultSkinManager;
-    THookOwner<> hook = kind.HookClass.Create(aHwnd, nullptr, manager, kind.Section, true);
+    // A flat tool bar takes the plain section when the skin has no bar one:
+    // unskinned under a skinned dialog it would show the dialog's unerased
+    // (black) background.
+    const std::wstring section = name == L"toolbarwindow32" && manager && manager->GetSkinIndex(kind.Section) < 0
+                                     ? std::wstring(L"CHECKBOX")
+                                     : std::wstring(kind.Section);
+    THookOwner<> hook = kind.HookClass.Create(aHwnd, nullptr, manager, section, true);
     if (!hook) return true;
     if (name == L"msctls_updown32") static_cast<TacSpinWnd*>(hook.get())->lOffset = 2;
     if (name == L"tpanel" || name == L"tsilentpaintpanel") {

@@ -504,8 +504,6 @@ void TacSizerWnd::AC_WMPaint(const TMessage& Message) {
     }
     TsSkinManager* manager = SkinData ? SkinData->SkinManager() : nullptr;
     if (!dc || !manager || WndSize.cx <= 0 || WndSize.cy <= 0) return;
-    const int grip = manager->GetMaskIndex(manager->ConstData.IndexGLobalInfo, L"GLOBALINFO", L"GRIPIMAGE");
-    if (!manager->IsValidImgIndex(grip)) return;
     std::unique_ptr<TBitmap> work = CreateBmp32(WndSize.cx, WndSize.cy);
     TBackgroundInfo info;
     info.DrawRequested = true;
@@ -519,13 +517,18 @@ void TacSizerWnd::AC_WMPaint(const TMessage& Message) {
         BgInfoToCacheInfo(info, ci);
         PutBackground(work.get(), RECT{0, 0, WndSize.cx, WndSize.cy}, ci, WndPos);
     }
-    const TsMaskData& mask = manager->ma[static_cast<size_t>(grip)];
-    const int w = mask.ImageCount > 0 ? Width(mask.R) / mask.ImageCount : 0;
-    const int h = Height(mask.R) / (mask.MaskType + 1);
-    TCacheInfo self;
-    self.Bmp = work.get();
-    self.Ready = true;
-    PaintMaskGlyph(work.get(), POINT{std::max<int>(0, WndSize.cx - w), std::max<int>(0, WndSize.cy - h)}, 0, 0, mask,
-                   self);
+    // The parent's background is drawn also for a skin without a grip image:
+    // the window's own paint never runs under the hook.
+    const int grip = manager->GetMaskIndex(manager->ConstData.IndexGLobalInfo, L"GLOBALINFO", L"GRIPIMAGE");
+    if (manager->IsValidImgIndex(grip)) {
+        const TsMaskData& mask = manager->ma[static_cast<size_t>(grip)];
+        const int w = mask.ImageCount > 0 ? Width(mask.R) / mask.ImageCount : 0;
+        const int h = Height(mask.R) / (mask.MaskType + 1);
+        TCacheInfo self;
+        self.Bmp = work.get();
+        self.Ready = true;
+        PaintMaskGlyph(work.get(), POINT{std::max<int>(0, WndSize.cx - w), std::max<int>(0, WndSize.cy - h)}, 0, 0,
+                       mask, self);
+    }
     BitBlt(dc, 0, 0, WndSize.cx, WndSize.cy, work->Canvas()->Handle(), 0, 0, SRCCOPY);
 }

@@ -23,6 +23,7 @@
 #include "toolkit/core/Persistent.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/ImageList.h"
+#include "toolkit/windows/ControlMessages.h"
 #include "toolkit/windows/Controls.h"
 
 namespace bartest {
@@ -106,6 +107,15 @@ public:
     }
 
 protected:
+    // The bar's custom draw, reflected by its parent, raises the two events
+    // on the canvas of the notification's DC, as a toolkit tool bar does.
+    void WndProc(TMessage& msg) override {
+        if (msg.Msg == CN_NOTIFY && reinterpret_cast<NMHDR*>(msg.LParam)->code == NM_CUSTOMDRAW) {
+            msg.Result = CustomDraw(*reinterpret_cast<NMTBCUSTOMDRAW*>(msg.LParam));
+            return;
+        }
+        TWinControl::WndProc(msg);
+    }
     void CreateParams(TCreateParams& p) override {
         TWinControl::CreateParams(p);
         p.SubClassName = TOOLBARCLASSNAMEW;
@@ -113,6 +123,35 @@ protected:
     }
 
 private:
+    LRESULT CustomDraw(const NMTBCUSTOMDRAW& cd) {
+        bool defaultDraw = true;
+        const HDC saved = canvas_->HandleAllocated() ? canvas_->Handle() : nullptr;
+        canvas_->SetHandle(cd.nmcd.hdc);
+        if (cd.nmcd.dwDrawStage == CDDS_PREPAINT) {
+            // The whole client area, whatever part the notification names.
+            if (OnAdvancedCustomDraw) OnAdvancedCustomDraw(this, ClientRect(), cdPrePaint, defaultDraw);
+            canvas_->SetHandle(saved);
+            // The buttons are drawn through their own event, also when the
+            // bar's background was.
+            if (OnAdvancedCustomDrawButton) return CDRF_NOTIFYITEMDRAW;
+            return defaultDraw ? CDRF_DODEFAULT : CDRF_SKIPDEFAULT;
+        }
+        if (cd.nmcd.dwDrawStage == CDDS_ITEMPREPAINT && OnAdvancedCustomDrawButton) {
+            const auto index = static_cast<int>(SendMessageW(Handle(), TB_COMMANDTOINDEX, cd.nmcd.dwItemSpec, 0));
+            if (index >= 0 && index < ControlCount()) {
+                TCustomDrawState state = 0;
+                if (cd.nmcd.uItemState & CDIS_SELECTED) state |= cdsSelected;
+                if (cd.nmcd.uItemState & CDIS_CHECKED) state |= cdsChecked;
+                if (cd.nmcd.uItemState & CDIS_DISABLED) state |= cdsDisabled;
+                if (cd.nmcd.uItemState & CDIS_HOT) state |= cdsHot;
+                TTBCustomDrawFlags flags = 0;
+                OnAdvancedCustomDrawButton(this, Controls(index), state, cdPrePaint, flags, defaultDraw);
+            }
+        }
+        canvas_->SetHandle(saved);
+        return defaultDraw ? CDRF_DODEFAULT : CDRF_SKIPDEFAULT;
+    }
+
     bool flat_ = false, showCaptions_ = false, list_ = false;
     int buttonHeight_ = 22;
     TCustomImageList* images_ = nullptr;

@@ -230,6 +230,33 @@ TEST_F(DialogProviderTest, WindowsThatStayUnskinned) {
     EXPECT_EQ(LiveProviders(), providers);
 }
 
+// A flat tool bar is made for the bar section; a skin without it gives the
+// plain section, so that the bar is skinned (over the dialog's background)
+// rather than left to paint itself under a skinned dialog that never erases.
+TEST_F(DialogProviderTest, AFlatToolBarTakesThePlainSectionWhenTheSkinHasNoBarSection) {
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_BAR_CLASSES};
+    InitCommonControlsEx(&icc);
+    ASSERT_LT(manager->GetSkinIndex(L"BAR"), 0);
+    ASSERT_GE(manager->GetSkinIndex(L"CHECKBOX"), 0);
+    const std::vector<DialogItem> bars = {
+        {TOOLBARCLASSNAMEW, L"", WS_VISIBLE | TBSTYLE_FLAT, 0, 0, 100, 14, 200},
+        {TOOLBARCLASSNAMEW, L"", WS_VISIBLE, 0, 20, 100, 14, 201},
+    };
+    OwnedWindow dlg = MakeDialog(DialogTemplate(kModalStyle, 0, L"Bars", 160, 80, bars));
+    ASSERT_TRUE(dlg);
+    TacProvider* provider = FindDialogProvider(dlg.get());
+    ASSERT_NE(provider, nullptr);
+    ASSERT_TRUE(provider->InitHwndControls(dlg.get()));
+    for (int id : {200, 201}) {
+        SCOPED_TRACE(id);
+        auto* hook = dynamic_cast<TacToolBarWnd*>(FindHook(GetDlgItem(dlg.get(), id)));
+        ASSERT_NE(hook, nullptr);
+        ASSERT_TRUE(hook->SkinData);
+        EXPECT_EQ(hook->SkinData->SkinSection(), L"CHECKBOX");
+        EXPECT_TRUE(hook->SkinData->Skinned());
+    }
+}
+
 TEST_F(DialogProviderTest, ThirdVisibleDialogNeedsAToolBar) {
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_BAR_CLASSES};
     InitCommonControlsEx(&icc);

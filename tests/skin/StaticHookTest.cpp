@@ -695,6 +695,17 @@ TEST_F(StaticHookTest, TheSizeGripAnswersBottomRightEverywhere) {
     EXPECT_EQ(At(bmp.get(), 20 - 8, 18 - 7), gripColour);
     EXPECT_EQ(At(bmp.get(), 20 - 9, 17), GdiPixel(kSpyPaint));
     EXPECT_EQ(At(bmp.get(), 0, 0), GdiPixel(kSpyPaint));
+
+    // A skin without a grip image: the parent's background all over, never
+    // the unpainted (black) window.
+    const int index = manager->GetMaskIndex(manager->ConstData.IndexGLobalInfo, L"GLOBALINFO", L"GRIPIMAGE");
+    ASSERT_GE(index, 0);
+    std::wstring& key = manager->ma[static_cast<size_t>(index)].PropertyName;
+    key = L"NOGRIPIMAGE";
+    auto plain = Print(grip);
+    key = L"GRIPIMAGE";
+    for (POINT p : {POINT{19, 17}, POINT{0, 0}, POINT{20 - 9, 17}})
+        EXPECT_EQ(At(plain.get(), p.x, p.y), GdiPixel(kSpyPaint)) << p.x << "," << p.y;
 }
 
 }  // namespace

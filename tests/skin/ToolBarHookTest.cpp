@@ -437,6 +437,16 @@ TEST_F(ToolkitToolBarTest, TheBarsCustomDrawCopiesTheSkinnedBackground) {
     bar->Canvas()->SetHandle(nullptr);
 }
 
+// Printed whole (the hook sends the bar WM_PAINT with the print's DC), the
+// bar raises its custom draw through its parent: the skinned background
+// shows, not the unerased window.
+TEST_F(ToolkitToolBarTest, APrintedBarShowsTheSkinnedBackground) {
+    HookIt();
+    auto bmp = Print(bar->Handle());
+    EXPECT_EQ(At(bmp.get(), bar->Width() - 10, bar->Height() / 2), SectionColor(L"TOOLBAR", 0));
+    EXPECT_EQ(At(bmp.get(), bar->Width() - 10, 1), SectionColor(L"TOOLBAR", 0));
+}
+
 }  // namespace
 
 namespace {
