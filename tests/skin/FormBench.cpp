@@ -21,34 +21,9 @@
 #include "skin/library/sSkinProvider.h"
 #include "tests/skin/ProviderFixture.h"
 #include "tests/skin/WholeForm.h"
-#include "toolkit/windows/ComboBox.h"
-#include "toolkit/windows/Edit.h"
-#include "toolkit/windows/ExtCtrls.h"
 #include "toolkit/windows/Forms.h"
-#include "toolkit/windows/Label.h"
-#include "toolkit/windows/Menus.h"
 
 namespace {
-
-// A window control under a class name the manager's lists know, made over a
-// system window class.
-class TNamedControl : public TWinControl {
-public:
-    TNamedControl(TComponent* owner, std::wstring name, std::wstring windowClass, DWORD style = 0)
-        : TWinControl(owner), name_(std::move(name)), windowClass_(std::move(windowClass)), style_(style) {}
-    std::wstring ClassName() const override { return name_; }
-
-protected:
-    void CreateParams(TCreateParams& p) override {
-        TWinControl::CreateParams(p);
-        p.SubClassName = windowClass_;
-        p.Style |= style_;
-    }
-
-private:
-    std::wstring name_, windowClass_;
-    DWORD style_;
-};
 
 int Steps() {
     const char* text = std::getenv("VX_FORM_BENCH_STEPS");
