@@ -203,21 +203,7 @@ private:
         HRGN region = CreateRectRgn(0, 0, 0, 0);
         call.hasRegion = GetWindowRgn(wnd, region) != ERROR;
         DeleteObject(region);
-        DIBSECTION dib{};
-        HGDIOBJ bitmap = source ? GetCurrentObject(source, OBJ_BITMAP) : nullptr;
-        const POINT from = sourcePoint ? *sourcePoint : POINT{};
-        if (size && bitmap && GetObjectW(bitmap, sizeof(dib), &dib) == sizeof(dib) && dib.dsBm.bmBitsPixel == 32 &&
-            dib.dsBm.bmBits) {
-            const int height = dib.dsBm.bmHeight, width = dib.dsBm.bmWidth;
-            const bool bottomUp = dib.dsBmih.biHeight > 0;
-            for (int y = from.y; y < from.y + size->cy; ++y) {
-                const int row = bottomUp ? height - 1 - y : y;
-                const auto* bits = static_cast<const uint32_t*>(dib.dsBm.bmBits) +
-                                   static_cast<size_t>(row) * (dib.dsBm.bmWidthBytes / 4);
-                for (int x = from.x; x < from.x + size->cx; ++x)
-                    call.pixels.push_back(x < width && y < height ? bits[x] : 0);
-            }
-        }
+        if (auto pixels = snaptest::LayeredSourcePixels(source, sourcePoint, size)) call.pixels = std::move(*pixels);
         Calls().push_back(std::move(call));
         return TRUE;
     }

@@ -36,6 +36,7 @@
 #include "tests/skin/DemoSkin.h"
 #include "tests/skin/ManagerFixture.h"
 #include "tests/skin/SkinGenerator.h"
+#include "tests/skin/SnapshotSupport.h"
 #include "tests/skin/WholeForm.h"
 #include "tests/support/Scratch.h"
 #include "tests/toolkit/WindowTestSupport.h"
@@ -172,23 +173,10 @@ private:
     }
     static BOOL WINAPI Update(HWND wnd, HDC dst, POINT* pos, SIZE* size, HDC source, POINT* sourcePoint, COLORREF key,
                               BLENDFUNCTION* blend, DWORD flags) {
-        DIBSECTION dib{};
-        HGDIOBJ bitmap = source ? GetCurrentObject(source, OBJ_BITMAP) : nullptr;
-        if (size && bitmap && GetObjectW(bitmap, sizeof(dib), &dib) == sizeof(dib) && dib.dsBm.bmBitsPixel == 32 &&
-            dib.dsBm.bmBits) {
-            GdiFlush();
+        if (auto pixels = snaptest::LayeredSourcePixels(source, sourcePoint, size)) {
             Image image;
             image.size = *size;
-            const POINT from = sourcePoint ? *sourcePoint : POINT{};
-            const int height = dib.dsBm.bmHeight, width = dib.dsBm.bmWidth;
-            const bool bottomUp = dib.dsBmih.biHeight > 0;
-            for (int y = from.y; y < from.y + size->cy; ++y) {
-                const int row = bottomUp ? height - 1 - y : y;
-                const auto* bits = static_cast<const uint32_t*>(dib.dsBm.bmBits) +
-                                   static_cast<size_t>(row) * (dib.dsBm.bmWidthBytes / 4);
-                for (int x = from.x; x < from.x + size->cx; ++x)
-                    image.pixels.push_back(y < height && x < width ? bits[x] : 0);
-            }
+            image.pixels = std::move(*pixels);
             Images()[wnd] = std::move(image);
         }
         return Saved() ? Saved()(wnd, dst, pos, size, source, sourcePoint, key, blend, flags) : TRUE;

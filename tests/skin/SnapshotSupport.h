@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "imaging/AlphaComposition.h"
@@ -80,6 +81,29 @@ public:
 };
 
 // One call of UpdateLayeredWindow as the spy saw it.
+// The pixels a layered update hands over: Size of the 32-bit DIB selected
+// into Source from From on, top row first, 0 outside the bitmap; nothing
+// when Source holds no 32-bit DIB.
+inline std::optional<std::vector<uint32_t>> LayeredSourcePixels(HDC source, const POINT* from, const SIZE* size) {
+    DIBSECTION dib{};
+    HGDIOBJ bitmap = source ? GetCurrentObject(source, OBJ_BITMAP) : nullptr;
+    if (!size || !bitmap || GetObjectW(bitmap, sizeof(dib), &dib) != sizeof(dib) || dib.dsBm.bmBitsPixel != 32 ||
+        !dib.dsBm.bmBits)
+        return std::nullopt;
+    GdiFlush();
+    const POINT start = from ? *from : POINT{};
+    const int height = dib.dsBm.bmHeight, width = dib.dsBm.bmWidth;
+    const bool bottomUp = dib.dsBmih.biHeight > 0;
+    std::vector<uint32_t> pixels;
+    for (int y = start.y; y < start.y + size->cy; ++y) {
+        const int row = bottomUp ? height - 1 - y : y;
+        const auto* bits =
+            static_cast<const uint32_t*>(dib.dsBm.bmBits) + static_cast<size_t>(row) * (dib.dsBm.bmWidthBytes / 4);
+        for (int x = start.x; x < start.x + size->cx; ++x) pixels.push_back(x < width && y < height ? bits[x] : 0);
+    }
+    return pixels;
+}
+
 struct LayeredCall {
     HWND wnd = nullptr;
     bool moved = false;
