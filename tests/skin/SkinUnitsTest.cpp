@@ -10,10 +10,10 @@
 
 #include "imaging/LibMessageBox.h"
 #include "imaging/acPNG.h"
-#include "skin/library/SkinLibraryStartup.h"
-#include "skin/library/sSkinManager.h"
-#include "skin/library/sSkinMenus.h"
-#include "skin/library/sStyleSimply.h"
+#include "skin/startup/SkinLibraryStartup.h"
+#include "skin/data/sSkinManager.h"
+#include "skin/hooks/sSkinMenus.h"
+#include "skin/data/sStyleSimply.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ int CountBox(const MSGBOXPARAMSW*) { return ++boxesShown, IDOK; }
 // Alpha of a pixel of a decoded 32-bit picture.
 int AlphaAt(TPNGGraphic& picture, int x, int y) { return static_cast<const uint8_t*>(picture.ScanLine(y))[x * 4 + 3]; }
 
-// The frame of skin/library/res/make_shadows.py: 48 x 48, margins 11 (left),
+// The frame of skin/data/res/make_shadows.py: 48 x 48, margins 11 (left),
 // 10 (top), 11 (right) and 12 (bottom) around a clear window rectangle, the
 // shadow dropped by one pixel, soft to nothing at the picture's edge.
 struct ShadowLook {

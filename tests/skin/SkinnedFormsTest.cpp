@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "skin/library/sStyleSimply.h"
+#include "skin/data/sStyleSimply.h"
 #include "tests/skin/SkinnedFormsSupport.h"
 #include "toolkit/core/Application.h"
 

@@ -1,0 +1,33 @@
+#include "skin/data/SkinQueries.h"
+
+#include "imaging/ParentBackground.h"
+#include "imaging/SkinCommands.h"
+#include "imaging/sMessages.h"
+#include "skin/data/sSkinManager.h"
+#include "skin/forms/sSkinProvider.h"
+
+bool GetBgInfoFromWindow(TBackgroundInfo& info, HWND wnd, bool drawRequested) {
+    const bool wanted = info.DrawRequested;
+    info.Kind = 0;
+    info.DrawRequested = drawRequested;
+    SendSkinCommand(wnd, scmGetBgInfo, reinterpret_cast<LPARAM>(&info));
+    if (info.Kind != 0) return true;
+    if (wanted) {
+        PaintBackgroundIntoTarget(info, wnd, nullptr);
+        return false;
+    }
+    info.FillColor = DefaultSkinManager ? DefaultSkinManager->GetGlobalColor() : clBtnFace;
+    info.Kind = 1;
+    return false;
+}
+
+void ForwardToFormProvider(TForm* form, TMessage& message) {
+    if (!form) return;
+    for (int i = 0; i < form->ComponentCount(); ++i) {
+        auto* provider = dynamic_cast<TsSkinProvider*>(form->Components(i));
+        if (provider && !provider->HasState(csDestroying)) {
+            provider->DsgnWndProc(message);
+            return;
+        }
+    }
+}
