@@ -3,8 +3,9 @@
 #include "imaging/ParentBackground.h"
 #include "imaging/SkinCommands.h"
 #include "imaging/sMessages.h"
+#include "skin/data/SkinnedWindows.h"
 #include "skin/data/sSkinManager.h"
-#include "skin/forms/sSkinProvider.h"
+#include "toolkit/windows/Forms.h"
 
 bool GetBgInfoFromWindow(TBackgroundInfo& info, HWND wnd, bool drawRequested) {
     const bool wanted = info.DrawRequested;
@@ -24,9 +25,9 @@ bool GetBgInfoFromWindow(TBackgroundInfo& info, HWND wnd, bool drawRequested) {
 void ForwardToFormProvider(TForm* form, TMessage& message) {
     if (!form) return;
     for (int i = 0; i < form->ComponentCount(); ++i) {
-        auto* provider = dynamic_cast<TsSkinProvider*>(form->Components(i));
-        if (provider && !provider->HasState(csDestroying)) {
-            provider->DsgnWndProc(message);
+        TComponent* provider = form->Components(i);
+        if (IsSkinProvider(provider) && !provider->HasState(csDestroying)) {
+            SkinnedWindows().toProvider(provider, message);
             return;
         }
     }

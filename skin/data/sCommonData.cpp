@@ -15,9 +15,9 @@
 #include "imaging/sConst.h"
 #include "imaging/sMessages.h"
 #include "skin/data/SkinQueries.h"
-#include "skin/painting/acGlow.h"
+#include "skin/data/SkinnedWindows.h"
+#include "skin/data/acGlow.h"
 #include "skin/data/sSkinManager.h"
-#include "skin/forms/sSkinProvider.h"
 #include "skin/data/sStyleSimply.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/graphics/Bitmap.h"
@@ -107,12 +107,7 @@ std::wstring DefaultSectionOfKind(int coc) {
 
 namespace {
 
-TsSkinProvider* ProviderOf(TObject* owner) { return dynamic_cast<TsSkinProvider*>(owner); }
-
-TCustomForm* ProviderForm(TObject* owner) {
-    TsSkinProvider* provider = ProviderOf(owner);
-    return provider ? provider->Form : nullptr;
-}
+TCustomForm* ProviderForm(const TObject* owner) { return ProviderFormOf(owner); }
 
 bool Destroying(const TObject* object) {
     auto* component = dynamic_cast<const TComponent*>(object);
@@ -164,9 +159,9 @@ bool TsCommonData::OwnerLoading() const { return FOwnerControl && FOwnerControl-
 
 void TsCommonData::TellOwner(WORD command, TsSkinManager* manager) {
     const LPARAM lParam = reinterpret_cast<LPARAM>(manager);
-    if (TsSkinProvider* provider = ProviderOf(FOwnerObject)) {
+    if (IsSkinProvider(FOwnerObject)) {
         TMessage m = BuildMessage(SM_SKINCMD, SkinCommand(command), lParam, 0);
-        provider->DsgnWndProc(m);
+        SkinnedWindows().toProvider(FOwnerObject, m);
     } else if (FOwnerControl && FOwnerControl->Parent() && !OwnerDestroying()) {
         PerformCommand(FOwnerControl, command, lParam);
     }
@@ -200,7 +195,7 @@ void TsCommonData::SetSkinSection(const std::wstring& value) {
                        reinterpret_cast<LPARAM>(manager));
         HideGlowEffect(GlowID);
         GlowID = -1;
-    } else if (ProviderOf(FOwnerObject)) {
+    } else if (IsSkinProvider(FOwnerObject)) {
         BGChanged = true;
     }
 }
@@ -524,7 +519,10 @@ void TsCommonData::RefreshGlow(bool Clicked, HWND Wnd) {
             return;
         }
         TCustomForm* form = GetParentForm(FOwnerControl, false);
-        if (form && form->FormStyle() == fsMDIChild && MDISkinProvider) form = MDISkinProvider->Form;
+        if (form && form->FormStyle() == fsMDIChild) {
+            if (TObject* mdi = SkinnedWindows().mdiProvider ? SkinnedWindows().mdiProvider() : nullptr)
+                form = ProviderFormOf(mdi);
+        }
         if (form && form->Parent()) {
             if (TCustomForm* outer = GetParentForm(form->Parent(), false)) form = outer;
         }
@@ -812,7 +810,8 @@ bool HandleCommonMessage(TMessage& Message, TsCommonData* SkinData) {
             // The owner's popup menu is drawn by the skin while the manager is active.
             if (owner && owner->PopupMenu()) {
                 if (TsSkinManager* manager = sd->SkinManager())
-                    manager->SkinableMenus()->HookPopupMenu(owner->PopupMenu(), manager->Active());
+                    if (SkinnedWindows().hookPopupMenu)
+                        SkinnedWindows().hookPopupMenu(manager->SkinableMenus(), owner->PopupMenu(), manager->Active());
             }
             return false;
         case WM_UPDATEUISTATE:

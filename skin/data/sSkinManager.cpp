@@ -15,13 +15,9 @@
 #include "imaging/acPNG.h"
 #include "imaging/acntUtils.h"
 #include "imaging/sMessages.h"
-#include "skin/forms/FormAnimations.h"
-#include "skin/forms/FormRegion.h"
-#include "skin/forms/FormTimers.h"
-#include "skin/forms/HideAnimation.h"
-#include "skin/painting/acGlow.h"
+#include "skin/data/SkinnedWindows.h"
+#include "skin/data/acGlow.h"
 #include "skin/data/sCommonData.h"
-#include "skin/forms/sSkinProvider.h"
 #include "skin/records/DesktopComposition.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/core/FileUtils.h"
@@ -74,7 +70,21 @@ void SendToAppForms(WORD command, LPARAM lParam) {
     message.Msg = SM_SKINCMD;
     message.WParam = MAKEWPARAM(0, command);
     message.LParam = lParam;
-    BroadcastToAppForms(message);
+    if (SkinnedWindows().broadcastToAppForms) SkinnedWindows().broadcastToAppForms(message);
+}
+
+// The skinned forms around a skin change (skin/forms answers).
+void PrepareSkinChange(TsSkinManager* manager) {
+    if (SkinnedWindows().prepareSkinChange) SkinnedWindows().prepareSkinChange(manager);
+}
+
+void LockForms(TsSkinManager* manager) {
+    if (SkinnedWindows().lockForms) SkinnedWindows().lockForms(manager);
+}
+
+// The forms frozen by LockForms thaw, with the skin-change animation.
+void UnlockForms(TsSkinManager* manager) {
+    if (SkinnedWindows().unlockForms) SkinnedWindows().unlockForms(manager, true);
 }
 
 bool CommandLineHasTest() {
@@ -158,6 +168,10 @@ void ReceiveSkinFromEditor(TMessage& message, TsSkinManager* manager) {
     message.Result = 1;
 }
 
+void TsSkinableMenusDeleter::operator()(TsSkinableMenus* menus) const {
+    if (menus && SkinnedWindows().freeMenus) SkinnedWindows().freeMenus(menus);
+}
+
 // ---- Construction -----------------------------------------------------------------
 
 TsSkinManager::TsSkinManager(TComponent* owner) : TComponent(owner) {
@@ -177,7 +191,7 @@ TsSkinManager::TsSkinManager(TComponent* owner) : TComponent(owner) {
     FAnimEffects = std::make_unique<TacAnimEffects>();
     FAnimEffects->Manager = this;
     FAnimEffects->Buttons()->Manager = this;
-    FSkinableMenus = std::make_unique<TsSkinableMenus>(this);
+    if (SkinnedWindows().makeMenus) FSkinableMenus.reset(SkinnedWindows().makeMenus(this));
     if (!DefaultSkinManager) {
         FIsDefault = true;
         DefaultSkinManager = this;
@@ -238,37 +252,30 @@ void TsSkinManager::UnhookMainWindow() {
 void TsSkinManager::MainWindowHookHandler(TMessage& message, bool& handled) { handled = MainWindowHook(message); }
 
 bool TsSkinManager::MainWindowHook(TMessage& message) {
+    const TSkinnedWindows& windows = SkinnedWindows();
     switch (message.Msg) {
-        case WM_WINDOWPOSCHANGED: HideMainFormAnimated(message); return false;
+        case WM_WINDOWPOSCHANGED:
+            if (windows.hideMainForm) windows.hideMainForm(this, message);
+            return false;
         case WM_SYSCOMMAND:
             if (!SkinData->Active) return false;
             switch (message.WParam & 0xFFF0) {
-                case SC_MINIMIZE: ShowState = saMinimize; return MinimizeMainForm();
-                case SC_RESTORE: ShowState = saRestore; return RestoreMainForm();
+                case SC_MINIMIZE:
+                    ShowState = saMinimize;
+                    return windows.minimizeMainForm && windows.minimizeMainForm(this);
+                case SC_RESTORE: ShowState = saRestore; return windows.restoreMainForm && windows.restoreMainForm(this);
                 default: ShowState = saIgnore; break;
             }
             return false;
-        case 0x0313:  // the taskbar asks for the system menu
-            if (TsSkinProvider* provider = MainFormProvider()) {
-                POINT p{};
-                GetCursorPos(&p);
-                provider->DropSysMenu(p.x, p.y);
-                return true;
-            }
-            return false;
+        case 0x0313: {  // the taskbar asks for the system menu
+            POINT p{};
+            GetCursorPos(&p);
+            return windows.dropMainFormMenu && windows.dropMainFormMenu(p);
+        }
         case WM_THEMECHANGED: return true;
         case 0x0323:  // WM_DWMSENDICONICTHUMBNAIL
         case 0x0326:  // WM_DWMSENDICONICLIVEPREVIEWBITMAP
-            if (TaskbarThumbnails) {
-                if (TsSkinProvider* provider = MainFormProvider()) {
-                    const HWND wnd = provider->FormWnd();
-                    const int width = HIWORD(message.LParam), height = LOWORD(message.LParam);
-                    if (message.Msg == 0x0326)
-                        SetIconicLivePreview(wnd, provider);
-                    else if (width != 0 && height != 0)
-                        SetIconicThumbnail(wnd, provider, width, height);
-                }
-            }
+            if (TaskbarThumbnails && windows.mainFormPreview) windows.mainFormPreview(message);
             message.Result = 0;
             return false;
         case 0xB000:
@@ -279,148 +286,14 @@ bool TsSkinManager::MainWindowHook(TMessage& message) {
             }
             return false;
         case kMenuBorderByItem:
-        case kMenuBorderByWindow: return DrawMenuBorder(message);
+        case kMenuBorderByWindow:
+            // The menu window of a popup item (WParam its command, LParam the
+            // item) or the window in LParam gets its skinned border.
+            if (!FSkinnedPopups) return false;
+            if (windows.drawMenuBorder && FSkinableMenus) windows.drawMenuBorder(FSkinableMenus.get(), message);
+            return true;
         default: return false;
     }
-}
-
-namespace {
-
-TCustomForm* ApplicationMainForm() {
-    return Application ? dynamic_cast<TCustomForm*>(Application->MainForm()) : nullptr;
-}
-
-// The system's own minimize animation is off while the scope lives.
-class SystemMinimizeAnimationOff {
-public:
-    SystemMinimizeAnimationOff() : was_(MinimizeAnimationEnabled()) {
-        if (was_) SetMinimizeAnimation(false);
-    }
-    ~SystemMinimizeAnimationOff() {
-        if (was_) SetMinimizeAnimation(true);
-    }
-    SystemMinimizeAnimationOff(const SystemMinimizeAnimationOff&) = delete;
-    SystemMinimizeAnimationOff& operator=(const SystemMinimizeAnimationOff&) = delete;
-
-private:
-    bool was_;
-};
-
-}  // namespace
-
-TsSkinProvider* TsSkinManager::MainFormProvider() const {
-    TCustomForm* main = ApplicationMainForm();
-    if (!main || !main->HandleAllocated()) return nullptr;
-    return reinterpret_cast<TsSkinProvider*>(PerformSkinCommand(main, scmGetProvider, 0));
-}
-
-void TsSkinManager::HideMainFormAnimated(const TMessage& message) {
-    const auto* pos = reinterpret_cast<const WINDOWPOS*>(message.LParam);
-    if (!pos || !(pos->flags & SWP_HIDEWINDOW) || !LayeredWindowsAvailable()) return;
-    TacFormHide* hide = FAnimEffects->FormHide();
-    if (!hide->Active() || hide->Time() == 0 || !Application || Application->Minimized() || Application->Terminated())
-        return;
-    TCustomForm* main = ApplicationMainForm();
-    TsSkinProvider* provider = main && main->Visible() ? MainFormProvider() : nullptr;
-    if (!provider || !provider->FDrawNonClientArea || provider->SkipAnimation) return;
-    provider->SkipAnimation = true;
-    SetWindowInvisible(main->Handle(), true);
-    UpdateWindow(main->Handle());
-    if (HideTimer) HideTimer->FreeAnimation();
-    AnimHideForm(provider);
-    // The steps run from ticks of this thread: served while waiting, and
-    // not waited for beyond their time.
-    WaitForAnimationEnd(hide->Time());
-}
-
-bool TsSkinManager::MinimizeMainForm() {
-    if (!Application || Application->Minimized()) return false;
-    TCustomForm* main = ApplicationMainForm();
-    TsSkinProvider* provider = main && main->Visible() ? MainFormProvider() : nullptr;
-    if (!provider) return false;
-    if (!FAnimEffects->Minimizing()->Active()) {
-        if (TacBorderForm* border = provider->BorderForm.get()) {
-            border->ExBorderShowing = true;
-            border->AForm.reset();
-            border->ExBorderShowing = false;
-        }
-        return false;
-    }
-    if (!provider->FDrawNonClientArea) return false;
-    StartMinimizeAnimation(provider);
-    if (IsDwmCompositionOn()) return false;
-    SystemMinimizeAnimationOff off;
-    Application->Minimize();
-    return true;
-}
-
-bool TsSkinManager::RestoreMainForm() {
-    TCustomForm* main = ApplicationMainForm();
-    TsSkinProvider* provider = MainFormProvider();
-    if (!main || !provider) return false;
-    if (provider->FormState & kfsHideSnapshot) {
-        provider->FormState &= ~kfsHideSnapshot;
-        const bool wantsBorder = ExtendedBorders() && provider->AllowExtBorders();
-        const bool hasBorder = provider->BorderForm && provider->BorderForm->AForm;
-        if (wantsBorder && !hasBorder && provider->FCommonData) {
-            provider->FCommonData->FCacheBmp.reset();
-            provider->FCommonData->BGChanged = true;
-        }
-        if (provider->BorderForm) provider->BorderForm->ExBorderShowing = false;
-        {
-            SystemMinimizeAnimationOff off;
-            Application->Restore();
-        }
-        if (IsDwmCompositionOn()) {
-            RedrawWindow(main->Handle(), nullptr, nullptr, RDW_FRAME | RDW_ALLCHILDREN | RDW_ERASE | RDW_INVALIDATE);
-            if (GetWindowLongW(main->Handle(), GWL_EXSTYLE) & WS_EX_LAYERED) {
-                ChangeWindowExStyle(main->Handle(), 0, WS_EX_LAYERED);
-                if (provider->FCommonData) provider->FCommonData->BGChanged = true;
-            }
-        }
-        return true;
-    }
-    if (!FAnimEffects->Minimizing()->Active() || !main->Visible() || !provider->FDrawNonClientArea ||
-        provider->fAnimating)
-        return false;
-    if (TForm* cover = provider->CoverForm; cover && cover->HandleAllocated()) {
-        SetWindowPos(main->Handle(), cover->Handle(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        provider->CoverForm = nullptr;
-        cover->Free();
-        RedrawWindow(main->Handle(), nullptr, nullptr,
-                     RDW_FRAME | RDW_ALLCHILDREN | RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW);
-    } else {
-        ShowWindow(main->Handle(), SW_RESTORE);
-    }
-    if (IsDwmCompositionOn()) return false;
-    SystemMinimizeAnimationOff off;
-    Application->Restore();
-    return true;
-}
-
-// The menu window of a popup item (WParam its command, LParam the item) or
-// the window in LParam gets its skinned border.
-bool TsSkinManager::DrawMenuBorder(TMessage& message) {
-    if (!FSkinnedPopups) return false;
-    HWND wnd = nullptr;
-    TacMenuInfo* mi = nullptr;
-    if (message.Msg == kMenuBorderByItem) {
-        // The item may have gone since the message was posted: only a live
-        // item with that command is followed.
-        TMenuItem* item = TMenuItem::FindByCommand(static_cast<UINT>(message.WParam));
-        if (!item || reinterpret_cast<LPARAM>(item) != message.LParam || !item->Parent()) return true;
-        TMenuItem* parent = item->Parent();
-        HMENU menu = parent->Handle();
-        RECT r{};
-        if (!GetMenuItemRect(nullptr, menu, 0, &r) && !GetMenuItemRect(PopupListWindow(), menu, 0, &r)) return true;
-        wnd = WindowFromPoint(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-        mi = FSkinableMenus->GetMenuInfo(item, 0, 0);
-    } else {
-        wnd = reinterpret_cast<HWND>(message.LParam);
-        mi = FSkinableMenus->GetMenuInfo(nullptr, 0, 0, wnd);
-    }
-    if (wnd && mi && mi->Bmp) FSkinableMenus->DrawWndBorder(wnd, mi->Bmp.get());
-    return true;
 }
 
 // ---- Property writers -------------------------------------------------------------
@@ -450,7 +323,8 @@ void TsSkinManager::SetInternalSkins(const TsStoredSkins* value) { FBuiltInSkins
 void TsSkinManager::SetSkinnedPopups(bool value) {
     if (value == FSkinnedPopups) return;
     FSkinnedPopups = value;
-    if (value && !HasState(csDesigning) && IsDefault() && FSkinableMenus) FSkinableMenus->UpdateMenus();
+    if (value && !HasState(csDesigning) && IsDefault() && FSkinableMenus && SkinnedWindows().updateMenus)
+        SkinnedWindows().updateMenus(FSkinableMenus.get());
 }
 
 void TsSkinManager::SetCommonSections(const TStrings& value) {
@@ -549,8 +423,7 @@ void TsSkinManager::ChangeSkin(const std::wstring& newName) {
     FSkinName = newName;
     if (FActive) {
         OnBeforeChange(this);
-        if (ExtendedBorders() && !NonAutoUpdate && FAnimEffects->SkinChanging()->Active())
-            PrepareSkinChangeAnimation(this);
+        if (ExtendedBorders() && !NonAutoUpdate && FAnimEffects->SkinChanging()->Active()) PrepareSkinChange(this);
         SkinLoadInProgress = true;
         SkinData->Active = false;
         SkinIsPacked = false;
@@ -667,8 +540,8 @@ void TsSkinManager::EndUpdate(bool repaint, bool allowAnimation) {
 void TsSkinManager::SendNewSkin(bool repaint) {
     if (HasState(csLoading)) return;
     ClearGlowEffects(false);
-    if (repaint) LockSkinnedForms(this);
-    FSkinableMenus->FSkinBorderWidth = -1;
+    if (repaint) LockForms(this);
+    if (FSkinableMenus && SkinnedWindows().resetMenuBorders) SkinnedWindows().resetMenuBorders(FSkinableMenus.get());
     SkinData->Active = false;
     InitConstantIndexes();
     SendToAppForms(scmSkinChanged, reinterpret_cast<LPARAM>(this));
@@ -678,7 +551,7 @@ void TsSkinManager::SendNewSkin(bool repaint) {
         RepaintForms(false);
         // The forms frozen above thaw (and AnimationInProgress falls) once
         // they have their new skin.
-        UnlockSkinnedForms(this, true);
+        UnlockForms(this);
     }
 }
 
@@ -700,9 +573,9 @@ void TsSkinManager::RepaintForms(bool doLockForms) {
     if (HasState(csLoading)) {
         SendToAppForms(scmRefresh, self);
     } else {
-        if (doLockForms) LockSkinnedForms(this);
+        if (doLockForms) LockForms(this);
         SendToAppForms(scmRefresh, self);
-        if (doLockForms) UnlockSkinnedForms(this, true);
+        if (doLockForms) UnlockForms(this);
     }
     // The providers of foreign dialogs redraw themselves once the hook that
     // makes them exists.
@@ -1000,7 +873,14 @@ void TsSkinManager::ChangeSkinSaturation(int value) {
 
 // ---- Hooks, shadows and the version check -----------------------------------------
 
-// InstallHook and UnInstallHook are in DialogProvider.cpp, next to the hook.
+// The window-creation hook itself is the foreign dialogs' (skin/dialogs).
+void TsSkinManager::InstallHook() {
+    if (SkinnedWindows().installHook) SkinnedWindows().installHook(this);
+}
+
+void TsSkinManager::UnInstallHook() {
+    if (SkinnedWindows().uninstallHook) SkinnedWindows().uninstallHook(this);
+}
 
 void TsSkinManager::CheckShadows() {
     if (!FActive || !ExtendedBorders()) {

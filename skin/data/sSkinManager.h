@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "skin/data/acSkinPack.h"
-#include "skin/hooks/sSkinMenus.h"
 #include "skin/data/sStyleSimply.h"
 #include "skin/records/sMaskData.h"
 #include "toolkit/core/Collection.h"
@@ -29,6 +28,18 @@ class TJPEGImage;
 class TsSkinManager;
 class TacProvider;
 class TsSkinProvider;
+class TsSkinableMenus;
+
+// Frees the manager's skinned menus through the menus' own room.
+struct TsSkinableMenusDeleter {
+    void operator()(TsSkinableMenus* menus) const;
+};
+
+// Posted to the application window by a popup item that cannot find its
+// menu window (LParam the item), or by a window (LParam the window): the
+// manager's main-window hook gives the menu window its region.
+constexpr UINT kMenuBorderByItem = 0xBCB3;
+constexpr UINT kMenuBorderByWindow = 0xBCB4;
 
 // ---------------------------------------------------------------------------
 // Stored skins: packed skins kept inside the component.
@@ -289,12 +300,6 @@ private:
     void HookMainWindow();
     void UnhookMainWindow();
     void MainWindowHookHandler(TMessage& message, bool& handled);
-    // The main-window hook's cases that act on the main form's provider.
-    TsSkinProvider* MainFormProvider() const;
-    void HideMainFormAnimated(const TMessage& message);
-    bool MinimizeMainForm();
-    bool RestoreMainForm();
-    bool DrawMenuBorder(TMessage& message);
     std::wstring PackedFileName() const;
     std::wstring ListSkins(TStrings& sl, TacSkinTypes skinType, bool withStored);
     int FindWithParents(int skinIndex, const std::wstring& skinSection, const std::wstring& name,
@@ -317,7 +322,7 @@ private:
     std::wstring FSkinDirectory;
     bool FActive = true;
     std::unique_ptr<TsStoredSkins> FBuiltInSkins;
-    std::unique_ptr<TsSkinableMenus> FSkinableMenus;
+    std::unique_ptr<TsSkinableMenus, TsSkinableMenusDeleter> FSkinableMenus;
     bool FSkinnedPopups = true;
     std::unique_ptr<TStringList> FCommonSections;
     bool FIsDefault = false;

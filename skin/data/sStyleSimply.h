@@ -1,5 +1,5 @@
 // The global values of the loaded skin (TsSkinData), and the skin effects,
-// animation options and the list of skinned forms.
+// animation and popup menu options and the list of skinned forms.
 #pragma once
 
 #include <windows.h>
@@ -10,13 +10,47 @@
 #include <vector>
 
 #include "imaging/AnimationTypes.h"
+#include "toolkit/core/Events.h"
 #include "toolkit/core/Object.h"
 #include "toolkit/core/Persistent.h"
+#include "toolkit/graphics/GraphicsObjects.h"
 #include "toolkit/graphics/GraphicsTypes.h"
 #include "toolkit/graphics/Icon.h"
 #include "toolkit/windows/ControlTypes.h"
 
+class TBitmap;
 class TMemIniFile;
+class TMenuItem;
+
+// The manager's event that supplies a popup menu's extra line: its first
+// item, then the section, caption, glyph and visibility it may change.
+using TacGetExtraLineData = TEvent<TMenuItem*, std::wstring&, std::wstring&, TBitmap*&, bool&>;
+
+// The options of the extra line down the left side of popup menus.
+class TacMenuSupport : public TPersistent {
+public:
+    TacMenuSupport();
+    ~TacMenuSupport() override;
+
+    const std::wstring& IcoLineSkin() const { return FIcoLineSkin; }
+    void SetIcoLineSkin(const std::wstring& value) { FIcoLineSkin = value; }
+    bool UseExtraLine() const { return FUseExtraLine; }
+    void SetUseExtraLine(bool value) { FUseExtraLine = value; }
+    int ExtraLineWidth() const { return FExtraLineWidth; }
+    void SetExtraLineWidth(int value) { FExtraLineWidth = value; }
+    TFont* ExtraLineFont() const { return FExtraLineFont.get(); }
+    // Copies the value.
+    void SetExtraLineFont(const TFont* value) { FExtraLineFont->Assign(value); }
+
+    static const TPropTable ClassProps;
+    const TPropTable* PropTable() const override { return &ClassProps; }
+
+    // Section of the glyph column ("ICOLINE" when empty after loading).
+    std::wstring FIcoLineSkin;
+    bool FUseExtraLine = false;
+    int FExtraLineWidth = 32;
+    std::unique_ptr<TFont> FExtraLineFont;
+};
 
 // The skin's global values, read from "GLOBALINFO" (SmallInt fields keep the
 // low 16 bits of what the skin writes).
@@ -48,8 +82,8 @@ public:
 extern std::unique_ptr<TMemIniFile> SkinIniFile;
 
 // ---------------------------------------------------------------------------
-// The effect and animation option classes, SkinnedForms and the routines
-// over it follow here.
+// The effect and animation option classes follow here (the skinned forms
+// and the routines over them are skin/forms/SkinnedForms.h).
 // ---------------------------------------------------------------------------
 class TCustomForm;
 class TsSkinManager;
@@ -180,49 +214,8 @@ public:
     TsSkinManager* Manager = nullptr;
 };
 
-// The forms that own a skin provider, in the order they were added.
-extern std::vector<TCustomForm*> SkinnedForms;
 // The skin section last updated (scmSectionUpdated compares with it).
 extern std::wstring UpdatedSectionName;
-// The program file's shell icons, the caption icon of a form without one;
-// null when the file has none.
-extern std::unique_ptr<TIcon> AppIconSmall;
-extern std::unique_ptr<TIcon> AppIconLarge;
-
-// A provider adds its form when it is made and removes it when it goes.
-void AddSkinnedForm(TCustomForm* Form);
-// Every slot holding the form takes the form of the last slot and the array
-// shrinks by one, so the others keep their order unless the last moves.
-void RemoveSkinnedForm(TCustomForm* Form);
-
-// The skin change as it concerns all forms of a manager together: a form of
-// the manager is a visible form of SkinnedForms, not an MDI child, without
-// parent, whose provider uses that manager. Nothing happens while the
-// application is minimized.
-void PrepareSkinChangeAnimation(TsSkinManager* Manager);
-void LockSkinnedForms(TsSkinManager* Manager);
-void UnlockSkinnedForms(TsSkinManager* Manager, bool Animate);
-// The forms of the manager in SkinnedForms' order (what the three above walk).
-std::vector<TCustomForm*> FormsOfManager(TsSkinManager* Manager);
-
 // The library-wide switch of skinned taskbar thumbnails and live previews;
 // off.
 extern bool TaskbarThumbnails;
-// While TaskbarThumbnails is on: Wnd has (Enable) or has not an iconic
-// bitmap of its own for the taskbar (DWM attributes 10, then 7), and its
-// iconic bitmaps are made again. Called by the minimize and restore
-// animations.
-void UpdateIconicPreview(HWND Wnd, bool Enable);
-
-// Sends Message to every form of the application that is not skinned (and
-// its children, and an MDI main form's client window), then
-// BroadcastToSkinnedForms.
-void BroadcastToAppForms(TMessage& Message);
-// Sends Message to every form of SkinnedForms not being destroyed (and its
-// children, and an MDI client window), then to every visible window of a
-// dialog provider.
-void BroadcastToSkinnedForms(TMessage& Message);
-
-// The unit's start-up and shut-down (counted: the work runs once).
-void InitializeSStyleSimply();
-void FinalizeSStyleSimply();

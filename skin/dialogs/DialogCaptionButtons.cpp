@@ -8,14 +8,14 @@
 #include <algorithm>
 
 #include "imaging/acntUtils.h"
-#include "skin/forms/CaptionButtons.h"
-#include "skin/dialogs/DialogWindowHook.h"
-#include "skin/forms/FormTimers.h"
-#include "skin/forms/FrameGeometry.h"
 #include "skin/data/sCommonData.h"
 #include "skin/data/sSkinManager.h"
-#include "skin/hooks/sSkinMenus.h"
 #include "skin/data/sStyleSimply.h"
+#include "skin/dialogs/DialogWindowHook.h"
+#include "skin/forms/CaptionButtons.h"
+#include "skin/forms/FormTimers.h"
+#include "skin/forms/FrameGeometry.h"
+#include "skin/hooks/sSkinMenus.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/GdiScopes.h"
 

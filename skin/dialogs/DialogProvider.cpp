@@ -11,10 +11,11 @@
 #include "imaging/LibMessageBox.h"
 #include "imaging/SkinCommands.h"
 #include "imaging/sMessages.h"
+#include "skin/data/sSkinManager.h"
+#include "skin/dialogs/DialogSkinning.h"
+#include "skin/forms/sSkinProvider.h"
 #include "skin/hooks/ButtonHooks.h"
 #include "skin/hooks/ComboBoxHooks.h"
-#include "skin/painting/ControlPartPainting.h"
-#include "skin/dialogs/DialogSkinning.h"
 #include "skin/hooks/EditHooks.h"
 #include "skin/hooks/ListHooks.h"
 #include "skin/hooks/MenuWindowHook.h"
@@ -24,8 +25,7 @@
 #include "skin/hooks/StaticHooks.h"
 #include "skin/hooks/TabHooks.h"
 #include "skin/hooks/ToolBarHooks.h"
-#include "skin/data/sSkinManager.h"
-#include "skin/forms/sSkinProvider.h"
+#include "skin/painting/ControlPartPainting.h"
 #include "skin/records/DesktopComposition.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/windows/Controls.h"
@@ -393,18 +393,18 @@ LRESULT CALLBACK SkinHookProc(int Code, WPARAM WParam, LPARAM LParam) {
 
 // ---- The default manager's hook ----------------------------------------------------------
 
-void TsSkinManager::InstallHook() {
-    if (HasState(csDesigning) || DefaultSkinManager != this || GlobalHookInstalled) return;
-    GlobalHookInstalled = true;
+void InstallCreationHook(TsSkinManager* Manager) {
+    if (Manager->HasState(csDesigning) || DefaultSkinManager != Manager || Manager->GlobalHookInstalled) return;
+    Manager->GlobalHookInstalled = true;
     CBTHookHandle = SetWindowsHookExW(WH_CBT, &SkinHookProc, nullptr, GetCurrentThreadId());
 }
 
-void TsSkinManager::UnInstallHook() {
-    if (HasState(csDesigning) || DefaultSkinManager != this || !GlobalHookInstalled) return;
+void RemoveCreationHook(TsSkinManager* Manager) {
+    if (Manager->HasState(csDesigning) || DefaultSkinManager != Manager || !Manager->GlobalHookInstalled) return;
     FreeMenuHooks();
     if (CBTHookHandle) UnhookWindowsHookEx(CBTHookHandle);
     FreeDialogProviders();
     DialogProviderList.shrink_to_fit();
-    GlobalHookInstalled = false;
+    Manager->GlobalHookInstalled = false;
     CBTHookHandle = nullptr;
 }

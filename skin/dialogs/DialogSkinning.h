@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "skin/hooks/ControlHooks.h"
 #include "skin/dialogs/DialogWindowHook.h"
+#include "skin/hooks/ControlHooks.h"
 #include "toolkit/core/Component.h"
 #include "toolkit/windows/Forms.h"
 
@@ -21,6 +21,8 @@ void PrintChildWindows(HWND Wnd, HDC DC);
 
 // What skins one foreign dialog window (or a toolkit form without a
 // provider of its own).
+class TsSkinManager;
+
 class TacProvider : public TComponent {
 public:
     explicit TacProvider(TComponent* owner);
@@ -85,6 +87,10 @@ LRESULT CALLBACK SkinHookProc(int Code, WPARAM WParam, LPARAM LParam);
 // made (or tried for a foreign dialog). A given CreateStruct's class name is
 // used instead of asking the window.
 bool SkinNewWindow(HWND Wnd, const CREATESTRUCTW* CreateStruct = nullptr);
+// The default manager's window-creation hook (SkinHookProc) goes in and out
+// (the manager's InstallHook and UnInstallHook).
+void InstallCreationHook(TsSkinManager* Manager);
+void RemoveCreationHook(TsSkinManager* Manager);
 // Frees the providers whose dialog hook saw its window go (their entries
 // become null).
 void ClearDestroyedProviders();

@@ -14,8 +14,8 @@
 
 #include "imaging/ThreadedTimer.h"
 #include "skin/dialogs/DialogSystemMenu.h"
-#include "skin/hooks/ScrollBarHook.h"
 #include "skin/forms/sSkinProvider.h"
+#include "skin/hooks/ScrollBarHook.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/graphics/GraphicsObjects.h"

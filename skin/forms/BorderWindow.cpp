@@ -4,18 +4,18 @@
 #include <windows.h>
 
 #include "imaging/WindowAnimation.h"
+#include "skin/data/sCommonData.h"
+#include "skin/data/sSkinManager.h"
+#include "skin/data/sStyleSimply.h"
 #include "skin/forms/CaptionButtons.h"
-#include "skin/dialogs/DialogSkinning.h"
 #include "skin/forms/FormAnimations.h"
 #include "skin/forms/FormRegion.h"
 #include "skin/forms/FrameGeometry.h"
 #include "skin/forms/FramePainting.h"
-#include "skin/painting/LayeredImages.h"
+#include "skin/forms/SkinnedDialogs.h"
 #include "skin/forms/SystemMenu.h"
-#include "skin/data/sCommonData.h"
-#include "skin/data/sSkinManager.h"
 #include "skin/forms/sSkinProvider.h"
-#include "skin/data/sStyleSimply.h"
+#include "skin/painting/LayeredImages.h"
 #include "skin/records/DesktopComposition.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/graphics/Bitmap.h"
@@ -80,7 +80,10 @@ int TacBorderForm::MenuHeight() const { return sp ? sp->MenuHeight() : 0; }
 RECT TacBorderForm::IconRect() const { return sp ? sp->TitleIconRect() : RECT{}; }
 
 RECT TacBorderForm::ShadowSize() const {
-    TsCommonData* data = SkinData ? SkinData : sp ? sp->FCommonData : DialogOwner ? DialogOwner->SkinData : nullptr;
+    TsCommonData* data = SkinData      ? SkinData
+                         : sp          ? sp->FCommonData
+                         : DialogOwner ? DialogSkinData(DialogOwner)
+                                       : nullptr;
     TsSkinManager* manager = data ? data->SkinManager() : nullptr;
     return manager ? manager->FormShadowSize : RECT{};
 }
@@ -99,7 +102,7 @@ void TacBorderForm::PaintAll() {
     if (sp)
         sp->PaintFrameCache();
     else if (DialogOwner)
-        DialogOwner->PaintAll();
+        SkinnedDialogs().paintAll(DialogOwner);
 }
 
 // ---- The window ---------------------------------------------------------------------
@@ -145,7 +148,7 @@ HRGN TacBorderForm::MakeRgn(int NewWidth, int NewHeight) {
     } else if (DialogOwner && owner) {
         RECT client{};
         GetClientRect(owner, &client);
-        const int x = sh.left + ExBorderWidthOf(this), y = DialogOwner->OffsetY();
+        const int x = sh.left + ExBorderWidthOf(this), y = SkinnedDialogs().offsetY(DialogOwner);
         const int cacheHeight = SkinData && SkinData->FCacheBmp ? SkinData->FCacheBmp->Height() : height;
         hole = RECT{x, y, x + client.right, cacheHeight - ExBorderWidthOf(this) - sh.bottom};
     }

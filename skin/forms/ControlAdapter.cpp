@@ -8,6 +8,10 @@
 #include <memory>
 
 #include "imaging/sMessages.h"
+#include "skin/data/sCommonData.h"
+#include "skin/data/sSkinManager.h"
+#include "skin/forms/sFrameAdapter.h"
+#include "skin/forms/sSkinProvider.h"
 #include "skin/hooks/ButtonHooks.h"
 #include "skin/hooks/ComboBoxHooks.h"
 #include "skin/hooks/EditHooks.h"
@@ -17,10 +21,6 @@
 #include "skin/hooks/TabHooks.h"
 #include "skin/hooks/ToolBarHooks.h"
 #include "skin/hooks/VirtualTreeHook.h"
-#include "skin/data/sCommonData.h"
-#include "skin/forms/sFrameAdapter.h"
-#include "skin/data/sSkinManager.h"
-#include "skin/forms/sSkinProvider.h"
 #include "toolkit/core/Component.h"
 #include "toolkit/core/Lists.h"
 #include "toolkit/windows/Controls.h"

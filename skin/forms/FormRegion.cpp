@@ -1,11 +1,11 @@
 #include "skin/forms/FormRegion.h"
 
 #include "imaging/WindowAnimation.h"
-#include "skin/forms/FrameGeometry.h"
-#include "skin/painting/ItemPainting.h"
 #include "skin/data/sCommonData.h"
 #include "skin/data/sSkinManager.h"
+#include "skin/forms/FrameGeometry.h"
 #include "skin/forms/sSkinProvider.h"
+#include "skin/painting/ItemPainting.h"
 #include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/graphics/LayeredWindows.h"
 

@@ -10,13 +10,13 @@
 #include "imaging/ColorAdjustment.h"
 #include "imaging/WindowAnimation.h"
 #include "imaging/acntUtils.h"
-#include "skin/forms/CaptionButtons.h"
-#include "skin/dialogs/DialogSkinning.h"
-#include "skin/painting/LayeredImages.h"
 #include "skin/data/sCommonData.h"
 #include "skin/data/sSkinManager.h"
-#include "skin/forms/sSkinProvider.h"
 #include "skin/data/sStyleSimply.h"
+#include "skin/forms/CaptionButtons.h"
+#include "skin/forms/SkinnedDialogs.h"
+#include "skin/forms/sSkinProvider.h"
+#include "skin/painting/LayeredImages.h"
 #include "skin/records/DesktopComposition.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/core/Threads.h"
@@ -359,9 +359,9 @@ bool AnimateCaptionButton(TsCaptionButton& Button, int NewState, int Iterations,
     } else if (DialogWnd && Application) {
         // Owned by the application; the dialog hook frees it first.
         timer = new TacSBAnimation(Application);
-        timer->BorderForm = DialogWnd->BorderForm.get();
-        timer->FormHandle = DialogWnd->CtrlHandle;
-        timer->SkinData = DialogWnd->SkinData;
+        timer->BorderForm = DialogBorderForm(DialogWnd).get();
+        timer->FormHandle = DialogHandle(DialogWnd);
+        timer->SkinData = DialogSkinData(DialogWnd);
     } else {
         return false;
     }

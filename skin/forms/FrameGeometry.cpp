@@ -2,8 +2,8 @@
 
 #include "skin/data/sCommonData.h"
 #include "skin/data/sSkinManager.h"
-#include "skin/forms/sSkinProvider.h"
 #include "skin/data/sStyleSimply.h"
+#include "skin/forms/sSkinProvider.h"
 #include "skin/records/DesktopComposition.h"
 #include "toolkit/windows/Forms.h"
 

@@ -4,13 +4,13 @@
 
 #include "imaging/AlphaComposition.h"
 #include "imaging/WindowAnimation.h"
-#include "skin/dialogs/DialogSkinning.h"
-#include "skin/painting/LayeredImages.h"
-#include "skin/painting/acGlow.h"
+#include "skin/data/acGlow.h"
 #include "skin/data/sCommonData.h"
 #include "skin/data/sSkinManager.h"
-#include "skin/forms/sSkinProvider.h"
 #include "skin/data/sStyleSimply.h"
+#include "skin/forms/SkinnedDialogs.h"
+#include "skin/forms/sSkinProvider.h"
+#include "skin/painting/LayeredImages.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/graphics/LayeredWindows.h"
@@ -184,23 +184,26 @@ void AnimHideForm(TsSkinProvider* Provider) {
 }
 
 void AnimHideDialog(TacDialogWnd* Dlg) {
-    if (!Dlg || !Dlg->SkinData || !Dlg->SkinData->FCacheBmp) return;
-    TacFormAnimation* settings = HideSettings(Dlg->SkinData, true);
+    TsCommonData* skinData = Dlg ? DialogSkinData(Dlg) : nullptr;
+    if (!skinData || !skinData->FCacheBmp) return;
+    TacFormAnimation* settings = HideSettings(skinData, true);
     if (!settings) return;
     const AnimationScope animating;
     ClearGlowEffects(false);
     TOwnedComponent<TForm> window;
-    if (Dlg->BorderForm) {
-        GiveBackBorderWindow(Dlg->BorderForm.get());
-        window = std::move(Dlg->BorderForm->AForm);
-    } else if (Dlg->CoverForm) {
-        window = std::move(Dlg->CoverForm);
+    std::unique_ptr<TacBorderForm>& border = DialogBorderForm(Dlg);
+    TOwnedComponent<TForm>& cover = SkinnedDialogs().coverForm(Dlg);
+    if (border) {
+        GiveBackBorderWindow(border.get());
+        window = std::move(border->AForm);
+    } else if (cover) {
+        window = std::move(cover);
     } else {
-        window = MakeCoverForm(Dlg->CtrlHandle);
+        window = MakeCoverForm(DialogHandle(Dlg));
     }
-    StartHideAnimation(std::move(window), CopyBmp32(Dlg->SkinData->FCacheBmp.get()), settings->Time(), 255,
+    StartHideAnimation(std::move(window), CopyBmp32(skinData->FCacheBmp.get()), settings->Time(), 255,
                        settings->Mode());
-    Dlg->BorderForm.reset();
+    border.reset();
 }
 
 void FinalizeHideAnimation() {

@@ -5,11 +5,11 @@
 // border window's shadow's).
 #include <windows.h>
 
-#include "skin/forms/FrameGeometry.h"
 #include "skin/data/sCommonData.h"
 #include "skin/data/sSkinManager.h"
-#include "skin/forms/sSkinProvider.h"
 #include "skin/data/sStyleSimply.h"
+#include "skin/forms/FrameGeometry.h"
+#include "skin/forms/sSkinProvider.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/windows/Menus.h"
 

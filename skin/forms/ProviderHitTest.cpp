@@ -5,14 +5,14 @@
 
 #include <vector>
 
+#include "skin/data/sCommonData.h"
+#include "skin/data/sSkinManager.h"
 #include "skin/forms/CaptionButtons.h"
 #include "skin/forms/FormTimers.h"
 #include "skin/forms/FrameGeometry.h"
 #include "skin/forms/FramePainting.h"
 #include "skin/forms/MouseRules.h"
 #include "skin/forms/SystemMenu.h"
-#include "skin/data/sCommonData.h"
-#include "skin/data/sSkinManager.h"
 #include "skin/forms/sSkinProvider.h"
 
 namespace {

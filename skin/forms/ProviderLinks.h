@@ -6,12 +6,12 @@
 
 #include <windows.h>
 
+#include "skin/data/sCommonData.h"
+#include "skin/data/sStyleSimply.h"
 #include "skin/forms/ClientPainting.h"
 #include "skin/forms/FormAnimations.h"
 #include "skin/forms/FormTimers.h"
-#include "skin/data/sCommonData.h"
 #include "skin/forms/sSkinProvider.h"
-#include "skin/data/sStyleSimply.h"
 #include "toolkit/graphics/Canvas.h"
 #include "toolkit/graphics/GdiScopes.h"
 

@@ -10,22 +10,22 @@
 #include "imaging/SkinCommands.h"
 #include "imaging/WindowAnimation.h"
 #include "imaging/sMessages.h"
+#include "skin/data/sCommonData.h"
+#include "skin/data/sSkinManager.h"
+#include "skin/data/sStyleSimply.h"
 #include "skin/forms/CaptionButtons.h"
 #include "skin/forms/ControlAdapter.h"
-#include "skin/dialogs/DialogSkinning.h"
 #include "skin/forms/FormRegion.h"
 #include "skin/forms/FrameGeometry.h"
 #include "skin/forms/FramePainting.h"
 #include "skin/forms/HideAnimation.h"
-#include "skin/painting/LayeredImages.h"
 #include "skin/forms/ProviderLinks.h"
-#include "skin/hooks/ScrollBarHook.h"
 #include "skin/forms/ShowAnimations.h"
+#include "skin/forms/SkinnedDialogs.h"
 #include "skin/forms/SystemMenu.h"
-#include "skin/data/sCommonData.h"
-#include "skin/data/sSkinManager.h"
 #include "skin/forms/sSkinProvider.h"
-#include "skin/data/sStyleSimply.h"
+#include "skin/hooks/ScrollBarHook.h"
+#include "skin/painting/LayeredImages.h"
 #include "skin/records/DesktopComposition.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/graphics/GdiScopes.h"
@@ -519,7 +519,7 @@ void TsSkinProvider::HandleShowWindow(TMessage& Message) {
         for (int i = 0; i < Form->MDIChildCount(); ++i) {
             TCustomForm* child = Form->MDIChildren(i);
             if (child && child->HandleAllocated() && SendSkinCommand(child->Handle(), scmIsSkinned) != 1)
-                SkinNewWindow(child->Handle());
+                OfferNewWindow(child->Handle());
         }
     }
     if (Form->Parent() && !mdiChild) {

@@ -9,20 +9,20 @@
 #include "imaging/SkinCommands.h"
 #include "imaging/WindowAnimation.h"
 #include "imaging/sMessages.h"
+#include "skin/data/sCommonData.h"
+#include "skin/data/sSkinManager.h"
+#include "skin/data/sStyleSimply.h"
 #include "skin/forms/CaptionButtons.h"
 #include "skin/forms/ControlAdapter.h"
-#include "skin/dialogs/DialogSkinning.h"
 #include "skin/forms/FormRegion.h"
 #include "skin/forms/FrameGeometry.h"
 #include "skin/forms/HideAnimation.h"
 #include "skin/forms/ProviderLinks.h"
-#include "skin/hooks/ScrollBarHook.h"
+#include "skin/forms/SkinnedDialogs.h"
 #include "skin/forms/SystemMenu.h"
-#include "skin/data/sCommonData.h"
-#include "skin/data/sSkinManager.h"
-#include "skin/hooks/sSkinMenus.h"
 #include "skin/forms/sSkinProvider.h"
-#include "skin/data/sStyleSimply.h"
+#include "skin/hooks/ScrollBarHook.h"
+#include "skin/hooks/sSkinMenus.h"
 #include "skin/records/DesktopComposition.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/windows/ControlMessages.h"
@@ -333,7 +333,7 @@ void TsSkinProvider::HandleSkinnedMessage(TMessage& Message) {
                 // A child made before its main form was skinned gets the main
                 // form skinned first.
                 auto* mainForm = Application ? dynamic_cast<TCustomForm*>(Application->MainForm()) : nullptr;
-                if (!MDISkinProvider && mainForm && mainForm->HandleAllocated()) SkinNewWindow(mainForm->Handle());
+                if (!MDISkinProvider && mainForm && mainForm->HandleAllocated()) OfferNewWindow(mainForm->Handle());
                 TCustomForm* active =
                     MDISkinProvider && MDISkinProvider->Form ? MDISkinProvider->Form->ActiveMDIChild() : nullptr;
                 MaxChildCreating = active && active->WindowState() == wsMaximized;
@@ -529,7 +529,8 @@ void TsSkinProvider::HandleSkinnedMessage(TMessage& Message) {
             CallOld(OldWndProc, Message);
             if (BorderForm)
                 for (TacProvider* dialog : DialogProviderList)
-                    if (HWND dialogWnd = dialog->CtrlHandle) SendSkinCommand(dialogWnd, scmUpdateExBorders, 0);
+                    if (HWND dialogWnd = DialogProviderWindow(dialog))
+                        SendSkinCommand(dialogWnd, scmUpdateExBorders, 0);
             return;
         case WM_MOUSELEAVE:
         case CM_MOUSELEAVE:

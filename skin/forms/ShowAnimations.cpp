@@ -9,14 +9,14 @@
 #include "imaging/SkinCommands.h"
 #include "imaging/WindowAnimation.h"
 #include "imaging/sMessages.h"
-#include "skin/dialogs/DialogSkinning.h"
-#include "skin/forms/FrameGeometry.h"
-#include "skin/painting/LayeredImages.h"
-#include "skin/forms/WindowSnapshots.h"
 #include "skin/data/sCommonData.h"
 #include "skin/data/sSkinManager.h"
-#include "skin/forms/sSkinProvider.h"
 #include "skin/data/sStyleSimply.h"
+#include "skin/forms/FrameGeometry.h"
+#include "skin/forms/SkinnedDialogs.h"
+#include "skin/forms/WindowSnapshots.h"
+#include "skin/forms/sSkinProvider.h"
+#include "skin/painting/LayeredImages.h"
 #include "skin/records/DesktopComposition.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/core/SysUtils.h"
@@ -320,14 +320,15 @@ POINT ShowFormPlace(TsSkinProvider* Provider) {
 
 POINT ShowDialogPlace(TacDialogWnd* Dlg) {
     RECT r{};
-    GetWindowRect(Dlg->CtrlHandle, &r);
-    TacBorderForm* border = Dlg->BorderForm.get();
+    const HWND dlgWnd = DialogHandle(Dlg);
+    GetWindowRect(dlgWnd, &r);
+    TacBorderForm* border = DialogBorderForm(Dlg).get();
     if (!border) return POINT{r.left, r.top};
     RECT shadow{};
-    Dlg->ShadowSize(shadow);
-    const int sysBorder = SysBorderWidth(Dlg->CtrlHandle, border, false);
+    SkinnedDialogs().shadowSize(Dlg, shadow);
+    const int sysBorder = SysBorderWidth(dlgWnd, border, false);
     const int dx = ExBorderWidthOf(border) + shadow.left - sysBorder;
-    const int dy = shadow.top + ExTitleHeightOf(border) - Dlg->CaptionHeight(false) - sysBorder;
+    const int dy = shadow.top + ExTitleHeightOf(border) - SkinnedDialogs().captionHeight(Dlg, false) - sysBorder;
     return POINT{r.left - dx, r.top - dy};
 }
 
@@ -364,11 +365,11 @@ void AnimShowForm(TsSkinProvider* Provider, WORD Time, BYTE Alpha, TacAnimType M
 }
 
 void AnimShowDialog(TacDialogWnd* Dlg, int Time, BYTE Alpha, TacAnimType Mode) {
-    if (!Dlg || !Dlg->SkinData || !Dlg->CtrlHandle) return;
+    if (!Dlg || !DialogSkinData(Dlg) || !DialogHandle(Dlg)) return;
     const AnimationScope animating;
-    const HWND dlgWnd = Dlg->CtrlHandle;
-    Dlg->PaintAll();
-    TacBorderForm* border = Dlg->BorderForm.get();
+    const HWND dlgWnd = DialogHandle(Dlg);
+    SkinnedDialogs().paintAll(Dlg);
+    TacBorderForm* border = DialogBorderForm(Dlg).get();
     AnimationWindow window;
     if (border) {
         window = BorderAnimationWindow(border);
@@ -376,7 +377,7 @@ void AnimShowDialog(TacDialogWnd* Dlg, int Time, BYTE Alpha, TacAnimType Mode) {
     } else {
         window = NewAnimationWindow(Application, WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW);
     }
-    TBitmap* cache = Dlg->SkinData->FCacheBmp.get();
+    TBitmap* cache = DialogSkinData(Dlg)->FCacheBmp.get();
     if (!cache || cache->Empty()) return;
     std::unique_ptr<TBitmap> image = CopyBmp32(cache);
     PaintDialogToBitmap(Dlg, image.get(), false);

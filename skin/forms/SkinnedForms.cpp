@@ -1,7 +1,7 @@
 // The forms that own a skin provider, what is done to all of them together
 // around a skin change, the broadcasts over the application's forms, and
 // the unit's start-up (the program's shell icons).
-#include "skin/data/sStyleSimply.h"
+#include "skin/forms/SkinnedForms.h"
 
 #include <windows.h>
 
@@ -12,22 +12,21 @@
 #include "imaging/WindowAnimation.h"
 #include "imaging/acntUtils.h"
 #include "imaging/sMessages.h"
-#include "skin/dialogs/DialogSkinning.h"
+#include "skin/data/sCommonData.h"
+#include "skin/data/sSkinManager.h"
 #include "skin/forms/FormAnimations.h"
 #include "skin/forms/FrameGeometry.h"
 #include "skin/forms/FramePainting.h"
-#include "skin/painting/LayeredImages.h"
 #include "skin/forms/ShowAnimations.h"
-#include "skin/data/sCommonData.h"
-#include "skin/data/sSkinManager.h"
+#include "skin/forms/SkinnedDialogs.h"
 #include "skin/forms/sSkinProvider.h"
+#include "skin/painting/LayeredImages.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/core/SysUtils.h"
 #include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/windows/Forms.h"
 
 std::vector<TCustomForm*> SkinnedForms;
-std::wstring UpdatedSectionName;
 std::unique_ptr<TIcon> AppIconSmall;
 std::unique_ptr<TIcon> AppIconLarge;
 
@@ -180,8 +179,6 @@ void UnlockSkinnedForms(TsSkinManager* Manager, bool Animate) {
     }
 }
 
-bool TaskbarThumbnails = false;
-
 void UpdateIconicPreview(HWND Wnd, bool Enable) {
     if (!TaskbarThumbnails || !Wnd) return;
     const BOOL value = Enable ? TRUE : FALSE;
@@ -212,9 +209,8 @@ void BroadcastToSkinnedForms(TMessage& Message) {
         if (form && !form->HasState(csDestroying)) SendToForm(form, Message);
     }
     for (size_t i = 0; i < DialogProviderList.size(); ++i) {
-        TacProvider* provider = DialogProviderList[i];
-        if (provider && provider->CtrlHandle && IsWindowVisible(provider->CtrlHandle))
-            SendMessageW(provider->CtrlHandle, Message.Msg, Message.WParam, Message.LParam);
+        const HWND wnd = DialogProviderWindow(DialogProviderList[i]);
+        if (wnd && IsWindowVisible(wnd)) SendMessageW(wnd, Message.Msg, Message.WParam, Message.LParam);
     }
 }
 

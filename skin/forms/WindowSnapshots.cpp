@@ -7,10 +7,10 @@
 #include "imaging/ParentBackground.h"
 #include "imaging/SkinCommands.h"
 #include "imaging/sMessages.h"
-#include "skin/dialogs/DialogSkinning.h"
-#include "skin/painting/LayeredImages.h"
 #include "skin/data/sCommonData.h"
+#include "skin/forms/SkinnedDialogs.h"
 #include "skin/forms/sSkinProvider.h"
+#include "skin/painting/LayeredImages.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/graphics/GdiScopes.h"
 
@@ -108,22 +108,23 @@ void PaintControlTree(TBitmap* Bmp, TControl* Control, int X, int Y, TsSkinProvi
 }
 
 void PaintDialogToBitmap(TacDialogWnd* Dlg, TBitmap* Bmp, bool WholeWindow) {
-    if (!Dlg || !Bmp || !Dlg->CtrlHandle) return;
-    const int offsetX = Dlg->OffsetX(), offsetY = Dlg->OffsetY();
+    const HWND dlgWnd = Dlg ? DialogHandle(Dlg) : nullptr;
+    if (!Bmp || !dlgWnd) return;
+    const int offsetX = SkinnedDialogs().offsetX(Dlg), offsetY = SkinnedDialogs().offsetY(Dlg);
     HDC dc = Bmp->Canvas()->Handle();
     if (WholeWindow) {
         RECT client{};
-        GetClientRectInWindow(Dlg->CtrlHandle, client);
+        GetClientRectInWindow(dlgWnd, client);
         const int w = client.right - client.left, h = client.bottom - client.top;
         {
-            WindowFrameDc source(Dlg->CtrlHandle);
+            WindowFrameDc source(dlgWnd);
             BitBlt(dc, offsetX, offsetY, w, h, source.get(), client.left, client.top, SRCCOPY);
         }
         FillAlphaRect(Bmp, RECT{offsetX, offsetY, offsetX + w, offsetY + h}, 255);
         return;
     }
     RECT client{};
-    GetClientRect(Dlg->CtrlHandle, &client);
+    GetClientRect(dlgWnd, &client);
     {
         TCanvas* canvas = Bmp->Canvas();
         canvas->Lock();
@@ -131,14 +132,11 @@ void PaintDialogToBitmap(TacDialogWnd* Dlg, TBitmap* Bmp, bool WholeWindow) {
             const SavedDcState saved(dc);
             MoveOrigin(dc, offsetX, offsetY);
             IntersectClipRect(dc, 0, 0, client.right, client.bottom);
-            if (Dlg->Provider)
-                Dlg->Provider->PrintHwndControls(Dlg->CtrlHandle, dc);
-            else
-                PrintChildWindows(Dlg->CtrlHandle, dc);
+            SkinnedDialogs().printControls(Dlg, dc);
         }
         canvas->Unlock();
     }
-    if (Dlg->BorderForm)
+    if (DialogBorderForm(Dlg))
         FillAlphaRect(Bmp, RECT{offsetX, offsetY, offsetX + client.right, offsetY + client.bottom}, 255);
     else
         FillAlphaRect(Bmp, RECT{0, 0, Bmp->Width(), Bmp->Height()}, 255);

@@ -4,8 +4,8 @@
 
 #include "imaging/SkinCommands.h"
 #include "imaging/sMessages.h"
-#include "skin/forms/MDIClientHook.h"
 #include "skin/data/sCommonData.h"
+#include "skin/forms/MDIClientHook.h"
 #include "skin/forms/sSkinProvider.h"
 
 TsMDIForm::TsMDIForm(TsSkinProvider* AOwner) : FForm(AOwner ? AOwner->Form : nullptr), SkinProvider(AOwner) {

@@ -3,6 +3,8 @@
 // a skin, destruction, and the property writers that only keep state or
 // ask for a repaint.
 #include "skin/forms/sSkinProvider.h"
+#include "skin/forms/SkinnedForms.h"
+#include "skin/hooks/sSkinMenus.h"
 
 #include <utility>
 
@@ -10,12 +12,12 @@
 #include "imaging/SkinCommands.h"
 #include "imaging/ThreadedTimer.h"
 #include "imaging/sMessages.h"
-#include "skin/dialogs/DialogSkinning.h"
-#include "skin/forms/FormTimers.h"
-#include "skin/forms/FrameGeometry.h"
-#include "skin/hooks/ScrollBarHook.h"
 #include "skin/data/sCommonData.h"
 #include "skin/data/sStyleSimply.h"
+#include "skin/forms/FormTimers.h"
+#include "skin/forms/FrameGeometry.h"
+#include "skin/forms/SkinnedDialogs.h"
+#include "skin/hooks/ScrollBarHook.h"
 #include "skin/records/DesktopComposition.h"
 #include "toolkit/core/Object.h"
 #include "toolkit/core/SysUtils.h"
@@ -472,10 +474,10 @@ void TsSkinProvider::SetAllowExtBorders(bool Value) {
 
 HWND TacBorderForm::OwnerHandle() const {
     if (sp) return sp->Form && sp->Form->HandleAllocated() ? sp->Form->Handle() : nullptr;
-    return DialogOwner ? DialogOwner->CtrlHandle : nullptr;
+    return DialogOwner ? DialogHandle(DialogOwner) : nullptr;
 }
 
 int TacBorderForm::CaptionHeight(bool CheckSkin) const {
     if (sp) return sp->CaptionHeight(CheckSkin);
-    return DialogOwner ? DialogOwner->CaptionHeight(CheckSkin) : 0;
+    return DialogOwner ? SkinnedDialogs().captionHeight(DialogOwner, CheckSkin) : 0;
 }

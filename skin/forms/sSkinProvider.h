@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "skin/hooks/ControlHooks.h"
 #include "skin/data/sSkinManager.h"
+#include "skin/hooks/ControlHooks.h"
 #include "toolkit/core/Collection.h"
 #include "toolkit/core/Component.h"
 #include "toolkit/core/Events.h"

@@ -9,12 +9,12 @@
 #include "imaging/AlphaComposition.h"
 #include "imaging/SkinCommands.h"
 #include "imaging/sMessages.h"
-#include "skin/painting/ItemPainting.h"
-#include "skin/painting/acGlow.h"
+#include "skin/data/SkinnedWindows.h"
+#include "skin/data/acGlow.h"
 #include "skin/data/sCommonData.h"
 #include "skin/data/sSkinManager.h"
 #include "skin/hooks/sSkinMenus.h"
-#include "skin/forms/sSkinProvider.h"
+#include "skin/painting/ItemPainting.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/core/Boundary.h"
 #include "toolkit/core/Persistent.h"
@@ -62,8 +62,9 @@ void PaintHookItem(TsCommonData* SkinData, TBitmap* Cache, const TCacheInfo& CI,
     PaintControlItem(SkinData, CI, Hot ? 1 : 0, RECT{0, 0, Cache->Width(), Cache->Height()}, Pos, Cache, true);
 }
 
-TsSkinProvider* ProviderOf(const TsCommonData* data) {
-    return data ? dynamic_cast<TsSkinProvider*>(data->FOwnerObject) : nullptr;
+// The form of the skin provider that owns data, else null.
+TCustomForm* ProviderFormOfData(const TsCommonData* data) {
+    return data ? ProviderFormOf(data->FOwnerObject) : nullptr;
 }
 
 // Whether data's manager is the manager a command names in LParam.
@@ -148,7 +149,7 @@ void TacMainWnd::SetSkinParams() { ParamsChanged = true; }
 
 TControl* TacMainWnd::HandlerOwner() const {
     if (!SkinData) return nullptr;
-    if (TsSkinProvider* provider = ProviderOf(SkinData)) return provider->Form;
+    if (IsSkinProvider(SkinData->FOwnerObject)) return ProviderFormOfData(SkinData);
     return SkinData->FOwnerControl;
 }
 
@@ -319,8 +320,8 @@ void HookWindow(TacMainWnd* Hook, HWND Wnd) {
     Hook->DontRepaint = false;
     Hook->CtrlHandle = Wnd;
     TsCommonData* data = Hook->SkinData;
-    TsSkinProvider* provider = ProviderOf(data);
-    TControl* owner = provider ? provider->Form : (data ? data->FOwnerControl : nullptr);
+    TControl* owner =
+        data && IsSkinProvider(data->FOwnerObject) ? ProviderFormOfData(data) : (data ? data->FOwnerControl : nullptr);
     if (!owner) {
         // A foreign window: the hook goes in front of its procedure in the
         // window's subclass chain, found again through its property.

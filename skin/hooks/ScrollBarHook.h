@@ -9,9 +9,9 @@
 
 #include <memory>
 
+#include "skin/data/sCommonData.h"
 #include "skin/hooks/ControlHooks.h"
 #include "skin/hooks/ScrollBarArithmetic.h"
-#include "skin/data/sCommonData.h"
 
 class TacScrollWnd;
 

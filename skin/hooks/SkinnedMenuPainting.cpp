@@ -15,12 +15,12 @@
 #include "imaging/SkinCommands.h"
 #include "imaging/acntUtils.h"
 #include "imaging/sMessages.h"
-#include "skin/painting/ItemPainting.h"
-#include "skin/painting/SkinnedText.h"
+#include "skin/data/SkinnedWindows.h"
 #include "skin/data/sCommonData.h"
 #include "skin/data/sSkinManager.h"
 #include "skin/hooks/sSkinMenus.h"
-#include "skin/forms/sSkinProvider.h"
+#include "skin/painting/ItemPainting.h"
+#include "skin/painting/SkinnedText.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/graphics/Screen.h"
@@ -459,18 +459,16 @@ void TsSkinableMenus::sAdvancedDrawLineItem(TObject* Sender, TCanvas* ACanvas, R
     auto* item = dynamic_cast<TMenuItem*>(Sender);
     TsSkinManager* manager = Manager();
     if (!item || !ACanvas || !manager) return;
-    TsSkinProvider* provider = nullptr;
-    if (TCustomForm* form = OwnerForm(item); form && form->HandleAllocated())
-        provider = reinterpret_cast<TsSkinProvider*>(SendSkinCommand(form->Handle(), scmGetProvider, 0));
-    if (!provider) provider = MDISkinProvider;
-    if (!provider || !provider->FCommonData || !provider->FCommonData->FCacheBmp || !provider->MenuLineBmp) return;
+    POINT origin{};
+    std::wstring menuLineSkin;
+    TBitmap* line =
+        SkinnedWindows().menuLine ? SkinnedWindows().menuLine(OwnerForm(item), origin, menuLineSkin) : nullptr;
+    if (!line) return;
     const int w = Width(ARect), h = Height(ARect);
     if (w <= 0 || h <= 0) return;
-    const POINT origin = provider->MenuLineOrigin();
     const int lx = ARect.left - origin.x, ly = ARect.top - origin.y;
     auto itemBitmap = CreateBmp32(w, h);
     TCanvas* ic = itemBitmap->Canvas();
-    TBitmap* line = provider->MenuLineBmp.get();
     CopyRect(ic->Handle(), 0, 0, w, h, line, lx, ly);
     const bool enabled = item->Enabled();
     const bool highlighted = enabled && (State.Contains(odSelected) || State.Contains(odHotLight));
@@ -501,7 +499,7 @@ void TsSkinableMenus::sAdvancedDrawLineItem(TObject* Sender, TCanvas* ACanvas, R
     UINT flags = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
     if (State.Contains(odNoAccel)) flags |= DT_HIDEPREFIX;
     if (TCustomForm* form = OwnerForm(item); form && form->UseRightToLeftReading()) flags |= DT_RTLREADING;
-    const std::wstring lineSection = provider->FMenuLineSkin.empty() ? L"MENULINE" : provider->FMenuLineSkin;
+    const std::wstring lineSection = menuLineSkin.empty() ? L"MENULINE" : menuLineSkin;
     int lineIndex = ValidSection(manager, lineSection);
     if (lineIndex < 0) lineIndex = ValidSection(manager, L"MENULINE");
     if (lineIndex >= 0)

@@ -14,10 +14,10 @@
 #include "imaging/Resample.h"
 #include "imaging/SkinCommands.h"
 #include "imaging/sMessages.h"
-#include "skin/painting/ControlPartPainting.h"
-#include "skin/painting/ItemPainting.h"
 #include "skin/data/sCommonData.h"
 #include "skin/data/sSkinManager.h"
+#include "skin/painting/ControlPartPainting.h"
+#include "skin/painting/ItemPainting.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/GdiScopes.h"
 

@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "imaging/ParentBackground.h"
-#include "skin/painting/SkinnedText.h"
 #include "skin/data/sCommonData.h"
+#include "skin/painting/SkinnedText.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/Canvas.h"
 #include "toolkit/graphics/GdiScopes.h"

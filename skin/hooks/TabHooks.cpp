@@ -1,7 +1,7 @@
 // The tab control and page hooks.
 #include "skin/hooks/TabHooks.h"
 
-#include "skin/dialogs/DialogSkinning.h"
+#include "skin/data/SkinnedWindows.h"
 
 #include <commctrl.h>
 
@@ -15,12 +15,12 @@
 #include "imaging/SkinCommands.h"
 #include "imaging/WindowAnimation.h"
 #include "imaging/sMessages.h"
-#include "skin/painting/ItemPainting.h"
-#include "skin/hooks/MenuWindowHook.h"
 #include "skin/data/SkinQueries.h"
-#include "skin/painting/SkinnedText.h"
 #include "skin/data/sCommonData.h"
 #include "skin/data/sSkinManager.h"
+#include "skin/hooks/MenuWindowHook.h"
+#include "skin/painting/ItemPainting.h"
+#include "skin/painting/SkinnedText.h"
 #include "toolkit/core/Boundary.h"
 #include "toolkit/core/Persistent.h"
 #include "toolkit/graphics/Bitmap.h"
@@ -776,6 +776,6 @@ void FinalizeTabHooks() {
         while (!PageWndHooks->empty()) PageWndHooks->pop_back();
         PageWndHooks.reset();
     }
-    FreeDialogProviders();
+    if (SkinnedWindows().freeDialogProviders) SkinnedWindows().freeDialogProviders();
     DialogProviderList.shrink_to_fit();
 }

@@ -7,10 +7,10 @@
 
 #include "imaging/CacheInfo.h"
 #include "imaging/ParentBackground.h"
-#include "skin/painting/ItemPainting.h"
-#include "skin/painting/SkinnedText.h"
 #include "skin/data/sCommonData.h"
 #include "skin/data/sSkinManager.h"
+#include "skin/painting/ItemPainting.h"
+#include "skin/painting/SkinnedText.h"
 #include "toolkit/core/Persistent.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/GdiScopes.h"

@@ -4,9 +4,9 @@
 
 #include "imaging/SkinCommands.h"
 #include "imaging/sMessages.h"
-#include "skin/hooks/MenuWindowHook.h"
+#include "skin/data/SkinnedWindows.h"
 #include "skin/data/sSkinManager.h"
-#include "skin/forms/sSkinProvider.h"
+#include "skin/hooks/MenuWindowHook.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/core/Component.h"
 #include "toolkit/graphics/GdiScopes.h"
@@ -38,27 +38,15 @@ const TPropInfo skinableMenusProps[] = {
     EventProp<&TsSkinableMenus::FOnDrawItem>(L"OnDrawItem"),
 };
 
-const TPropInfo menuSupportProps[] = {
-    StrProp<&TacMenuSupport::IcoLineSkin, &TacMenuSupport::SetIcoLineSkin>(L"IcoLineSkin"),
-    OrdProp<&TacMenuSupport::UseExtraLine, &TacMenuSupport::SetUseExtraLine>(L"UseExtraLine"),
-    OrdProp<&TacMenuSupport::ExtraLineWidth, &TacMenuSupport::SetExtraLineWidth>(L"ExtraLineWidth"),
-    ObjProp<&TacMenuSupport::ExtraLineFont>(L"ExtraLineFont"),
-};
-
 }  // namespace
 
 const TPropTable TsSkinableMenus::ClassProps = {nullptr, skinableMenusProps};
-const TPropTable TacMenuSupport::ClassProps = {nullptr, menuSupportProps};
 
 TsSkinableMenus::TsSkinableMenus(TComponent* AOwner) : FCaptionFont(std::make_unique<TFont>()), FOwner(AOwner) {}
 
 TsSkinableMenus::~TsSkinableMenus() = default;
 
 TPersistent* TsSkinableMenus::GetOwner() const { return FOwner; }
-
-TacMenuSupport::TacMenuSupport() : FExtraLineFont(std::make_unique<TFont>()) {}
-
-TacMenuSupport::~TacMenuSupport() = default;
 
 void ClearMenuInfos() { MenuInfoCache.clear(); }
 
@@ -253,8 +241,9 @@ int TsSkinableMenus::ExtraWidth(const TacMenuInfo* mi) const {
 }
 
 bool MDIChildIconShown() {
-    if (!MDISkinProvider || !MDISkinProvider->Form) return false;
-    TCustomForm* child = MDISkinProvider->Form->ActiveMDIChild();
+    TCustomForm* main = MDIMainForm();
+    if (!main) return false;
+    TCustomForm* child = main->ActiveMDIChild();
     if (!child || !child->HandleAllocated()) return false;
     if (!IsZoomed(child->Handle()) || !child->BorderIcons().Contains(biSystemMenu)) return false;
     HWND wnd = child->Handle();
@@ -271,4 +260,46 @@ void FinalizeSSkinMenus() {
     ClearMenuInfos();
     ExtraLineCaption.clear();
     ExtraLineSection.clear();
+}
+
+// ---- What the manager asks of its menus --------------------------------------------
+
+namespace {
+
+// The menu window of a popup item (WParam its command, LParam the item) or
+// the window in LParam gets its skinned border.
+bool DrawMenuBorder(TsSkinableMenus* menus, TMessage& message) {
+    HWND wnd = nullptr;
+    TacMenuInfo* mi = nullptr;
+    if (message.Msg == kMenuBorderByItem) {
+        // The item may have gone since the message was posted: only a live
+        // item with that command is followed.
+        TMenuItem* item = TMenuItem::FindByCommand(static_cast<UINT>(message.WParam));
+        if (!item || reinterpret_cast<LPARAM>(item) != message.LParam || !item->Parent()) return true;
+        TMenuItem* parent = item->Parent();
+        HMENU menu = parent->Handle();
+        RECT r{};
+        if (!GetMenuItemRect(nullptr, menu, 0, &r) && !GetMenuItemRect(PopupListWindow(), menu, 0, &r)) return true;
+        wnd = WindowFromPoint(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+        mi = menus->GetMenuInfo(item, 0, 0);
+    } else {
+        wnd = reinterpret_cast<HWND>(message.LParam);
+        mi = menus->GetMenuInfo(nullptr, 0, 0, wnd);
+    }
+    if (wnd && mi && mi->Bmp) menus->DrawWndBorder(wnd, mi->Bmp.get());
+    return true;
+}
+
+}  // namespace
+
+void ConnectSkinnedMenus() {
+    TSkinnedWindows& windows = SkinnedWindows();
+    windows.makeMenus = [](TsSkinManager* manager) { return std::make_unique<TsSkinableMenus>(manager).release(); };
+    windows.freeMenus = [](TsSkinableMenus* menus) { std::unique_ptr<TsSkinableMenus> owned(menus); };
+    windows.updateMenus = [](TsSkinableMenus* menus) { menus->UpdateMenus(); };
+    windows.hookPopupMenu = [](TsSkinableMenus* menus, TPopupMenu* menu, bool active) {
+        menus->HookPopupMenu(menu, active);
+    };
+    windows.resetMenuBorders = [](TsSkinableMenus* menus) { menus->FSkinBorderWidth = -1; };
+    windows.drawMenuBorder = &DrawMenuBorder;
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "skin/data/sSkinManager.h"
 #include "toolkit/core/Events.h"
 #include "toolkit/core/Persistent.h"
 #include "toolkit/graphics/Bitmap.h"
@@ -32,10 +33,6 @@ enum TsMenuItemType { smCaption, smDivider, smNormal, smTopLine };
 
 // Called after an item is painted, before it is copied to the menu.
 using TsMenuManagerDrawItemEvent = TEvent<TObject*, TCanvas*, RECT, TOwnerDrawState, TsMenuItemType>;
-// The manager's event that supplies a popup menu's extra line: its first
-// item, then the section, caption, glyph and visibility it may change.
-using TacGetExtraLineData = TEvent<TMenuItem*, std::wstring&, std::wstring&, TBitmap*&, bool&>;
-
 // Rectangles cut out of a window's region.
 using TAOR = std::vector<RECT>;
 
@@ -135,32 +132,6 @@ public:
     bool BorderDrawing = false;
 };
 
-// The options of the extra line down the left side of popup menus.
-class TacMenuSupport : public TPersistent {
-public:
-    TacMenuSupport();
-    ~TacMenuSupport() override;
-
-    const std::wstring& IcoLineSkin() const { return FIcoLineSkin; }
-    void SetIcoLineSkin(const std::wstring& value) { FIcoLineSkin = value; }
-    bool UseExtraLine() const { return FUseExtraLine; }
-    void SetUseExtraLine(bool value) { FUseExtraLine = value; }
-    int ExtraLineWidth() const { return FExtraLineWidth; }
-    void SetExtraLineWidth(int value) { FExtraLineWidth = value; }
-    TFont* ExtraLineFont() const { return FExtraLineFont.get(); }
-    // Copies the value.
-    void SetExtraLineFont(const TFont* value) { FExtraLineFont->Assign(value); }
-
-    static const TPropTable ClassProps;
-    const TPropTable* PropTable() const override { return &ClassProps; }
-
-    // Section of the glyph column ("ICOLINE" when empty after loading).
-    std::wstring FIcoLineSkin;
-    bool FUseExtraLine = false;
-    int FExtraLineWidth = 32;
-    std::unique_ptr<TFont> FExtraLineFont;
-};
-
 // One painted popup menu background.
 struct TacMenuInfo {
     // The menu's first item, which identifies the menu.
@@ -201,11 +172,9 @@ extern bool SkinnedMenuShowing;
 // the menu line.
 bool MDIChildIconShown();
 
-// Posted to the application window by a popup item that cannot find its
-// menu window (LParam the item), or by a window (LParam the window): the
-// manager's main-window hook gives the menu window its region.
-constexpr UINT kMenuBorderByItem = 0xBCB3;
-constexpr UINT kMenuBorderByWindow = 0xBCB4;
+// Answers the manager's questions to its menus (the table in
+// skin/data/SkinnedWindows.h); run when the library starts.
+void ConnectSkinnedMenus();
 
 // The unit's start-up and shut-down (counted: the work runs once).
 void InitializeSSkinMenus();

@@ -18,15 +18,16 @@
 #include "imaging/Gradients.h"
 #include "imaging/acntUtils.h"
 #include "imaging/sGraphUtils.h"
-#include "skin/painting/TexturePainting.h"
+#include "skin/data/SkinnedWindows.h"
 #include "skin/data/sCommonData.h"
 #include "skin/data/sSkinManager.h"
-#include "skin/forms/sSkinProvider.h"
+#include "skin/painting/TexturePainting.h"
 #include "toolkit/core/SmallerLarger.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/graphics/JPEGImage.h"
 #include "toolkit/windows/Control.h"
+#include "toolkit/windows/Forms.h"
 
 namespace {
 
@@ -382,8 +383,8 @@ void PaintControlBackground(TsCommonData* CommonData, const TCacheInfo& CacheInf
     if (!manager || !manager->IsValidSkinIndex(CommonData->SkinIndex)) return;
     TColor custom = clFuchsia;
     if (CommonData->FCustomColor) {
-        if (auto* provider = dynamic_cast<TsSkinProvider*>(CommonData->FOwnerObject); provider && provider->Form)
-            custom = ColorToRGB(provider->Form->Color());
+        if (TCustomForm* form = ProviderFormOf(CommonData->FOwnerObject))
+            custom = ColorToRGB(form->Color());
         else if (CommonData->FOwnerControl)
             custom = ColorToRGB(CommonData->FOwnerControl->Color());
     }

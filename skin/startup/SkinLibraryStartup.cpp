@@ -5,16 +5,19 @@
 #include "imaging/Gradients.h"
 #include "imaging/SkinCommands.h"
 #include "imaging/WindowAnimation.h"
-#include "skin/painting/ControlPartPainting.h"
+#include "skin/data/acGlow.h"
+#include "skin/data/sSkinManager.h"
+#include "skin/data/sStyleSimply.h"
+#include "skin/dialogs/DialogProviderAnswers.h"
+#include "skin/forms/FormProviderAnswers.h"
 #include "skin/forms/HideAnimation.h"
-#include "skin/painting/ItemPainting.h"
+#include "skin/forms/SkinnedForms.h"
+#include "skin/forms/WindowSnapshots.h"
 #include "skin/hooks/ScrollBarHook.h"
 #include "skin/hooks/TabHooks.h"
-#include "skin/forms/WindowSnapshots.h"
-#include "skin/painting/acGlow.h"
-#include "skin/data/sSkinManager.h"
 #include "skin/hooks/sSkinMenus.h"
-#include "skin/data/sStyleSimply.h"
+#include "skin/painting/ControlPartPainting.h"
+#include "skin/painting/ItemPainting.h"
 #include "skin/records/sMaskData.h"
 
 namespace {
@@ -62,6 +65,11 @@ public:
 std::span<const TLibraryUnit> SkinLibraryUnits() { return kUnits; }
 
 void StartSkinLibrary() {
+    // The rooms above answer what the rooms below ask of skinned forms,
+    // dialogs and menus before any unit or manager asks.
+    ConnectSkinnedMenus();
+    ConnectFormProviders();
+    ConnectDialogProviders();
     StartScope scope;
     for (; startedUnits < std::size(kUnits); ++startedUnits)
         if (kUnits[startedUnits].Start) kUnits[startedUnits].Start();

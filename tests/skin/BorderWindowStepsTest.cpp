@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "imaging/WindowAnimation.h"
+#include "skin/data/sCommonData.h"
+#include "skin/data/sSkinManager.h"
+#include "skin/data/sStyleSimply.h"
 #include "skin/forms/FormAnimations.h"
 #include "skin/forms/FormTimers.h"
 #include "skin/forms/FrameGeometry.h"
-#include "skin/data/sCommonData.h"
-#include "skin/data/sSkinManager.h"
 #include "skin/forms/sSkinProvider.h"
-#include "skin/data/sStyleSimply.h"
 #include "tests/skin/ProviderFixture.h"
 #include "tests/skin/SnapshotSupport.h"
 #include "tests/support/Pump.h"

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "imaging/WindowAnimation.h"
-#include "skin/forms/FormRegion.h"
-#include "skin/forms/FrameGeometry.h"
-#include "skin/painting/LayeredImages.h"
-#include "skin/forms/SystemMenu.h"
 #include "skin/data/sCommonData.h"
 #include "skin/data/sSkinManager.h"
+#include "skin/forms/FormRegion.h"
+#include "skin/forms/FrameGeometry.h"
+#include "skin/forms/SystemMenu.h"
 #include "skin/forms/sSkinProvider.h"
+#include "skin/painting/LayeredImages.h"
 #include "tests/skin/ManagerFixture.h"
 #include "tests/skin/SkinGenerator.h"
 #include "tests/support/Scratch.h"

@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "skin/data/acGlow.h"
+#include "skin/data/sCommonData.h"
+#include "skin/data/sSkinManager.h"
+#include "skin/data/sStyleSimply.h"
 #include "skin/forms/CaptionButtons.h"
 #include "skin/forms/FrameGeometry.h"
 #include "skin/forms/SystemMenu.h"
-#include "skin/painting/acGlow.h"
-#include "skin/data/sCommonData.h"
-#include "skin/data/sSkinManager.h"
 #include "skin/forms/sSkinProvider.h"
-#include "skin/data/sStyleSimply.h"
 #include "tests/skin/ManagerFixture.h"
 #include "tests/skin/SkinGenerator.h"
 #include "tests/support/Scratch.h"

@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "imaging/sMessages.h"
+#include "skin/data/sCommonData.h"
+#include "skin/forms/ControlAdapter.h"
+#include "skin/forms/sSkinProvider.h"
 #include "skin/hooks/ButtonHooks.h"
 #include "skin/hooks/ComboBoxHooks.h"
-#include "skin/forms/ControlAdapter.h"
 #include "skin/hooks/EditHooks.h"
 #include "skin/hooks/ListHooks.h"
 #include "skin/hooks/PanelHooks.h"
@@ -23,8 +25,6 @@
 #include "skin/hooks/TabHooks.h"
 #include "skin/hooks/ToolBarHooks.h"
 #include "skin/hooks/VirtualTreeHook.h"
-#include "skin/data/sCommonData.h"
-#include "skin/forms/sSkinProvider.h"
 #include "tests/skin/BarTestSupport.h"
 #include "tests/skin/ProviderFixture.h"
 #include "toolkit/core/Lists.h"

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "skin/data/sSkinManager.h"
 #include "skin/dialogs/DialogSkinning.h"
 #include "skin/dialogs/DialogWindowHook.h"
-#include "skin/data/sSkinManager.h"
 #include "tests/skin/HookFixture.h"
 #include "tests/skin/ManagerFixture.h"
 #include "tests/skin/SkinGenerator.h"

@@ -6,9 +6,9 @@
 
 #include <vector>
 
+#include "skin/data/sCommonData.h"
 #include "skin/forms/FormAnimations.h"
 #include "skin/forms/FormTimers.h"
-#include "skin/data/sCommonData.h"
 #include "skin/forms/sSkinProvider.h"
 #include "skin/records/DesktopComposition.h"
 #include "tests/skin/ProviderFixture.h"

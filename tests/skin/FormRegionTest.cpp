@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "imaging/WindowAnimation.h"
-#include "skin/forms/FormRegion.h"
-#include "skin/forms/FrameGeometry.h"
 #include "skin/data/sCommonData.h"
 #include "skin/data/sSkinManager.h"
+#include "skin/forms/FormRegion.h"
+#include "skin/forms/FrameGeometry.h"
 #include "skin/forms/sSkinProvider.h"
 #include "tests/skin/ManagerFixture.h"
 #include "tests/skin/SkinGenerator.h"

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "imaging/AlphaComposition.h"
-#include "skin/forms/CaptionButtons.h"
-#include "skin/forms/FormTimers.h"
 #include "skin/data/sCommonData.h"
 #include "skin/data/sSkinManager.h"
 #include "skin/data/sStyleSimply.h"
+#include "skin/forms/CaptionButtons.h"
+#include "skin/forms/FormTimers.h"
 #include "skin/records/DesktopComposition.h"
 #include "tests/skin/ProviderFixture.h"
 #include "tests/skin/SnapshotSupport.h"

@@ -6,7 +6,7 @@
 
 #include "imaging/AlphaComposition.h"
 #include "imaging/sMessages.h"
-#include "skin/painting/acGlow.h"
+#include "skin/data/acGlow.h"
 #include "skin/data/sCommonData.h"
 #include "skin/data/sSkinManager.h"
 #include "toolkit/graphics/Bitmap.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "imaging/AlphaComposition.h"
-#include "skin/painting/acGlow.h"
+#include "skin/data/acGlow.h"
 #include "skin/data/sSkinManager.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/LayeredWindows.h"

@@ -15,10 +15,10 @@
 
 #include "imaging/AlphaComposition.h"
 #include "imaging/sMessages.h"
-#include "skin/hooks/ControlHooks.h"
 #include "skin/data/sCommonData.h"
 #include "skin/data/sSkinManager.h"
 #include "skin/data/sStyleSimply.h"
+#include "skin/hooks/ControlHooks.h"
 #include "tests/skin/ManagerFixture.h"
 #include "tests/skin/SkinGenerator.h"
 #include "tests/support/Scratch.h"

@@ -14,6 +14,7 @@
 #include "skin/data/sCommonData.h"
 #include "skin/data/sSkinManager.h"
 #include "skin/data/sStyleSimply.h"
+#include "skin/forms/SkinnedForms.h"
 #include "tests/skin/ManagerFixture.h"
 #include "tests/skin/SkinGenerator.h"
 #include "tests/skin/SkinnedFormsSupport.h"

@@ -9,6 +9,7 @@
 #include "skin/data/sCommonData.h"
 #include "skin/data/sSkinManager.h"
 #include "skin/data/sStyleSimply.h"
+#include "skin/forms/SkinnedForms.h"
 #include "tests/skin/SkinnedFormsSupport.h"
 #include "toolkit/core/Application.h"
 

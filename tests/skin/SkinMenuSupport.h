@@ -17,8 +17,8 @@
 
 #include "imaging/AlphaComposition.h"
 #include "imaging/sMessages.h"
-#include "skin/hooks/MenuWindowHook.h"
 #include "skin/data/sSkinManager.h"
+#include "skin/hooks/MenuWindowHook.h"
 #include "skin/hooks/sSkinMenus.h"
 #include "tests/skin/ManagerFixture.h"
 #include "tests/skin/SkinGenerator.h"

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "imaging/SkinCommands.h"
-#include "skin/hooks/MenuWindowHook.h"
 #include "skin/data/sSkinManager.h"
+#include "skin/hooks/MenuWindowHook.h"
 #include "skin/hooks/sSkinMenus.h"
 #include "tests/skin/SkinMenuSupport.h"
 #include "tests/skin/SkinnedFormsSupport.h"

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "skin/data/sStyleSimply.h"
+#include "skin/forms/SkinnedForms.h"
 #include "tests/skin/SkinnedFormsSupport.h"
 #include "toolkit/core/Application.h"
 

@@ -17,9 +17,9 @@
 
 #include "imaging/AlphaComposition.h"
 #include "imaging/WindowAnimation.h"
-#include "skin/dialogs/DialogSkinning.h"
 #include "skin/data/sCommonData.h"
 #include "skin/data/sSkinManager.h"
+#include "skin/dialogs/DialogSkinning.h"
 #include "skin/forms/sSkinProvider.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/graphics/Bitmap.h"

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "imaging/sConst.h"
-#include "skin/forms/SystemMenu.h"
 #include "skin/data/sCommonData.h"
 #include "skin/data/sSkinManager.h"
+#include "skin/forms/SystemMenu.h"
 #include "skin/forms/sSkinProvider.h"
 #include "tests/skin/ManagerFixture.h"
 #include "tests/support/Scratch.h"

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "imaging/sMessages.h"
+#include "skin/data/sCommonData.h"
+#include "skin/data/sSkinManager.h"
 #include "skin/hooks/MenuWindowHook.h"
 #include "skin/hooks/SpinTrackHooks.h"
 #include "skin/hooks/TabHooks.h"
-#include "skin/data/sCommonData.h"
-#include "skin/data/sSkinManager.h"
 #include "tests/skin/ExtendedSkinFixture.h"
 #include "tests/skin/TabTestControls.h"
 #include "toolkit/graphics/Bitmap.h"

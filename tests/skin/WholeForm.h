@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "skin/forms/ControlAdapter.h"
 #include "skin/data/sSkinManager.h"
+#include "skin/forms/ControlAdapter.h"
 #include "skin/forms/sSkinProvider.h"
 #include "toolkit/core/Component.h"
 #include "toolkit/windows/ComboBox.h"

@@ -1,4 +1,4 @@
-#include "skin/painting/acGlow.h"
+#include "skin/data/acGlow.h"
 
 #include <algorithm>
 #include <cstring>
