@@ -19,6 +19,7 @@
 #include "ui/app/UiPlatform.h"
 #include "ui/dialogs/DialogBridge.h"
 #include "ui/dialogs/ufrmDialogs.h"
+#include "ui/lists/RuleGrid.h"
 #include "ui/lists/uFrmEvents.h"
 #include "ui/lists/uFrmRulesBlock.h"
 #include "ui/lists/uFrmRulesTrust.h"
@@ -39,8 +40,17 @@ void CreateProgramWindows() {
     Application->SetMainForm(frmMain);
     frmMenu = TCustomForm::New<TfrmMenu>(Application);
     frmSettings = TCustomForm::New<TfrmSettings>(Application);
+    // The rule lists fill once the rules are read on a worker thread: a long
+    // tree takes seconds to read, which neither the start nor the first show
+    // waits for.
+    TFrmRulesPage::FillLater = true;
     frmRulesTrust = TCustomForm::New<TFrmRulesTrust>(Application);
     frmRulesBlock = TCustomForm::New<TFrmRulesBlock>(Application);
+    TFrmRulesPage::FillLater = false;
+    ReadRuleRecordsInBackground([] {
+        if (frmRulesTrust) frmRulesTrust->FillRules();
+        if (frmRulesBlock) frmRulesBlock->FillRules();
+    });
     // The statistics page starts the main window's polling; the connections
     // page mirrors what that polling finds.
     frmStats = TCustomForm::New<TfrmStats>(Application);

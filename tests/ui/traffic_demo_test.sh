@@ -29,6 +29,17 @@ check() {
   fi
 }
 
+# The subkeys of the keys the filter records into: a run leaves them as it
+# found them, also when it is interrupted (a record left there would count as
+# an open connection for good).
+records() {
+  local key
+  for key in Connections TraffData Apps; do
+    "$VX_WINE" reg query "HKLM\\SOFTWARE\\VantrelixFirewall\\$key" /reg:32 2>/dev/null </dev/null | tr -d '\r' |
+      grep -i '^HKEY' || true
+  done
+}
+
 # What the user had, put back at the end whatever happens.
 had_mode=$(value_of TrafBlockMode) had_guard=$(value_of GuardState)
 test_end() {
@@ -49,9 +60,11 @@ sleep 1
 
 echo "A normal end after 2 s:"
 set_values 3 0
+had_records=$(records)
 VX_BIN=$bin "$VX_ROOT/scripts/traffic.sh" 2 >/dev/null
 check "block mode put back" "$(value_of TrafBlockMode)" 3
 check "protection put back" "$(value_of GuardState)" 0
+check "no record of the demonstration left" "$(records)" "$had_records"
 check "the program beside it still runs" "$(kill -0 "$beside_pid" 2>/dev/null && echo running)" running
 
 echo "Interrupted while it runs (60 s):"
@@ -64,6 +77,12 @@ for _ in $(seq 1 60); do
   sleep 0.5
 done
 check "the demonstration allows all while it runs" "$(value_of TrafBlockMode)" 2
+# Until the filter has recorded the open connection, which the end must take away.
+for _ in $(seq 1 60); do
+  [ "$(records)" != "$had_records" ] && break
+  sleep 0.5
+done
+check "the connection is recorded while it runs" "$([ "$(records)" != "$had_records" ] && echo recorded)" recorded
 kill -TERM "$demo"
 rc=0
 wait "$demo" || rc=$?
@@ -71,6 +90,7 @@ check "the demonstration ends by the signal" "$rc" 143
 check "block mode put back" "$(value_of TrafBlockMode)" 20
 check "protection put back" "$(value_of GuardState)" 0
 check "no demonstration host left" "$(pgrep -f 'FilterDemo.exe traffic' || true)" ""
+check "no record of the demonstration left" "$(records)" "$had_records"
 check "the program beside it still runs" "$(kill -0 "$beside_pid" 2>/dev/null && echo running)" running
 
 [ "$failures" = 0 ]

@@ -149,7 +149,7 @@ void TFrmRulesPage::AfterConstruction() {
     InitBackButton(ImgBtnBack);
     ImgBtnBack->SetLeft(PanelBody->Width() - ImgBtnBack->Width() - 30);
     ChangeLanguage(CurrentLanguage);
-    FillRules();
+    if (!FillLater) FillRules();
 }
 
 void TFrmRulesPage::ChangeLanguage(int) {

@@ -45,6 +45,11 @@ public:
     void ChangeLanguage(int Idx);
     // Reloads the table (through the settings page's list routine).
     void FillRules(const std::wstring& focusKey = L"");
+    // While set, a page being made leaves its table empty: the program reads
+    // the rules on a worker thread at start and fills both pages when the
+    // read is done, so that a long list never holds up the start or the
+    // first show.
+    static inline bool FillLater = false;
 
     const TRulesPageKind& Kind() const { return kind_; }
 
