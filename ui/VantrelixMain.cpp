@@ -47,10 +47,14 @@ void CreateProgramWindows() {
     frmRulesTrust = TCustomForm::New<TFrmRulesTrust>(Application);
     frmRulesBlock = TCustomForm::New<TFrmRulesBlock>(Application);
     TFrmRulesPage::FillLater = false;
-    ReadRuleRecordsInBackground([] {
-        if (frmRulesTrust) frmRulesTrust->FillRules();
-        if (frmRulesBlock) frmRulesBlock->FillRules();
-    });
+    // A long tree changed later is read on a worker thread too; the lists
+    // show the rules as last read meanwhile and fill again from the new read.
+    RuleRecordsRefreshed = [] {
+        for (TFrmRulesPage* page :
+             {static_cast<TFrmRulesPage*>(frmRulesTrust), static_cast<TFrmRulesPage*>(frmRulesBlock)})
+            if (page) page->FillRules(page->FocusKey());
+    };
+    ReadRuleRecordsInBackground(RuleRecordsRefreshed);
     // The statistics page starts the main window's polling; the connections
     // page mirrors what that polling finds.
     frmStats = TCustomForm::New<TfrmStats>(Application);

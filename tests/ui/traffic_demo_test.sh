@@ -40,8 +40,12 @@ records() {
   done
 }
 
-# What the user had, put back at the end whatever happens.
+# What the user had, put back at the end whatever happens: the two values,
+# or no tree at all when there was none.
 had_mode=$(value_of TrafBlockMode) had_guard=$(value_of GuardState)
+had_tree=0 had_settings=0
+reg_quiet query 'HKLM\SOFTWARE\VantrelixFirewall' /reg:32 && had_tree=1
+reg_quiet query "$settings" /reg:32 && had_settings=1
 test_end() {
   [ -n "$beside_pid" ] && { kill "$beside_pid" 2>/dev/null || true; }
   if [ -n "$had_mode$had_guard" ]; then
@@ -49,6 +53,11 @@ test_end() {
   else
     reg_quiet delete "$settings" /v TrafBlockMode /f /reg:32 || true
     reg_quiet delete "$settings" /v GuardState /f /reg:32 || true
+  fi
+  if [ "$had_tree" = 0 ]; then
+    reg_quiet delete 'HKLM\SOFTWARE\VantrelixFirewall' /f /reg:32 || true
+  elif [ "$had_settings" = 0 ]; then
+    reg_quiet delete "$settings" /f /reg:32 || true
   fi
 }
 trap test_end EXIT

@@ -148,6 +148,18 @@ const TRuleRecords& CurrentRuleRecords() {
     return cache.records;
 }
 
+std::function<void()> RuleRecordsRefreshed;
+
+const TRuleRecords& RuleRecordsToShow() {
+    RuleCache& cache = Cache();
+    if (cache.Holds() || cache.records.size() < kRulesReadInBackground) return CurrentRuleRecords();
+    if (!cache.reading)
+        ReadRuleRecordsInBackground([] {
+            if (RuleRecordsRefreshed) RuleRecordsRefreshed();
+        });
+    return cache.records;
+}
+
 void ReadRuleRecordsInBackground(std::function<void()> done) {
     RuleCache& cache = Cache();
     if (done) cache.waiting.push_back(std::move(done));

@@ -64,6 +64,15 @@ TRuleRecords ReadRuleRecords();
 // opening of a list share one read, so a long tree is read once, not once a
 // list. Main thread.
 const TRuleRecords& CurrentRuleRecords();
+// A tree read last with at least this many rules is read again on a worker
+// thread (about half a second's worth of reading here).
+inline constexpr size_t kRulesReadInBackground = 1000;
+// For a list to show now: the records when they hold or the tree is small
+// enough to read at once (CurrentRuleRecords); else the records as last read,
+// and a read on a worker thread starts, after which RuleRecordsRefreshed runs.
+const TRuleRecords& RuleRecordsToShow();
+// Set by the program: fills the lists again from the records read anew.
+extern std::function<void()> RuleRecordsRefreshed;
 // Reads the tree on a worker thread and, on the main thread, keeps what it
 // read for CurrentRuleRecords and calls done. Writes that the read misses are
 // seen by the next CurrentRuleRecords. Main thread; one read at a time (a
