@@ -28,12 +28,19 @@ configure() {
 
 # The make lines as they come, except that "Built target" lines (one per
 # target, most of them on a tree that is up to date) become a count every 25
-# targets and at the end.
+# targets and at the end. Read line by line: the progress shows as it comes.
 progress() {
-  awk -v arch="$1" '
-    /^\[ *[0-9]+%\] Built target / { done++; if (done % 25 == 0) { printf "build: %s: %d targets ready\n", arch, done; fflush() } next }
-    { print; fflush() }
-    END { printf "build: %s: %d targets ready\n", arch, done }'
+  local arch=$1 ready=0 line
+  local built='^\[ *[0-9]+%\] Built target '
+  while IFS= read -r line; do
+    if [[ $line =~ $built ]]; then
+      ready=$((ready + 1))
+      if [ $((ready % 25)) = 0 ]; then echo "build: $arch: $ready targets ready"; fi
+    else
+      printf '%s\n' "$line"
+    fi
+  done
+  echo "build: $arch: $ready targets ready"
 }
 
 build() {

@@ -40,6 +40,11 @@ records() {
   done
 }
 
+connections() {
+  "$VX_WINE" reg query 'HKLM\SOFTWARE\VantrelixFirewall\Connections' /reg:32 2>/dev/null </dev/null | tr -d '\r' |
+    grep -i '^HKEY' || true
+}
+
 # What the user had, put back at the end whatever happens: the two values,
 # or no tree at all when there was none.
 had_mode=$(value_of TrafBlockMode) had_guard=$(value_of GuardState)
@@ -87,11 +92,13 @@ for _ in $(seq 1 60); do
 done
 check "the demonstration allows all while it runs" "$(value_of TrafBlockMode)" 2
 # Until the filter has recorded the open connection, which the end must take away.
+had_connections=$(connections)
 for _ in $(seq 1 60); do
-  [ "$(records)" != "$had_records" ] && break
+  [ "$(connections)" != "$had_connections" ] && break
   sleep 0.5
 done
-check "the connection is recorded while it runs" "$([ "$(records)" != "$had_records" ] && echo recorded)" recorded
+check "the connection is recorded while it runs" "$([ "$(connections)" != "$had_connections" ] && echo recorded)" \
+  recorded
 kill -TERM "$demo"
 rc=0
 wait "$demo" || rc=$?
