@@ -9,6 +9,8 @@
 // With "ask" it connects once as a named program without a rule in block
 // mode "1", with the product's timings, so that a running user interface
 // shows the question and its answer decides the connection.
+// "present" and "tidy" serve the traffic script: what of the tree exists
+// before a run, and the removal of what a run left (also an interrupted one).
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "common/Constants.h"
+#include "common/Handles.h"
 #include "common/Md5.h"
 #include "common/RegistryStore.h"
 #include "filter/FilterPlatform.h"
@@ -57,8 +60,8 @@ int DemoEnumProtocols(WSAPROTOCOL_INFOW* buffer, DWORD* length, int* error) {
 }
 
 int DemoProviderPath(GUID* id, wchar_t* path, int* length, int* error) {
-    return HostProviderPath(IsEqualGUID(*id, kBaseGuid) ? ProgramFolder() + L"DemoBaseProvider.dll" : L"", path,
-                            length, error);
+    return HostProviderPath(IsEqualGUID(*id, kBaseGuid) ? ProgramFolder() + L"DemoBaseProvider.dll" : L"", path, length,
+                            error);
 }
 
 sockaddr_in Address(const char* ip, uint16_t port) {
@@ -141,8 +144,8 @@ struct Host {
         int err = 0;
         SOCKET s = table.lpWSPSocket(AF_INET, SOCK_STREAM, IPPROTO_TCP, &info, 0, 0, &err);
         sockaddr_in a = Address(server.ip(), server.port());
-        int rc = table.lpWSPConnect(s, reinterpret_cast<sockaddr*>(&a), sizeof a, nullptr, nullptr, nullptr, nullptr,
-                                    &err);
+        int rc =
+            table.lpWSPConnect(s, reinterpret_cast<sockaddr*>(&a), sizeof a, nullptr, nullptr, nullptr, nullptr, &err);
         std::printf("  %-44s connect %s:%u -> %s\n", what, server.ip(), server.port(),
                     rc == 0 ? "allowed" : ("blocked, error " + std::to_string(err)).c_str());
         if (rc != 0) {
@@ -211,9 +214,10 @@ int RunTraffic(int seconds) {
     }
     SOCKET s = host.Connect(remote, "one connection, held open");
     if (s == INVALID_SOCKET) return 1;
-    std::printf("Sending and receiving once a second for %d s; the user interface shows it under\n"
-                "statistics and active connections.\n",
-                seconds);
+    std::printf(
+        "Sending and receiving once a second for %d s; the user interface shows it under\n"
+        "statistics and active connections.\n",
+        seconds);
     for (int i = 0; i < seconds; ++i) {
         const int bytes = 2000 + (i * 7919) % 28000;
         std::string data(bytes, 't');
@@ -245,9 +249,10 @@ int RunAsk(const std::wstring& program) {
         std::printf("WSPStartup failed\n");
         return 1;
     }
-    std::wprintf(L"Connecting as %ls, which has no rule (key %ls).\n"
-                 L"The filter asks the user interface and waits up to 40 s for the answer...\n",
-                 program.c_str(), appKey.c_str());
+    std::wprintf(
+        L"Connecting as %ls, which has no rule (key %ls).\n"
+        L"The filter asks the user interface and waits up to 40 s for the answer...\n",
+        program.c_str(), appKey.c_str());
     std::fflush(stdout);
     const DWORD start = GetTickCount();
     SOCKET s = host.Connect(remote, "no rule, the user is asked");
@@ -265,24 +270,91 @@ int RunAsk(const std::wstring& program) {
     return 0;
 }
 
+// The keys every run makes when they are missing (what the tool's key set-up
+// creates; the interface would write the rest).
+constexpr const wchar_t* kDemoKeys[] = {kKeyRules,       kKeyRulesOnce, kKeyRulesOld,  kKeyApps,
+                                        kKeyConnections, kKeyEvents,    kKeyTraffData, kKeySettings};
+
+// This program's application key: the filter records the demonstration's
+// connections under it.
+std::wstring OwnKey() {
+    wchar_t exe[MAX_PATH];
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    return GetPathHash(exe);
+}
+
+// "present": which of the tree and its keys exist now, one word each ("tree"
+// for the tree itself), for a later "tidy".
+int PrintPresent() {
+    if (StoreKeyExists(L"")) std::printf("tree");
+    for (const wchar_t* key : kDemoKeys)
+        if (StoreKeyExists(key)) std::wprintf(L" %ls", key);
+    std::printf("\n");
+    return 0;
+}
+
+bool ProcessRuns(DWORD pid) {
+    UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, pid));
+    // Refused for another reason than its absence: it is there.
+    if (!process) return GetLastError() != ERROR_INVALID_PARAMETER;
+    return WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT;
+}
+
+// "tidy <present>": removes what demonstration processes that have ended
+// recorded (a traffic run that was interrupted never unloads the filter,
+// which would remove its connections): their Connections subkeys and, once
+// none of them runs, this program's TraffData and Apps subkeys. Then the
+// keys and the tree that a run made, when they hold nothing and were not in
+// the words that "present" printed before it.
+int Tidy(const std::wstring& present) {
+    const std::wstring key = OwnKey(), prefix = key + L"_";
+    bool running = false;
+    for (const std::wstring& sub : StoreListSubkeys(kKeyConnections)) {
+        if (sub.compare(0, prefix.size(), prefix) != 0) continue;
+        const DWORD pid = static_cast<DWORD>(_wtoi(sub.c_str() + prefix.size()));
+        if (pid != 0 && ProcessRuns(pid))
+            running = true;
+        else
+            StoreDeleteTree(StorePath(kKeyConnections, sub));
+    }
+    if (!running)
+        for (const wchar_t* parent : {kKeyTraffData, kKeyApps}) StoreDeleteTree(StorePath(parent, key));
+    const std::wstring words = L" " + present + L" ";
+    const auto made = [&](const std::wstring& name) { return words.find(L" " + name + L" ") == std::wstring::npos; };
+    const auto empty = [](const std::wstring& sub) {
+        return StoreKeyExists(sub) && StoreListSubkeys(sub).empty() && StoreListValues(sub).empty();
+    };
+    for (const wchar_t* sub : kDemoKeys)
+        if (made(sub) && empty(sub)) StoreDeleteTree(sub);
+    if (made(L"tree") && empty(L"")) {
+        UniqueHKey software;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE", 0, KEY_ALL_ACCESS | kRegistryView, software.put()) ==
+            ERROR_SUCCESS)
+            RegDeleteKeyExW(software.get(), L"VantrelixFirewall", kRegistryView, 0);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    const std::wstring mode = argc > 1 ? argv[1] : L"";
+    if (mode == L"present") return PrintPresent();
+    if (mode == L"tidy") return Tidy(argc > 2 ? argv[2] : L"");
     WSADATA wsa;
     WSAStartup(MAKEWORD(2, 2), &wsa);
     bool treeExisted = StoreKeyExists(L"");
-    // What the tool's key set-up creates; the interface would write the rest.
-    for (const wchar_t* key : {kKeyRules, kKeyRulesOnce, kKeyRulesOld, kKeyApps, kKeyConnections, kKeyEvents,
-                               kKeyTraffData, kKeySettings})
-        StoreCreateKey(key);
+    for (const wchar_t* key : kDemoKeys) StoreCreateKey(key);
     StoreWriteString(kKeySettings, L"GuardState", L"1");
-    if (argc > 1 && std::wstring(argv[1]) == L"traffic") {
-        // The tree stays: the user interface goes on reading it.
+    if (mode == L"traffic") {
+        // The keys stay (the block mode and guard state are the script's to
+        // put back); what the filter recorded for this run goes with it.
         const int rc = RunTraffic(argc > 2 ? std::max(1, _wtoi(argv[2])) : 120);
         DetachProcess(false);
+        for (const wchar_t* parent : {kKeyTraffData, kKeyApps}) StoreDeleteTree(StorePath(parent, OwnKey()));
         return rc;
     }
-    if (argc > 1 && std::wstring(argv[1]) == L"ask") {
+    if (mode == L"ask") {
         const int rc = RunAsk(argc > 2 ? argv[2] : L"C:\\Program Files\\Mail Reader\\mailreader.exe");
         DetachProcess(false);
         return rc;
@@ -293,10 +365,10 @@ int wmain(int argc, wchar_t** argv) {
     std::wstring appKey = GetPathHash(exe);
     std::wstring rule = StorePath(kKeyRules, appKey);
     StoreDeleteTree(rule);
-    std::wprintf(L"Registry tree HKLM\\%ls (32-bit view); this program's key is %ls\n", kRegistryRoot,
-                 appKey.c_str());
-    std::printf("The filter is hosted here as the socket library would host it: Wine never loads\n"
-                "a layered provider itself.\n");
+    std::wprintf(L"Registry tree HKLM\\%ls (32-bit view); this program's key is %ls\n", kRegistryRoot, appKey.c_str());
+    std::printf(
+        "The filter is hosted here as the socket library would host it: Wine never loads\n"
+        "a layered provider itself.\n");
 
     Server remote("127.0.0.2"), local("127.0.0.1");
     Host host;

@@ -17,8 +17,19 @@ case "$mode" in
     ;;
 esac
 
+# What each mode runs, built with what it needs (the tests are built by the
+# test command): the run command's steps program brings the product, the
+# stand-in shell and service and the demonstration host with it.
+case "$mode" in
+  product) targets=(vx_ui_road) ;;
+  *) targets=(FilterDemo) ;;
+esac
+
+echo "run: 1. setting up (the machine's packages and the Wine prefix)"
 "$VX_ROOT/scripts/setup.sh"
-"$VX_ROOT/scripts/build.sh" >/dev/null
+echo "run: 2. building what the run needs (${targets[*]}) and the 32-bit deliverables"
+"$VX_ROOT/scripts/build.sh" "${targets[@]}"
+echo "run: 3. running ($mode)"
 
 if [ "$mode" = product ]; then
   exec "$VX_ROOT/scripts/road.sh"

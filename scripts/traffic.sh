@@ -3,8 +3,10 @@
 # connection filter moving bytes for the given seconds (120 by default), for a
 # user interface that is already running beside it.
 # The demonstration sets block mode "2" (allow all) and protection on; both
-# are put back as they were when it ends, also when it is interrupted. It
-# stops only what it started: the demonstration host, and the wineserver
+# are put back as they were when it ends, also when it is interrupted, and
+# what the filter recorded for the demonstration (its connection, traffic
+# counters and application record) is removed, with the keys it had to make.
+# It stops only what it started: the demonstration host, and the wineserver
 # when none ran before.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
@@ -14,7 +16,7 @@ bin=${VX_BIN:-$VX_BUILD/x86_64}
 settings='HKLM\SOFTWARE\VantrelixFirewall\Settings'
 names=(TrafBlockMode GuardState)
 declare -A saved_type saved_data
-demo_pid=''
+demo_pid='' present='' tidy=0
 
 # "type data" of a value in the 32-bit view; fails when the value is missing.
 read_value() {
@@ -58,12 +60,18 @@ traffic_end() {
     wait "$demo_pid" 2>/dev/null || true
   fi
   restore_settings
+  if [ "$tidy" = 1 ]; then
+    "$VX_WINE" "$bin/demo/FilterDemo.exe" tidy "$present" >/dev/null 2>&1 </dev/null ||
+      echo "traffic: could not remove the demonstration's records" >&2
+  fi
   vx_session_stop
   exit "$rc"
 }
 
 vx_start_wineserver
 save_settings
+present=$("$VX_WINE" "$bin/demo/FilterDemo.exe" present 2>/dev/null </dev/null | tr -d '\r')
+tidy=1
 trap traffic_end EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM

@@ -19,6 +19,7 @@
 #include "ui/app/UiPlatform.h"
 #include "ui/dialogs/DialogBridge.h"
 #include "ui/dialogs/ufrmDialogs.h"
+#include "ui/lists/RuleGrid.h"
 #include "ui/lists/uFrmEvents.h"
 #include "ui/lists/uFrmRulesBlock.h"
 #include "ui/lists/uFrmRulesTrust.h"
@@ -39,8 +40,21 @@ void CreateProgramWindows() {
     Application->SetMainForm(frmMain);
     frmMenu = TCustomForm::New<TfrmMenu>(Application);
     frmSettings = TCustomForm::New<TfrmSettings>(Application);
+    // The rule lists fill once the rules are read on a worker thread: a long
+    // tree takes seconds to read, which neither the start nor the first show
+    // waits for.
+    TFrmRulesPage::FillLater = true;
     frmRulesTrust = TCustomForm::New<TFrmRulesTrust>(Application);
     frmRulesBlock = TCustomForm::New<TFrmRulesBlock>(Application);
+    TFrmRulesPage::FillLater = false;
+    // A long tree changed later is read on a worker thread too; the lists
+    // show the rules as last read meanwhile and fill again from the new read.
+    RuleRecordsRefreshed = [] {
+        for (TFrmRulesPage* page :
+             {static_cast<TFrmRulesPage*>(frmRulesTrust), static_cast<TFrmRulesPage*>(frmRulesBlock)})
+            if (page) page->FillRules(page->FocusKey());
+    };
+    ReadRuleRecordsInBackground(RuleRecordsRefreshed);
     // The statistics page starts the main window's polling; the connections
     // page mirrors what that polling finds.
     frmStats = TCustomForm::New<TfrmStats>(Application);

@@ -3,6 +3,7 @@
 // resources and rebooting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "tests/support/Scratch.h"
@@ -10,6 +11,7 @@
 #include "tests/ui/UiTestSupport.h"
 #include "toolkit/core/Streams.h"
 #include "ui/app/MakerSite.h"
+#include "ui/app/UiErrorLog.h"
 #include "ui/app/uCommon.h"
 
 namespace {
@@ -77,6 +79,31 @@ TEST_F(TrimJournalTest, FewerThan300LinesLeaveAnEmptyJournal) {
     TrimJournalFile(journal);
     EXPECT_TRUE(FileExistsAt(journal));
     EXPECT_EQ(GetFileSizeBytes(journal), 0);
+}
+
+// A journal far over its limit (another writer, an older build) is cut
+// from its last 2 MiB alone, and the cut is told in the error log once.
+TEST_F(TrimJournalTest, AJournalFarOverTheLimitIsCutWithOneErrorLine) {
+    static std::wstring folder;
+    folder = dir.path();
+    platform->dataFolder = [] { return folder; };
+    SetUiLoggingForTests(true);
+    WriteFileBytes(journal, Lines(0, 120000, 100));  // 12 MB
+    const auto start = std::chrono::steady_clock::now();
+    TrimJournalFile(journal);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    SetUiLoggingForTests(false);
+    EXPECT_EQ(ReadFileBytes(journal), Lines(120000 - 20672, 20672, 100));
+    const std::string log = ReadFileBytes(GetUiErrorLogFile());
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_NE(log.find("Ruv err - [TrimEventsLog] ["), std::string::npos) << log;
+    EXPECT_NE(log.find("the oldest 9932800 of 12000000 bytes cut, the newest 2067200 kept]"), std::string::npos) << log;
+    // Reading 12 MB whole takes longer on a loaded machine than this bound.
+    EXPECT_LT(seconds, 2.0);
+
+    // Within the limit: nothing is cut and nothing is said.
+    TrimJournalFile(journal);
+    EXPECT_EQ(ReadFileBytes(GetUiErrorLogFile()), log);
 }
 
 TEST_F(TrimJournalTest, LoneLineEndsAreCountedAndWrittenAsCrLf) {

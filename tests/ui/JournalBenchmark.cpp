@@ -1,11 +1,14 @@
 // Measures the journal and rule list loads and a large sort, and prints the
 // figures: a 2 MiB journal of about 9000 lines from 50 programs with 200
-// pending records, 2000 rules, 100000 rows sorted by a text column, and
-// scrolling a 20000-row journal a page at a time.
+// pending records, 2000 rules (or as many as the first argument says: read,
+// then filled again with nothing changed), 100000 rows sorted by a text
+// column, and scrolling a 20000-row journal a page at a time.
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 #include "common/Constants.h"
 #include "common/RegistryStore.h"
@@ -16,6 +19,7 @@
 #include "toolkit/windows/VirtualTrees.h"
 #include "ui/app/uLang.h"
 #include "ui/lists/JournalRows.h"
+#include "ui/lists/RuleGrid.h"
 #include "ui/lists/uFrmEvents.h"
 #include "ui/lists/uFrmRulesTrust.h"
 #include "ui/main/uFrmSettings.h"
@@ -53,7 +57,8 @@ void WriteJournal(const std::wstring& file, int lines) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const int rules = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
     ScratchRegistry store{L"journalbench"};
     ScratchDir dir{L"uijbench"};
     PlatformScope platform;
@@ -88,7 +93,7 @@ int main() {
     std::printf("FillGridEvents, 2 MiB journal + 200 pending records: %.3f s (%d rows)\n", best,
                 events->VSTEvents->RootNodeCount());
 
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < rules; ++i) {
         const std::wstring sub = StorePath(kKeyRules, L"RULE" + std::to_wstring(i));
         StoreWriteString(sub, L"path", i % 2 ? L"C:\\Apps\\Tool " + std::to_wstring(i) + L"\\tool.exe" : L"");
         StoreWriteString(sub, L"ip", L"10.1." + std::to_wstring(i % 250) + L".1");
@@ -100,13 +105,22 @@ int main() {
     }
     frmSettings = TCustomForm::New<TfrmSettings>(nullptr);
     frmRulesTrust = TCustomForm::New<TFrmRulesTrust>(nullptr);
+    // The first fill reads the tree; a list opened again with nothing
+    // written since fills from what was read.
+    auto start = Clock::now();
+    frmSettings->FillRuleGrid(frmRulesTrust->VSTRules1, L"1", L"", frmRulesTrust->ImgListApp);
+    const double first = Since(start);
     best = 1e9;
     for (int round = 0; round < 3; ++round) {
-        const auto start = Clock::now();
+        start = Clock::now();
         frmSettings->FillRuleGrid(frmRulesTrust->VSTRules1, L"1", L"", frmRulesTrust->ImgListApp);
         best = std::min(best, Since(start));
     }
-    std::printf("FillRuleGrid, 2000 rules: %.3f s (%d rows)\n", best, frmRulesTrust->VSTRules1->RootNodeCount());
+    std::printf("FillRuleGrid, %d rules: %.3f s reading them, %.3f s again with nothing changed (%d rows)\n", rules,
+                first, best, frmRulesTrust->VSTRules1->RootNodeCount());
+    start = Clock::now();
+    const TRuleRecords records = ReadRuleRecords();
+    std::printf("  reading %d rules alone: %.3f s\n", static_cast<int>(records.size()), Since(start));
 
     {
         TVirtualTreeModel<TNodeDataEv> model;

@@ -284,6 +284,37 @@ TEST_F(JournalWindow, AJournalFarOverItsLimitIsCutAtStartWithTheNewestLinesKept)
     EXPECT_NE(SendMessageTimeoutW(form->Handle(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &result), 0);
 }
 
+// A journal with more entries than the grid shows: the grid holds whole
+// rows, at the window's size and at any size it is given, so the last row
+// shown is never cut at its edge.
+TEST_F(JournalWindow, AJournalWithManyEntriesShowsWholeRowsAtAnySize) {
+    std::vector<std::wstring> lines;
+    for (int i = 0; i < 80; ++i) {
+        const std::wstring ip = L"10.0." + std::to_wstring(i % 4) + L"." + std::to_wstring(i);
+        lines.push_back(EventLineText(i % 3 ? L"block" : L"allow",
+                                      Data(i % 2 ? 6 : 17, ip.c_str(), 1000 + i, kSeconds + i * 30),
+                                      L"C:\\Apps\\tool" + std::to_wstring(i % 7) + L".exe", L""));
+    }
+    WriteJournal(lines);
+    Make();
+    TVirtualStringTree* grid = form->VSTEvents;
+    const auto wholeRows = [&] {
+        const int rowsArea = grid->ClientHeight() - grid->Header()->Height();
+        return rowsArea > 0 && rowsArea % grid->DefaultNodeHeight() == 0 &&
+               grid->Top() + grid->Height() <= form->ClientHeight();
+    };
+    EXPECT_EQ(grid->RootNodeCount(), 80);
+    EXPECT_TRUE(wholeRows()) << grid->ClientHeight();
+    SaveWindowShot(form->Handle(), L"journal_many.png");
+    for (const int height : {350, 401, 555, 700}) {
+        form->SetClientHeight(height);
+        Pump(10);
+        EXPECT_TRUE(wholeRows()) << height << ": " << grid->ClientHeight();
+        EXPECT_GE(form->ClientHeight() - (grid->Top() + grid->Height()), 8) << height;
+        EXPECT_LT(form->ClientHeight() - (grid->Top() + grid->Height()), 8 + grid->DefaultNodeHeight()) << height;
+    }
+}
+
 TEST_F(JournalWindow, BlockEventsListNewestFirstAndTheWordForBlockedKeepsExactlyThem) {
     WriteJournal({
         EventLineText(L"block", Data(6, L"10.0.0.1", 80, kSeconds), L"C:\\Windows\\notepad.exe", L""),

@@ -166,9 +166,14 @@ int Right(TControl* c) { return c->Left() + c->Width(); }
 class MainWindowTest : public ::testing::Test {
 protected:
     ScratchRegistry store{L"mainwindow"};
+    // The journal and the logs go here, not into the user's data folder.
+    ScratchDir data{L"uimaindata"};
     PlatformScope platform;
 
     void SetUp() override {
+        static std::wstring folder;
+        folder = data.path();
+        platform->dataFolder = [] { return folder; };
         for (const wchar_t* key : {kKeySettings, kKeyUpdate, kKeyRules}) StoreCreateKey(key);
         ShellCalls::calls.clear();
         ShellNotifyIconHook = &ShellCalls::Record;

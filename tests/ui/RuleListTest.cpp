@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "common/Constants.h"
 #include "common/Md5.h"
 #include "common/RegistryStore.h"
 #include "tests/support/Scratch.h"
 #include "tests/ui/UiTestSupport.h"
+#include "toolkit/core/Threads.h"
 #include "ui/app/UiErrorLog.h"
 #include "ui/app/UiPlatform.h"
 #include "ui/lists/RuleGrid.h"
@@ -66,6 +68,67 @@ protected:
         return out;
     }
 };
+
+// Both lists and every opening of a list share one read of the tree: read
+// again only once something below Rules was written, deleted or made anew.
+TEST_F(RuleLists, TheTreeIsReadOnceUntilSomethingBelowRulesIsWritten) {
+    Rule(L"K1", L"1", 0, L"C:\\Apps\\Mail.exe", L"", 0, std::to_wstring(kSeconds));
+    Rule(L"K2", L"2", 1, L"", L"10.0.0.1", 0, std::to_wstring(kSeconds));
+    const auto enables = [] {
+        std::vector<std::wstring> out;
+        for (const TRuleRecord& r : CurrentRuleRecords()) out.push_back(r.keyname + L"=" + r.enable);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    EXPECT_EQ(enables(), (std::vector<std::wstring>{L"K1=1", L"K2=2"}));
+    // Nothing written: the same records, not a new read of them.
+    const TRuleRecord* kept = CurrentRuleRecords().data();
+    EXPECT_EQ(CurrentRuleRecords().data(), kept);
+
+    struct Change {
+        const char* what;
+        std::function<void()> write;
+        std::vector<std::wstring> after;
+    } changes[] = {
+        {"a value set", [] { StoreWriteString(StorePath(kKeyRules, L"K2"), L"enable", L"1"); }, {L"K1=1", L"K2=1"}},
+        {"a rule added",
+         [this] { Rule(L"K3", L"2", 0, L"C:\\Bad.exe", L"", 0, std::to_wstring(kSeconds)); },
+         {L"K1=1", L"K2=1", L"K3=2"}},
+        {"a rule deleted", [] { StoreDeleteTree(StorePath(kKeyRules, L"K1")); }, {L"K2=1", L"K3=2"}},
+        {"the list made anew",
+         [this] {
+             StoreDeleteTree(kKeyRules);
+             Rule(L"K9", L"2", 0, L"C:\\New.exe", L"", 0, std::to_wstring(kSeconds));
+         },
+         {L"K9=2"}},
+    };
+    for (const Change& c : changes) {
+        c.write();
+        EXPECT_EQ(enables(), c.after) << c.what;
+        EXPECT_EQ(enables(), c.after) << c.what << ", asked again";
+    }
+}
+
+// A long tree that changed is read on a worker thread: the list shows the
+// rules as last read at once, and the program's refresh runs on the main
+// thread once the new read is there.
+TEST_F(RuleLists, ALongTreeThatChangedIsReadAgainOnAWorkerThread) {
+    for (size_t i = 0; i < kRulesReadInBackground; ++i)
+        Rule(L"R" + std::to_wstring(i), L"1", 0, L"C:\\Apps\\tool" + std::to_wstring(i) + L".exe", L"", 0,
+             std::to_wstring(kSeconds));
+    ASSERT_EQ(RuleRecordsToShow().size(), kRulesReadInBackground);  // read at once the first time
+    static int refreshed;
+    refreshed = 0;
+    RuleRecordsRefreshed = [] { ++refreshed; };
+    Rule(L"NEW", L"1", 0, L"C:\\Apps\\new.exe", L"", 0, std::to_wstring(kSeconds));
+    EXPECT_EQ(RuleRecordsToShow().size(), kRulesReadInBackground);  // as last read, without waiting
+    EXPECT_EQ(RuleRecordsToShow().size(), kRulesReadInBackground);  // one read on its way, not a second
+    const DWORD start = GetTickCount();
+    while (refreshed == 0 && GetTickCount() - start < 20000) CheckSynchronize(50);
+    RuleRecordsRefreshed = nullptr;
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_EQ(RuleRecordsToShow().size(), kRulesReadInBackground + 1);
+}
 
 TEST_F(RuleLists, EachListShowsItsRulesWithTheirObjectsAndTimes) {
     Rule(L"K1", L"1", 0, L"C:\\Apps\\Mail.exe", L"", 0, std::to_wstring(kSeconds));

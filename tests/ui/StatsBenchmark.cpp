@@ -38,14 +38,19 @@ struct Figures {
     }
 };
 
+// A process's Connections key. The polling lists only the records of
+// processes that run, so every key names this one.
+std::wstring ProcessKey(int p) {
+    return StorePath(kKeyConnections, L"APP" + std::to_wstring(p) + L"_" + std::to_wstring(GetCurrentProcessId()));
+}
+
 void BuildTree(DWORD now) {
     for (int i = 0; i < 100; ++i) {
         const std::wstring key = StorePath(kKeyTraffData, L"APP" + std::to_wstring(i));
         StoreWriteString(key, L"path", L"C:\\Apps\\app" + std::to_wstring(i) + L".exe");
     }
     for (int p = 0; p < 50; ++p) {
-        const std::wstring key =
-            StorePath(kKeyConnections, L"APP" + std::to_wstring(p) + L"_" + std::to_wstring(1000 + p));
+        const std::wstring key = ProcessKey(p);
         StoreWriteString(key, L"path", L"C:\\Apps\\app" + std::to_wstring(p) + L".exe");
         for (int c = 0; c < 10; ++c) {
             const std::wstring ip = L"10.0." + std::to_wstring(p) + L"." + std::to_wstring(c);
@@ -70,8 +75,7 @@ void RefillCounters() {
 // sent again: the same number of records, every key changed.
 void TouchConnections(DWORD now, int round) {
     for (int p = 0; p < 50; ++p) {
-        const std::wstring key =
-            StorePath(kKeyConnections, L"APP" + std::to_wstring(p) + L"_" + std::to_wstring(1000 + p));
+        const std::wstring key = ProcessKey(p);
         const std::wstring ip = L"10.0." + std::to_wstring(p) + L".1";
         StoreWriteString(
             key, L"101_" + ip,

@@ -241,7 +241,7 @@ TEST(StatsPageCreation, EnablesThePollingTimer) {
 TEST(PollingHandler, FeedsTheBadgesAndTheChartsFromTheRegistry) {
     ScratchRegistry store{L"statshandler"};
     const std::wstring counters = StorePath(kKeyTraffData, L"AAAA");
-    const std::wstring process = StorePath(kKeyConnections, L"AAAA_12");
+    const std::wstring process = StorePath(kKeyConnections, L"AAAA_" + std::to_wstring(GetCurrentProcessId()));
     const std::wstring now = std::to_wstring(GetTickCount());
     auto fill = [&] {
         StoreWriteDword(counters, L"recvbytes", 5000);

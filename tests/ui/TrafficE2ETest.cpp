@@ -15,7 +15,10 @@
 namespace {
 
 const std::wstring kCounters = StorePath(kKeyTraffData, L"0123456789ABCDEF0123456789ABCDEF");
-const std::wstring kProcess = StorePath(kKeyConnections, L"0123456789ABCDEF0123456789ABCDEF_4242");
+// A process that runs while the program polls (this one): the records of
+// processes that have ended are not the program's to count.
+const std::wstring kProcess =
+    StorePath(kKeyConnections, L"0123456789ABCDEF0123456789ABCDEF_" + std::to_wstring(GetCurrentProcessId()));
 
 class TrafficE2ETest : public ::testing::Test {
 protected:

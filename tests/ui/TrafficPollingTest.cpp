@@ -259,7 +259,8 @@ TEST_F(TrafficTest, RatesEveryThreeSecondsOverRoughlyTenSeconds) {
 
 struct ConnectionsTest : TrafficTest {
     static constexpr DWORD kNow = 3000000000u;  // past 2^31, as after 25 days of uptime
-    const std::wstring proc = StorePath(kKeyConnections, L"AAAA_1200");
+    // Records of this process: the polling leaves out those of processes that ended.
+    const std::wstring proc = StorePath(kKeyConnections, L"AAAA_" + std::to_wstring(GetCurrentProcessId()));
 
     static std::wstring Record(int conType, int protocol, int protWithCon, const std::wstring& ip, int port,
                                int64_t tick) {
@@ -308,7 +309,7 @@ TEST_F(ConnectionsTest, ARecordIsParsedWholeAndCountedByDirection) {
     StoreWriteString(proc, L"7_10.0.0.1", Record(0, 6, 1, L"10.0.0.1", 443, kNow));
     StoreWriteString(proc, L"8_10.0.0.2", Record(1, 6, 1, L"10.0.0.2", 8080, kNow));
     StoreWriteString(proc, L"9_0.0.0.0", Record(2, 6, 1, L"0.0.0.0", 8080, kNow));
-    const std::wstring other = StorePath(kKeyConnections, L"BBBB_77");
+    const std::wstring other = StorePath(kKeyConnections, L"BBBB_" + std::to_wstring(GetCurrentProcessId()));
     StoreWriteString(other, L"path", L"C:\\Apps\\idle.exe");
 
     std::vector<TNetTableInfo> table;
@@ -346,6 +347,64 @@ TEST_F(ConnectionsTest, ARecordIsParsedWholeAndCountedByDirection) {
     counts = ReadConnections(table, kNow);
     EXPECT_TRUE(table.empty());
     EXPECT_EQ(counts.in + counts.out, 0);
+}
+
+// A process that crashed or was killed while connected leaves its key behind:
+// its records are neither listed nor counted from the round that finds the
+// process gone, whether it ended before the first round or between two in
+// which nothing was written, and the key stays for its owner's tools.
+TEST_F(ConnectionsTest, RecordsOfAProcessThatEndedAreNeitherListedNorCounted) {
+    // Processes of our own, held suspended: they run until they are ended.
+    struct Suspended {
+        PROCESS_INFORMATION pi{};
+        Suspended() {
+            wchar_t self[MAX_PATH];
+            GetModuleFileNameW(nullptr, self, MAX_PATH);
+            std::wstring line = L"\"" + std::wstring(self) + L"\" --gtest_filter=-*";
+            STARTUPINFOW si{};
+            si.cb = sizeof si;
+            EXPECT_TRUE(CreateProcessW(self, line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
+                                       &si, &pi));
+        }
+        ~Suspended() {
+            End();
+            CloseHandle(pi.hThread);
+            CloseHandle(pi.hProcess);
+        }
+        void End() {
+            TerminateProcess(pi.hProcess, 1);
+            WaitForSingleObject(pi.hProcess, 10000);
+        }
+    };
+    Suspended early, late;
+    early.End();
+    const std::wstring keys[] = {proc, StorePath(kKeyConnections, L"EEEE_" + std::to_wstring(early.pi.dwProcessId)),
+                                 StorePath(kKeyConnections, L"LLLL_" + std::to_wstring(late.pi.dwProcessId))};
+    for (const std::wstring& key : keys) {
+        const std::wstring name = key.substr(key.rfind(L'\\') + 1, 4);
+        StoreWriteString(key, L"path", L"C:\\Apps\\" + name + L".exe");
+        StoreWriteString(key, L"5_10.0.0.5", Record(0, 6, 1, L"10.0.0.5", 443, kNow));
+    }
+    const auto listed = [](const std::vector<TNetTableInfo>& table) {
+        std::vector<std::wstring> names;
+        for (const TNetTableInfo& e : table) names.push_back(e.procname);
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+
+    std::vector<TNetTableInfo> table;
+    TConnectionCounts counts = ReadConnections(table, kNow);
+    EXPECT_EQ(listed(table), (std::vector<std::wstring>{L"AAAA.exe", L"LLLL.exe"}));
+    EXPECT_EQ(counts.out, 2);
+
+    late.End();
+    for (int round = 0; round < 2; ++round) {
+        counts = ReadConnections(table, kNow + round);
+        EXPECT_EQ(listed(table), std::vector<std::wstring>{L"AAAA.exe"}) << round;
+        EXPECT_EQ(counts.out, 1) << round;
+        EXPECT_EQ(counts.in, 0) << round;
+    }
+    for (const std::wstring& key : keys) EXPECT_TRUE(StoreValueExists(key, L"5_10.0.0.5")) << key;
 }
 
 // A key that stands still is not read again, yet its connectionless records

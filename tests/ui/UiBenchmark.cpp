@@ -5,7 +5,8 @@
 // long a question written by the provider takes to reach the screen. Prints them beside their targets, with the start
 // split into the parts the program times for it (VX_STARTUP_TIMES): the fonts' installation, the artwork's decoding
 // and, at the window's first show, the embedding of its pages. Not a test (run it by hand under Wine on a display).
-// "ui_bench 5" idles 5 s instead of 60.
+// "ui_bench 5" idles 5 s instead of 60. At the end, and alone with "ui_bench shows", the start and first show on
+// the usual tree, on 20 000 rules and beside a 50 MB journal.
 #include <windows.h>
 
 #include <psapi.h>
@@ -253,12 +254,12 @@ PartTimes ReadPartTimes(const std::wstring& file) {
 // The first show of the main window, asked for with the program's own
 // window message (as a second start of the program sends it); the
 // milliseconds until the window is visible, or -1.
-double ShowMainWindow(DWORD pid) {
+double ShowMainWindow(DWORD pid, DWORD limitMs = 10000) {
     HWND main = FindProcessWindow(pid, L"TfrmMain");
     if (!main) return -1;
     const Clock::time_point asked = Clock::now();
     PostMessageW(main, RegisterWindowMessageW(kWindowMessageName), 0, 0);
-    if (!WaitFor([&] { return IsWindowVisible(main) != FALSE; }, 10000)) return -1;
+    if (!WaitFor([&] { return IsWindowVisible(main) != FALSE; }, limitMs)) return -1;
     const double ms = MsSince(asked);
     // Back to the tray, as the user would close it.
     PostMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
@@ -305,7 +306,91 @@ std::vector<double> QuestionLatencies(DWORD pid) {
     return ms;
 }
 
-int Run(int idleSeconds) {
+// A start of the program and, as soon as its main window exists, the first
+// show: the milliseconds of both (the start less the service start's wait),
+// or -1.
+struct StartAndShow {
+    double startMs = -1, showMs = -1;
+};
+StartAndShow StartThenShow() {
+    StartAndShow figures;
+    ChildProcess ui;
+    const Clock::time_point started = Clock::now();
+    if (!ui.Start(BuiltProgram(VANTRELIX_EXE), L"-srvstart 1")) return figures;
+    if (WaitFor([&] { return FindProcessWindow(ui.Pid(), L"TfrmMain") != nullptr; }, 60000)) {
+        figures.startMs = MsSince(started) - kServiceStartWaitMs;
+        figures.showMs = ShowMainWindow(ui.Pid(), 60000);
+    }
+    EndUserInterface(ui);
+    return figures;
+}
+
+// Rules as the program writes them: half of them allowed, every fifth an
+// address.
+void WriteRules(int count) {
+    for (int i = 0; i < count; ++i) {
+        const bool address = i % 5 == 0;
+        const std::wstring path =
+            L"C:\\Program Files\\Vendor " + std::to_wstring(i % 300) + L"\\tool" + std::to_wstring(i) + L".exe";
+        const std::wstring ip = L"10." + std::to_wstring(i / 65536) + L"." + std::to_wstring(i / 256 % 256) + L"." +
+                                std::to_wstring(i % 256);
+        const std::wstring key = StorePath(kKeyRules, GetPathHash(address ? ip + L":0" : path));
+        StoreWriteDword(key, L"ptype", address ? 1 : 0);
+        StoreWriteString(key, L"ip", address ? ip : L"");
+        StoreWriteDword(key, L"port", 0);
+        StoreWriteString(key, L"path", address ? L"" : path);
+        StoreWriteString(key, L"text", L"");
+        StoreWriteString(key, L"datetime", std::to_wstring(1700000000 + i * 60));
+        StoreWriteString(key, L"enable", i % 2 ? L"2" : L"1");
+    }
+}
+
+// A journal of about the given megabytes in the data folder, in the
+// program's line format.
+void WriteJournal(int megabytes) {
+    const std::wstring folder = GetDataFolder(true);
+    std::string bytes;
+    const char* kinds[] = {"block", "quest", "allow"};
+    for (int i = 0; bytes.size() < static_cast<size_t>(megabytes) << 20; ++i) {
+        char line[400];
+        std::snprintf(line, sizeof line,
+                      "eventtype=\"%s\" eventdata=\"0_0_0_6_1_10.%d.%d.%d_%d_123456_%d\" "
+                      "path=\"C:\\Program Files\\Vendor %d\\app%d.exe\" debug=\"\"\r\n",
+                      kinds[i % 3], i % 200, i % 7, i % 250, 1000 + i % 60000, 1700000000 + i, i % 50, i % 50);
+        bytes += line;
+    }
+    HANDLE file = CreateFileW((folder + L"events.log").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+// The first show on the usual tree, on one of 20 000 rules and beside a
+// 50 MB journal: each a start of its own, shown as soon as the main window
+// exists. The tree and data folder are the saved ones' to put back.
+void LargeDataShows() {
+    std::printf("start and first show (shown as soon as the main window exists), by what the program finds:\n");
+    struct Case {
+        const char* what;
+        void (*prepare)();
+    } cases[] = {
+        {"the usual tree", [] {}},
+        {"20 000 rules", [] { WriteRules(20000); }},
+        {"a 50 MB journal", [] { WriteJournal(50); }},
+    };
+    for (const Case& c : cases) {
+        ResetProductTree();
+        DeleteFileW((GetDataFolder(false) + L"events.log").c_str());
+        c.prepare();
+        const StartAndShow f = StartThenShow();
+        std::printf("  %-18s start %6.0f ms, first show %6.0f ms\n", c.what, f.startMs, f.showMs);
+    }
+    DeleteFileW((GetDataFolder(false) + L"events.log").c_str());
+}
+
+int Run(int idleSeconds, bool showsOnly) {
     const SavedProductData saved;
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
@@ -313,6 +398,10 @@ int Run(int idleSeconds) {
     DeleteFileW(timesFile.c_str());
     SetEnvironmentVariableW(L"VX_STARTUP_TIMES", timesFile.c_str());
     FakeShellSession shell(BuiltProgram(UI_FAKE_SHELL_EXE));
+    if (showsOnly) {
+        LargeDataShows();
+        return 0;
+    }
     ResetProductTree();
     // The wine server's own idle beside the stand-in shell and Wine's
     // desktop, before the program runs: what the program cannot take off.
@@ -418,6 +507,7 @@ int Run(int idleSeconds) {
     std::printf("  each:");
     for (double v : latencies) std::printf(" %.0f", v);
     std::printf("\n");
+    LargeDataShows();
     return 0;
 }
 
@@ -425,7 +515,9 @@ int Run(int idleSeconds) {
 
 int wmain(int argc, wchar_t** argv) {
     try {
-        return Run(argc > 1 ? std::max(1, _wtoi(argv[1])) : 60);
+        const std::wstring first = argc > 1 ? argv[1] : L"";
+        if (first == L"shows") return Run(0, true);
+        return Run(argc > 1 ? std::max(1, _wtoi(argv[1])) : 60, false);
     } catch (...) {
         std::printf("the benchmark failed\n");
         return 1;

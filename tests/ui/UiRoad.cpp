@@ -13,10 +13,16 @@
 //   vx_ui_road missing-files <folder\>        prints what the self-check would miss there
 //   vx_ui_road save-product                  copies the product's tree and data folder aside
 //   vx_ui_road restore-product               ... and puts them back as they were
+//   vx_ui_road print-product                 prints the product's tree (keys and values
+//                                            sorted) and its data folder (files with
+//                                            their sizes and a digest of their bytes)
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "tests/ui/ProcessSupport.h"
 #include "tests/ui/ProductRun.h"
@@ -71,6 +77,109 @@ bool SetNamedEvent(const wchar_t* name) {
     return event && SetEvent(event.get());
 }
 
+// Bytes as hexadecimal digits.
+std::wstring Hex(const BYTE* data, DWORD size) {
+    static const wchar_t digits[] = L"0123456789abcdef";
+    std::wstring text;
+    for (DWORD i = 0; i < size; ++i) {
+        text += digits[data[i] >> 4];
+        text += digits[data[i] & 15];
+    }
+    return text;
+}
+
+// A key and everything below it, one line a key and one a value, in the
+// order of their names, so that two listings of the same tree are the same
+// text whatever order the writes came in.
+void PrintKey(HKEY key, const std::wstring& path) {
+    std::wprintf(L"[%ls]\n", path.c_str());
+    DWORD subkeys = 0, values = 0, maxSub = 0, maxName = 0, maxData = 0;
+    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, &maxSub, nullptr, &values, &maxName, &maxData,
+                         nullptr, nullptr) != ERROR_SUCCESS)
+        return;
+    std::vector<std::wstring> lines;
+    std::vector<wchar_t> name(maxName + 2);
+    std::vector<BYTE> data(maxData + 2);
+    for (DWORD i = 0; i < values; ++i) {
+        DWORD nameLength = static_cast<DWORD>(name.size()), size = static_cast<DWORD>(data.size()), type = 0;
+        if (RegEnumValueW(key, i, name.data(), &nameLength, nullptr, &type, data.data(), &size) != ERROR_SUCCESS)
+            continue;
+        lines.push_back(L"  \"" + std::wstring(name.data(), nameLength) + L"\" " + std::to_wstring(type) + L" " +
+                        Hex(data.data(), size));
+    }
+    std::sort(lines.begin(), lines.end());
+    for (const std::wstring& line : lines) std::wprintf(L"%ls\n", line.c_str());
+    std::vector<std::wstring> names;
+    std::vector<wchar_t> sub(maxSub + 2);
+    for (DWORD i = 0; i < subkeys; ++i) {
+        DWORD length = static_cast<DWORD>(sub.size());
+        if (RegEnumKeyExW(key, i, sub.data(), &length, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS)
+            names.emplace_back(sub.data(), length);
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::wstring& n : names) {
+        HKEY child = nullptr;
+        if (RegOpenKeyExW(key, n.c_str(), 0, KEY_READ | kRegistryView, &child) != ERROR_SUCCESS) continue;
+        UniqueHKey owner(child);
+        PrintKey(child, path + L"\\" + n);
+    }
+}
+
+// The files of a folder and its subfolders by name, with their sizes and an
+// FNV-1a digest of their bytes.
+void PrintFolder(const std::wstring& folder, const std::wstring& shown) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((folder + L"*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return;
+    {
+        UniqueFind owner(find);
+        do {
+            const std::wstring name = found.cFileName;
+            if (name != L"." && name != L"..")
+                names.push_back(name + ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? L"\\" : L""));
+        } while (FindNextFileW(find, &found));
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::wstring& name : names) {
+        if (name.back() == L'\\') {
+            std::wprintf(L"%ls%ls\n", shown.c_str(), name.c_str());
+            PrintFolder(folder + name, shown + name);
+            continue;
+        }
+        UniqueFile in(CreateFileW((folder + name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        uint64_t digest = 14695981039346656037ull, size = 0;
+        BYTE block[65536];
+        DWORD got = 0;
+        while (in && ReadFile(in.get(), block, sizeof block, &got, nullptr) && got > 0) {
+            for (DWORD i = 0; i < got; ++i) digest = (digest ^ block[i]) * 1099511628211ull;
+            size += got;
+        }
+        std::wprintf(L"%ls%ls %llu %016llx\n", shown.c_str(), name.c_str(), static_cast<unsigned long long>(size),
+                     static_cast<unsigned long long>(digest));
+    }
+}
+
+void PrintProduct() {
+    const StoreRoot root = GetStoreRoot();
+    HKEY tree = nullptr;
+    if (RegOpenKeyExW(root.hive, root.path.c_str(), 0, KEY_READ | kRegistryView, &tree) == ERROR_SUCCESS) {
+        UniqueHKey owner(tree);
+        PrintKey(tree, root.path);
+    } else {
+        std::wprintf(L"no registry tree %ls\n", root.path.c_str());
+    }
+    std::wstring folder = GetDataFolder(false);
+    if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
+    if (DirectoryExistsW(folder)) {
+        std::wprintf(L"data folder:\n");
+        PrintFolder(folder, L"  ");
+    } else {
+        std::wprintf(L"no data folder\n");
+    }
+}
+
 bool Run(int argc, wchar_t** argv) {
     const std::wstring command = argc > 1 ? argv[1] : L"";
     if (command == L"wait-window" && argc == 4)
@@ -86,6 +195,10 @@ bool Run(int argc, wchar_t** argv) {
     }
     if (command == L"save-product" && argc == 2) {
         SavedProductData::Save(GetDataFolder(false));
+        return true;
+    }
+    if (command == L"print-product" && argc == 2) {
+        PrintProduct();
         return true;
     }
     if (command == L"restore-product" && argc == 2) {

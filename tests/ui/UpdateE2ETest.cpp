@@ -191,6 +191,9 @@ protected:
         platform->siteRoot = &TestSiteRoot;
         ProgramFolder = program.path();
         platform->programFolder = &TestProgramFolder;
+        // The journal and the logs go to a scratch folder, not the user's.
+        DataFolder = data.path();
+        platform->dataFolder = [] { return DataFolder; };
         // A fault ends within the test's time rather than the product's
         // ten minutes; the fake updater ends at once anyway.
         platform->downloadTimeLimitMs = 60000;
@@ -261,6 +264,8 @@ protected:
     ScratchRegistry store{L"update_e2e"};
     PlatformScope platform;
     ScratchDir program{L"vxroad"};
+    ScratchDir data{L"vxroaddata"};
+    static inline std::wstring DataFolder;
 };
 
 TEST_F(UpdateRoadTest, TheSettingsPageUpdatesAndSwapsTheServiceAndARestartLaterDoesNotReboot) {

@@ -29,8 +29,28 @@ check() {
   fi
 }
 
-# What the user had, put back at the end whatever happens.
+# The subkeys of the keys the filter records into: a run leaves them as it
+# found them, also when it is interrupted (a record left there would count as
+# an open connection for good).
+records() {
+  local key
+  for key in Connections TraffData Apps; do
+    "$VX_WINE" reg query "HKLM\\SOFTWARE\\VantrelixFirewall\\$key" /reg:32 2>/dev/null </dev/null | tr -d '\r' |
+      grep -i '^HKEY' || true
+  done
+}
+
+connections() {
+  "$VX_WINE" reg query 'HKLM\SOFTWARE\VantrelixFirewall\Connections' /reg:32 2>/dev/null </dev/null | tr -d '\r' |
+    grep -i '^HKEY' || true
+}
+
+# What the user had, put back at the end whatever happens: the two values,
+# or no tree at all when there was none.
 had_mode=$(value_of TrafBlockMode) had_guard=$(value_of GuardState)
+had_tree=0 had_settings=0
+reg_quiet query 'HKLM\SOFTWARE\VantrelixFirewall' /reg:32 && had_tree=1
+reg_quiet query "$settings" /reg:32 && had_settings=1
 test_end() {
   [ -n "$beside_pid" ] && { kill "$beside_pid" 2>/dev/null || true; }
   if [ -n "$had_mode$had_guard" ]; then
@@ -38,6 +58,11 @@ test_end() {
   else
     reg_quiet delete "$settings" /v TrafBlockMode /f /reg:32 || true
     reg_quiet delete "$settings" /v GuardState /f /reg:32 || true
+  fi
+  if [ "$had_tree" = 0 ]; then
+    reg_quiet delete 'HKLM\SOFTWARE\VantrelixFirewall' /f /reg:32 || true
+  elif [ "$had_settings" = 0 ]; then
+    reg_quiet delete "$settings" /f /reg:32 || true
   fi
 }
 trap test_end EXIT
@@ -49,9 +74,11 @@ sleep 1
 
 echo "A normal end after 2 s:"
 set_values 3 0
+had_records=$(records)
 VX_BIN=$bin "$VX_ROOT/scripts/traffic.sh" 2 >/dev/null
 check "block mode put back" "$(value_of TrafBlockMode)" 3
 check "protection put back" "$(value_of GuardState)" 0
+check "no record of the demonstration left" "$(records)" "$had_records"
 check "the program beside it still runs" "$(kill -0 "$beside_pid" 2>/dev/null && echo running)" running
 
 echo "Interrupted while it runs (60 s):"
@@ -64,6 +91,14 @@ for _ in $(seq 1 60); do
   sleep 0.5
 done
 check "the demonstration allows all while it runs" "$(value_of TrafBlockMode)" 2
+# Until the filter has recorded the open connection, which the end must take away.
+had_connections=$(connections)
+for _ in $(seq 1 60); do
+  [ "$(connections)" != "$had_connections" ] && break
+  sleep 0.5
+done
+check "the connection is recorded while it runs" "$([ "$(connections)" != "$had_connections" ] && echo recorded)" \
+  recorded
 kill -TERM "$demo"
 rc=0
 wait "$demo" || rc=$?
@@ -71,6 +106,7 @@ check "the demonstration ends by the signal" "$rc" 143
 check "block mode put back" "$(value_of TrafBlockMode)" 20
 check "protection put back" "$(value_of GuardState)" 0
 check "no demonstration host left" "$(pgrep -f 'FilterDemo.exe traffic' || true)" ""
+check "no record of the demonstration left" "$(records)" "$had_records"
 check "the program beside it still runs" "$(kill -0 "$beside_pid" 2>/dev/null && echo running)" running
 
 [ "$failures" = 0 ]

@@ -10,6 +10,7 @@
 #include "common/Handles.h"
 #include "common/Text.h"
 #include "toolkit/core/FileUtils.h"
+#include "ui/app/UiErrorLog.h"
 #include "ui/app/UiPlatform.h"
 
 namespace {
@@ -141,7 +142,15 @@ void TrimJournalFile(const std::wstring& file) {
                 return;
             }
         }
-        if (!UiPlatform().moveFileReplace(temp.c_str(), file.c_str())) DeleteFileW(temp.c_str());
+        if (!UiPlatform().moveFileReplace(temp.c_str(), file.c_str())) {
+            DeleteFileW(temp.c_str());
+            return;
+        }
+        // The oldest entries are gone for good: the error log says how many
+        // bytes of them, so that a journal that shrank is explained.
+        LogUiError(L"Ruv err - [TrimEventsLog] [" + file + L": the oldest " +
+                   std::to_wstring(size - static_cast<int64_t>(tail.size())) + L" of " + std::to_wstring(size) +
+                   L" bytes cut, the newest " + std::to_wstring(tail.size()) + L" kept]");
     } catch (...) {
         // The journal stays as it was.
     }

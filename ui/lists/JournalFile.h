@@ -34,8 +34,10 @@ bool ReadJournalLines(const std::wstring& file, std::vector<std::wstring>& lines
 
 // Keeps the journal within its limit (the event drain calls it before it
 // appends): the last 2 MiB, then up to 300 lines shorter, written to a
-// temporary file that replaces the journal in one step. Any failure leaves
-// the journal as it was.
+// temporary file that replaces the journal in one step. Only the last 2 MiB
+// are read, however large the journal grew. A cut writes one line into the
+// error log with the bytes dropped and kept. Any failure leaves the journal
+// as it was.
 void TrimJournal();
 // The same on a given file (tests).
 void TrimJournalFile(const std::wstring& file);

@@ -6,20 +6,13 @@
 #include "common/StoreContract.h"
 #include "toolkit/core/Object.h"
 #include "toolkit/core/SysUtils.h"
+#include "toolkit/core/Threads.h"
 #include "ui/app/UiErrorLog.h"
 #include "ui/app/UiPlatform.h"
 #include "ui/lists/JournalRows.h"
 #include "ui/store/FirewallUnit.h"
 
 namespace {
-
-// A missing or mistyped value is a failure, as the rule's reader raises.
-DWORD ReadDwordValue(HKEY key, const wchar_t* name) {
-    DWORD value = 0;
-    if (StoreKeyDword(key, name, value) != StoreGet::Ok)
-        throw ERegistryException(L"Invalid data type for '" + std::wstring(name) + L"'");
-    return value;
-}
 
 std::wstring ExceptionText(const std::exception& e) {
     if (auto* own = dynamic_cast<const Exception*>(&e)) return own->Message();
@@ -47,39 +40,167 @@ void UpdateRuleInfo(TMyRuleInfo& info, int PType, int IncType) {
         --*counter;
 }
 
-PVirtualNode LoadRuleRows(TBaseVirtualTree& tree, const std::wstring& allowType, const std::wstring& focusKey,
-                          const TRuleIconFn& iconIndex, TMyRuleInfo& counters) {
-    counters = {};
-    PVirtualNode focus = nullptr;
+TRuleRecords ReadRuleRecords() {
+    TRuleRecords records;
     const UniqueHKey rules = StoreOpen(kKeyRules);
-    if (!rules) return focus;
-    // A rule without a readable time sorts as loaded now; one clock reading
-    // serves the whole load.
-    const int64_t loadTime = LocalUnixSeconds();
-    int rowCounter = 0;
-    for (const std::wstring& name : StoreListSubkeys(kKeyRules)) {
+    if (!rules) return records;
+    for (std::wstring& name : StoreKeySubkeys(rules.get())) {
         // Below the open list key: by its full path every rule cost most of
         // a long list's load.
         const UniqueHKey key = StoreOpenBelow(rules.get(), name);
         if (!key) continue;
         const HKEY rule = key.get();
+        TRuleRecord& r = records.emplace_back();
+        r.keyname = std::move(name);
+        r.enable = StoreReadKeyString(rule, kValueEnable);
+        r.hasPtype = StoreKeyDword(rule, kValuePtype, r.ptype) == StoreGet::Ok;
+        r.path = StoreReadKeyString(rule, kValuePath);
+        r.ip = StoreReadKeyString(rule, kValueIp);
+        r.hasPort = StoreKeyDword(rule, kValuePort, r.port) == StoreGet::Ok;
+        r.text = StoreReadKeyString(rule, kValueText);
+        r.datetime = StoreReadKeyString(rule, kValueDatetime);
+    }
+    return records;
+}
+
+namespace {
+
+// The records of CurrentRuleRecords and the watch that says when they no
+// longer hold. The watch is armed on the main thread before each read (a
+// watch ends with the thread that armed it), so a write that a read misses
+// is seen by the next look.
+struct RuleCache {
+    HKEY hive = nullptr;
+    std::wstring root;
+    UniqueHKey key;
+    StoreChangeWatch watch;
+    TRuleRecords records;
+    bool valid = false;
+    unsigned reads = 0;  // reads started, so that a late background read does not replace a newer one
+    bool reading = false;
+    std::vector<std::function<void()>> waiting;
+
+    bool Holds() {
+        const StoreRoot current = GetStoreRoot();
+        if (current.hive != hive || current.path != root) {  // tests move the root
+            hive = current.hive;
+            root = current.path;
+            key.reset();
+        }
+        StoreKeyInfo info;
+        if (key && !StoreQueryKeyInfo(key.get(), info)) key.reset();  // deleted since
+        if (!key) valid = false;
+        return valid && !watch.Changed();
+    }
+    unsigned BeforeRead() {
+        Holds();
+        valid = false;
+        key = StoreOpen(kKeyRules);  // afresh: the key held may have been deleted and made again
+        if (key)
+            watch.Arm(key.get());
+        else
+            watch.Disarm();
+        return ++reads;
+    }
+    void Keep(TRuleRecords read, unsigned readNumber) {
+        if (readNumber != reads) return;
+        records = std::move(read);
+        valid = static_cast<bool>(key);
+    }
+};
+
+RuleCache& Cache() {
+    static RuleCache cache;
+    return cache;
+}
+
+class TRuleReadThread : public TThread {
+public:
+    explicit TRuleReadThread(unsigned read) : TThread(false), read_(read) {
+        FreeOnTerminate = true;
+        OnTerminate = TNotifyEvent::Of<&TRuleReadThread::Done>(this);
+    }
+
+protected:
+    void Execute() override { records_ = ReadRuleRecords(); }
+
+private:
+    unsigned read_;
+    TRuleRecords records_;
+
+    void Done(TObject*) {
+        RuleCache& cache = Cache();
+        cache.reading = false;
+        if (!FatalException()) cache.Keep(std::move(records_), read_);
+        std::vector<std::function<void()>> waiting = std::move(cache.waiting);
+        cache.waiting.clear();
+        for (const auto& done : waiting) done();
+    }
+};
+
+}  // namespace
+
+const TRuleRecords& CurrentRuleRecords() {
+    RuleCache& cache = Cache();
+    if (cache.Holds()) return cache.records;
+    const unsigned read = cache.BeforeRead();
+    cache.Keep(ReadRuleRecords(), read);
+    return cache.records;
+}
+
+std::function<void()> RuleRecordsRefreshed;
+
+const TRuleRecords& RuleRecordsToShow() {
+    RuleCache& cache = Cache();
+    if (cache.Holds() || cache.records.size() < kRulesReadInBackground) return CurrentRuleRecords();
+    if (!cache.reading)
+        ReadRuleRecordsInBackground([] {
+            if (RuleRecordsRefreshed) RuleRecordsRefreshed();
+        });
+    return cache.records;
+}
+
+void ReadRuleRecordsInBackground(std::function<void()> done) {
+    RuleCache& cache = Cache();
+    if (done) cache.waiting.push_back(std::move(done));
+    if (cache.reading) return;
+    cache.reading = true;
+    TThread::New<TRuleReadThread>(cache.BeforeRead());
+}
+
+PVirtualNode LoadRuleRows(TBaseVirtualTree& tree, const std::wstring& allowType, const std::wstring& focusKey,
+                          const TRuleIconFn& iconIndex, TMyRuleInfo& counters) {
+    return LoadRuleRows(tree, ReadRuleRecords(), allowType, focusKey, iconIndex, counters);
+}
+
+PVirtualNode LoadRuleRows(TBaseVirtualTree& tree, const TRuleRecords& records, const std::wstring& allowType,
+                          const std::wstring& focusKey, const TRuleIconFn& iconIndex, TMyRuleInfo& counters) {
+    counters = {};
+    PVirtualNode focus = nullptr;
+    // A rule without a readable time sorts as loaded now; one clock reading
+    // serves the whole load.
+    const int64_t loadTime = LocalUnixSeconds();
+    int rowCounter = 0;
+    for (const TRuleRecord& r : records) {
         try {
-            const std::wstring enable = StoreReadKeyString(rule, kValueEnable);
-            if (enable != allowType) continue;
-            const int ptype = static_cast<int>(ReadDwordValue(rule, kValuePtype));
+            if (r.enable != allowType) continue;
+            if (!r.hasPtype) throw ERegistryException(L"Invalid data type for '" + std::wstring(kValuePtype) + L"'");
+            const int ptype = static_cast<int>(r.ptype);
             const PVirtualNode node = tree.AddChild(nullptr);
             TNodeData1& row = *tree.GetNodeData<TNodeData1>(node);
             row.SortIndex = ++rowCounter;
             row.num = rowCounter;
-            row.enable = enable;
-            row.keyname = name;
-            row.app = StoreReadKeyString(rule, kValuePath);
-            row.ip = StoreReadKeyString(rule, kValueIp);
-            row.port = static_cast<int>(ReadDwordValue(rule, kValuePort));
-            row.text = StoreReadKeyString(rule, kValueText);
+            row.enable = r.enable;
+            row.keyname = r.keyname;
+            row.app = r.path;
+            row.ip = r.ip;
+            // A rule without its port keeps the row as far as it was filled.
+            if (!r.hasPort) throw ERegistryException(L"Invalid data type for '" + std::wstring(kValuePort) + L"'");
+            row.port = static_cast<int>(r.port);
+            row.text = r.text;
             row.dtunix = loadTime;
             int64_t seconds = 0;
-            if (TryStrToInt64(StoreReadKeyString(rule, kValueDatetime), seconds)) {
+            if (TryStrToInt64(r.datetime, seconds)) {
                 row.dtunix = seconds;
                 row.date = static_cast<double>(seconds) / 86400.0 + 25569.0;
                 try {
@@ -108,7 +229,7 @@ PVirtualNode LoadRuleRows(TBaseVirtualTree& tree, const std::wstring& allowType,
                 default: break;
             }
             UpdateRuleInfo(counters, ptype, 0);
-            if (!focusKey.empty() && focusKey == name) focus = node;
+            if (!focusKey.empty() && focusKey == r.keyname) focus = node;
         } catch (const std::exception& e) {
             TStepLog log = RuvStepLog(L"FillRuleGrid allowtype=" + allowType, L" []");
             log.Step(L" try4");

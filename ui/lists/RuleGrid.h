@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "toolkit/core/VirtualTreeModel.h"
 
@@ -46,12 +47,47 @@ void UpdateRuleInfo(TMyRuleInfo& info, int PType, int IncType);
 // Columns: 0 position shown, 1 object, 2 time, 3 state (hidden).
 inline constexpr int kRuleColumnCount = 4;
 
+// One Rules subkey as read, for either list: the values a row shows.
+struct TRuleRecord {
+    std::wstring keyname, enable, path, ip, text, datetime;
+    DWORD ptype = 0, port = 0;
+    bool hasPtype = false, hasPort = false;  // present as DWORDs
+};
+using TRuleRecords = std::vector<TRuleRecord>;
+
+// Every Rules subkey, in the registry's order (empty when Rules is missing).
+// Any thread: it opens its own keys.
+TRuleRecords ReadRuleRecords();
+
+// The Rules subkeys as last read, read again only when something below
+// Rules was written since (one wait while nothing was). Both lists and each
+// opening of a list share one read, so a long tree is read once, not once a
+// list. Main thread.
+const TRuleRecords& CurrentRuleRecords();
+// A tree read last with at least this many rules is read again on a worker
+// thread (about half a second's worth of reading here).
+inline constexpr size_t kRulesReadInBackground = 1000;
+// For a list to show now: the records when they hold or the tree is small
+// enough to read at once (CurrentRuleRecords); else the records as last read,
+// and a read on a worker thread starts, after which RuleRecordsRefreshed runs.
+const TRuleRecords& RuleRecordsToShow();
+// Set by the program: fills the lists again from the records read anew.
+extern std::function<void()> RuleRecordsRefreshed;
+// Reads the tree on a worker thread and, on the main thread, keeps what it
+// read for CurrentRuleRecords and calls done. Writes that the read misses are
+// seen by the next CurrentRuleRecords. Main thread; one read at a time (a
+// second call while one runs only adds its done to it).
+void ReadRuleRecordsInBackground(std::function<void()> done);
+
 // Adds the rules whose "enable" is allowType, counting them into counters
 // (which start from 0). iconIndex gives an application's image (-1 none).
 // Returns the row whose key is focusKey, or null.
 using TRuleIconFn = std::function<int(const std::wstring& path)>;
 PVirtualNode LoadRuleRows(TBaseVirtualTree& tree, const std::wstring& allowType, const std::wstring& focusKey,
                           const TRuleIconFn& iconIndex, TMyRuleInfo& counters);
+// The same from records already read.
+PVirtualNode LoadRuleRows(TBaseVirtualTree& tree, const TRuleRecords& records, const std::wstring& allowType,
+                          const std::wstring& focusKey, const TRuleIconFn& iconIndex, TMyRuleInfo& counters);
 
 // Sorts by no column (oldest rule first) and numbers num in that order.
 void ReindexRuleRows(TBaseVirtualTree& tree);

@@ -149,7 +149,7 @@ void TFrmRulesPage::AfterConstruction() {
     InitBackButton(ImgBtnBack);
     ImgBtnBack->SetLeft(PanelBody->Width() - ImgBtnBack->Width() - 30);
     ChangeLanguage(CurrentLanguage);
-    FillRules();
+    if (!FillLater) FillRules();
 }
 
 void TFrmRulesPage::ChangeLanguage(int) {
@@ -165,7 +165,13 @@ void TFrmRulesPage::ChangeLanguage(int) {
 }
 
 void TFrmRulesPage::FillRules(const std::wstring& focusKey) {
+    askedFocus_ = focusKey;
     if (frmSettings) frmSettings->FillRuleGrid(VSTRules1, kind_.allowType, focusKey, ImgListApp);
+}
+
+std::wstring TFrmRulesPage::FocusKey() const {
+    if (const PVirtualNode node = VSTRules1->FocusedNode()) return VSTRules1->GetNodeData<TNodeData1>(node)->keyname;
+    return askedFocus_;
 }
 
 // ---- the table ------------------------------------------------------------------------

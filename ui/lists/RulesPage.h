@@ -45,6 +45,15 @@ public:
     void ChangeLanguage(int Idx);
     // Reloads the table (through the settings page's list routine).
     void FillRules(const std::wstring& focusKey = L"");
+    // While set, a page being made leaves its table empty: the program reads
+    // the rules on a worker thread at start and fills both pages when the
+    // read is done, so that a long list never holds up the start or the
+    // first show.
+    static inline bool FillLater = false;
+    // The rule to focus when the table fills again: the focused row's, or
+    // the one the last fill asked for (a long tree's new rule shows once the
+    // tree is read anew).
+    std::wstring FocusKey() const;
 
     const TRulesPageKind& Kind() const { return kind_; }
 
@@ -61,6 +70,7 @@ public:
     TImage* ImgBtnBack = nullptr;
 
 private:
+    std::wstring askedFocus_;
     void CreateControls();
     void VSTRules1GetText(TBaseVirtualTree* Sender, TVirtualNode* Node, int Column, std::wstring& CellText);
     void VSTRules1GetImageIndex(TBaseVirtualTree* Sender, TVirtualNode* Node, int Column, int& Index);

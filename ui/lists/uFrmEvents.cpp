@@ -1,5 +1,7 @@
 #include "ui/lists/uFrmEvents.h"
 
+#include <algorithm>
+
 #include "controls/forms/FcBmpBtn.h"
 #include "toolkit/core/UpdateScope.h"
 #include "toolkit/graphics/ImageList.h"
@@ -66,6 +68,19 @@ int JournalResizeCursor(int direction) {
         case WMSZ_BOTTOMLEFT: return CursorId(IDC_SIZENESW);
         default: return 0;
     }
+}
+
+namespace {
+
+// The grid's top and the margin below it.
+constexpr int kGridTop = 100;
+constexpr int kGridBottomMargin = 8;
+
+}  // namespace
+
+int JournalGridHeight(int clientHeight, int headerHeight, int rowHeight) {
+    const int rows = std::max(1, (clientHeight - kGridTop - kGridBottomMargin - headerHeight) / std::max(1, rowHeight));
+    return headerHeight + rows * rowHeight;
 }
 
 TfrmEvents::TfrmEvents(TComponent* owner) : TForm(owner) {
@@ -148,8 +163,9 @@ void TfrmEvents::CreateControls() {
     ImgListAppSel->SetBkColor(kListSelectionColor);
 
     VSTEvents = new TVirtualStringTree(this);
-    VSTEvents->SetBounds(8, 100, 800, 460);
-    VSTEvents->SetAnchors({akLeft, akTop, akRight, akBottom});
+    VSTEvents->SetBounds(8, kGridTop, 800, 460);
+    // Its height follows the window's in whole rows (Resize).
+    VSTEvents->SetAnchors({akLeft, akTop, akRight});
     VSTEvents->SetNodeDataType<TNodeDataEv>();
     SetUpListTree(VSTEvents);
     VSTEvents->Font()->SetName(L"Roboto Condensed");
@@ -198,6 +214,8 @@ void TfrmEvents::AfterConstruction() {
     FSLIcons = std::make_unique<TIconCache>(ImgListApp, ImgListAppSel);
     Init();
     InitFonts();
+    VSTEvents->SetHeight(
+        JournalGridHeight(ClientHeight(), VSTEvents->Header()->Height(), VSTEvents->DefaultNodeHeight()));
     ChangeLanguage(CurrentLanguage);
     // The journal's limit holds from the start, not only from the drain's
     // first write: a journal left far over it is cut before it is shown.
@@ -409,6 +427,9 @@ void TfrmEvents::SetRoundRegion() {
 
 void TfrmEvents::Resize() {
     TForm::Resize();
+    if (VSTEvents)
+        VSTEvents->SetHeight(
+            JournalGridHeight(ClientHeight(), VSTEvents->Header()->Height(), VSTEvents->DefaultNodeHeight()));
     SetRoundRegion();
     // The shadow's picture is made for one size: a shown shadow gets a new
     // one at each resize (a hidden one gets it when it shows).

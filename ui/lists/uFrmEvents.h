@@ -31,6 +31,10 @@ struct TVTHeaderHitInfo;
 int JournalResizeZoneAt(int x, int y, int width, int height);
 // The size cursor of a direction (0, the normal cursor, for none).
 int JournalResizeCursor(int direction);
+// The grid's height in a window of that client height: its header and as
+// many whole rows as fit above the bottom margin, so the last row shown is
+// never cut at the grid's edge.
+int JournalGridHeight(int clientHeight, int headerHeight, int rowHeight);
 
 class TfrmEvents : public TForm {
 public:

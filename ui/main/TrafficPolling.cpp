@@ -44,6 +44,36 @@ struct WriteWatch {
     void Forget() { known = settled = false; }
 };
 
+// The process that a Connections\<key>_<pid> subkey belongs to. The
+// provider removes its process's subkey when it is unloaded; a process that
+// crashed or was killed leaves it behind with connections that no longer
+// exist. The process is opened once and its handle kept, so that its id
+// cannot be given to another process while it is watched.
+struct ProcessWatch {
+    bool opened = false;
+    bool ended = false;
+    UniqueHandle process;  // empty when it cannot be watched (taken as running)
+
+    void Open(const std::wstring& subkeyName) {
+        opened = true;
+        ended = false;
+        process.reset();
+        const size_t cut = subkeyName.rfind(L'_');
+        int64_t pid = 0;
+        if (cut == std::wstring::npos || !TryStrToInt64(subkeyName.substr(cut + 1), pid) || pid <= 0 ||
+            pid > UINT32_MAX)
+            return;  // not a name the provider writes: shown as before
+        process.reset(OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid)));
+        // No such process: it has ended. Any other refusal (another user's
+        // process, no right to wait on it) says nothing, so it counts as running.
+        if (!process) ended = GetLastError() == ERROR_INVALID_PARAMETER;
+    }
+    void Forget() {
+        opened = ended = false;
+        process.reset();
+    }
+};
+
 // A subkey of a polled folder: its handle kept open from round to round and
 // its values as last read.
 struct WatchedKey {
@@ -51,7 +81,33 @@ struct WatchedKey {
     UniqueHKey key;
     WriteWatch watch;
     std::vector<StoreNamedValue> values;
+    ProcessWatch owner;
 };
+
+// Marks the keys whose process has ended. One wait covers up to 64 running
+// processes, so a round in which all of them still run costs one call per 64.
+void MarkEndedProcesses(std::vector<WatchedKey>& keys) {
+    std::vector<WatchedKey*> watched;
+    for (WatchedKey& k : keys) {
+        if (!k.owner.opened) k.owner.Open(k.name);
+        if (!k.owner.ended && k.owner.process) watched.push_back(&k);
+    }
+    for (size_t from = 0; from < watched.size(); from += MAXIMUM_WAIT_OBJECTS) {
+        std::vector<WatchedKey*> batch(
+            watched.begin() + static_cast<ptrdiff_t>(from),
+            watched.begin() + static_cast<ptrdiff_t>(std::min(watched.size(), from + MAXIMUM_WAIT_OBJECTS)));
+        while (!batch.empty()) {
+            std::vector<HANDLE> handles;
+            for (WatchedKey* k : batch) handles.push_back(k->owner.process.get());
+            const DWORD r = WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), FALSE, 0);
+            if (r >= WAIT_OBJECT_0 + handles.size()) break;  // none ended (or the wait failed: taken as running)
+            WatchedKey* ended = batch[r - WAIT_OBJECT_0];
+            ended->owner.ended = true;
+            ended->owner.process.reset();
+            batch.erase(batch.begin() + static_cast<ptrdiff_t>(r - WAIT_OBJECT_0));
+        }
+    }
+}
 
 // TraffData or Connections with its subkeys, kept between rounds. A round
 // in which nothing below the folder was written costs two registry calls
@@ -59,10 +115,12 @@ struct WatchedKey {
 // costs one (its write time) instead of a walk, an open, a read per value
 // and a close.
 struct WatchedFolder {
-    WatchedFolder(const wchar_t* name, bool values) : folder(name), readValues(values) {}
+    WatchedFolder(const wchar_t* name, bool values, bool processes)
+        : folder(name), readValues(values), perProcess(processes) {}
 
     const wchar_t* folder;
     bool readValues;  // a changed subkey's values are read for the visit
+    bool perProcess;  // subkeys named <key>_<pid>: those of ended processes are not visited
     HKEY hive = nullptr;
     std::wstring root;
     UniqueHKey key;
@@ -126,18 +184,21 @@ struct WatchedFolder {
         // Nothing written below the folder since the watch was armed (before
         // the last round's reads): every subkey is as that round left it.
         if (!change.Changed()) {
+            if (perProcess) MarkEndedProcesses(subkeys);
             for (WatchedKey& k : subkeys)
-                if (k.key) visit(k, false);
+                if (k.key && !k.owner.ended) visit(k, false);
             return;
         }
         // Armed before the reads: a write they miss shows in the next round.
         change.Arm(key.get());
         if (watch.NeedsRead(info.written)) Relist();
+        std::vector<std::pair<WatchedKey*, bool>> read;  // each key there and whether it changed
         for (WatchedKey& k : subkeys) {
             bool known = false;
             for (int attempt = 0; attempt < 2 && !known; ++attempt) {
                 if (!k.key) {
                     k.watch.Forget();
+                    k.owner.Forget();  // made again, perhaps by a new process of the same id
                     k.key = StoreOpenBelow(key.get(), k.name, true);
                     if (!k.key) break;
                 }
@@ -151,14 +212,17 @@ struct WatchedFolder {
             }
             const bool changed = k.watch.NeedsRead(info.written);
             if (changed && readValues) k.values = StoreKeyValues(k.key.get(), info);
-            visit(k, changed);
+            read.emplace_back(&k, changed);
         }
+        if (perProcess) MarkEndedProcesses(subkeys);
+        for (auto [k, changed] : read)
+            if (!k->owner.ended) visit(*k, changed);
     }
 };
 
 // The counters are read by name: the key's "path" is not needed.
-WatchedFolder TraffDataWatch{kKeyTraffData, false};
-WatchedFolder ConnectionsWatch{kKeyConnections, true};
+WatchedFolder TraffDataWatch{kKeyTraffData, false, false};
+WatchedFolder ConnectionsWatch{kKeyConnections, true, true};
 
 // The counter's bytes, and the counter reset. The provider adds to the same
 // value without a lock, so the value is read again right before the reset

@@ -70,6 +70,9 @@ std::wstring KbText(int64_t bytes);
 
 // One round of Connections: rebuilds table, deletes connectionless records
 // that went quiet (or whose tick lies ahead of now) and counts what is kept.
+// The subkey of a process that has ended (<key>_<pid> whose process is gone:
+// it crashed or was killed while connected, so the provider never removed
+// it) is left in the registry but neither listed nor counted.
 struct TConnectionCounts {
     int64_t in = 0;
     int64_t out = 0;

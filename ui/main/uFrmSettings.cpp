@@ -535,7 +535,7 @@ void TfrmSettings::FillRuleGrid(TVirtualStringTree* VST, const std::wstring& All
                 if (index >= 0) iconOfType.emplace(type, index);
                 return index;
             };
-            focus = LoadRuleRows(*VST, AllowType, AFocusKey, iconIndex, counters);
+            focus = LoadRuleRows(*VST, RuleRecordsToShow(), AllowType, AFocusKey, iconIndex, counters);
         } catch (const std::exception& e) {
             TStepLog log = RuvStepLog(L"FillRuleGrid allowtype=" + AllowType);
             log.Step(L" finall");
