@@ -83,14 +83,14 @@ TacBorderForm::~TacBorderForm() {
 
 uint32_t TacBorderForm::OwnerFormState() const {
     if (sp) return sp->FormState;
-    return DialogOwner ? DialogOwner->FormState : 0;
+    return DialogOwner ? SkinnedDialogs().formState(DialogOwner) : 0;
 }
 
 int TacBorderForm::MenuHeight() const { return sp ? sp->MenuHeight() : 0; }
 
 RECT TacBorderForm::IconRect() const {
     if (sp) return sp->TitleIconRect();
-    return DialogOwner ? DialogOwner->IconRect() : RECT{};
+    return DialogOwner ? SkinnedDialogs().iconRect(DialogOwner) : RECT{};
 }
 
 RECT TacBorderForm::ShadowSize() const {
@@ -116,7 +116,7 @@ void TacBorderForm::KillAnimations() {
     if (sp)
         sp->FreeButtonAnimations();
     else if (DialogOwner)
-        DialogOwner->KillAnimations();
+        SkinnedDialogs().killAnimations(DialogOwner);
 }
 
 void TacBorderForm::PaintAll() {
@@ -321,17 +321,7 @@ bool TacBorderForm::MouseAboveTheShadow(const TMessage& Message) {
 // owner counts them (close, maximize, minimize, help, then a form's user
 // buttons, each when shown); 0 for none.
 int TacBorderForm::FindButton(POINT P) {
-    if (DialogOwner) {
-        TacDialogWnd* dlg = DialogOwner;
-        std::vector<const TsCaptionButton*> buttons;
-        if (dlg->VisibleClose()) buttons.push_back(&dlg->ButtonClose);
-        if (dlg->VisibleMax()) buttons.push_back(&dlg->ButtonMax);
-        if (dlg->VisibleMin()) buttons.push_back(&dlg->ButtonMin);
-        if (dlg->VisibleHelp()) buttons.push_back(&dlg->ButtonHelp);
-        for (size_t i = 0; i < buttons.size(); ++i)
-            if (PtInRect(&buttons[i]->Rect, P)) return static_cast<int>(i) + 1;
-        return 0;
-    }
+    if (DialogOwner) return SkinnedDialogs().buttonAt(DialogOwner, P);
     if (sp) {
         TsSystemMenu* menu = sp->SystemMenu;
         std::vector<const TsCaptionButton*> buttons;
@@ -357,20 +347,17 @@ void TacBorderForm::SetHotHT(int HitCode) {
     if (sp)
         SetHotButton(sp, HitCode, true);
     else if (DialogOwner)
-        DialogOwner->SetHotHT(HitCode, true);
+        SkinnedDialogs().setHotButton(DialogOwner, HitCode);
 }
 
 // The owner's caption-button rules: the provider's system menu, or the
 // dialog's own.
-TacBorderForm::ButtonRules TacBorderForm::OwnerButtonRules() {
-    ButtonRules rules;
-    if (DialogOwner) {
-        rules = {DialogOwner->VisibleClose(), DialogOwner->VisibleMax(), DialogOwner->VisibleMin(),
-                 DialogOwner->EnabledMax(),   DialogOwner->EnabledMin(), DialogOwner->EnabledRestore()};
-    } else if (TsSystemMenu* menu = sp ? sp->SystemMenu : nullptr) {
+TCaptionButtonRules TacBorderForm::OwnerButtonRules() {
+    if (DialogOwner) return SkinnedDialogs().buttonRules(DialogOwner);
+    TCaptionButtonRules rules;
+    if (TsSystemMenu* menu = sp ? sp->SystemMenu : nullptr)
         rules = {menu->VisibleClose(), menu->VisibleMax(), menu->VisibleMin(),
                  menu->EnabledMax(),   menu->EnabledMin(), menu->EnabledRestore()};
-    }
     return rules;
 }
 
@@ -391,7 +378,7 @@ int TacBorderForm::Ex_WMNCHitTest(TMessage& Message) {
 
     // Caption buttons.
     if (const int n = FindButton(p)) {
-        const ButtonRules rules = OwnerButtonRules();
+        const TCaptionButtonRules rules = OwnerButtonRules();
         const bool close = rules.close, max = rules.max, min = rules.min;
         const int count = !close ? 0 : 1 + (max ? 1 : 0) + (min || iconic ? 1 : 0) + (help ? 1 : 0);
         int code = -1;

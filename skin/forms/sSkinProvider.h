@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "skin/data/sSkinManager.h"
+#include "skin/forms/SkinnedDialogs.h"
 #include "skin/hooks/ControlHooks.h"
 #include "toolkit/core/Collection.h"
 #include "toolkit/core/Component.h"
@@ -642,11 +643,9 @@ public:
     void SnapWhileBlending(WINDOWPOS& Pos);
 
 private:
-    struct ButtonRules {
-        bool close = false, max = false, min = false;
-        bool enabledMax = false, enabledMin = false, enabledRestore = false;
-    };
-    ButtonRules OwnerButtonRules();
+    // The owner's caption-button rules: a provider's system menu, or the
+    // dialog's own.
+    TCaptionButtonRules OwnerButtonRules();
     // The owner's client area into the image while the owner animates: a
     // provider's controls, a dialog's window.
     void PaintOwnerClient(TBitmap* Cache);

@@ -13,9 +13,9 @@
 #include "imaging/SkinCommands.h"
 #include "imaging/WindowAnimation.h"
 #include "imaging/sMessages.h"
-#include "skin/dialogs/DialogSkinning.h"
 #include "skin/data/sCommonData.h"
 #include "skin/data/sSkinManager.h"
+#include "skin/dialogs/DialogSkinning.h"
 #include "skin/forms/sSkinProvider.h"
 #include "tests/skin/ManagerFixture.h"
 #include "tests/skin/SkinGenerator.h"
@@ -324,6 +324,7 @@ TEST_F(BorderWindowShown, ASkinAppliedWhileTheFormShowsGivesItItsBorderWindow) {
     const auto hasShownBorder = [](TsSkinProvider* p) {
         return p->BorderForm && p->BorderForm->AForm && IsWindowVisible(p->BorderForm->AForm->Handle());
     };
+    form->SetVisible(true);  // shown as the toolkit shows it: a form of the manager's
     provider->UpdateBorderForm(false);
     manager->SetExtendedBorders(false);
     ASSERT_FALSE(provider->BorderForm);
