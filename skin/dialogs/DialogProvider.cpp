@@ -178,10 +178,12 @@ void UpdateDialogHook(HWND Wnd, THookOwner<TacDialogWnd>& DialogWnd) {
 }
 
 void ClearDestroyedProviders() {
-    for (TacProvider*& entry : DialogProviderList) {
-        TacProvider* provider = entry;
+    // By index: a provider's going may reach the creation hook again (an
+    // activation meanwhile), which adds to the list and may move it.
+    for (size_t i = 0; i < DialogProviderList.size(); ++i) {
+        TacProvider* provider = DialogProviderList[i];
         if (provider && provider->ListSW && provider->ListSW->Destroyed) {
-            entry = nullptr;
+            DialogProviderList[i] = nullptr;
             provider->Free();
         }
     }

@@ -29,6 +29,25 @@ void ConnectDialogProviders() {
         else
             PrintChildWindows(dlg->CtrlHandle, dc);
     };
+    dialogs.formState = [](const TacDialogWnd* dlg) { return dlg->FormState; };
+    dialogs.iconRect = [](TacDialogWnd* dlg) { return dlg->IconRect(); };
+    dialogs.buttonAt = [](TacDialogWnd* dlg, POINT p) {
+        const TsCaptionButton* shown[4] = {};
+        int n = 0;
+        if (dlg->VisibleClose()) shown[n++] = &dlg->ButtonClose;
+        if (dlg->VisibleMax()) shown[n++] = &dlg->ButtonMax;
+        if (dlg->VisibleMin()) shown[n++] = &dlg->ButtonMin;
+        if (dlg->VisibleHelp()) shown[n++] = &dlg->ButtonHelp;
+        for (int i = 0; i < n; ++i)
+            if (PtInRect(&shown[i]->Rect, p)) return i + 1;
+        return 0;
+    };
+    dialogs.buttonRules = [](TacDialogWnd* dlg) {
+        return TCaptionButtonRules{dlg->VisibleClose(), dlg->VisibleMax(), dlg->VisibleMin(),
+                                   dlg->EnabledMax(),   dlg->EnabledMin(), dlg->EnabledRestore()};
+    };
+    dialogs.setHotButton = [](TacDialogWnd* dlg, int code) { dlg->SetHotHT(code, true); };
+    dialogs.killAnimations = [](TacDialogWnd* dlg) { dlg->KillAnimations(); };
     dialogs.skinNewWindow = [](HWND wnd) { return SkinNewWindow(wnd); };
     dialogs.providerWindow = [](const TacProvider* provider) { return provider->CtrlHandle; };
 }

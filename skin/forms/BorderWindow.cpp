@@ -3,6 +3,8 @@
 // mouse input over the shadow that it lets through.
 #include <windows.h>
 
+#include <algorithm>
+
 #include "imaging/WindowAnimation.h"
 #include "skin/data/sCommonData.h"
 #include "skin/data/sSkinManager.h"
@@ -10,6 +12,7 @@
 #include "skin/forms/CaptionButtons.h"
 #include "skin/forms/FormAnimations.h"
 #include "skin/forms/FormRegion.h"
+#include "skin/forms/FormTimers.h"
 #include "skin/forms/FrameGeometry.h"
 #include "skin/forms/FramePainting.h"
 #include "skin/forms/SkinnedDialogs.h"
@@ -40,6 +43,9 @@ std::unique_ptr<TacBorderForm> MakeProviderBorder(TsSkinProvider* Provider) {
     return std::make_unique<TacBorderForm>(Provider);
 }
 
+// WM_MOUSEMOVE to WM_MBUTTONDBLCLK: points in client coordinates.
+bool IsClientMouseMessage(UINT Msg) { return Msg >= WM_MOUSEFIRST && Msg <= WM_MBUTTONDBLCLK; }
+
 RECT WindowBox(HWND wnd) {
     RECT r{};
     if (wnd) GetWindowRect(wnd, &r);
@@ -66,18 +72,26 @@ TacBorderForm::TacBorderForm(TsSkinProvider* AOwner) : sp(AOwner) { CreateNewFor
 TacBorderForm::TacBorderForm(TacDialogWnd* AOwner) : DialogOwner(AOwner) { CreateNewForm(); }
 
 TacBorderForm::~TacBorderForm() {
-    if (sp) sp->FreeButtonAnimations();
+    KillAnimations();
+    // A minimize or move timer of the owner lets go of this window.
+    if (sp) ForgetBorderWindow(sp->FormTimer.get(), this);
     // The window goes with the object: its messages no longer reach it.
     if (AForm && OldBorderProc) AForm->WindowProc = OldBorderProc;
 }
 
 // ---- The owner ----------------------------------------------------------------------
 
-uint32_t TacBorderForm::OwnerFormState() const { return sp ? sp->FormState : 0; }
+uint32_t TacBorderForm::OwnerFormState() const {
+    if (sp) return sp->FormState;
+    return DialogOwner ? SkinnedDialogs().formState(DialogOwner) : 0;
+}
 
 int TacBorderForm::MenuHeight() const { return sp ? sp->MenuHeight() : 0; }
 
-RECT TacBorderForm::IconRect() const { return sp ? sp->TitleIconRect() : RECT{}; }
+RECT TacBorderForm::IconRect() const {
+    if (sp) return sp->TitleIconRect();
+    return DialogOwner ? SkinnedDialogs().iconRect(DialogOwner) : RECT{};
+}
 
 RECT TacBorderForm::ShadowSize() const {
     TsCommonData* data = SkinData      ? SkinData
@@ -96,6 +110,13 @@ int TacBorderForm::OffsetY() {
     const int caption = CaptionHeight(false);
     return ShadowSize().top + (caption != 0 ? ExTitleHeightOf(this) : 0) - SysBorderWidth(OwnerHandle(), this, false) -
            caption;
+}
+
+void TacBorderForm::KillAnimations() {
+    if (sp)
+        sp->FreeButtonAnimations();
+    else if (DialogOwner)
+        SkinnedDialogs().killAnimations(DialogOwner);
 }
 
 void TacBorderForm::PaintAll() {
@@ -136,11 +157,18 @@ HRGN TacBorderForm::MakeRgn(int NewWidth, int NewHeight) {
     if (sp && sp->Form) {
         int clientWidth = sp->Form->ClientWidth(), clientHeight = sp->Form->ClientHeight();
         if ((OwnerFormState() & kfsBorderSizing) && !sp->Form->Showing()) {
-            // Resized together with the form: the client it is about to get.
+            // Resized together with the form: the client it is about to get
+            // when a new size is given, else the last client rectangle when
+            // that is smaller (the form's client has not followed yet).
+            const RECT& last = sp->LastClientRect;
             if (NewWidth > sp->Form->Constraints()->MinWidth() && NewWidth > 0)
                 clientWidth += NewWidth - sp->Form->Width();
+            else if (!IsRectEmpty(&last))
+                clientWidth = std::min<int>(clientWidth, last.right - last.left);
             if (NewHeight > sp->Form->Constraints()->MinHeight() && NewHeight > 0)
                 clientHeight += NewHeight - sp->Form->Height();
+            else if (!IsRectEmpty(&last))
+                clientHeight = std::min<int>(clientHeight, last.bottom - last.top);
         }
         const int menu = sp->LinesCount() * sp->MenuHeight();
         const int x = sp->OffsetX(), y = sp->OffsetY() - menu;
@@ -202,11 +230,15 @@ void TacBorderForm::UpdateExBordersPos(bool Redraw, BYTE Blend) {
         }
     }
 
-    if ((OwnerFormState() & kAnimatingStates) || SkinLoadInProgress || SkinData->BGChanged) {
+    const bool animating = (OwnerFormState() & kAnimatingStates) || SkinLoadInProgress;
+    if (animating || SkinData->BGChanged) {
         if (SkinData->BGChanged) PaintAll();
         Redraw = true;
     }
     TBitmap* cache = SkinData->FCacheBmp.get();
+    // While the owner animates, what the window shows is the whole owner:
+    // its controls go into the image too.
+    if (animating && cache && !cache->Empty()) PaintOwnerClient(cache);
     if (!cache || cache->Width() <= 0 || cache->Height() <= 0) {
         ExBorderShowing = false;
         return;
@@ -242,6 +274,28 @@ void TacBorderForm::UpdateExBordersPos(bool Redraw, BYTE Blend) {
     ExBorderShowing = false;
 }
 
+void TacBorderForm::PaintOwnerClient(TBitmap* Cache) {
+    if (sp) {
+        PaintFormControls(Cache, sp);
+        return;
+    }
+    const HWND owner = OwnerHandle();
+    if (!owner) return;
+    // A dialog's client area as its window shows it, at its place in the
+    // image, opaque.
+    RECT client{};
+    GetClientRect(owner, &client);
+    POINT origin{0, 0};
+    ClientToScreen(owner, &origin);
+    const RECT box = WindowBox(owner);
+    const int x = OffsetX() + origin.x - box.left, y = OffsetY() + origin.y - box.top;
+    {
+        const WindowDc dc(owner);
+        BitBlt(Cache->Canvas()->Handle(), x, y, client.right, client.bottom, dc.get(), 0, 0, SRCCOPY);
+    }
+    FillAlphaRect(Cache, RECT{x, y, x + client.right, y + client.bottom}, 255);
+}
+
 // ---- Hit-testing --------------------------------------------------------------------
 
 bool TacBorderForm::MouseAboveTheShadow(const TMessage& Message) {
@@ -252,15 +306,22 @@ bool TacBorderForm::MouseAboveTheShadow(const TMessage& Message) {
     const HWND wnd = AForm->Handle();
     POINT p{PointX(Message.LParam), PointY(Message.LParam)};
     const RECT box = WindowBox(wnd);
-    if (Message.Msg != WM_MOUSEMOVE) p = POINT{p.x - box.left, p.y - box.top};
+    // The client mouse messages carry client points, which are the border
+    // window's own (it has no frame); the others carry screen points.
+    if (!IsClientMouseMessage(Message.Msg)) p = POINT{p.x - box.left, p.y - box.top};
     const RECT sh = ShadowSize();
     const int width = box.right - box.left, height = box.bottom - box.top;
-    return p.x < sh.left || p.x > width - sh.right || p.y < sh.top || p.y > height - sh.bottom;
+    const bool over = p.x < sh.left || p.x > width - sh.right || p.y < sh.top || p.y > height - sh.bottom;
+    // Over the shadow no caption button stays hot.
+    if (over) SetHotHT(0);
+    return over;
 }
 
 // The number of the caption button under P (frame coordinates) as the
-// owner counts them; 0 for none.
+// owner counts them (close, maximize, minimize, help, then a form's user
+// buttons, each when shown); 0 for none.
 int TacBorderForm::FindButton(POINT P) {
+    if (DialogOwner) return SkinnedDialogs().buttonAt(DialogOwner, P);
     if (sp) {
         TsSystemMenu* menu = sp->SystemMenu;
         std::vector<const TsCaptionButton*> buttons;
@@ -281,9 +342,23 @@ int TacBorderForm::FindButton(POINT P) {
     return 0;
 }
 
-// The owner's hot caption button (a provider's; always repainted).
+// The owner's hot caption button (always repainted).
 void TacBorderForm::SetHotHT(int HitCode) {
-    if (sp) SetHotButton(sp, HitCode, true);
+    if (sp)
+        SetHotButton(sp, HitCode, true);
+    else if (DialogOwner)
+        SkinnedDialogs().setHotButton(DialogOwner, HitCode);
+}
+
+// The owner's caption-button rules: the provider's system menu, or the
+// dialog's own.
+TCaptionButtonRules TacBorderForm::OwnerButtonRules() {
+    if (DialogOwner) return SkinnedDialogs().buttonRules(DialogOwner);
+    TCaptionButtonRules rules;
+    if (TsSystemMenu* menu = sp ? sp->SystemMenu : nullptr)
+        rules = {menu->VisibleClose(), menu->VisibleMax(), menu->VisibleMin(),
+                 menu->EnabledMax(),   menu->EnabledMin(), menu->EnabledRestore()};
+    return rules;
 }
 
 int TacBorderForm::Ex_WMNCHitTest(TMessage& Message) {
@@ -303,27 +378,26 @@ int TacBorderForm::Ex_WMNCHitTest(TMessage& Message) {
 
     // Caption buttons.
     if (const int n = FindButton(p)) {
-        TsSystemMenu* menu = sp->SystemMenu;
-        const bool close = menu && menu->VisibleClose(), max = menu && menu->VisibleMax(),
-                   min = menu && menu->VisibleMin();
+        const TCaptionButtonRules rules = OwnerButtonRules();
+        const bool close = rules.close, max = rules.max, min = rules.min;
         const int count = !close ? 0 : 1 + (max ? 1 : 0) + (min || iconic ? 1 : 0) + (help ? 1 : 0);
         int code = -1;
         if (n > count) {
             const int index = n - count - 1;
-            TsTitleButtons* user = sp->TitleButtons();
+            TsTitleButtons* user = sp ? sp->TitleButtons() : nullptr;
             if (user && index < user->Count() && user->Items(index)->Visible()) code = kHTUserButton + index;
         } else if (n == 1) {
             code = close ? HTCLOSE : -1;
         } else if (n == 2) {
             if (max)
-                code = menu->EnabledMax() || (menu->EnabledRestore() && !iconic) ? HTMAXBUTTON : HTCAPTION;
+                code = rules.enabledMax || (rules.enabledRestore && !iconic) ? HTMAXBUTTON : HTCAPTION;
             else if (min || iconic)
-                code = menu->EnabledMin() ? HTMINBUTTON : HTCAPTION;
+                code = rules.enabledMin ? HTMINBUTTON : HTCAPTION;
             else
                 code = help ? HTHELP : -1;
         } else if (n == 3) {
             if (min || iconic)
-                code = iconic || menu->EnabledMin() ? HTMINBUTTON : HTCAPTION;
+                code = iconic || rules.enabledMin ? HTMINBUTTON : HTCAPTION;
             else
                 code = help ? HTHELP : -1;
         } else if (n == 4) {
@@ -415,7 +489,7 @@ void TacBorderForm::PassToWindowBeneath(TMessage& Message) {
     const HWND wnd = AForm->Handle();
     acInMouseMsg = true;
     POINT screen{PointX(Message.LParam), PointY(Message.LParam)};
-    if (Message.Msg >= WM_MOUSEFIRST && Message.Msg <= WM_MBUTTONDBLCLK) ClientToScreen(wnd, &screen);
+    if (IsClientMouseMessage(Message.Msg)) ClientToScreen(wnd, &screen);
     const bool modal = sp && sp->Form && sp->Form->FormState().Contains(fsModal);
     if (!modal) {
         const RECT box = WindowBox(wnd);
@@ -428,13 +502,20 @@ void TacBorderForm::PassToWindowBeneath(TMessage& Message) {
     }
     const HWND beneath = WindowFromPoint(screen);
     if (beneath && beneath != wnd && beneath != OwnerHandle()) {
+        // A client mouse message takes the point in the client coordinates
+        // of the window it goes to.
         LPARAM lParam = Message.LParam;
-        if (Message.Msg == WM_MOUSEMOVE) {
+        if (IsClientMouseMessage(Message.Msg)) {
             POINT local = screen;
             ScreenToClient(beneath, &local);
             lParam = MAKELPARAM(local.x, local.y);
         }
-        SendMessageW(beneath, Message.Msg, Message.WParam, lParam);
+        // The window beneath may belong to another program, which may hang:
+        // it is only posted to; a window of this thread is sent to.
+        if (GetWindowThreadProcessId(beneath, nullptr) == GetCurrentThreadId())
+            SendMessageW(beneath, Message.Msg, Message.WParam, lParam);
+        else
+            PostMessageW(beneath, Message.Msg, Message.WParam, lParam);
     }
     acInMouseMsg = false;
 }
@@ -574,7 +655,7 @@ void TacBorderForm::BorderProc(TMessage& Message) {
             if (Message.LParam) SnapWhileBlending(*reinterpret_cast<WINDOWPOS*>(Message.LParam));
             break;
         case WM_WINDOWPOSCHANGED:
-            if (sp) sp->FreeButtonAnimations();
+            KillAnimations();
             if (OldBorderProc) OldBorderProc(Message);
             KeepBesideStayOnTopForm();
             return;

@@ -272,6 +272,7 @@ void TsSkinProvider::StartBorderDrag(int X, int Y) {
     if (!Form || !Form->Enabled()) return;
     TBorderDragState& drag = BorderDrag();
     drag.Active = true;
+    drag.Owner = this;
     HWND desktop = GetDesktopWindow();
     drag.Desktop = std::make_unique<WindowDc>(desktop, DCX_WINDOW | DCX_CACHE | DCX_LOCKWINDOWUPDATE);
     if (!drag.Desktop->get()) drag.Desktop = std::make_unique<WindowDc>(desktop);
@@ -344,10 +345,39 @@ void BorderDragMouseMove(TsSkinProvider* Provider, int X, int Y) {
     }
 }
 
+namespace {
+
+// The desktop's DC of a drag given back.
+void ReleaseDragDesktop(TBorderDragState& drag) {
+    if (!drag.Desktop) return;
+    if (drag.Desktop->get()) RestoreDC(drag.Desktop->get(), drag.SavedDC);
+    drag.Desktop.reset();
+}
+
+}  // namespace
+
+void CancelBorderDrag(TsSkinProvider* Provider) {
+    TBorderDragState& drag = BorderDrag();
+    if (!Provider || drag.Owner != Provider) return;
+    if (drag.FrameShown) {
+        if (drag.Kind == bdkSizing)
+            Provider->DrawDragFrame(0, 0);
+        else
+            Provider->DrawDragFrame(drag.Left, drag.Top);
+    }
+    ReleaseDragDesktop(drag);
+    drag.Active = drag.FrameShown = drag.WaitFirstMove = false;
+    drag.Kind = bdkNone;
+    drag.HitCode = 0;
+    drag.Owner = nullptr;
+    // Last: the change of capture comes back here and finds no drag.
+    const HWND wnd = Provider->Form && Provider->Form->HandleAllocated() ? Provider->Form->Handle() : nullptr;
+    if (wnd && GetCapture() == wnd) ReleaseCapture();
+}
+
 void TsSkinProvider::StopBorderDrag(int, int) {
     if (ResizeMode() != rmBorder) return;
     TBorderDragState& drag = BorderDrag();
-    ReleaseCapture();
     drag.Active = false;
     if (drag.FrameShown) {
         if (drag.Kind == bdkSizing)
@@ -356,10 +386,7 @@ void TsSkinProvider::StopBorderDrag(int, int) {
             DrawDragFrame(drag.Left, drag.Top);
         drag.FrameShown = false;
     }
-    if (drag.Desktop) {
-        if (drag.Desktop->get()) RestoreDC(drag.Desktop->get(), drag.SavedDC);
-        drag.Desktop.reset();
-    }
+    ReleaseDragDesktop(drag);
     if (Form && Form->HandleAllocated()) {
         if (drag.Kind == bdkMoving) {
             MoveWindow(Form->Handle(), drag.Left, drag.Top, Form->Width(), Form->Height(), TRUE);
@@ -370,6 +397,9 @@ void TsSkinProvider::StopBorderDrag(int, int) {
     drag.WaitFirstMove = false;
     drag.Kind = bdkNone;
     drag.HitCode = 0;
+    drag.Owner = nullptr;
+    // Last: the change of capture this sends finds the drag over.
+    ReleaseCapture();
 }
 
 // ---- Minimize, restore and move blending ----
@@ -473,6 +503,8 @@ bool TsSkinProvider::StartRestoreAnimation() {
     if (!wnd) return false;
     FormState = (FormState & ~kfsMinimizing) | kfsRestoring;
     fAnimating = true;
+    // The border window may have been made anew while the form was minimized.
+    timer->BorderForm = BorderForm.get();
     if (BorderForm) {
         BorderForm->ExBorderShowing = true;
         if (!HasWindow(BorderForm->AForm.get())) {
@@ -481,7 +513,7 @@ bool TsSkinProvider::StartRestoreAnimation() {
                 ApplyLayeredBitmap(BorderForm->AForm->Handle(), timer->AlphaBmp.get(), 0, nullptr);
         }
         if (HasWindow(BorderForm->AForm.get())) {
-            timer->AnimForm = BorderForm->AForm.get();
+            timer->SetAnimForm(BorderForm->AForm.get());
             SetWindowPos(BorderForm->AForm->Handle(), HWND_TOPMOST, 0, 0, 0, 0,
                          SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
         }

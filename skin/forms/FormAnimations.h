@@ -93,6 +93,8 @@ struct TBorderDragState {
     int Left = 0, Top = 0, Right = 0, Bottom = 0;
     POINT Last{};
     int MinWidth = 0, MinHeight = 0;
+    // The provider whose form is dragged; null before the drag starts.
+    TsSkinProvider* Owner = nullptr;
 };
 TBorderDragState& BorderDrag();
 // WM_NCHITTEST: remembers a border code 10 to 17 when none is remembered.
@@ -102,6 +104,10 @@ void RememberBorderHitCode(int HitCode);
 void BeginBorderDragKind(HWND FormWnd, bool Sizing);
 // WM_MOUSEMOVE of the form during a border drag (screen point).
 void BorderDragMouseMove(TsSkinProvider* Provider, int X, int Y);
+// Ends the border drag of Provider's form without moving it (the mouse went
+// elsewhere, the mode was cancelled or the form goes): the frame leaves the
+// desktop, the desktop's DC is given back and the form's capture released.
+void CancelBorderDrag(TsSkinProvider* Provider);
 // The sized frame for the remembered code: the form's rectangle Form with
 // the code's edges moved by (Dx, Dy), kept at the minimum size.
 RECT SizedDragFrame(int HitCode, const RECT& Form, int Dx, int Dy, int MinWidth, int MinHeight);

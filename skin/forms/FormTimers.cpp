@@ -436,8 +436,33 @@ TacMinTimer::TacMinTimer(TsSkinProvider* AOwner, bool ChangeEvent) : TacThreaded
 
 TacMinTimer::~TacMinTimer() {
     SetEnabled(false);
+    SetAnimForm(nullptr);
     // The cover window goes with the timer; a border window stays its owner's.
     CoverWindow.reset();
+}
+
+void TacMinTimer::SetAnimForm(TForm* Form) {
+    if (AnimForm == Form) return;
+    if (AnimForm) AnimForm->RemoveFreeNotification(this);
+    AnimForm = Form;
+    if (AnimForm) AnimForm->FreeNotification(this);
+}
+
+void TacMinTimer::ForgetBorderForm(TacBorderForm* Border) {
+    if (!Border || BorderForm != Border) return;
+    if (Border->AForm && AnimForm == Border->AForm.get()) SetAnimForm(nullptr);
+    BorderForm = nullptr;
+}
+
+void TacMinTimer::Notification(TComponent* AComponent, TOperation Operation) {
+    if (Operation == opRemove && AComponent && AComponent == AnimForm) AnimForm = nullptr;
+    TacThreadedTimer::Notification(AComponent, Operation);
+}
+
+void ForgetBorderWindow(TComponent* FormTimer, TacBorderForm* Border) {
+    if (auto* minimizing = dynamic_cast<TacMinTimer*>(FormTimer)) minimizing->ForgetBorderForm(Border);
+    if (auto* moving = dynamic_cast<TacMoveTimer*>(FormTimer); moving && moving->BorderForm == Border)
+        moving->BorderForm = nullptr;
 }
 
 RECT TacMinTimer::GetRectTo() {
@@ -512,12 +537,13 @@ void TacMinTimer::InitData() {
         AlphaBmp->SetSize(width, height);
 
     if (BorderForm && HasWindow(BorderForm->AForm.get())) {
-        AnimForm = BorderForm->AForm.get();
+        SetAnimForm(BorderForm->AForm.get());
     } else if (FormHandle) {
+        SetAnimForm(nullptr);
         CoverWindow.reset();
         CoverWindow = MakeCoverForm(FormHandle);
         SetWindowRgn(CoverWindow->Handle(), nullptr, FALSE);
-        AnimForm = CoverWindow.get();
+        SetAnimForm(CoverWindow.get());
     }
 }
 
@@ -545,14 +571,16 @@ void TacMinTimer::ShowFrame() {
 
 void TacMinTimer::FinishRestore() {
     SetEnabled(false);
-    const HWND anim = AnimForm->Handle();
+    // Without its window (it went with the border window meanwhile) the
+    // form is only given back.
+    const HWND anim = HasWindow(AnimForm) ? AnimForm->Handle() : nullptr;
     const POINT origin{RectFrom.left, RectFrom.top};
-    if (SavedImage && !SavedImage->Empty()) ApplyLayeredBitmap(anim, SavedImage.get(), AlphaOrigin, &origin);
+    if (anim && SavedImage && !SavedImage->Empty()) ApplyLayeredBitmap(anim, SavedImage.get(), AlphaOrigin, &origin);
     {
         SystemAnimationOff off;
         if (FormHandle) ShowWindow(FormHandle, IsZoomed(FormHandle) ? SW_SHOWMAXIMIZED : SW_SHOWNOACTIVATE);
     }
-    SetWindowPos(anim, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+    if (anim) SetWindowPos(anim, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
     if (FormHandle) {
         if (sp && sp->Form && sp->Form->AlphaBlend()) {
             if (auto attributes = LayeredWindowEntries().SetLayeredWindowAttributes)
@@ -574,11 +602,11 @@ void TacMinTimer::FinishRestore() {
     Minimized = false;
     if (BorderForm && BorderForm->AForm && AnimForm == BorderForm->AForm.get()) {
         BorderForm->UpdateExBordersPos(true, 255);
-        AnimForm = nullptr;
+        SetAnimForm(nullptr);
     } else {
-        if (FormHandle)
+        if (FormHandle && anim)
             SetWindowPos(anim, FormHandle, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
-        AnimForm = nullptr;
+        SetAnimForm(nullptr);
         CoverWindow.reset();
     }
     if (FormHandle) SetFocus(FormHandle);
@@ -593,7 +621,7 @@ void TacMinTimer::FinishMinimize() {
     }
     if (FormHandle) ChangeWindowExStyle(FormHandle, 0, WS_EX_LAYERED);
     if (BorderForm) {
-        if (BorderForm->AForm && AnimForm == BorderForm->AForm.get()) AnimForm = nullptr;
+        if (BorderForm->AForm && AnimForm == BorderForm->AForm.get()) SetAnimForm(nullptr);
         BorderForm->AForm.reset();
         if (Application) {
             if (auto* main = dynamic_cast<TCustomForm*>(Application->MainForm()); main && main->HandleAllocated())
@@ -621,7 +649,11 @@ void TacMinTimer::TimeHandler() {
             Minimized = true;
     }
     if (!HasWindow(AnimForm) || !AlphaBmp) {
-        SetEnabled(false);
+        // A restore whose window went meanwhile still gives the form back.
+        if (Minimized && sp && (sp->FormState & kfsRestoring))
+            FinishRestore();
+        else
+            SetEnabled(false);
         return;
     }
     if (BorderForm) BorderForm->ExBorderShowing = true;

@@ -146,6 +146,10 @@ public:
     void TimeHandler() override;
 };
 
+// The provider's form timer (a minimize or a move timer) lets go of a
+// border window that goes.
+void ForgetBorderWindow(TComponent* FormTimer, TacBorderForm* Border);
+
 // ---- Minimize and restore ----
 
 class TacMinTimer : public TacThreadedTimer {
@@ -165,7 +169,8 @@ public:
     double DeltaW = 0, DeltaH = 0;
     BYTE AlphaOrigin = 255, AlphaFrom = 255, AlphaTo = 0, CurrentAlpha = 0;
     double BlendStep = 0;
-    // The border window's form, or the cover window (owned then: CoverWindow).
+    // The border window's form, or the cover window (owned then: CoverWindow);
+    // set through SetAnimForm, null again as soon as that form goes.
     TForm* AnimForm = nullptr;
     unsigned TBPosition = 0;
     TsSkinProvider* sp = nullptr;
@@ -177,6 +182,12 @@ public:
     int StepCount = 1;
     bool AlphaFormWasCreated = false;
 
+    // The window the steps are shown in; watched, so that a border window
+    // freed meanwhile (a skin change while minimized) is never used.
+    void SetAnimForm(TForm* Form);
+    // The border window goes: neither it nor its form is used again.
+    void ForgetBorderForm(TacBorderForm* Border);
+
     RECT GetRectTo();
     void UpdateDstRect();
     // The work area changed: the target is measured again and the current
@@ -187,6 +198,9 @@ public:
 
     // The cover window made when there is no border window.
     TOwnedComponent<TForm> CoverWindow;
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
     bool initialised_ = false;

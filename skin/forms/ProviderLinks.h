@@ -64,6 +64,7 @@ inline void EndPendingDrag(TsSkinProvider& sp, const TMessage& m) {
     const POINT p = ScreenPointOf(sp, m, false);
     sp.StopBorderDrag(p.x, p.y);
 }
+inline void CancelDrag(TsSkinProvider& sp) { CancelBorderDrag(&sp); }
 inline void FollowDragFrame(TsSkinProvider& sp, TMessage& m) {
     if (BorderDrag().Kind == bdkNone) return;
     const POINT p = ScreenPointOf(sp, m, true);

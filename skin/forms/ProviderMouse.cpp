@@ -102,8 +102,11 @@ void TsSkinProvider::HandleNCLButtonDown(TMessage& Message) {
             SetHotButton(this, 0, true);
             TsSkinManager* manager = ManagerOf(this);
             if (!manager || !manager->SkinnedPopups()) {
-                // A double click in this time closes the form.
+                // A double click in this time closes the form, which may free
+                // it and this provider with it.
+                ProviderAlive self(this);
                 WaitWithMessages(kSysMenuWait);
+                if (!self || HasState(csDestroying) || !Form || Form->HasState(csDestroying)) return;
                 if (FCommonData && FCommonData->FUpdating) return;
             }
             POINT origin{};

@@ -248,7 +248,7 @@ void TsSkinProvider::HandleSkinnedCommand(TMessage& Message) {
                 InitMenuItems(FCommonData->Skinned());
             }
             if (FormHasFrame()) RgnChanged = true;
-            if (wnd && IsWindowVisible(wnd)) {
+            if (wnd && FormShownOrFrozen()) {
                 FCommonData->BGChanged = true;
                 if (manager) UpdateBorderForm(manager->ExtendedBorders());
                 if (!AnimationInProgress) {
@@ -478,6 +478,12 @@ void TsSkinProvider::HandleSkinnedMessage(TMessage& Message) {
                 DefaultSkinManager->SetActiveControl(nullptr);
             if (FResizeMode == rmBorder) provlinks::FollowDragFrame(*this, Message);
             return;
+        case WM_CAPTURECHANGED:
+        case WM_CANCELMODE:
+            // A drag frame that lost the mouse ends where it was.
+            if (Message.Msg == WM_CANCELMODE || reinterpret_cast<HWND>(Message.LParam) != FormWnd())
+                provlinks::CancelDrag(*this);
+            break;
         case WM_PARENTNOTIFY: {
             const WORD event = LOWORD(Message.WParam);
             if ((event == WM_CREATE || event == WM_DESTROY) && !HasState(csLoading) && !Form->HasState(csLoading)) {
@@ -527,9 +533,11 @@ void TsSkinProvider::HandleSkinnedMessage(TMessage& Message) {
         }
         case WM_EXITSIZEMOVE:
             CallOld(OldWndProc, Message);
+            // Closed dialogs leave empty entries, and a dialog told may open or
+            // close another: by index, skipping the empty ones.
             if (BorderForm)
-                for (TacProvider* dialog : DialogProviderList)
-                    if (HWND dialogWnd = DialogProviderWindow(dialog))
+                for (size_t i = 0; i < DialogProviderList.size(); ++i)
+                    if (HWND dialogWnd = DialogProviderWindow(DialogProviderList[i]))
                         SendSkinCommand(dialogWnd, scmUpdateExBorders, 0);
             return;
         case WM_MOUSELEAVE:

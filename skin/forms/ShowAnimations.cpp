@@ -164,6 +164,26 @@ void StepAside(AnimationWindow& window, HWND real, TacBorderForm* border, SIZE s
     }
 }
 
+// The border window's region, which an animation took off, set again.
+void GiveBackRegion(TacBorderForm* border) {
+    if (border->AForm && border->AForm->HandleAllocated())
+        SetWindowRgn(border->AForm->Handle(), border->MakeRgn(0, 0), FALSE);
+}
+
+// A form's show animation that gives up early: the form no longer waits for
+// it (it paints and takes frame and menu changes again), draws again and is
+// redrawn when it is meant to show, and its border window gets its region
+// back.
+void GiveUpFormShow(TsSkinProvider* provider, TacBorderForm* border) {
+    provider->FInAnimation = false;
+    if (border) GiveBackRegion(border);
+    TCustomForm* form = provider->Form;
+    if (!form || !form->HandleAllocated() || !form->Visible()) return;
+    AnimationInProgress = false;
+    SendMessageW(form->Handle(), WM_SETREDRAW, TRUE, 0);
+    RedrawWindow(form->Handle(), nullptr, nullptr, kRedrawFlags);
+}
+
 // The border window's own window back as before the border took it over:
 // its earlier window procedure and, when it had one, its owner.
 void GiveBackBorderWindow(TacBorderForm* border) {
@@ -333,20 +353,21 @@ POINT ShowDialogPlace(TacDialogWnd* Dlg) {
 }
 
 void AnimShowForm(TsSkinProvider* Provider, WORD Time, BYTE Alpha, TacAnimType Mode) {
-    if (!Provider || !Provider->FCommonData || !Provider->Form) return;
+    if (!Provider) return;
+    if (!Provider->FCommonData || !Provider->Form) return GiveUpFormShow(Provider, nullptr);
     const AnimationScope animating;
     TCustomForm* form = Provider->Form;
     TacBorderForm* border = Provider->BorderForm.get();
     AnimationWindow window;
     if (border) {
         window = BorderAnimationWindow(border);
-        if (!window.form) return;
+        if (!window.form) return GiveUpFormShow(Provider, border);
     } else {
         Provider->PaintFrameCache();
         window = NewAnimationWindow(Application, WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW);
     }
     TBitmap* cache = Provider->FCommonData->FCacheBmp.get();
-    if (!cache || cache->Empty()) return;
+    if (!cache || cache->Empty()) return GiveUpFormShow(Provider, border);
     std::unique_ptr<TBitmap> image = CreateBmp32(cache->Width(), cache->Height());
     PaintControlTree(image.get(), form, 0, 0, Provider);
     if (!border) FillAlphaRect(image.get(), RECT{0, 0, image->Width(), image->Height()}, 255);
@@ -378,7 +399,11 @@ void AnimShowDialog(TacDialogWnd* Dlg, int Time, BYTE Alpha, TacAnimType Mode) {
         window = NewAnimationWindow(Application, WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW);
     }
     TBitmap* cache = DialogSkinData(Dlg)->FCacheBmp.get();
-    if (!cache || cache->Empty()) return;
+    if (!cache || cache->Empty()) {
+        // The border window gets back the region the animation took.
+        if (border) GiveBackRegion(border);
+        return;
+    }
     std::unique_ptr<TBitmap> image = CopyBmp32(cache);
     PaintDialogToBitmap(Dlg, image.get(), false);
 

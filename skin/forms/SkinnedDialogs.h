@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
 
 #include "toolkit/core/Component.h"
@@ -17,6 +18,13 @@ class TacBorderForm;
 class TacDialogWnd;
 class TacProvider;
 class TsCommonData;
+
+// Which caption buttons a window shows and which of their commands it
+// allows.
+struct TCaptionButtonRules {
+    bool close = false, max = false, min = false;
+    bool enabledMax = false, enabledMin = false, enabledRestore = false;
+};
 
 struct TSkinnedDialogs {
     // --- One skinned dialog (its dialog window hook).
@@ -35,6 +43,17 @@ struct TSkinnedDialogs {
     // Prints the dialog's visible child windows into DC, each at its offset
     // in the client area.
     void (*printControls)(TacDialogWnd* Dlg, HDC DC) = nullptr;
+    // What the border window asks of its dialog: the dialog's FormState
+    // bits, its caption icon's place in the frame, the number of its
+    // caption button under a frame point (close, maximize, minimize, help,
+    // each counted when shown; 0 none), its button rules, its hot button
+    // (repainted) and stopping its caption-button fades.
+    uint32_t (*formState)(const TacDialogWnd* Dlg) = nullptr;
+    RECT (*iconRect)(TacDialogWnd* Dlg) = nullptr;
+    int (*buttonAt)(TacDialogWnd* Dlg, POINT P) = nullptr;
+    TCaptionButtonRules (*buttonRules)(TacDialogWnd* Dlg) = nullptr;
+    void (*setHotButton)(TacDialogWnd* Dlg, int HitCode) = nullptr;
+    void (*killAnimations)(TacDialogWnd* Dlg) = nullptr;
 
     // --- The dialog providers.
     // Gives Wnd a provider when the skinning rules allow it.

@@ -14,6 +14,7 @@
 #include "imaging/sMessages.h"
 #include "skin/data/sCommonData.h"
 #include "skin/data/sStyleSimply.h"
+#include "skin/forms/FormAnimations.h"
 #include "skin/forms/FormTimers.h"
 #include "skin/forms/FrameGeometry.h"
 #include "skin/forms/SkinnedDialogs.h"
@@ -228,7 +229,12 @@ void TsSkinProvider::PrepareForm() {
     InitMenuItems(FCommonData->Skinned());
     if (!MenusInitialized && UpdateMenu()) MenusInitialized = true;
     UpdateSystemMenuGlyphs();
-    if (!Form->HasState(csLoading) && Form->Showing()) UpdateBorderForm(manager->ExtendedBorders());
+    if (!Form->HasState(csLoading) && FormShownOrFrozen()) UpdateBorderForm(manager->ExtendedBorders());
+}
+
+bool TsSkinProvider::FormShownOrFrozen() const {
+    if (!Form || !Form->HandleAllocated()) return false;
+    return Form->Showing() || (FInAnimation && Form->Visible() && !Form->Parent());
 }
 
 // ---- Destruction ----
@@ -244,6 +250,8 @@ void TsSkinProvider::Destroying() {
 void TsSkinProvider::Detach() {
     if (detached_ || !FAddedTitle) return;
     detached_ = true;
+    // A drag frame of the form ends with it.
+    CancelBorderDrag(this);
     if (attached_) UpdateBorderForm(false);
     if (!Designing()) FreeButtonAnimations();
     if (attached_ && Form) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "skin/data/sSkinManager.h"
+#include "skin/forms/SkinnedDialogs.h"
 #include "skin/hooks/ControlHooks.h"
 #include "toolkit/core/Collection.h"
 #include "toolkit/core/Component.h"
@@ -390,6 +391,9 @@ public:
     // The form is minimized (its window iconic, or its state before it has one).
     bool FormMinimized();
     bool FormHasFrame();
+    // The form shows, or shows but for its drawing being off while the
+    // manager changes the skin (WM_SETREDRAW FALSE takes WS_VISIBLE away).
+    bool FormShownOrFrozen() const;
     bool IsStandardBorder();
     bool MainMenuShown();
     bool MenuPresent();
@@ -600,11 +604,11 @@ public:
     HWND OwnerHandle() const;
     // The owner's caption height (0 without owner).
     int CaptionHeight(bool CheckSkin) const;
-    // The owner's FormState bits (0 for a dialog).
+    // The owner's FormState bits (a provider's or a dialog's).
     uint32_t OwnerFormState() const;
     // The owner's menu-line height (0 for a dialog).
     int MenuHeight() const;
-    // The caption icon's rectangle in frame coordinates (empty for a dialog).
+    // The caption icon's rectangle in frame coordinates.
     RECT IconRect() const;
     // The manager's shadow widths per side.
     RECT ShadowSize() const;
@@ -613,6 +617,8 @@ public:
 
     // The owner's whole-frame painter.
     virtual void PaintAll();
+    // Stops the owner's caption-button fades, which hold this window.
+    void KillAnimations();
     // The border window's region for that size (0, 0: the present size).
     virtual HRGN MakeRgn(int NewWidth, int NewHeight);
     virtual void CreateNewForm();
@@ -637,6 +643,12 @@ public:
     void SnapWhileBlending(WINDOWPOS& Pos);
 
 private:
+    // The owner's caption-button rules: a provider's system menu, or the
+    // dialog's own.
+    TCaptionButtonRules OwnerButtonRules();
+    // The owner's client area into the image while the owner animates: a
+    // provider's controls, a dialog's window.
+    void PaintOwnerClient(TBitmap* Cache);
     int FindButton(POINT P);
     void StretchOnDoubleClick(int HitCode);
     // The owner's hot caption button (0 none).

@@ -6,15 +6,21 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "imaging/AlphaComposition.h"
+#include "imaging/SkinCommands.h"
 #include "imaging/WindowAnimation.h"
+#include "imaging/sMessages.h"
 #include "skin/data/sCommonData.h"
 #include "skin/data/sSkinManager.h"
+#include "skin/dialogs/DialogSkinning.h"
 #include "skin/forms/sSkinProvider.h"
 #include "tests/skin/ManagerFixture.h"
 #include "tests/skin/SkinGenerator.h"
 #include "tests/skin/SnapshotSupport.h"
+#include "tests/support/Pump.h"
 #include "tests/support/Scratch.h"
 #include "toolkit/windows/Forms.h"
 
@@ -147,6 +153,210 @@ TEST_F(BorderWindowShown, HidingWithTheOwner) {
     EXPECT_FALSE(IsWindowVisible(wnd));
     hide->SetActive(wasActive);
     hide->SetTime(wasTime);
+}
+
+// A window that notes the skin commands it is sent, standing for a skinned
+// dialog's window.
+class CommandSpyWindow {
+public:
+    CommandSpyWindow() {
+        WNDCLASSW cls{};
+        cls.lpfnWndProc = &Proc;
+        cls.hInstance = GetModuleHandleW(nullptr);
+        cls.lpszClassName = L"VxSkinCommandSpy";
+        RegisterClassW(&cls);
+        wnd_ = CreateWindowExW(0, cls.lpszClassName, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, cls.hInstance,
+                               nullptr);
+        commands().clear();
+    }
+    ~CommandSpyWindow() { DestroyWindow(wnd_); }
+    CommandSpyWindow(const CommandSpyWindow&) = delete;
+    CommandSpyWindow& operator=(const CommandSpyWindow&) = delete;
+    HWND Handle() const { return wnd_; }
+    static std::vector<WORD>& commands() {
+        static std::vector<WORD> seen;
+        return seen;
+    }
+
+private:
+    static LRESULT CALLBACK Proc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+        if (msg == SM_SKINCMD) {
+            commands().push_back(HIWORD(wParam));
+            return 0;
+        }
+        return DefWindowProcW(wnd, msg, wParam, lParam);
+    }
+    HWND wnd_ = nullptr;
+};
+
+// The end of a move or resize of a form with a border window tells the
+// skinned dialogs to place their border windows again; the entries that
+// closed dialogs left empty are passed over.
+TEST_F(BorderWindowShown, TheEndOfAMoveSkipsTheEntriesOfClosedDialogs) {
+    ASSERT_TRUE(provider->FCommonData->Skinned(true));
+    ASSERT_TRUE(DialogProviderList.empty());
+    CommandSpyWindow dialog;
+    auto* closed = new TacProvider(nullptr);
+    DialogProviderList.push_back(closed);
+    auto* open = new TacProvider(nullptr);
+    open->CtrlHandle = dialog.Handle();
+    DialogProviderList.push_back(open);
+    closed->Free();  // as a closed message box's provider goes
+    ASSERT_EQ(DialogProviderList[0], nullptr);
+
+    SendMessageW(form->Handle(), WM_EXITSIZEMOVE, 0, 0);
+    EXPECT_EQ(CommandSpyWindow::commands(), std::vector<WORD>{scmUpdateExBorders});
+    open->Free();
+    DialogProviderList.clear();
+}
+
+// A window of another thread, for what the border window hands on over its
+// shadow: made and placed by its thread, which then answers nothing for a
+// while (a hung program) and afterwards records the mouse messages it gets.
+class OtherThreadWindow {
+public:
+    OtherThreadWindow(RECT place, HWND after, DWORD hangMs) : place_(place), after_(after), hangMs_(hangMs) {
+        ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        thread_ = CreateThread(nullptr, 0, &Run, this, 0, nullptr);
+        WaitForSingleObject(ready_, 5000);
+    }
+    ~OtherThreadWindow() {
+        if (wnd_) PostMessageW(wnd_, WM_CLOSE, 0, 0);
+        WaitForSingleObject(thread_, 10000);
+        CloseHandle(thread_);
+        CloseHandle(ready_);
+    }
+    OtherThreadWindow(const OtherThreadWindow&) = delete;
+    OtherThreadWindow& operator=(const OtherThreadWindow&) = delete;
+    HWND Handle() const { return wnd_; }
+    // The mouse messages it got, with their points.
+    struct Got {
+        UINT msg;
+        POINT at;
+    };
+    std::vector<Got> Received() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return got_;
+    }
+
+private:
+    static LRESULT CALLBACK Proc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+        auto* self = reinterpret_cast<OtherThreadWindow*>(GetWindowLongPtrW(wnd, GWLP_USERDATA));
+        if (self && msg >= WM_MOUSEFIRST && msg <= WM_MBUTTONDBLCLK) {
+            std::lock_guard<std::mutex> lock(self->mutex_);
+            self->got_.push_back({msg, POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}});
+            return 0;
+        }
+        if (msg == WM_CLOSE) {
+            DestroyWindow(wnd);
+            return 0;
+        }
+        if (msg == WM_DESTROY) PostQuitMessage(0);
+        return DefWindowProcW(wnd, msg, wParam, lParam);
+    }
+    static DWORD WINAPI Run(void* param) {
+        auto* self = static_cast<OtherThreadWindow*>(param);
+        WNDCLASSW cls{};
+        cls.lpfnWndProc = &Proc;
+        cls.hInstance = GetModuleHandleW(nullptr);
+        cls.lpszClassName = L"VxBeneathTheShadow";
+        RegisterClassW(&cls);
+        const RECT& r = self->place_;
+        HWND wnd = CreateWindowExW(WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, cls.lpszClassName, L"", WS_POPUP, r.left, r.top,
+                                   r.right - r.left, r.bottom - r.top, nullptr, nullptr, cls.hInstance, nullptr);
+        SetWindowLongPtrW(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        SetWindowPos(wnd, self->after_, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        self->wnd_ = wnd;
+        SetEvent(self->ready_);
+        // Hung: nothing sent to the window is answered meanwhile.
+        Sleep(self->hangMs_);
+        MSG m;
+        while (GetMessageW(&m, nullptr, 0, 0) > 0) DispatchMessageW(&m);
+        return 0;
+    }
+    RECT place_;
+    HWND after_;
+    DWORD hangMs_;
+    HANDLE ready_ = nullptr;
+    HANDLE thread_ = nullptr;
+    HWND wnd_ = nullptr;
+    std::mutex mutex_;
+    std::vector<Got> got_;
+};
+
+// A press on the right shadow (a client point of the border window) goes to
+// the window beneath at that window's own client point, and a window of a
+// hung thread does not hold the border window up: the press is posted.
+TEST_F(BorderWindowShown, APressOnTheShadowReachesTheWindowBeneathWithoutWaitingForIt) {
+    border->UpdateExBordersPos(true, 255);
+    ASSERT_TRUE(border->AForm);
+    const HWND wnd = border->AForm->Handle();
+    RECT box{};
+    GetWindowRect(wnd, &box);
+    // Right shadow, halfway down, and bottom shadow, halfway across (client
+    // points of the border window).
+    const POINT right{box.right - box.left - 3, (box.bottom - box.top) / 2};
+    const POINT bottom{(box.right - box.left) / 2, box.bottom - box.top - 3};
+    const RECT under{box.left + bottom.x - 20, box.top + 20, box.right + 40, box.bottom + 40};
+    constexpr DWORD kHang = 3000;
+    OtherThreadWindow beneath(under, wnd, kHang);
+    ASSERT_TRUE(beneath.Handle());
+    const DWORD start = GetTickCount();
+    SendMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(right.x, right.y));
+    SendMessageW(wnd, WM_LBUTTONUP, 0, MAKELPARAM(bottom.x, bottom.y));
+    EXPECT_LT(GetTickCount() - start, kHang / 2);
+    ASSERT_TRUE(PumpUntil([&] { return beneath.Received().size() >= 2; }, 2 * kHang + 2000));
+    const auto got = beneath.Received();
+    EXPECT_EQ(got[0].msg, static_cast<UINT>(WM_LBUTTONDOWN));
+    EXPECT_EQ(got[0].at.x, box.left + right.x - under.left);
+    EXPECT_EQ(got[0].at.y, box.top + right.y - under.top);
+    EXPECT_EQ(got[1].msg, static_cast<UINT>(WM_LBUTTONUP));
+    EXPECT_EQ(got[1].at.x, box.left + bottom.x - under.left);
+    EXPECT_EQ(got[1].at.y, box.top + bottom.y - under.top);
+}
+
+// A skin applied while the form is shown gives it its border window at once
+// (the skin change freezes the form, which takes WS_VISIBLE away meanwhile):
+// extended borders switched on, the skin switched off and on again, and the
+// first skin a shown form gets.
+TEST_F(BorderWindowShown, ASkinAppliedWhileTheFormShowsGivesItItsBorderWindow) {
+    const bool extended = manager->ExtendedBorders();
+    const auto hasShownBorder = [](TsSkinProvider* p) {
+        return p->BorderForm && p->BorderForm->AForm && IsWindowVisible(p->BorderForm->AForm->Handle());
+    };
+    form->SetVisible(true);  // shown as the toolkit shows it: a form of the manager's
+    provider->UpdateBorderForm(false);
+    manager->SetExtendedBorders(false);
+    ASSERT_FALSE(provider->BorderForm);
+    {
+        SCOPED_TRACE("extended borders switched on");
+        manager->SetExtendedBorders(true);
+        AnimationInProgress = false;
+        EXPECT_TRUE(hasShownBorder(provider));
+    }
+    {
+        SCOPED_TRACE("the skin off and on again");
+        manager->SetActive(false);
+        EXPECT_FALSE(provider->BorderForm);
+        manager->SetActive(true);
+        AnimationInProgress = false;
+        EXPECT_TRUE(hasShownBorder(provider));
+    }
+    {
+        SCOPED_TRACE("the first skin of a shown form");
+        manager->SetActive(false);
+        TOwnedComponent<TForm> other(TCustomForm::New<TForm>(nullptr));
+        other->SetBounds(320, 60, 200, 150);
+        auto* otherProvider = new TsSkinProvider(other.get());  // the form owns it
+        other->SetVisible(true);
+        ASSERT_TRUE(IsWindowVisible(other->Handle()));
+        EXPECT_FALSE(otherProvider->BorderForm);
+        manager->SetActive(true);
+        AnimationInProgress = false;
+        EXPECT_TRUE(hasShownBorder(otherProvider));
+        SendMessageW(other->Handle(), WM_SETREDRAW, FALSE, 0);
+    }
+    manager->SetExtendedBorders(extended);
 }
 
 // A hidden form gives the window up and asks for a new frame.

@@ -24,6 +24,7 @@
 #include "tests/skin/SnapshotSupport.h"
 #include "tests/support/Pump.h"
 #include "toolkit/graphics/LayeredWindows.h"
+#include "toolkit/windows/ExtCtrls.h"
 
 namespace {
 
@@ -247,6 +248,78 @@ TEST_F(BorderWindowSteps, MinimizeAndRestoreRunOnTheBorderWindow) {
         EXPECT_EQ(formAlphas.back(), row.alphaBlend ? row.alpha : 0);
         EXPECT_FALSE(AnimationInProgress);
     }
+}
+
+// A panel no class list names, so that the toolkit paints it in its own
+// colour.
+class PlainPanel : public TPanel {
+public:
+    using TPanel::TPanel;
+    std::wstring ClassName() const override { return L"TVxPlainPanel"; }
+};
+
+// What the minimize animation shows is the whole form: its image holds the
+// form's controls (a red panel), not only the frame around the client.
+TEST_F(BorderWindowSteps, TheMinimizeImageHoldsTheFormsControls) {
+    auto* panel = new PlainPanel(form.get());  // the form owns it
+    panel->SetParent(form.get());
+    panel->SetBevelOuter(bvNone);
+    panel->SetParentBackground(false);
+    panel->SetColor(clRed);
+    panel->SetBounds(10, 10, 80, 60);
+    UpdateWindow(form->Handle());
+    manager->AnimEffects()->Minimizing()->SetActive(true);
+    manager->AnimEffects()->Minimizing()->SetTime(60);
+    StartMinimizeAnimation(provider);
+    auto* timer = dynamic_cast<TacMinTimer*>(provider->FormTimer.get());
+    ASSERT_NE(timer, nullptr);
+    ASSERT_TRUE(timer->SavedImage);
+    const int x = provider->OffsetX() + 50, y = provider->OffsetY() + 40;
+    EXPECT_EQ(snaptest::PixelAt(timer->SavedImage.get(), x, y) & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_EQ(snaptest::PixelAt(timer->SavedImage.get(), x, y) >> 24, 0xFFu);
+    ASSERT_TRUE(PumpUntil([&] { return (provider->FormState & kfsMinimizing) == 0; }, 5000));
+}
+
+// A skin change while the form is minimized frees its border window and
+// makes another: the minimize timer lets go of the old one at once and
+// restores through the new one. A border window that goes during the
+// restore leaves the form given back all the same.
+TEST_F(BorderWindowSteps, ABorderWindowMadeAnewWhileMinimizedIsTheOneRestoredThrough) {
+    manager->AnimEffects()->Minimizing()->SetActive(true);
+    manager->AnimEffects()->Minimizing()->SetTime(60);
+    StartMinimizeAnimation(provider);
+    auto* timer = dynamic_cast<TacMinTimer*>(provider->FormTimer.get());
+    ASSERT_NE(timer, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return (provider->FormState & kfsMinimizing) == 0; }, 5000));
+    ASSERT_EQ(timer->BorderForm, border);
+
+    provider->UpdateBorderForm(false);
+    EXPECT_EQ(timer->BorderForm, nullptr);
+    EXPECT_EQ(timer->AnimForm, nullptr);
+    provider->UpdateBorderForm(true);
+    ASSERT_TRUE(provider->BorderForm);
+    border = provider->BorderForm.get();
+    ASSERT_TRUE(provider->StartRestoreAnimation());
+    EXPECT_EQ(timer->BorderForm, border);
+    ASSERT_TRUE(border->AForm);
+    EXPECT_EQ(timer->AnimForm, border->AForm.get());
+    ASSERT_TRUE(PumpUntil([&] { return (provider->FormState & kfsRestoring) == 0; }, 5000));
+    EXPECT_FALSE(provider->fAnimating);
+    EXPECT_FALSE(Layered(form->Handle()));
+    EXPECT_FALSE(border->ExBorderShowing);
+
+    StartMinimizeAnimation(provider);
+    ASSERT_TRUE(PumpUntil([&] { return (provider->FormState & kfsMinimizing) == 0; }, 5000));
+    timer = dynamic_cast<TacMinTimer*>(provider->FormTimer.get());
+    ASSERT_NE(timer, nullptr);
+    ASSERT_TRUE(provider->StartRestoreAnimation());
+    provider->UpdateBorderForm(false);
+    border = nullptr;
+    EXPECT_EQ(timer->BorderForm, nullptr);
+    EXPECT_EQ(timer->AnimForm, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return (provider->FormState & kfsRestoring) == 0; }, 5000));
+    EXPECT_FALSE(provider->fAnimating);
+    EXPECT_FALSE(Layered(form->Handle()));
 }
 
 // The screen point of the border window's caption, halfway across.

@@ -223,6 +223,53 @@ TEST_F(BorderWindow, RegionHasAHoleOverTheClientArea) {
     SetWindowLongW(Owner(), GWL_STYLE, GetWindowLongW(Owner(), GWL_STYLE) & ~WS_MAXIMIZE);
 }
 
+// While the form is resized together with its border window, the hole
+// follows the size the form is about to get, or, without one, the last
+// client rectangle when that is smaller than the client now.
+TEST_F(BorderWindow, WhileResizedTogetherTheHoleFollowsTheComingClient) {
+    const int x = provider->OffsetX(), y = provider->OffsetY();
+    const int w = form->ClientWidth(), h = form->ClientHeight();
+    provider->FormState |= kfsBorderSizing;
+    provider->LastClientRect = RECT{0, 0, w - 30, h - 20};
+    {
+        SCOPED_TRACE("the last client rectangle");
+        const UniqueRgn rgn(border->MakeRgn(0, 0));
+        ASSERT_TRUE(rgn);
+        EXPECT_FALSE(PtInRegion(rgn.get(), x + w - 31, y + h - 21));
+        EXPECT_TRUE(PtInRegion(rgn.get(), x + w - 30, y + 1));
+        EXPECT_TRUE(PtInRegion(rgn.get(), x + 1, y + h - 20));
+    }
+    {
+        SCOPED_TRACE("a new size given");
+        const UniqueRgn rgn(border->MakeRgn(form->Width() - 10, form->Height() - 5));
+        ASSERT_TRUE(rgn);
+        EXPECT_FALSE(PtInRegion(rgn.get(), x + w - 11, y + h - 6));
+        EXPECT_TRUE(PtInRegion(rgn.get(), x + w - 10, y + 1));
+        EXPECT_TRUE(PtInRegion(rgn.get(), x + 1, y + h - 5));
+    }
+    provider->FormState &= ~kfsBorderSizing;
+    provider->LastClientRect = RECT{};
+}
+
+// Over the shadow no caption button stays hot.
+TEST_F(BorderWindow, TheMouseOnTheShadowLeavesNoButtonHot) {
+    provider->ButtonClose.Rect = RECT{150, 10, 170, 26};
+    ASSERT_EQ(HitAt(160, 18), HTCLOSE);
+    ASSERT_EQ(provider->CurrentHT, HTCLOSE);
+    TMessage move{};
+    move.Msg = WM_MOUSEMOVE;
+    move.LParam = MAKELPARAM(2, 100);  // a client point of the border window
+    EXPECT_TRUE(border->MouseAboveTheShadow(move));
+    EXPECT_EQ(provider->CurrentHT, 0);
+    // A press is a client point too: one on the right shadow is over it.
+    TMessage press{};
+    press.Msg = WM_LBUTTONDOWN;
+    press.LParam = MAKELPARAM(kWidth - 2, 100);
+    EXPECT_TRUE(border->MouseAboveTheShadow(press));
+    press.LParam = MAKELPARAM(kWidth / 2, kHeight / 2);
+    EXPECT_FALSE(border->MouseAboveTheShadow(press));
+}
+
 // A double click on the top border stretches a sizeable form over the work
 // area's height and a second gives its top and height back; the side
 // borders do the same across.

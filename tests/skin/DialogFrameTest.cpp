@@ -24,11 +24,13 @@
 #include "skin/data/sSkinManager.h"
 #include "skin/data/sStyleSimply.h"
 #include "skin/dialogs/DialogWindowHook.h"
+#include "skin/forms/FormTimers.h"
 #include "skin/forms/FrameGeometry.h"
 #include "tests/skin/DialogFixture.h"
 #include "tests/skin/ManagerFixture.h"
 #include "tests/skin/SkinGenerator.h"
 #include "tests/support/Scratch.h"
+#include "toolkit/core/Application.h"
 #include "toolkit/graphics/Bitmap.h"
 
 namespace {
@@ -453,6 +455,57 @@ TEST_F(DialogFrame, BorderWindowGrowsTheCacheByTheShadowAndDrawsTheTemplateOfThe
         EXPECT_EQ(Rows32(cache).Row(cache->Height() / 2)[1], Rows32(shadow).Row(shadow->Height() / 2)[1]);
     }
     hook->BorderForm.reset();
+}
+
+// A dialog's border window finds the dialog's caption buttons and icon, which
+// it draws: a press there is a press on the button (hot first), not a move.
+TEST_F(DialogFrame, TheBorderWindowFindsTheDialogsButtonsAndIcon) {
+    Make(kCaptioned | DS_MODALFRAME, acbsDialog, WS_EX_CONTEXTHELP);
+    auto owned = std::make_unique<TacBorderForm>(hook.get());
+    TacBorderForm* border = owned.get();
+    border->SkinData = hook->SkinData;
+    hook->BorderForm = std::move(owned);
+    Paint();
+    ASSERT_TRUE(border->AForm);
+    RECT box{};
+    GetWindowRect(border->AForm->Handle(), &box);
+    const auto hitAt = [&](const RECT& r) {
+        TMessage m{};
+        m.Msg = WM_NCHITTEST;
+        m.LParam = MAKELPARAM(box.left + (r.left + r.right) / 2, box.top + (r.top + r.bottom) / 2);
+        return border->Ex_WMNCHitTest(m);
+    };
+    ASSERT_FALSE(IsRectEmpty(&hook->ButtonClose.Rect));
+    ASSERT_FALSE(IsRectEmpty(&hook->ButtonHelp.Rect));
+    EXPECT_EQ(hitAt(hook->ButtonClose.Rect), HTCLOSE);
+    EXPECT_EQ(hook->CurrentHT, HTCLOSE);
+    EXPECT_EQ(hitAt(hook->ButtonHelp.Rect), HTHELP);
+    EXPECT_EQ(hook->CurrentHT, HTHELP);
+    EXPECT_EQ(hitAt(hook->IconRect()), HTSYSMENU);
+    EXPECT_EQ(hook->CurrentHT, 0);
+    hook->BorderForm.reset();
+}
+
+// A dialog's caption-button fades hold its border window: they stop when it
+// is moved and when it goes.
+TEST_F(DialogFrame, TheBorderWindowGoingStopsTheDialogsFades) {
+    Make(kCaptioned | DS_MODALFRAME, acbsDialog, WS_EX_CONTEXTHELP);
+    hook->BorderForm = std::make_unique<TacBorderForm>(hook.get());
+    hook->BorderForm->SkinData = hook->SkinData;
+    const auto fade = [&](TsCaptionButton& button) {
+        auto* timer = new TacSBAnimation(Application);  // the dialog hook frees it first
+        timer->BorderForm = hook->BorderForm.get();
+        timer->PBtnData = &button;
+        button.Timer = timer;
+    };
+    fade(hook->ButtonClose);
+    SetWindowPos(hook->BorderForm->AForm->Handle(), nullptr, 5, 5, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(hook->ButtonClose.Timer, nullptr);
+    fade(hook->ButtonClose);
+    fade(hook->ButtonHelp);
+    hook->BorderForm.reset();
+    EXPECT_EQ(hook->ButtonClose.Timer, nullptr);
+    EXPECT_EQ(hook->ButtonHelp.Timer, nullptr);
 }
 
 // ---- The buttons' images, sizes and places -------------------------------------------

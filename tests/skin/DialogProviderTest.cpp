@@ -28,6 +28,7 @@
 #include "skin/hooks/ToolBarHooks.h"
 #include "skin/painting/ControlPartPainting.h"
 #include "tests/skin/DialogFixture.h"
+#include "tests/skin/FreedMemory.h"
 #include "tests/support/Pump.h"
 
 namespace {
@@ -298,6 +299,51 @@ TEST_F(DialogProviderTest, DestroyedDialogsLoseTheirProviders) {
     OwnedWindow other = MakeDialog(DialogTemplate(WS_POPUP, 0, L"Other"));
     other.reset();
     EXPECT_EQ(LiveProviders(), providers - 1);
+}
+
+// A provider whose going reaches the creation hook again, as an activation
+// during the free does: it adds a new provider to the list.
+class ReenteringProvider : public TacProvider {
+public:
+    using TacProvider::TacProvider;
+    ~ReenteringProvider() override {
+        ++freed;
+        if (addsAnother) DialogProviderList.push_back(new TacProvider(nullptr));
+    }
+    bool addsAnother = false;
+    static inline int freed = 0;
+};
+
+// The providers of destroyed dialogs go even when one's going adds to the
+// list and moves it: the walk never reads the list's old storage (which the
+// watch fills with a pattern that faults).
+TEST_F(DialogProviderTest, ProvidersThatAddProvidersWhileTheyGoAreAllFreed) {
+    OwnedWindow first = MakeDialog(DialogTemplate(WS_POPUP, 0, L"First"));
+    OwnedWindow second = MakeDialog(DialogTemplate(WS_POPUP, 0, L"Second"));
+    // Made by hand: the hook leaves these plain popups alone.
+    const auto destroyed = [&](HWND wnd, bool addsAnother) {
+        auto* p = new ReenteringProvider(nullptr);
+        p->addsAnother = addsAnother;
+        p->CtrlHandle = wnd;
+        p->ListSW = MakeHook<TacDialogWnd>(wnd, nullptr, manager, L"DIALOG", false);
+        p->ListSW->Destroyed = true;
+        return p;
+    };
+    FreeDialogProviders();
+    DialogProviderList.push_back(destroyed(first.get(), true));
+    DialogProviderList.push_back(destroyed(second.get(), false));
+    DialogProviderList.shrink_to_fit();
+    ReenteringProvider::freed = 0;
+    {
+        freedmem::FreedMemoryWatch watch;
+        ClearDestroyedProviders();
+    }
+    EXPECT_EQ(ReenteringProvider::freed, 2);
+    ASSERT_EQ(DialogProviderList.size(), 3u);
+    EXPECT_EQ(DialogProviderList[0], nullptr);
+    EXPECT_EQ(DialogProviderList[1], nullptr);
+    EXPECT_NE(DialogProviderList[2], nullptr);
+    FreeDialogProviders();
 }
 
 // A toolkit form of a given window class name.

@@ -226,6 +226,40 @@ TEST_F(DialogWindowTest, BorderWindowFollowsItsDialog) {
     d.wnd.reset();
 }
 
+// A dialog resized with its border window: the frame is painted anew at the
+// new size and the border window grows with the dialog, placed without the
+// sizing mark left behind; the last client rectangle is kept.
+TEST_F(DialogWindowTest, ASizedDialogTakesItsBorderWindowAlong) {
+    if (!LayeredWindowsAvailable()) GTEST_SKIP() << "no layered windows";
+    manager->SetExtendedBorders(true);
+    OwnedDialog d;
+    d.wnd = MakeDialog(DialogTemplate(kModalStyle | WS_VISIBLE, 0, L"Sized"));
+    ASSERT_TRUE(d.wnd);
+    d.hook = MakeHook<TacDialogWnd>(d.get(), nullptr, manager, L"DIALOG", false);
+    d.hook->InitParams();
+    d.hook->UpdateDialogBorderForm(true);
+    ASSERT_TRUE(d.hook->BorderForm);
+    d.hook->BorderForm->UpdateExBordersPos(true, 255);
+    ASSERT_TRUE(d.hook->BorderForm->AForm);
+    const HWND border = d.hook->BorderForm->AForm->Handle();
+    RECT before{}, dialog{};
+    GetWindowRect(border, &before);
+    GetWindowRect(d.get(), &dialog);
+    SetWindowPos(d.get(), nullptr, 0, 0, dialog.right - dialog.left + 40, dialog.bottom - dialog.top + 30,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT after{};
+    GetWindowRect(border, &after);
+    EXPECT_EQ((after.right - after.left) - (before.right - before.left), 40);
+    EXPECT_EQ((after.bottom - after.top) - (before.bottom - before.top), 30);
+    EXPECT_EQ(d.hook->FormState & kdsBorderSizing, 0u);
+    RECT client{};
+    GetClientRect(d.get(), &client);
+    EXPECT_TRUE(EqualRect(&client, &d.hook->LastClientRect));
+    manager->SetExtendedBorders(false);
+    d.hook.reset();
+    d.wnd.reset();
+}
+
 // ---- The show animation -------------------------------------------------------------------
 
 TEST_F(DialogWindowTest, ShowingRunsTheDialogShowAnimation) {

@@ -343,6 +343,59 @@ TEST_F(FormAnimationTest, BorderDragSizesMovesAndKeepsTheMinimumHeight) {
     }
 }
 
+// A border drag that loses the mouse (another window takes the capture, the
+// system cancels the mode, or the form goes) ends at once: the frame leaves
+// the desktop, the desktop's DC is given back and the form stays where it was.
+TEST_F(FormAnimationTest, BorderDragEndsWhenTheMouseIsLostOrTheFormGoes) {
+    enum How { kCaptureTaken, kModeCancelled, kFormFreed };
+    const struct {
+        const char* name;
+        How how;
+    } rows[] = {{"capture taken", kCaptureTaken}, {"mode cancelled", kModeCancelled}, {"form freed", kFormFreed}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        MakeSkinned(300, 200);
+        provider->SetResizeMode(rmBorder);
+        const RECT start = WindowRect();
+        RememberBorderHitCode(HTBOTTOMRIGHT);
+        BeginBorderDragKind(Wnd(), true);
+        provider->StartBorderDrag(500, 500);
+        BorderDragMouseMove(provider, 500, 500);
+        BorderDragMouseMove(provider, 540, 530);
+        ASSERT_TRUE(BorderDrag().Active);
+        ASSERT_TRUE(BorderDrag().Desktop);
+        ASSERT_EQ(GetCapture(), Wnd());
+        HWND other = nullptr;
+        switch (r.how) {
+            case kCaptureTaken:
+                other = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                        GetModuleHandleW(nullptr), nullptr);
+                SetCapture(other);
+                break;
+            case kModeCancelled: SendMessageW(Wnd(), WM_CANCELMODE, 0, 0); break;
+            case kFormFreed:
+                form.reset();
+                provider = nullptr;
+                break;
+        }
+        EXPECT_FALSE(BorderDrag().Active);
+        EXPECT_EQ(BorderDrag().Kind, bdkNone);
+        EXPECT_FALSE(BorderDrag().Desktop);
+        EXPECT_FALSE(BorderDrag().FrameShown);
+        EXPECT_EQ(BorderDrag().HitCode, 0);
+        EXPECT_EQ(BorderDrag().Owner, nullptr);
+        if (form) {
+            const RECT now = WindowRect();
+            EXPECT_TRUE(EqualRect(&now, &start));
+            EXPECT_NE(GetCapture(), Wnd());
+        }
+        if (other) {
+            ReleaseCapture();
+            DestroyWindow(other);
+        }
+    }
+}
+
 TEST_F(FormAnimationTest, BorderDragEndsOnlyInBorderMode) {
     MakeSkinned();
     RememberBorderHitCode(HTRIGHT);

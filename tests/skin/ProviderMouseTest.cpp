@@ -21,6 +21,7 @@
 #include "skin/forms/SystemMenu.h"
 #include "skin/forms/sSkinProvider.h"
 #include "skin/records/DesktopComposition.h"
+#include "tests/skin/FreedMemory.h"
 #include "tests/skin/ManagerFixture.h"
 #include "tests/skin/ProviderFixture.h"
 #include "tests/skin/SkinGenerator.h"
@@ -513,6 +514,36 @@ TEST_F(ProviderMouseActions, AltSpaceAndTheIconDropTheSkinnedSystemMenuBelowTheI
         EXPECT_EQ(droppedAt.y, y + SysBorderHeight(Wnd(), nullptr, false));
     }
     provider->SystemMenu->OnPopup = TNotifyEvent();
+}
+
+// The form a thread timer frees, as a double click that closes it does.
+FormPtr* formToFree = nullptr;
+void CALLBACK FreeTheForm(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    if (formToFree) formToFree->reset();
+}
+
+// A press on the caption icon waits for a double click serving messages; a
+// double click that closes and frees the form in that wait leaves the
+// provider untouched afterwards (the watch fills freed memory with a
+// pattern that faults when read).
+TEST_F(ProviderMouseActions, AFormFreedWhileTheIconPressWaitsIsLeftAlone) {
+    Make();
+    const bool popups = manager->SkinnedPopups();
+    manager->SetSkinnedPopups(false);
+    const TMessage press{WM_NCLBUTTONDOWN, HTSYSMENU, Screen(Centre(provider->TitleIconRect())), 0};
+    formToFree = &form;
+    SetTimer(nullptr, 0, 20, &FreeTheForm);
+    {
+        freedmem::FreedMemoryWatch watch;
+        TMessage m = press;
+        provider->HandleNCLButtonDown(m);
+        EXPECT_FALSE(form);
+        EXPECT_GT(freedmem::FreedMemoryWatch::FreedBlocks(), 0u);
+    }
+    formToFree = nullptr;
+    provider = nullptr;
+    manager->SetSkinnedPopups(popups);
 }
 
 TEST_F(ProviderMouseActions, WithoutDrawingTheFrameEverythingGoesToTheOldProcedure) {

@@ -16,6 +16,7 @@
 #include "skin/forms/ShowAnimations.h"
 #include "tests/skin/ShowSupport.h"
 #include "toolkit/core/Application.h"
+#include "toolkit/graphics/GdiScopes.h"
 
 using namespace showtest;
 using snaptest::FilledBmp;
@@ -283,6 +284,37 @@ TEST_F(ShowExitTest, FormShowWithoutSkinDataOrCacheEndsAtOnce) {
     AnimShowForm(&provider, 120, 255, atFading);
     ExpectNothingLeft();
     EXPECT_EQ(provider.paintedAnimating, std::vector<bool>{true});
+}
+
+// A form whose show animation gives up is not left waiting for it: it paints
+// again (its OnPaint, its frame and menu changes are held while it waits),
+// and a border window whose region the animation took gets it back.
+TEST_F(ShowExitTest, AFormShowThatGivesUpLeavesTheFormPaintingAgain) {
+    provider.FInAnimation = true;
+    provider.FCommonData = nullptr;
+    AnimShowForm(&provider, 120, 255, atFading);
+    EXPECT_FALSE(provider.FInAnimation);
+    provider.FCommonData = &provider.Data();
+
+    ShowBorderForm* border = AddBorder();
+    border->refuseWindow = true;
+    provider.FInAnimation = true;
+    AnimShowForm(&provider, 120, 255, atAero);
+    EXPECT_FALSE(provider.FInAnimation);
+
+    // The border window's own window, its cache gone after a hide.
+    border->refuseWindow = false;
+    border->CreateNewForm();
+    ASSERT_TRUE(border->AForm);
+    provider.Data().FCacheBmp.reset();
+    provider.FInAnimation = true;
+    border->regions = 0;
+    AnimShowForm(&provider, 120, 255, atAero);
+    ExpectNothingLeft();
+    EXPECT_FALSE(provider.FInAnimation);
+    EXPECT_EQ(border->regions, 1);
+    const UniqueGdiObject<HRGN> rgn(CreateRectRgn(0, 0, 0, 0));
+    EXPECT_NE(GetWindowRgn(border->AForm->Handle(), rgn.get()), ERROR);
 }
 
 TEST_F(ShowExitTest, FormShowWhoseBorderWindowMakesNoWindowEndsAtOnce) {
