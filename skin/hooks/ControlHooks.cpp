@@ -298,7 +298,8 @@ void TacMainWnd::acWndProc(TMessage& Message) {
                 return;
             case scmPrepareCache: PrepareHookCache(SkinData, CtrlHandle, false); break;
             case scmGetBgInfo:
-                SkinData->FillBackgroundInfo(*reinterpret_cast<TBackgroundInfo*>(Message.LParam), 0, CtrlHandle);
+                if (Message.LParam)
+                    SkinData->FillBackgroundInfo(*reinterpret_cast<TBackgroundInfo*>(Message.LParam), 0, CtrlHandle);
                 return;
             case scmSetPrintDC:
                 if (Message.LParam)

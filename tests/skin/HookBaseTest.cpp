@@ -123,6 +123,13 @@ TEST_F(HookTest, AProvidersFormGetsItsHandlerSwapped) {
     EXPECT_EQ(GetPropW(wnd, L"ACSBSC"), nullptr);
 }
 
+// A background request without a record to fill is answered with nothing.
+TEST_F(HookTest, ABackgroundRequestWithoutARecordIsLeftUnanswered) {
+    HWND wnd = Child(kSpyClass);
+    auto hook = Hook(wnd);
+    EXPECT_EQ(SendSkinCommand(wnd, scmGetBgInfo, 0), 0);
+}
+
 // A hook freed while the adapter removes its items still takes itself out
 // of the window (the window lives on); only the control's colours stay.
 TEST_F(HookTest, AFreedHookAlwaysLeavesTheWindow) {
