@@ -930,6 +930,12 @@ void TacScrollWnd::acWndProc(TMessage& Message) {
         case WM_DESTROY:
         case WM_NCDESTROY:
             EndScrollPress(wnd, false);
+            if (HoverWnd == wnd) {
+                // Its hover timer goes with the window: the next window's bar starts afresh.
+                HoverWnd = nullptr;
+                HoverBar = HoverPart = LastHoverPart = -1;
+                HoverTimer = 0;
+            }
             if (SkinData && SkinData->GlowID >= 0) HideGlowEffect(SkinData->GlowID);
             if (OldProc || OldWndProc) {
                 CallPrevWndProc(Message);

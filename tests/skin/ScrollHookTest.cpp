@@ -462,6 +462,31 @@ TEST_F(ScrollHookTest, AWindowDestroyedWhilePressedLeavesNoPress) {
     EXPECT_EQ(secondSpy.received[WM_LBUTTONUP], 1);
 }
 
+// The hover of a window destroyed under the mouse does not stay behind:
+// the next window's bar starts its own.
+TEST_F(ScrollHookTest, HoverStartsAfreshOnTheNextWindowsBar) {
+    HWND list = ListBox(100);
+    TacScrollWnd* hook = Hook(list);
+    HWND second = ListBox(100, RECT{220, 10, 380, 160});
+    TacScrollWnd* secondHook = Hook(second);
+    SendMessageW(list, WM_NCMOUSEMOVE, HTVSCROLL, ScreenParam(Center(VertBar(hook))));
+    ASSERT_EQ(HoverWnd, list);
+    ASSERT_EQ(HoverBar, SB_VERT);
+    DestroyWindow(list);
+    EXPECT_EQ(HoverWnd, nullptr);
+    EXPECT_EQ(HoverBar, -1);
+    const RECT secondBar = VertBar(secondHook);
+    SendMessageW(second, WM_NCMOUSEMOVE, HTVSCROLL, ScreenParam(Center(secondBar)));
+    EXPECT_EQ(HoverWnd, second);
+    EXPECT_EQ(HoverBar, SB_VERT);
+    EXPECT_TRUE(EqualRect(&HoverBarRect, &secondBar)) << "the second window's bar is the one hovered";
+    EXPECT_EQ(HoverTimer, kHoverTimerId);
+    KillTimer(second, kHoverTimerId);
+    HoverWnd = nullptr;
+    HoverBar = HoverPart = LastHoverPart = -1;
+    HoverTimer = 0;
+}
+
 // Paging repeats until the thumb reaches the mouse, and stops there.
 TEST_F(ScrollHookTest, PageRepeatStopsUnderTheThumb) {
     HWND list = ListBox(40);
