@@ -372,10 +372,23 @@ bool TsSkinManager::ExtendedBorders() const {
 void TsSkinManager::ReloadAfterOptionChange(bool repaint) {
     SkinLoadInProgress = true;
     SkinIsPacked = FileExists(PackedFileName());
-    if (SkinIsPacked)
-        ReloadPackedSkin();
-    else
-        ReloadSkin();
+    try {
+        if (SkinIsPacked)
+            ReloadPackedSkin();
+        else
+            ReloadSkin();
+    } catch (const Exception& e) {
+        // The skin changed on disk since it was loaded and no longer reads:
+        // shown as a skin change shows it, and the half-read tables are not
+        // left applied: the skin comes off every window cleanly.
+        SkinLoadInProgress = false;
+        SkinIniFile.reset();
+        SkinConvertor.reset();
+        ShowErrorBox(e.Message());
+        SendRemoveSkin();
+        InitConstantIndexes();
+        return;
+    }
     SkinLoadInProgress = false;
     if (repaint && !HasState(csLoading)) RepaintForms(true);
 }
