@@ -407,15 +407,17 @@ void TsSkinManager::SetAllowGlowing(bool value) { FEffects->SetAllowGlowing(valu
 void TsSkinManager::SetHueOffset(int value) {
     if (value == FHueOffset) return;
     FHueOffset = value;
-    // Without a loaded skin there is nothing to recolour: the next load applies it.
-    if (FActive && SkinData->Active && !HasState(csLoading)) ReloadAfterOptionChange(!NonAutoUpdate);
+    // Also a skin read but not yet applied (between BeginUpdate and
+    // EndUpdate) is read again with the new value.
+    if (FActive && !FSkinName.empty() && !HasState(csLoading)) ReloadAfterOptionChange(!NonAutoUpdate);
 }
 
 void TsSkinManager::SetSaturation(int value) {
     if (value == FSaturation) return;
     FSaturation = value;
-    // Without a loaded skin there is nothing to recolour: the next load applies it.
-    if (FActive && SkinData->Active && !HasState(csLoading)) ReloadAfterOptionChange(!NonAutoUpdate);
+    // Also a skin read but not yet applied (between BeginUpdate and
+    // EndUpdate) is read again with the new value.
+    if (FActive && !FSkinName.empty() && !HasState(csLoading)) ReloadAfterOptionChange(!NonAutoUpdate);
 }
 
 TacSkinInfo TsSkinManager::SkinInfo() const {

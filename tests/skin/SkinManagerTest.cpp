@@ -355,6 +355,25 @@ TEST_F(SkinChangeTest, AnOptionChangeOverADamagedSkinTakesItOffCleanly) {
     manager->SetExtendedBorders(false);
 }
 
+// A hue or saturation set between BeginUpdate and EndUpdate, after a new
+// skin name, is that skin's when EndUpdate applies it; without a skin name
+// nothing is read.
+TEST_F(SkinChangeTest, HueAndSaturationSetWhileUpdatingColourTheNewSkin) {
+    manager->SetHueOffset(10);
+    EXPECT_TRUE(manager->Active());
+    EXPECT_TRUE(boxes.Texts().empty());
+    manager->SetHueOffset(0);
+    const SkinGenerator skin;
+    WriteFolder(skin, L"One");
+    manager->BeginUpdate();
+    manager->SetSkinName(L"One");
+    const TColor button = Section("BUTTON").Color;
+    manager->SetHueOffset(120);
+    manager->SetSaturation(20);
+    manager->EndUpdate(true, false);
+    EXPECT_TRUE(manager->SkinData->Active);
+    EXPECT_EQ(Section("BUTTON").Color, ChangeColorSaturation(ChangeColorHue(120, button), 20));
+}
 TEST_F(SkinChangeTest, KeptTitleButtonsKeepTheirColours) {
     SkinGenerator skin;
     skin.Set("GLOBALINFO", "BIKEEPHUE", 1);
