@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <iterator>
+
 #include "common/Handles.h"
 #include "imaging/WindowAnimation.h"
 #include "imaging/sMessages.h"
@@ -131,7 +133,9 @@ TCustomFrame* GetOwnerFrame(TComponent* component) {
 
 UINT AlignmentTextFlags(TControl* control, TAlignment alignment) {
     static constexpr UINT kAlignments[] = {DT_LEFT, DT_RIGHT, DT_CENTER};
-    const UINT flags = kAlignments[alignment] | DT_EXPANDTABS | DT_VCENTER;
+    // A value read by name from another library's control may be any number.
+    const auto index = static_cast<unsigned>(alignment);
+    const UINT flags = (index < std::size(kAlignments) ? kAlignments[index] : DT_LEFT) | DT_EXPANDTABS | DT_VCENTER;
     return control ? control->DrawTextBiDiModeFlags(flags) : flags;
 }
 

@@ -398,6 +398,9 @@ void BlendMaskedGlyph(const RECT& DstRect, const RECT& SrcRect, TBitmap* Bmp, TB
         CopyRect32(dst, src, DstRect.left, DstRect.top, SrcRect, KeyMode::Skip, EmptyCacheInfo);
         return;
     }
+    // A mask without a usable height (MaskType -1, which a skin may give
+    // with widths of its own) has no rows to blend.
+    if (MaskData.MaskType < 0) return;
     const int maskOffset = RectHeight(MaskData.R) / (MaskData.MaskType + 1);
     RECT d{DstRect.left, DstRect.top, DstRect.left + RectWidth(SrcRect), DstRect.top + RectHeight(SrcRect)};
     d.right = SmallerOf(d.right, DstRect.right);

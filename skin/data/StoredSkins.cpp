@@ -2,6 +2,8 @@
 // other libraries' controls.
 #include <windows.h>
 
+#include <cwchar>
+
 #include "imaging/acntUtils.h"
 #include "skin/data/sSkinManager.h"
 #include "toolkit/core/FileUtils.h"
@@ -22,6 +24,7 @@ void TsStoredSkin::Assign(const TPersistent* source) {
         TCollectionItem::Assign(source);
         return;
     }
+    if (other == this) return;  // clearing the data first would lose it
     PackedData->Clear();
     other->PackedData->SetPosition(0);
     PackedData->LoadFromStream(*other->PackedData);
@@ -98,6 +101,19 @@ const TPropTable ThirdPartyList::ClassProps = {nullptr, thirdPartyProps};
 
 // ---- The manager's parts ----------------------------------------------------------
 
+namespace {
+
+// Whether name can stand as a file name inside a folder: no separator that
+// would lead out of it, no drive and none of the characters file names
+// cannot hold.
+bool IsPlainFileName(const std::wstring& name) {
+    for (wchar_t c : name)
+        if (c < 32 || std::wcschr(L"\\/:*?\"<>|", c)) return false;
+    return true;
+}
+
+}  // namespace
+
 void TsSkinManager::ExtractInternalSkin(const std::wstring& nameOfSkin, const std::wstring& destDir) {
     bool found = false;
     for (int i = 0; i < FBuiltInSkins->Count(); ++i) {
@@ -120,6 +136,10 @@ void TsSkinManager::ExtractByIndex(int index, const std::wstring& destDir) {
     if (index < 0 || index >= FBuiltInSkins->Count()) return;
     TsStoredSkin* stored = FBuiltInSkins->Items(index);
     if (!stored->PackedData) return;
+    if (!IsPlainFileName(stored->Name())) {
+        ShowErrorBox(L"Skin name " + stored->Name() + L" is not a valid file name.");
+        return;
+    }
     stored->PackedData->SetPosition(0);
     TFileStream file(dir + stored->Name() + L" extracted.asz", fmCreate);
     file.CopyFrom(*stored->PackedData, 0);

@@ -14,7 +14,7 @@
 #include "imaging/ZDecompression.h"
 #include "toolkit/core/Object.h"
 
-const wchar_t* const kNotPackedSkinText = L"Loaded data is not a packed AlphaSkin file";
+const wchar_t* const kNotPackedSkinText = L"Loaded data is not a packed skin file";
 
 namespace {
 

@@ -372,10 +372,23 @@ bool TsSkinManager::ExtendedBorders() const {
 void TsSkinManager::ReloadAfterOptionChange(bool repaint) {
     SkinLoadInProgress = true;
     SkinIsPacked = FileExists(PackedFileName());
-    if (SkinIsPacked)
-        ReloadPackedSkin();
-    else
-        ReloadSkin();
+    try {
+        if (SkinIsPacked)
+            ReloadPackedSkin();
+        else
+            ReloadSkin();
+    } catch (const Exception& e) {
+        // The skin changed on disk since it was loaded and no longer reads:
+        // shown as a skin change shows it, and the half-read tables are not
+        // left applied: the skin comes off every window cleanly.
+        SkinLoadInProgress = false;
+        SkinIniFile.reset();
+        SkinConvertor.reset();
+        ShowErrorBox(e.Message());
+        SendRemoveSkin();
+        InitConstantIndexes();
+        return;
+    }
     SkinLoadInProgress = false;
     if (repaint && !HasState(csLoading)) RepaintForms(true);
 }
@@ -394,15 +407,17 @@ void TsSkinManager::SetAllowGlowing(bool value) { FEffects->SetAllowGlowing(valu
 void TsSkinManager::SetHueOffset(int value) {
     if (value == FHueOffset) return;
     FHueOffset = value;
-    // Without a loaded skin there is nothing to recolour: the next load applies it.
-    if (FActive && SkinData->Active && !HasState(csLoading)) ReloadAfterOptionChange(!NonAutoUpdate);
+    // Also a skin read but not yet applied (between BeginUpdate and
+    // EndUpdate) is read again with the new value.
+    if (FActive && !FSkinName.empty() && !HasState(csLoading)) ReloadAfterOptionChange(!NonAutoUpdate);
 }
 
 void TsSkinManager::SetSaturation(int value) {
     if (value == FSaturation) return;
     FSaturation = value;
-    // Without a loaded skin there is nothing to recolour: the next load applies it.
-    if (FActive && SkinData->Active && !HasState(csLoading)) ReloadAfterOptionChange(!NonAutoUpdate);
+    // Also a skin read but not yet applied (between BeginUpdate and
+    // EndUpdate) is read again with the new value.
+    if (FActive && !FSkinName.empty() && !HasState(csLoading)) ReloadAfterOptionChange(!NonAutoUpdate);
 }
 
 TacSkinInfo TsSkinManager::SkinInfo() const {

@@ -127,6 +127,17 @@ void BlendStraightAlpha(TBitmap* dst, int x, int y, const std::vector<uint32_t>&
     }
 }
 
+// Whether any pixel of a 32-bit bitmap carries alpha: one made from a device
+// bitmap or drawn by GDI has alpha 0 everywhere and is opaque.
+bool CarriesAlpha(TBitmap* bmp) {
+    Rows32 rows(bmp);
+    if (!rows.Valid()) return false;
+    for (int y = 0; y < rows.Height(); ++y)
+        for (int x = 0; x < rows.Width(); ++x)
+            if (rows.Row(y)[x] >> 24) return true;
+    return false;
+}
+
 // A 32-bit bitmap's pixels read top row first.
 std::vector<uint32_t> PixelsOf(TBitmap* bmp) {
     std::vector<uint32_t> pixels;
@@ -563,7 +574,8 @@ void TacBitBtnWnd::DrawGlyph() {
         dib = CopyBmp32(glyph);
         glyph = dib.get();
     }
-    if (numGlyphs == 1 && glyph->PixelFormat() == pf32bit) {
+    // Without alpha a 32-bit glyph is drawn as a glyph of any other format.
+    if (numGlyphs == 1 && glyph->PixelFormat() == pf32bit && CarriesAlpha(glyph)) {
         BlendStraightAlpha(cache, r.left, r.top, PixelsOf(glyph), glyph->Width(), glyph->Height());
         return;
     }

@@ -301,7 +301,11 @@ void TacComboBoxWnd::PrintWindow(TMessage& Message) {
     GetWindowGeometry(CtrlHandle, ParentWnd, WndRect, WndPos, WndSize, ParentRect);
     SkinData->FUpdating = true;
     if (!ParamsChanged) SetSkinParams();
-    if (Destroyed || !SkinData) return;
+    if (Destroyed || !SkinData) {
+        // The skin data outlives this hook: it is not left updating.
+        if (SkinData) SkinData->FUpdating = false;
+        return;
+    }
     SkinData->FUpdating = false;
     SkinData->BGChanged = true;
     if (ComboKind(CtrlHandle, CBS_SIMPLE))
@@ -516,9 +520,13 @@ void TacComboListWnd::acWndProc(TMessage& Message) {
             } else if (PressedPart == kPartNone) {
                 // Nothing pressed: the scroll hook hands the message on.
                 Message.Result = ScrollWnd_LButtonUp(this, CtrlHandle, Message.WParam, Message.LParam);
-            } else {
+            } else if (KeepsCaptureOnRelease()) {
+                // The scroll hook swallows a drop-down list's button-up.
                 ScrollWnd_LButtonUp(this, CtrlHandle, Message.WParam, Message.LParam);
                 CallPrevWndProc(Message);
+            } else {
+                // A simple list's button-up reaches the list once, through the scroll hook.
+                Message.Result = ScrollWnd_LButtonUp(this, CtrlHandle, Message.WParam, Message.LParam);
             }
             return;
         }

@@ -42,7 +42,7 @@ public:
     }
     void WndProc(TMessage& Message) {
         if (Hook)
-            Hook->acWndProc(Message);
+            TacMainWnd::HandleMessage(Hook, Message);
         else
             Old(Message);
     }
@@ -79,7 +79,24 @@ bool IsOwnManager(const TsCommonData* data, LPARAM lParam) {
 void TacHookDeleter::operator()(TacMainWnd* hook) const noexcept {
     if (!hook) return;
     GuardedCall(nullptr, [&] { hook->Destroy(); });
+    if (hook->busy_ > 0) {
+        hook->freeWhenIdle_ = true;
+        return;
+    }
     delete hook;
+}
+
+void TacMainWnd::HandleMessage(TacMainWnd* Hook, TMessage& Message) {
+    struct Busy {
+        TacMainWnd* hook;
+        explicit Busy(TacMainWnd* h) : hook(h) { ++hook->busy_; }
+        ~Busy() {
+            if (--hook->busy_ == 0 && hook->freeWhenIdle_) delete hook;
+        }
+        Busy(const Busy&) = delete;
+        Busy& operator=(const Busy&) = delete;
+    } busy(Hook);
+    Hook->acWndProc(Message);
 }
 
 TacMainWnd::~TacMainWnd() {
@@ -298,7 +315,8 @@ void TacMainWnd::acWndProc(TMessage& Message) {
                 return;
             case scmPrepareCache: PrepareHookCache(SkinData, CtrlHandle, false); break;
             case scmGetBgInfo:
-                SkinData->FillBackgroundInfo(*reinterpret_cast<TBackgroundInfo*>(Message.LParam), 0, CtrlHandle);
+                if (Message.LParam)
+                    SkinData->FillBackgroundInfo(*reinterpret_cast<TBackgroundInfo*>(Message.LParam), 0, CtrlHandle);
                 return;
             case scmSetPrintDC:
                 if (Message.LParam)
@@ -330,7 +348,7 @@ void HookWindow(TacMainWnd* Hook, HWND Wnd) {
             Wnd, kHookProp, Hook,
             [](HWND wnd, TMessage& msg) {
                 if (auto* hook = static_cast<TacMainWnd*>(GetPropW(wnd, kHookProp)))
-                    hook->acWndProc(msg);
+                    TacMainWnd::HandleMessage(hook, msg);
                 else
                     CallPrevious(wnd, msg);
             },

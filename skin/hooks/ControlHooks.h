@@ -134,6 +134,11 @@ public:
         Message.Result = CallPrevWndProc(CtrlHandle, Message.Msg, Message.WParam, Message.LParam);
     }
 
+    // Runs Hook's handling of one message. A hook its owner frees meanwhile
+    // leaves its window at once but is deleted only when its outermost
+    // message returns, so that nothing the handling still reads is gone.
+    static void HandleMessage(TacMainWnd* Hook, TMessage& Message);
+
     // Whether the hook is in the window's message stream now (its subclass
     // on a foreign window, its handler on a toolkit control).
     bool HookInstalled() const;
@@ -151,6 +156,7 @@ private:
     friend void HookWindow(TacMainWnd* Hook, HWND Wnd);
     friend void UnhookWindow(HWND Wnd, bool FrameChanged, TacMainWnd* Hook);
     friend class TacHandlerRelay;
+    friend struct TacHookDeleter;
     // Takes the hook out of the window's stream; true when it is out.
     bool Detach();
     // Forgets the subclass once the window dropped it.
@@ -159,6 +165,10 @@ private:
     TacHandlerRelay* relay_ = nullptr;
     bool subclassed_ = false;
     std::unique_ptr<TsCommonData> ownSkinData_;
+    // Messages of the hook being handled now, and whether it was freed
+    // meanwhile (deleted when the count falls to 0).
+    int busy_ = 0;
+    bool freeWhenIdle_ = false;
 };
 
 // Attaches Hook to Wnd: the property "ACSBSC" and the hook in front of the

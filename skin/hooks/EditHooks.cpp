@@ -171,8 +171,13 @@ void TacEditWnd::SetSkinParams() {
                 const TColor f = hot ? section.HotFontColor.Color : section.FontColor.Color;
                 if (f != owner->Font()->Color()) {
                     owner->Font()->SetColor(f);
-                    // Changing the font may have taken the hook off its window.
-                    if (Destroyed) return;
+                    // Changing the font may have taken the hook off its window:
+                    // the skin data is left as a successor hook can paint it.
+                    if (Destroyed) {
+                        bPreventStyleChange = false;
+                        SkinData->SetUpdating(false);
+                        return;
+                    }
                 }
             }
         }

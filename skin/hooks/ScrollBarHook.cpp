@@ -30,6 +30,7 @@ int TrackingBar = -1;
 int PressedPart = -1;
 int ShownPressedPart = -1;
 int TrackingScrollMsg = 0;
+HWND PressedWnd = nullptr;
 UINT_PTR RepeatTimer = 0;
 int LastThumbPos = 0;
 HWND HoverWnd = nullptr;
@@ -576,6 +577,8 @@ LRESULT ScrollWnd_NCLButtonDown(TacScrollWnd* Hook, HWND Wnd, WPARAM WParam, LPA
         PressedPart = -1;
         return CallPrev(Hook, Wnd, WM_NCLBUTTONDOWN, WParam, LParam);
     }
+    // A press another window still counts as its own ends before this one.
+    if (PressedWnd && PressedWnd != Wnd) EndScrollPress(PressedWnd, true);
     const POINT p{GET_X_LPARAM(LParam), GET_Y_LPARAM(LParam)};
     lastMousePoint = p;
     ScreenToClient(Wnd, &lastMousePoint);
@@ -584,8 +587,11 @@ LRESULT ScrollWnd_NCLButtonDown(TacScrollWnd* Hook, HWND Wnd, WPARAM WParam, LPA
     PressedPart = HitTestScrollBar(bar, Wnd, r, p.y, p.x);
     LRESULT result = 0;
     if ((PressedPart == kPartFirstArrow && (bar->fScrollFlags & 1)) ||
-        (PressedPart == kPartSecondArrow && (bar->fScrollFlags & 2)))
+        (PressedPart == kPartSecondArrow && (bar->fScrollFlags & 2))) {
+        // A disabled arrow takes no press.
+        PressedPart = -1;
         return 0;
+    }
     RECT wr{};
     GetWindowRect(Wnd, &wr);
     auto toWindow = [&](RECT x) {
@@ -626,7 +632,10 @@ LRESULT ScrollWnd_NCLButtonDown(TacScrollWnd* Hook, HWND Wnd, WPARAM WParam, LPA
             break;
         default: result = CallPrev(Hook, Wnd, WM_NCLBUTTONDOWN, WParam, LParam); break;
     }
-    if (PressedPart != kPartNone) SetCapture(Wnd);
+    if (PressedPart != kPartNone) {
+        PressedWnd = Wnd;
+        SetCapture(Wnd);
+    }
     return result;
 }
 
@@ -674,7 +683,8 @@ LRESULT ScrollWnd_MouseMove(TacScrollWnd* Hook, HWND Wnd, WPARAM WParam, LPARAM 
         if (TacScrollBar* bar = BarOfType(Hook, TrackingBar)) TrackThumb(Hook, bar, Wnd, p);
         return 0;
     }
-    if (PressedPart == kPartNone) return CallPrev(Hook, Wnd, WM_MOUSEMOVE, WParam, LParam);
+    // Only the window holding the press takes moves as the press's.
+    if (PressedPart == kPartNone || Wnd != PressedWnd) return CallPrev(Hook, Wnd, WM_MOUSEMOVE, WParam, LParam);
     TacScrollBar* bar = BarOfType(Hook, TrackingBar);
     if (!bar) return 0;
     RECT r = BarScreenRect(Hook, bar, Wnd);
@@ -693,8 +703,15 @@ LRESULT ScrollWnd_MouseMove(TacScrollWnd* Hook, HWND Wnd, WPARAM WParam, LPARAM 
 }
 
 LRESULT ScrollWnd_LButtonUp(TacScrollWnd* Hook, HWND Wnd, WPARAM WParam, LPARAM LParam) {
-    if (PressedPart == kPartNone) return CallPrev(Hook, Wnd, WM_LBUTTONUP, WParam, LParam);
+    if (PressedPart == kPartNone || Wnd != PressedWnd) {
+        // A press whose window lost the capture unseen ends here; one that
+        // still has it gets its own release.
+        if (PressedWnd && GetCapture() != PressedWnd) EndScrollPress(PressedWnd, true);
+        return CallPrev(Hook, Wnd, WM_LBUTTONUP, WParam, LParam);
+    }
     const bool comboList = Hook->KeepsCaptureOnRelease();
+    // Cleared first: the capture's release below is this press's own end.
+    PressedWnd = nullptr;
     if (!comboList) ReleaseCapture();
     if (PressedPart >= kPartFirstArrow && PressedPart <= kPartTrackAfter && RepeatTimer) {
         KillTimer(Wnd, RepeatTimer);
@@ -760,9 +777,14 @@ LRESULT ScrollWnd_Timer(TacScrollWnd* Hook, HWND Wnd, WPARAM WParam, LPARAM LPar
         }
         case kFirstRepeatTimerId:
             KillTimer(Wnd, kFirstRepeatTimerId);
+            if (Wnd != PressedWnd) return 0;  // left over from a press that ended
             RepeatTimer = SetTimer(Wnd, kRepeatTimerId, 55, nullptr) ? kRepeatTimerId : 0;
             return 0;
         default:
+            if (Wnd != PressedWnd) {
+                KillTimer(Wnd, kRepeatTimerId);
+                return 0;
+            }
             ScrollWnd_MouseMove(Hook, Wnd, 0, MAKELPARAM(lastMousePoint.x, lastMousePoint.y));
             if (ShownPressedPart != -1) {
                 Hook->DontRepaint = true;
@@ -772,6 +794,29 @@ LRESULT ScrollWnd_Timer(TacScrollWnd* Hook, HWND Wnd, WPARAM WParam, LPARAM LPar
             return 0;
     }
     return result;
+}
+
+void EndScrollPress(HWND Wnd, bool Notify) {
+    if (!Wnd || Wnd != PressedWnd) return;
+    TacScrollWnd* hook = GetScrollHook(Wnd);
+    const int msg = TrackingScrollMsg;
+    const bool thumb = hook && hook->fThumbTracking;
+    PressedWnd = nullptr;
+    KillTimer(Wnd, kFirstRepeatTimerId);
+    KillTimer(Wnd, kRepeatTimerId);
+    PressedPart = ShownPressedPart = TrackingBar = -1;
+    RepeatTimer = 0;
+    TrackingScrollMsg = 0;
+    if (!hook) return;
+    if (Notify && msg) {
+        if (thumb) SendScrollMessage(Wnd, msg, SB_THUMBPOSITION, LastThumbPos);
+        hook->fThumbTracking = false;
+        hook->DontRepaint = true;
+        SendScrollMessage(Wnd, msg, SB_ENDSCROLL, thumb ? LastThumbPos : 0);
+        hook->DontRepaint = false;
+    }
+    hook->fThumbTracking = false;
+    if (Notify && !hook->Destroyed && IsWindowVisible(Wnd)) PaintScrollBars(hook, Wnd, nullptr);
 }
 
 LRESULT ScrollWnd_StyleChanged(TacScrollWnd* Hook, HWND Wnd, WPARAM WParam, LPARAM LParam) {
@@ -884,6 +929,13 @@ void TacScrollWnd::acWndProc(TMessage& Message) {
     switch (msg) {
         case WM_DESTROY:
         case WM_NCDESTROY:
+            EndScrollPress(wnd, false);
+            if (HoverWnd == wnd) {
+                // Its hover timer goes with the window: the next window's bar starts afresh.
+                HoverWnd = nullptr;
+                HoverBar = HoverPart = LastHoverPart = -1;
+                HoverTimer = 0;
+            }
             if (SkinData && SkinData->GlowID >= 0) HideGlowEffect(SkinData->GlowID);
             if (OldProc || OldWndProc) {
                 CallPrevWndProc(Message);
@@ -901,6 +953,12 @@ void TacScrollWnd::acWndProc(TMessage& Message) {
             }
             break;
         case WM_UPDATEUISTATE: return;
+        case WM_CAPTURECHANGED:
+            // The capture gone elsewhere (a message box, another window's
+            // press) ends the press without a button-up.
+            if (reinterpret_cast<HWND>(Message.LParam) != wnd) EndScrollPress(wnd, true);
+            break;
+        case WM_CANCELMODE: EndScrollPress(wnd, true); break;
         case CM_RECREATEWND:
             if (!IsWindowVisible(wnd) && dynamic_cast<TCustomComboBox*>(owner)) return;
             break;

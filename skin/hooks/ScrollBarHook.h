@@ -69,6 +69,8 @@ extern int TrackingBar;
 extern int PressedPart;
 extern int ShownPressedPart;
 extern int TrackingScrollMsg;
+// The window whose bar holds the press; null without one.
+extern HWND PressedWnd;
 extern UINT_PTR RepeatTimer;
 extern int LastThumbPos;
 extern HWND HoverWnd;
@@ -131,6 +133,12 @@ int HitTestScrollBar(const TacScrollBar* Bar, HWND Wnd, const RECT& R, int Y, in
 bool ScrollBarEnabled(const TacScrollBar* Bar);
 
 void SendScrollMessage(HWND Wnd, int ScrollMsg, int Code, int Pos);
+
+// Ends the press Wnd's bar holds without a button-up (its capture went to
+// another window, its mode was cancelled, it is being destroyed): the
+// repeat stops and the bar is drawn unpressed. With Notify the window hears
+// what a release sends (SB_THUMBPOSITION after a thumb drag, SB_ENDSCROLL).
+void EndScrollPress(HWND Wnd, bool Notify);
 
 // Message handlers (hook, window, WParam, LParam -> result).
 LRESULT ScrollWnd_NCCalcSize(TacScrollWnd* Hook, HWND Wnd, WPARAM WParam, LPARAM LParam);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <string>
 // After <windows.h>, which it needs.
@@ -396,7 +397,8 @@ void TsSkinableMenus::sAdvancedDrawItem(TObject* Sender, TCanvas* ACanvas, RECT 
     std::wstring caption = item->Caption();
     UINT flags = DT_EXPANDTABS | DT_SINGLELINE | DT_VCENTER | DT_NOCLIP;
     static const UINT alignment[] = {DT_LEFT, DT_RIGHT, DT_CENTER};
-    flags |= alignment[FAlignment];
+    const auto alignmentIndex = static_cast<unsigned>(FAlignment);
+    flags |= alignmentIndex < std::size(alignment) ? alignment[alignmentIndex] : DT_LEFT;
     if (rightAligned) {
         flags |= DT_RIGHT;
         tr.right -= x0;

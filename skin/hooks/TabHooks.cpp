@@ -487,7 +487,8 @@ void TacTabControlWnd::acWndProc(TMessage& Message) {
             case scmGetUpdating: Message.Result = SkinData->FUpdating ? 1 : 0; return;
             case scmGetCaptionHeight: Message.Result = reinterpret_cast<LRESULT>(SkinManager); return;
             case scmGetBgInfo:
-                SkinData->FillBackgroundInfo(*reinterpret_cast<TBackgroundInfo*>(Message.LParam), 0, CtrlHandle);
+                if (Message.LParam)
+                    SkinData->FillBackgroundInfo(*reinterpret_cast<TBackgroundInfo*>(Message.LParam), 0, CtrlHandle);
                 return;
             default: break;
         }
@@ -722,6 +723,7 @@ void TacPageWnd::acWndProc(TMessage& Message) {
             case scmGetUpdating: Message.Result = SkinData->FUpdating ? 1 : 0; return;
             case scmGetBgInfo: {
                 auto* info = reinterpret_cast<TBackgroundInfo*>(Message.LParam);
+                if (!info) return;
                 GetWindowGeometry(CtrlHandle, ParentWnd, WndRect, WndPos, WndSize, ParentRect);
                 GetBgInfoFromWindow(*info, ParentWnd, info->DrawRequested);
                 info->OffsetX += WndPos.x;

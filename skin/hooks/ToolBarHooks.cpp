@@ -466,8 +466,9 @@ void TacToolBarVCLWnd::acWndProc(TMessage& Message) {
                 if (index >= 0 && !ToolBar->Controls(index)->Enabled()) break;
                 const int previous = HotButtonIndex;
                 HotButtonIndex = index;
+                // The previous hot button may have left the bar meanwhile.
                 const auto down = [this](int i) {
-                    return i >= 0 && ReadOrdProp(ToolBar->Controls(i), L"Down", 0) != 0;
+                    return i >= 0 && i < ToolBar->ControlCount() && ReadOrdProp(ToolBar->Controls(i), L"Down", 0) != 0;
                 };
                 if (previous >= 0 && !down(previous)) RepaintButton(previous);
                 if (index >= 0 && !down(index)) RepaintButton(index);

@@ -301,6 +301,15 @@ TEST(ControlQueries, AlignmentFlagsFollowTheReadingOrder) {
               AlignmentTextFlags(&control, taCenter));
 }
 
+// An alignment outside the three kinds (read by name from another
+// library's control) reads as left.
+TEST(ControlQueries, AnAlignmentOutsideTheKindsReadsAsLeft) {
+    for (int value : {3, 1 << 28})
+        EXPECT_EQ(static_cast<UINT>(DT_LEFT | DT_EXPANDTABS | DT_VCENTER),
+                  AlignmentTextFlags(nullptr, static_cast<TAlignment>(value)))
+            << value;
+}
+
 TEST(WindowQueries, TopParentAndClientInWindow) {
     SpyWindow top;
     SetWindowLongPtrW(top.get(), GWL_STYLE, WS_POPUP | WS_BORDER);

@@ -866,6 +866,36 @@ TEST_F(ButtonHookTest, ASingle32BitGlyphIsDrawnWithItsAlpha) {
     hook.reset();
 }
 
+// A single glyph whose pixels carry no alpha (a device bitmap, or 32 bits
+// as GDI draws them) shows as a glyph of any other format: opaque, its
+// lower-left colour transparent.
+TEST_F(ButtonHookTest, ASingleGlyphWithoutAlphaIsDrawnOpaque) {
+    constexpr TColor kGlyph = 0x41B28C;
+    for (TPixelFormat format : {pfDevice, pf32bit}) {
+        SCOPED_TRACE(static_cast<int>(format));
+        ToolkitButton<TBitBtn> tb(L"", 60, 30);
+        TBitmap* glyph = tb.button->Glyph();
+        glyph->SetPixelFormat(format);
+        glyph->SetSize(12, 10);
+        TCanvas* c = glyph->Canvas();
+        c->Brush()->SetColor(kGlyph);
+        c->FillRect(RECT{0, 0, 12, 9});
+        c->Brush()->SetColor(kTransparent);
+        c->FillRect(RECT{0, 9, 12, 10});
+        GdiFlush();
+        if (format == pf32bit)
+            for (int y = 0; y < 10; ++y)
+                for (int x = 0; x < 12; ++x) static_cast<uint32_t*>(glyph->ScanLine(y))[x] &= 0x00FFFFFFu;
+        auto hook = HookAs<TacBitBtnWnd>(tb.Handle(), L"BUTTON", tb.data.get());
+        const auto bmp = Print(tb.Handle());
+        const RECT r = hook->GlyphRect();
+        EXPECT_EQ(At(bmp.get(), r.left + 6, r.top + 4), kGlyph);
+        EXPECT_EQ(CountColor(bmp.get(), kGlyph), 12 * 9);
+        EXPECT_EQ(CountColor(bmp.get(), kTransparent), 0);
+        hook.reset();
+    }
+}
+
 // Pressed, a bit button shows its strip's down image and moves it and the
 // caption one pixel right and down; disabled, the first image blended into
 // the background.

@@ -17,6 +17,7 @@
 #include "skin/data/sCommonData.h"
 #include "skin/data/sSkinManager.h"
 #include "skin/hooks/ComboBoxHooks.h"
+#include "skin/hooks/ScrollBarHook.h"
 #include "tests/skin/HookFixture.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/GdiScopes.h"
@@ -369,6 +370,37 @@ TEST_F(ComboHookTest, TheListHookFollowsTrackingAndPassesClicksOnce) {
     EXPECT_EQ(buttonUps, 1);
     SendMessageW(list, WM_NCLBUTTONDOWN, HTBORDER, MAKELPARAM(-5000, -5000));
     EXPECT_EQ(ncPresses, 0);
+    hook.reset();
+    SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(listPrevious));
+}
+
+// A press on the bar of a simple box's list released over the list's
+// client area: the list gets that button-up once, and the press is over.
+TEST_F(ComboHookTest, ASimpleListGetsTheReleaseOfABarPressOnce) {
+    HWND combo = Combo(CBS_SIMPLE);
+    for (int i = 0; i < 30; ++i)
+        SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::to_wstring(i).c_str()));
+    HWND list = ListOf(combo);
+    listPrevious =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ListSpyProc)));
+    auto hook = ComboHook(combo);
+    {
+        WindowDc dc(list);
+        AskListColours(combo, list, dc.get());
+    }
+    ASSERT_TRUE(hook->ListSW);
+    TacComboListWnd* listHook = hook->ListSW.get();
+    ASSERT_TRUE(listHook->sBarVert->fScrollVisible);
+    RECT bar{};
+    VertScrollBarRect(listHook, list, bar);
+    const POINT arrow{(bar.left + bar.right) / 2, bar.top + 2};
+    SendMessageW(list, WM_NCLBUTTONDOWN, HTVSCROLL, MAKELPARAM(arrow.x, arrow.y));
+    ASSERT_EQ(PressedPart, kPartFirstArrow);
+    buttonUps = 0;
+    SendMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+    EXPECT_EQ(buttonUps, 1);
+    EXPECT_EQ(PressedPart, -1);
+    if (GetCapture() == list) ReleaseCapture();
     hook.reset();
     SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(listPrevious));
 }

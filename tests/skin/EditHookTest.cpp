@@ -22,6 +22,7 @@
 #include "tests/skin/HookFixture.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/GdiScopes.h"
+#include "toolkit/windows/ControlMessages.h"
 #include "toolkit/windows/Forms.h"
 #include "toolkit/windows/WinControl.h"
 
@@ -250,6 +251,43 @@ TEST_F(EditHookTest, UpdateEditHookKeepsOneLiveHook) {
     t.data->SetSkinSection(L"NOSUCHSECTION");
     UpdateEditHook(t.data.get(), hook);
     EXPECT_FALSE(hook);
+}
+
+// Behind an edit hook on a toolkit edit: takes the hook off the window when
+// the font changes, as a control that makes its window again would.
+TacEditWnd* unhookOnFontChange = nullptr;
+TWndMethod beforeFontHandler;
+void UnhookOnFontChange(TMessage& m) {
+    if (m.Msg == CM_FONTCHANGED && unhookOnFontChange)
+        UnhookScrollWindow(unhookOnFontChange->CtrlHandle, false, unhookOnFontChange);
+    beforeFontHandler(m);
+}
+
+// The font colour the hook gives the control takes the hook off its window:
+// the skin data is not left updating, so the next hook on the control paints.
+TEST_F(EditHookTest, AHookTakenOffByTheFontChangeLeavesNoUpdateBehind) {
+    ToolkitEdit t;
+    t.data->SetSkinSection(L"EDIT");
+    beforeFontHandler = t.edit->WindowProc;
+    t.edit->WindowProc = TWndMethod::Fn<&UnhookOnFontChange>();
+    THookOwner<TacEditWnd> hook;
+    UpdateEditHook(t.data.get(), hook);
+    ASSERT_TRUE(hook);
+    const TsGeneralData& section = manager->gd[static_cast<size_t>(t.data->SkinIndex)];
+    t.edit->Font()->SetColor(section.FontColor.Color ^ 0x00FFFFFF);
+    hook->ParamsChanged = false;
+    unhookOnFontChange = hook.get();
+    hook->SetSkinParams();
+    unhookOnFontChange = nullptr;
+    ASSERT_TRUE(hook->Destroyed);
+    EXPECT_FALSE(t.data->FUpdating);
+    EXPECT_FALSE(hook->bPreventStyleChange);
+    UpdateEditHook(t.data.get(), hook);
+    ASSERT_TRUE(hook);
+    EXPECT_FALSE(hook->Destroyed);
+    EXPECT_FALSE(t.data->Updating());
+    hook.reset();
+    t.edit->WindowProc = beforeFontHandler;
 }
 
 // The edit hook's own commands, on a spy window behind it.

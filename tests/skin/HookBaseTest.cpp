@@ -123,6 +123,61 @@ TEST_F(HookTest, AProvidersFormGetsItsHandlerSwapped) {
     EXPECT_EQ(GetPropW(wnd, L"ACSBSC"), nullptr);
 }
 
+// A hook kind whose owner lets it go while the hook handles one of its own
+// messages, as a tab control remakes its up-down's hook while the up-down's
+// message runs.
+class TSelfFreeingHook : public TacMainWnd {
+public:
+    static constexpr UINT kFreeMessage = WM_APP + 41;
+    std::function<void()> during;    // run while kFreeMessage is handled
+    bool* deleted = nullptr;         // set by the destructor
+    bool* aliveAfterFree = nullptr;  // whether the hook outlived during()
+    ~TSelfFreeingHook() override {
+        if (deleted) *deleted = true;
+    }
+    void acWndProc(TMessage& Message) override {
+        if (Message.Msg == kFreeMessage && during) {
+            const std::function<void()> run = during;
+            bool* const gone = deleted;
+            bool* const alive = aliveAfterFree;
+            run();
+            *alive = !*gone;
+        }
+        TacMainWnd::acWndProc(Message);
+    }
+};
+
+// Such a hook leaves its window at once but lives until its message
+// returns, on a foreign window and on a toolkit control alike.
+TEST_F(HookTest, AHookFreedInsideItsOwnMessageGoesWhenTheMessageReturns) {
+    for (bool toolkit : {false, true}) {
+        SCOPED_TRACE(toolkit);
+        ToolkitEdit t;
+        HWND wnd = toolkit ? t.edit->Handle() : Child(kSpyClass);
+        bool deleted = false, alive = false, leftAtOnce = false;
+        THookOwner<TSelfFreeingHook> hook =
+            MakeHook<TSelfFreeingHook>(wnd, toolkit ? t.data.get() : nullptr, manager, L"EDIT", false);
+        hook->deleted = &deleted;
+        hook->aliveAfterFree = &alive;
+        hook->during = [&] {
+            hook.reset();
+            leftAtOnce = FindHook(wnd) == nullptr;
+        };
+        SendMessageW(wnd, TSelfFreeingHook::kFreeMessage, 0, 0);
+        EXPECT_TRUE(leftAtOnce);
+        EXPECT_TRUE(alive) << "not deleted while its message ran";
+        EXPECT_TRUE(deleted) << "deleted once it returned";
+        EXPECT_EQ(SendMessageW(wnd, TSelfFreeingHook::kFreeMessage, 0, 0), 0) << "the window goes on alone";
+    }
+}
+
+// A background request without a record to fill is answered with nothing.
+TEST_F(HookTest, ABackgroundRequestWithoutARecordIsLeftUnanswered) {
+    HWND wnd = Child(kSpyClass);
+    auto hook = Hook(wnd);
+    EXPECT_EQ(SendSkinCommand(wnd, scmGetBgInfo, 0), 0);
+}
+
 // A hook freed while the adapter removes its items still takes itself out
 // of the window (the window lives on); only the control's colours stay.
 TEST_F(HookTest, AFreedHookAlwaysLeavesTheWindow) {

@@ -55,7 +55,7 @@ TEST_P(PackVariants, ReadWithoutReadingPastTheData) {
             FAIL() << "no error";
         } catch (const Exception& e) {
             if (outcome == Outcome::NotPacked) {
-                EXPECT_EQ(e.Message(), L"Loaded data is not a packed AlphaSkin file");
+                EXPECT_EQ(e.Message(), L"Loaded data is not a packed skin file");
             }
             EXPECT_FALSE(e.Message().empty());
         }

@@ -392,6 +392,101 @@ TEST_F(ScrollHookTest, ArrowRepeatsWhileHeldOnIt) {
     EXPECT_EQ(spy.Count(SB_LINEDOWN), 4) << "nothing after the release";
 }
 
+// ---------------------------------------------------------- a press cut short
+
+// A press ends when its window loses the capture to another window or has
+// its mode cancelled (a message box coming up does both): the repeat stops,
+// the control hears SB_ENDSCROLL as at a release, and its next button-up is
+// its own.
+TEST_F(ScrollHookTest, AnArrowPressEndsWithTheCapture) {
+    enum class Cut { CaptureTaken, ModeCancelled };
+    for (Cut cut : {Cut::CaptureTaken, Cut::ModeCancelled}) {
+        SCOPED_TRACE(static_cast<int>(cut));
+        HWND list = ListBox(100);
+        Spy& spy = Watch(list);
+        TacScrollWnd* hook = Hook(list);
+        HWND other = Child(kParentClass, 0, RECT{300, 10, 350, 60});
+        const RECT bar = VertBar(hook);
+        const int arrow = ScrollBarMetric(hook->sBarVert.get(), false, true);
+        const POINT down{(bar.left + bar.right) / 2, bar.bottom - arrow / 2};
+        PressBar(list, HTVSCROLL, down);
+        Tick(list, kFirstRepeatTimerId);
+        ASSERT_EQ(GetCapture(), list);
+        ASSERT_EQ(PressedWnd, list);
+        if (cut == Cut::CaptureTaken)
+            SetCapture(other);
+        else
+            SendMessageW(list, WM_CANCELMODE, 0, 0);
+        EXPECT_EQ(PressedPart, -1);
+        EXPECT_EQ(ShownPressedPart, -1);
+        EXPECT_EQ(PressedWnd, nullptr);
+        EXPECT_EQ(RepeatTimer, 0u);
+        EXPECT_EQ(spy.Count(SB_ENDSCROLL), 1);
+        const int lines = spy.Count(SB_LINEDOWN);
+        for (int i = 0; i < 5; ++i) Tick(list, kRepeatTimerId);
+        EXPECT_EQ(spy.Count(SB_LINEDOWN), lines) << "no line once the press ended";
+        spy.received.clear();
+        Release(list, down);
+        EXPECT_EQ(spy.received[WM_LBUTTONUP], 1) << "the control's own button-up";
+        EXPECT_EQ(spy.Count(SB_ENDSCROLL), 1);
+        if (GetCapture()) ReleaseCapture();
+    }
+}
+
+// A window destroyed while one of its bars is pressed leaves no press
+// behind: another hooked window's mouse moves and button-ups reach its
+// control.
+TEST_F(ScrollHookTest, AWindowDestroyedWhilePressedLeavesNoPress) {
+    HWND list = ListBox(100);
+    TacScrollWnd* hook = Hook(list);
+    HWND second = ListBox(10, RECT{220, 10, 380, 160});
+    Spy& secondSpy = Watch(second);
+    Hook(second);
+    const RECT bar = VertBar(hook);
+    const int arrow = ScrollBarMetric(hook->sBarVert.get(), false, true);
+    PressBar(list, HTVSCROLL, POINT{(bar.left + bar.right) / 2, bar.bottom - arrow / 2});
+    Tick(list, kFirstRepeatTimerId);
+    ASSERT_EQ(PressedWnd, list);
+    DestroyWindow(list);
+    EXPECT_EQ(PressedWnd, nullptr);
+    EXPECT_EQ(PressedPart, -1);
+    EXPECT_EQ(TrackingBar, -1);
+    EXPECT_EQ(RepeatTimer, 0u);
+    RECT client{};
+    GetClientRect(second, &client);
+    MapWindowPoints(second, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    secondSpy.received.clear();
+    MoveTo(second, Center(client));
+    Release(second, Center(client));
+    EXPECT_EQ(secondSpy.received[WM_MOUSEMOVE], 1);
+    EXPECT_EQ(secondSpy.received[WM_LBUTTONUP], 1);
+}
+
+// The hover of a window destroyed under the mouse does not stay behind:
+// the next window's bar starts its own.
+TEST_F(ScrollHookTest, HoverStartsAfreshOnTheNextWindowsBar) {
+    HWND list = ListBox(100);
+    TacScrollWnd* hook = Hook(list);
+    HWND second = ListBox(100, RECT{220, 10, 380, 160});
+    TacScrollWnd* secondHook = Hook(second);
+    SendMessageW(list, WM_NCMOUSEMOVE, HTVSCROLL, ScreenParam(Center(VertBar(hook))));
+    ASSERT_EQ(HoverWnd, list);
+    ASSERT_EQ(HoverBar, SB_VERT);
+    DestroyWindow(list);
+    EXPECT_EQ(HoverWnd, nullptr);
+    EXPECT_EQ(HoverBar, -1);
+    const RECT secondBar = VertBar(secondHook);
+    SendMessageW(second, WM_NCMOUSEMOVE, HTVSCROLL, ScreenParam(Center(secondBar)));
+    EXPECT_EQ(HoverWnd, second);
+    EXPECT_EQ(HoverBar, SB_VERT);
+    EXPECT_TRUE(EqualRect(&HoverBarRect, &secondBar)) << "the second window's bar is the one hovered";
+    EXPECT_EQ(HoverTimer, kHoverTimerId);
+    KillTimer(second, kHoverTimerId);
+    HoverWnd = nullptr;
+    HoverBar = HoverPart = LastHoverPart = -1;
+    HoverTimer = 0;
+}
+
 // Paging repeats until the thumb reaches the mouse, and stops there.
 TEST_F(ScrollHookTest, PageRepeatStopsUnderTheThumb) {
     HWND list = ListBox(40);
@@ -598,6 +693,41 @@ TEST_F(ThumbDragTest, LargePositionsWholeInLParam) {
     ASSERT_EQ(cut.size(), 1u);
     EXPECT_EQ(cut[0].lParam, 0);
     EXPECT_EQ(cut[0].high, 0xFFFF);
+}
+
+// A thumb dragged when the capture goes stays where it was dragged: the
+// control hears SB_THUMBPOSITION and SB_ENDSCROLL there, the bars paint
+// again and the other hooked windows' mouse moves reach their controls.
+TEST_F(ThumbDragTest, ALostCaptureLetsTheThumbGoWhereItWasDragged) {
+    HWND list = ListBox(100);
+    Spy& spy = Watch(list);
+    spy.swallowScrolls = true;
+    TacScrollWnd* hook = Hook(list);
+    HWND second = ListBox(10, RECT{220, 10, 380, 160});
+    Spy& secondSpy = Watch(second);
+    Hook(second);
+    SetInfo(list, 0, 99, 25, 0);
+    const Drag d = PressThumb(hook);
+    MoveTo(list, POINT{d.start.x, d.start.y + 1000});
+    ASSERT_EQ(spy.Of(SB_THUMBTRACK).back().high, 75);
+    HWND other = Child(kParentClass, 0, RECT{300, 200, 350, 250});
+    SetCapture(other);
+    EXPECT_FALSE(hook->fThumbTracking);
+    EXPECT_EQ(PressedPart, -1);
+    ASSERT_EQ(spy.Count(SB_THUMBPOSITION), 1);
+    EXPECT_EQ(spy.Of(SB_THUMBPOSITION)[0].high, 75);
+    EXPECT_EQ(spy.scrolls.back().code, SB_ENDSCROLL);
+
+    const int width = ScrollBarMetric(hook->sBarVert.get(), true, false);
+    TBitmap bmp(width, 120, pf32bit);
+    EXPECT_EQ(PaintScrollBar(hook->sBarVert.get(), list, bmp.Canvas()->Handle(), -1, -1, RECT{0, 0, width, 120}), 1)
+        << "the bar paints again";
+    secondSpy.received.clear();
+    RECT client{};
+    GetClientRect(second, &client);
+    MapWindowPoints(second, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    MoveTo(second, Center(client));
+    EXPECT_EQ(secondSpy.received[WM_MOUSEMOVE], 1);
 }
 
 // ---------------------------------------------------------------- painting

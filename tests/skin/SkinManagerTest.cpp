@@ -315,6 +315,65 @@ TEST_F(SkinChangeTest, SaturationAndHueChangeTheLoadedColours) {
     EXPECT_NE(Pixel(manager->ma[static_cast<size_t>(boxIndex)].Bmp, 6, 6), boxPixel);
 }
 
+// A skin damaged on disk since it was loaded: the hue, saturation or border
+// change that reads it again shows the error as a skin change does, lets
+// nothing out of the writer, leaves no load in progress and takes the
+// skin off every window cleanly.
+TEST_F(SkinChangeTest, AnOptionChangeOverADamagedSkinTakesItOffCleanly) {
+    struct Row {
+        const char* name;
+        void (*set)(TsSkinManager&);
+    };
+    const Row rows[] = {
+        {"HueOffset", [](TsSkinManager& m) { m.SetHueOffset(m.HueOffset() + 40); }},
+        {"Saturation", [](TsSkinManager& m) { m.SetSaturation(m.Saturation() + 30); }},
+        {"ExtendedBorders", [](TsSkinManager& m) { m.SetExtendedBorders(true); }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        auto spy = mgrtest::MakeSpyForm();
+        manager->SetExtendedBorders(false);
+        Load(SkinGenerator(), false, L"Good");
+        ASSERT_TRUE(manager->SkinData->Active);
+        boxes.Clear();
+        SkinGenerator damaged;
+        damaged.Set("GLOBALINFO", "SHADOW1BLUR", "blur");
+        WriteFolder(damaged, L"Good");
+        spy->commands.clear();
+        EXPECT_NO_THROW(r.set(*manager));
+        ASSERT_EQ(boxes.Texts().size(), 1u);
+        EXPECT_NE(boxes.Texts()[0].find(L"blur"), std::wstring::npos) << boxes.Texts()[0];
+        EXPECT_FALSE(SkinLoadInProgress);
+        EXPECT_FALSE(manager->SkinData->Active);
+        EXPECT_TRUE(manager->ma.empty());
+        EXPECT_TRUE(manager->gd.empty());
+        EXPECT_EQ(manager->ConstData.IndexGLobalInfo, -1);
+        EXPECT_EQ(spy->Count(scmRemoveSkin), 1);
+        EXPECT_EQ(manager->SkinName(), L"Good");
+        EXPECT_TRUE(manager->Active());
+    }
+    manager->SetExtendedBorders(false);
+}
+
+// A hue or saturation set between BeginUpdate and EndUpdate, after a new
+// skin name, is that skin's when EndUpdate applies it; without a skin name
+// nothing is read.
+TEST_F(SkinChangeTest, HueAndSaturationSetWhileUpdatingColourTheNewSkin) {
+    manager->SetHueOffset(10);
+    EXPECT_TRUE(manager->Active());
+    EXPECT_TRUE(boxes.Texts().empty());
+    manager->SetHueOffset(0);
+    const SkinGenerator skin;
+    WriteFolder(skin, L"One");
+    manager->BeginUpdate();
+    manager->SetSkinName(L"One");
+    const TColor button = Section("BUTTON").Color;
+    manager->SetHueOffset(120);
+    manager->SetSaturation(20);
+    manager->EndUpdate(true, false);
+    EXPECT_TRUE(manager->SkinData->Active);
+    EXPECT_EQ(Section("BUTTON").Color, ChangeColorSaturation(ChangeColorHue(120, button), 20));
+}
 TEST_F(SkinChangeTest, KeptTitleButtonsKeepTheirColours) {
     SkinGenerator skin;
     skin.Set("GLOBALINFO", "BIKEEPHUE", 1);

@@ -196,6 +196,22 @@ TEST_F(SkinMenuTest, ADisabledItemIsBlendedIntoTheBackgroundAtFortyPercent) {
     EXPECT_EQ(off.At(x, y), expected);
 }
 
+// The menus' alignment outside the three kinds draws the caption as left.
+TEST_F(SkinMenuTest, AnAlignmentOutsideTheKindsDrawsAsLeft) {
+    LoadMenuSkin();
+    auto menu = MakePopup({L"Caption"});
+    TMenuItem* item = menu->Items()->Items(0);
+    const int w = 140, h = 22;
+    ItemPicture left = Draw(item, w, h, {});
+    Menus()->SetAlignment(static_cast<TAlignment>(1 << 28));
+    ItemPicture odd = Draw(item, w, h, {});
+    Menus()->SetAlignment(taLeftJustify);
+    int differing = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) differing += odd.At(x, y) != left.At(x, y);
+    EXPECT_EQ(differing, 0);
+}
+
 TEST_F(SkinMenuTest, ASelectedItemTakesTheHotLookAndTheUsersHandlerRunsLast) {
     LoadMenuSkin();
     auto menu = MakePopup({L"Pick"});

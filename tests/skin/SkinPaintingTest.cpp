@@ -301,6 +301,16 @@ TEST_F(PaintingTest, BlendMaskedGlyphMaskRow) {
     EXPECT_EQ(Px(dst.get(), 0, 0), 0xFF000000u);
 }
 
+// A mask without a usable height (MaskType -1, which a skin may give with
+// widths of its own) blends nothing.
+TEST_F(PaintingTest, BlendMaskedGlyphWithoutRowsLeavesTheBitmap) {
+    auto glyph = GlyphImage(2, 0xFF282828u, 0x00000000u);
+    auto dst = Filled(4, 2, 0x00C8C8C8u);
+    BlendMaskedGlyph({0, 0, 4, 2}, {0, 0, 4, 2}, dst.get(), glyph.get(), 1, Mask(glyph.get(), 1, -1, 1, 1, 1, 1));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(Px(dst.get(), x, y), 0x00C8C8C8u) << x << "," << y;
+}
+
 TEST_F(PaintingTest, PaintMaskGlyphFromMasterBitmap) {
     manager_.MasterBitmap = Filled(8, 2, 0xFF282828u);
     Px(manager_.MasterBitmap.get(), 4, 0) = kKey;

@@ -76,6 +76,42 @@ TEST_F(StoredSkinsTest, ErrorTexts) {
                                          L"Directory " + dir.path() + L"plain.txt\\Sub\\ creation error."}));
 }
 
+// A stored skin assigned to itself keeps its data.
+TEST_F(StoredSkinsTest, AssignedToItselfAStoredSkinKeepsItsData) {
+    TsStoredSkin* stored = Store(L"Blue", Described("blue"));
+    const std::vector<uint8_t> before = Bytes(stored);
+    ASSERT_FALSE(before.empty());
+    stored->Assign(stored);
+    EXPECT_EQ(Bytes(stored), before);
+    EXPECT_EQ(stored->Name(), L"Blue");
+}
+
+// A stored skin's name is written out inside the folder as it is: a name
+// that would lead out of the folder or that no file name may hold is
+// refused with the error box, and nothing is written.
+TEST_F(StoredSkinsTest, NamesThatCannotBeFileNamesInTheFolderAreRefused) {
+    const std::wstring out = dir / L"Out";
+    ASSERT_TRUE(ForceDirectories(out + L"\\Sub"));
+    const std::wstring names[] = {L"..\\Escaped", L"../Escaped", L"Sub\\Blue", L"C:Blue", L"Bl*ue",
+                                  L"Blue?",       L"Bl\"ue",     L"<Blue>",    L"Bl|ue",  std::wstring(L"Bl\x01ue")};
+    for (size_t i = 0; i < std::size(names); ++i) {
+        SCOPED_TRACE(i);
+        const std::wstring& name = names[i];
+        boxes.Clear();
+        TsStoredSkin* stored = Store(name, Described("x"));
+        EXPECT_NO_THROW(manager->ExtractByIndex(stored->Index(), out));
+        EXPECT_EQ(boxes.Texts(), (std::vector<std::wstring>{L"Skin name " + name + L" is not a valid file name."}));
+    }
+    EXPECT_FALSE(FileExists(dir / L"Escaped extracted.asz"));
+    EXPECT_FALSE(FileExists(out + L"\\Sub\\Blue extracted.asz"));
+    // A plain name with blanks and dots is written.
+    boxes.Clear();
+    TsStoredSkin* plain = Store(L"Blue .. Skin", Described("plain"));
+    manager->ExtractByIndex(plain->Index(), out);
+    EXPECT_TRUE(boxes.Texts().empty());
+    EXPECT_TRUE(FileExists(out + L"\\Blue .. Skin extracted.asz"));
+}
+
 TEST_F(StoredSkinsTest, AnUnknownNameTakesTheFirstStoredSkin) {
     Store(L"Blue", Described("blue"));
     Store(L"Green", Described("green"));

@@ -485,6 +485,9 @@ TEST_F(TabHookTest, PagesPaintWithTheControlsBackgroundUntilTheUnitEnds) {
     EXPECT_EQ(FindHook(page), pageHook);
     EXPECT_EQ(pageHook->SkinManager, manager);
     EXPECT_EQ(SendMessageW(page, SM_SKINCMD, MAKEWPARAM(0, scmIsSkinned), 0), 1);
+    // A background request without a record to fill is left unanswered.
+    EXPECT_EQ(SendMessageW(page, SM_SKINCMD, MAKEWPARAM(0, scmGetBgInfo), 0), 0);
+    EXPECT_EQ(SendMessageW(tabs, SM_SKINCMD, MAKEWPARAM(0, scmGetBgInfo), 0), 0);
     auto control = Print(tabs);
     auto pageBmp = Print(page);
     for (POINT p : {POINT{2, 2}, POINT{40, 30}})

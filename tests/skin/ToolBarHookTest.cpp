@@ -354,6 +354,24 @@ TEST_F(ToolkitToolBarTest, OnlyABarThatIsNotFlatTracksTheHotButton) {
     }
 }
 
+// The hot button of a bar that is not flat may leave the bar, or the index
+// be one the bar never had: the next move leaves it alone.
+TEST_F(ToolkitToolBarTest, AHotButtonTheBarNoLongerHasIsLeftAlone) {
+    bar->SetFlat(false);
+    HookIt();
+    MoveTo(second);
+    ASSERT_EQ(hook->HotButtonIndex, 1);
+    second->Free();
+    second = nullptr;
+    ASSERT_EQ(bar->ControlCount(), 1);
+    MoveTo(first);
+    EXPECT_EQ(hook->HotButtonIndex, 0);
+    SendMessageW(bar->Handle(), CM_MOUSELEAVE, 0, 0);
+    hook->HotButtonIndex = 1 << 28;
+    MoveTo(first);
+    EXPECT_EQ(hook->HotButtonIndex, 0);
+}
+
 // The bar's custom draw of a button (as the bar calls it) paints the
 // skinned tool button on the bar's canvas, flat or not, in the state the
 // draw state gives; the bar is told not to draw edges or the button.
