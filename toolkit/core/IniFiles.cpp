@@ -150,8 +150,10 @@ int TMemIniFile::FindValue(const Section& section, const std::wstring& name) con
 
 TMemIniFile::Section& TMemIniFile::AddSection(const std::wstring& name) {
     sectionIndex_.emplace(Folded(name), sections_.size());
-    sections_.push_back(Section{name, std::make_unique<TStringList>()});
-    return sections_.back();
+    Section& section = sections_.emplace_back();
+    section.name = name;
+    section.lines = std::make_unique<TStringList>();
+    return section;
 }
 
 void TMemIniFile::IndexSections() {
