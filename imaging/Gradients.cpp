@@ -15,11 +15,6 @@
 
 namespace {
 
-int WordAsInt(int n, const std::string& text, const TCharSet& delims) {
-    const std::string word = NthWordA(n, text, delims);
-    return StrToInt(std::wstring(word.begin(), word.end()));
-}
-
 // One step's colour walk: each channel starts at Color1's byte and moves
 // by (Color2's byte - Color1's byte) / n per row or column in single
 // precision, rounded half to even when read.
@@ -197,15 +192,38 @@ void ParseGradientData(const std::wstring& text, TsGradArray& data) {
     data.clear();
     if (text.empty()) return;
     const std::string narrow = EncodeText(text, TTextEncoding::Ansi);
-    const TCharSet delims = MakeCharSet(";");
-    const int count = CountWordsA(narrow, delims) / 5;
-    data.resize(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        TsGradPie& pie = data[static_cast<size_t>(i)];
-        pie.Color1 = std::max(0, WordAsInt(5 * i + 1, narrow, delims));
-        pie.Color2 = std::max(0, WordAsInt(5 * i + 2, narrow, delims));
-        pie.Percent = static_cast<uint8_t>(std::clamp(WordAsInt(5 * i + 3, narrow, delims), 0, 100));
-        pie.Mode1 = WordAsInt(5 * i + 4, narrow, delims);
+    // The words are found in one pass (a run of separators counts as one)
+    // and plain decimal ones read in place: a long text costs time in
+    // proportion to its length.
+    std::vector<std::pair<size_t, size_t>> words;  // start and length
+    for (size_t at = 0; at < narrow.size();) {
+        while (at < narrow.size() && narrow[at] == ';') ++at;
+        const size_t start = at;
+        while (at < narrow.size() && narrow[at] != ';') ++at;
+        if (at > start) words.emplace_back(start, at - start);
+    }
+    auto word = [&](size_t n) {
+        const auto [start, length] = words[n];
+        const char* p = narrow.data() + start;
+        const bool negative = p[0] == '-';
+        const size_t digits = length - (negative ? 1 : 0);
+        if (digits > 0 && digits <= 9 &&
+            std::all_of(p + (negative ? 1 : 0), p + length, [](char c) { return c >= '0' && c <= '9'; })) {
+            int value = 0;
+            for (size_t i = negative ? 1 : 0; i < length; ++i) value = value * 10 + (p[i] - '0');
+            return negative ? -value : value;
+        }
+        // Anything else as the conversion reads it (hexadecimal, or its error).
+        return StrToInt(std::wstring(p, p + length));
+    };
+    const size_t count = words.size() / 5;
+    data.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        TsGradPie& pie = data[i];
+        pie.Color1 = std::max(0, word(5 * i));
+        pie.Color2 = std::max(0, word(5 * i + 1));
+        pie.Percent = static_cast<uint8_t>(std::clamp(word(5 * i + 2), 0, 100));
+        pie.Mode1 = word(5 * i + 3);
     }
 }
 

@@ -4,7 +4,11 @@
 
 namespace {
 
-constexpr int kBufferSize = 131072;
+// The source is read ahead in pieces that start small and double up to the
+// largest: a short stream (an empty packed entry) costs a small read, a long
+// one soon reads whole buffers.
+constexpr int32_t kFirstReadSize = 1024;
+constexpr int32_t kLargestReadSize = 131072;
 constexpr int kSkipPiece = 16384;
 
 void InitHooks(z_stream& z) {
@@ -49,9 +53,9 @@ void ZFree(voidpf, voidpf block) {
 }
 
 TCustomZStream::TCustomZStream(TStream& source)
-    : FStream(&source), FStreamStart(source.Position()), FStreamPos(FStreamStart), FBuffer(kBufferSize) {
+    : FStream(&source), FStreamStart(source.Position()), FStreamPos(FStreamStart) {
     InitHooks(FZStream);
-    FZStream.next_in = FBuffer.data();
+    FZStream.next_in = nullptr;
     FZStream.avail_in = 0;
 }
 
@@ -73,15 +77,23 @@ int32_t TZDecompressionStream::Read(void* buffer, int32_t count) {
     if (FStream->Position() != FStreamPos) FStream->SetPosition(FStreamPos);
     while (FZStream.avail_out > 0 && FLastResult != Z_STREAM_END) {
         if (FZStream.avail_in == 0) {
-            const int32_t got = FStream->Read(FBuffer.data(), kBufferSize);
-            if (got == 0) return count - static_cast<int32_t>(FZStream.avail_out);
+            if (FBuffer.size() < static_cast<size_t>(FReadSize)) FBuffer.resize(static_cast<size_t>(FReadSize));
+            const int32_t got = FStream->Read(FBuffer.data(), FReadSize);
+            // The source ended before the stream did: the read ends short
+            // and the stream stays unended (Ended() tells).
+            if (got <= 0) break;
+            FReadSize = FReadSize < kLargestReadSize ? FReadSize * 2 : kLargestReadSize;
             FZStream.next_in = FBuffer.data();
             FZStream.avail_in = static_cast<uInt>(got);
             FStreamPos = FStream->Position();
             OnProgress(this);
         }
+        const uInt inBefore = FZStream.avail_in, outBefore = FZStream.avail_out;
         FLastResult = inflate(&FZStream, Z_NO_FLUSH);
-        if (FLastResult < 0) throw EZDecompressionError(FLastResult, std::wstring());
+        // Only progress and the checked end go on; any other answer (a
+        // preset dictionary asked for included) is the stream's error.
+        if (FLastResult != Z_OK && FLastResult != Z_STREAM_END) throw EZDecompressionError(FLastResult, std::wstring());
+        if (FLastResult == Z_OK && FZStream.avail_in == inBefore && FZStream.avail_out == outBefore) break;
     }
     if (FLastResult == Z_STREAM_END && FZStream.avail_in > 0) {
         // Leave the source just after the compressed data.
@@ -113,6 +125,7 @@ int64_t TZDecompressionStream::Seek(int64_t offset, TSeekOrigin origin) {
         FZStream.next_in = FBuffer.data();
         FZStream.avail_in = 0;
         FLastResult = Z_OK;
+        FReadSize = kFirstReadSize;
         // Restart where the compressed data began, not at the source's 0.
         FStream->SetPosition(FStreamStart);
         FStreamPos = FStreamStart;

@@ -69,7 +69,13 @@ public:
     TZDecompressionStream(const TZDecompressionStream&) = delete;
     TZDecompressionStream& operator=(const TZDecompressionStream&) = delete;
 
+    // Inflates up to count bytes. Fewer come back when the stream has ended
+    // or the source ended before it (or no progress was possible); a damaged
+    // stream, a wrong check value or a stream that asks for a preset
+    // dictionary raises EZDecompressionError.
     int32_t Read(void* buffer, int32_t count) override;
+    // The stream reached its end and its check value matched.
+    bool Ended() const { return FLastResult == Z_STREAM_END; }
     int32_t Write(const void* buffer, int32_t count) override;
     // Forward only (or back to the start); the result is the number of bytes
     // inflated so far.
@@ -79,6 +85,7 @@ private:
     void Skip(int64_t count);
 
     int FLastResult = Z_OK;
+    int32_t FReadSize = 1024;  // the next read from the source; doubles up to 128 KB
 };
 
 class TLZ77Decoder : public TObject {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <new>
 #include <cstring>
+#include <new>
 
 #include "imaging/AlphaComposition.h"
 #include "imaging/sConst.h"
@@ -41,6 +41,12 @@ uint32_t BigEndian32(const uint8_t* p) {
            p[3];
 }
 uint32_t BigEndian16(const uint8_t* p) { return static_cast<uint32_t>(p[0]) << 8 | p[1]; }
+
+// Deflate gives at most about 1032 bytes for one (a run of 258-byte copies,
+// two bits each), plus a few bytes of a block that ends at once: no header
+// may claim more rows than its image data can fill.
+constexpr int64_t kDeflateGreatestRatio = 1032;
+constexpr int64_t kDeflateSlack = 1024;
 
 // Every buffer of a load is held to the bitmap's bound before any of them
 // is made: a row of the filtered data counts as a bitmap of one row of bytes.
@@ -120,7 +126,8 @@ void Unfilter(uint8_t* row, const uint8_t* prior, size_t count, int bpp) {
                 x[i] = static_cast<uint8_t>(x[i] + pred);
             }
             break;
-        default: break;
+        case 0: break;
+        default: throw EInvalidGraphic(L"Cannot load image. Invalid filter type found in PNG file.");
     }
 }
 
@@ -478,7 +485,43 @@ void TPNGGraphic::ReadTransparency() {
 
 // ---- image data -------------------------------------------------------------------------
 
-void TPNGGraphic::CreateImage(int64_t rowBytes) {
+int64_t TPNGGraphic::ImageDataBytes() {
+    TStream& stream = *stream_;
+    const int64_t start = stream.Position(), size = stream.Size();
+    int64_t total = 0, at = start;
+    uint32_t length = header_.Length;
+    for (;;) {
+        total += std::clamp<int64_t>(size - at, 0, length);
+        at += int64_t{length} + 4;  // the data and its CRC
+        if (at + 8 > size) break;
+        uint8_t raw[8];
+        stream.SetPosition(at);
+        stream.ReadBuffer(raw, 8);
+        if ((BigEndian32(raw + 4) & 0xDFDFDFDFu) != kIDAT) break;
+        length = BigEndian32(raw);
+        at += 8;
+    }
+    stream.SetPosition(start);
+    return total;
+}
+
+bool TPNGGraphic::RowsExceedData(int64_t rowBytes, int64_t sampleBytes, int64_t dataBytes) const {
+    const int64_t allowed = dataBytes * kDeflateGreatestRatio + kDeflateSlack;
+    const int64_t width = ihdr_.width, height = ihdr_.height;
+    if (ihdr_.interlace != 1) return rowBytes > allowed / height;
+    int64_t total = 0;
+    for (const Pass& pass : kPasses) {
+        if (pass.firstCol >= width || pass.firstRow >= height) continue;
+        const int64_t columns = (width + pass.colStep - pass.firstCol - 1) / pass.colStep;
+        const int64_t rows = (height + pass.rowStep - pass.firstRow - 1) / pass.rowStep;
+        const int64_t bytes = (columns * ihdr_.bitDepth + 7) / 8 * sampleBytes + 1;
+        if (bytes > (allowed - total) / rows) return true;
+        total += bytes * rows;
+    }
+    return false;
+}
+
+void TPNGGraphic::CreateImage(int64_t rowBytes, int64_t sampleBytes) {
     const TPixelFormat format = colorManager_->TargetPixelFormat();
     const int width = static_cast<int>(ihdr_.width), height = static_cast<int>(ihdr_.height);
     // The rows (two of them; an interlaced pass's are shorter) are bound
@@ -486,6 +529,9 @@ void TPNGGraphic::CreateImage(int64_t rowBytes) {
     if (ihdr_.width > kMaxChunkLength || ihdr_.height > kMaxChunkLength || RowTooLarge(rowBytes) ||
         DibSizeTooLarge(width, height, BitsPerPixelOf(format)))
         InvalidFormat();
+    // Nor may the picture cost more than its data can fill.
+    if (RowsExceedData(rowBytes, sampleBytes, ImageDataBytes()))
+        throw EInvalidGraphic(L"Cannot load image. PNG image data is too short for the image size.");
     std::vector<RGBQUAD> table = pendingPalette_ ? TableFromPalette(pendingPalette_.get()) : std::vector<RGBQUAD>();
     if (table.empty() && BitsPerPixelOf(format) <= 8) table = DefaultColorTable(format);
     void* bits = nullptr;
@@ -605,7 +651,7 @@ void TPNGGraphic::LoadImageData() {
     if (!layoutReady_) SetupPixelLayout();
     const int64_t sampleBytes = ihdr_.bitDepth == 16 ? sourceBpp_ / 2 : sourceBpp_;
     const int64_t rowBytes = (static_cast<int64_t>(ihdr_.width) * ihdr_.bitDepth + 7) / 8 * sampleBytes + 1;
-    CreateImage(rowBytes);
+    CreateImage(rowBytes, sampleBytes);
     FillBackground();
     if (transparentKey_ != clNone) {
         SetTransparentColor(transparentKey_);

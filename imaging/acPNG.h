@@ -86,7 +86,13 @@ private:
     uint32_t SampleTo8Bits(uint32_t v) const;
     TColor PaletteColour(unsigned index) const;
     void LoadImageData();
-    void CreateImage(int64_t rowBytes);
+    void CreateImage(int64_t rowBytes, int64_t sampleBytes);
+    // The bytes of the image data chunks from the current one on (each as
+    // much of it as the stream holds); the stream is left where it was.
+    int64_t ImageDataBytes();
+    // Whether the filtered rows the header claims are more than the image
+    // data's bytes can give at deflate's greatest ratio.
+    bool RowsExceedData(int64_t rowBytes, int64_t sampleBytes, int64_t dataBytes) const;
     void FillBackground();
     bool ReadRow(uint8_t* row, size_t count);
     bool NextImageData();

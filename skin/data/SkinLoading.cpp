@@ -2,11 +2,14 @@
 // named indexes, read from "Options.dat" (a folder, a packed or a stored
 // skin) and the common sections. Names are compared exactly; a PARENTCLASS
 // chain that comes back to a section already asked ends as "not found".
+// Inherited values and mask indexes are resolved once per section and name
+// over hashed look-ups, so a load takes time in proportion to the text.
 #include <windows.h>
 
 #include <algorithm>
 #include <cwchar>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "imaging/Gradients.h"
 #include "imaging/acPNG.h"
@@ -116,37 +119,78 @@ struct Found {
     bool fromParent = false;
     std::wstring text;
 };
-Found ReadInherited(TMemIniFile& ini, const std::wstring& section, const std::wstring& key, bool isInteger) {
-    std::set<std::wstring> visited;
-    std::wstring s = section;
-    while (true) {
-        visited.insert(s);
-        const std::wstring v = ini.ReadString(s, key, kMissing);
-        bool usable = v != kMissing;
-        if (usable && isInteger) {
-            int n = 0;
-            if (ParseInt(v, n) && n == -1) usable = false;
-        }
-        if (usable && !isInteger && v == L"?") usable = false;
-        if (usable) return {true, s != section, v};
-        const std::wstring parent = ini.ReadString(s, L"PARENTCLASS", L"");
-        if (parent.empty() || visited.count(parent)) return {};
-        s = parent;
-    }
-}
 
-int InheritedInt(TMemIniFile& ini, const std::wstring& section, const std::wstring& key, int def) {
-    const Found f = ReadInherited(ini, section, key, true);
+// The inherited keys of a skin's sections. Each (section, key) is resolved
+// once and kept with the section that holds the value, so a chain is walked
+// once per key however many sections hang on it; a chain that comes back to
+// a section already on it ends as "not found" for every section on it.
+class InheritedValues {
+public:
+    explicit InheritedValues(TMemIniFile& ini) : ini_(ini) {}
+    TMemIniFile& Ini() { return ini_; }
+
+    Found Read(const std::wstring& section, const std::wstring& key, bool isInteger) {
+        auto& known = results_[key];
+        std::vector<std::wstring> path;
+        std::unordered_set<std::wstring> onPath;
+        Holder holder;
+        std::wstring s = section;
+        for (;;) {
+            if (const auto it = known.find(s); it != known.end()) {
+                holder = it->second;
+                break;
+            }
+            path.push_back(s);
+            onPath.insert(s);
+            if (Usable(s, key, isInteger)) {
+                holder = {true, s};
+                break;
+            }
+            std::wstring parent = ini_.ReadString(s, L"PARENTCLASS", L"");
+            if (parent.empty() || onPath.count(parent)) break;
+            s = std::move(parent);
+        }
+        for (const std::wstring& p : path) known.emplace(p, holder);
+        Found f;
+        if (holder.found) {
+            f.found = true;
+            f.fromParent = holder.section != section;
+            f.text = ini_.ReadString(holder.section, key, L"");
+        }
+        return f;
+    }
+
+private:
+    struct Holder {
+        bool found = false;
+        std::wstring section;  // where the value is written
+    };
+    bool Usable(const std::wstring& section, const std::wstring& key, bool isInteger) {
+        const std::wstring v = ini_.ReadString(section, key, kMissing);
+        if (v == kMissing) return false;
+        if (isInteger) {
+            int n = 0;
+            return !(ParseInt(v, n) && n == -1);
+        }
+        return v != L"?";
+    }
+
+    TMemIniFile& ini_;
+    std::unordered_map<std::wstring, std::unordered_map<std::wstring, Holder>> results_;  // key -> section
+};
+
+int InheritedInt(InheritedValues& ini, const std::wstring& section, const std::wstring& key, int def) {
+    const Found f = ini.Read(section, key, true);
     if (!f.found) return def;
     const int v = IntOr(f.text, def);
     return f.fromParent ? ColorToRGB(v) : v;
 }
-std::wstring InheritedText(TMemIniFile& ini, const std::wstring& section, const std::wstring& key,
+std::wstring InheritedText(InheritedValues& ini, const std::wstring& section, const std::wstring& key,
                            const std::wstring& def) {
-    const Found f = ReadInherited(ini, section, key, false);
+    const Found f = ini.Read(section, key, false);
     return f.found ? f.text : def;
 }
-bool InheritedFlag(TMemIniFile& ini, const std::wstring& section, const std::wstring& key) {
+bool InheritedFlag(InheritedValues& ini, const std::wstring& section, const std::wstring& key) {
     const std::wstring v = UpperCase(InheritedText(ini, section, key, L"0"));
     return v == L"1" || v == L"TRUE";
 }
@@ -184,11 +228,21 @@ void FillProps(TsGeneralData& g) {
     h.Transparency = g.HotTransparency;
 }
 
+// An inherited text is copied into every section that inherits it: what
+// the sections hold together is counted in gradientText and bounded before
+// each text is parsed.
+void CountGradientText(size_t& gradientText, const std::wstring& text, const std::wstring& section) {
+    gradientText += text.size();
+    if (gradientText > kMaxSkinGradientText)
+        throw Exception(L"Skin sections hold more than " + std::to_wstring(kMaxSkinGradientText) +
+                        L" characters of gradient data (at section \"" + section + L"\")");
+}
+
 // One section's record from the skin's own ini text.
-TsGeneralData ReadSection(TMemIniFile& ini, const std::wstring& name) {
+TsGeneralData ReadSection(InheritedValues& ini, const std::wstring& name, size_t& gradientText) {
     TsGeneralData g;
     g.ClassName = name;
-    g.ParentClass = ini.ReadString(name, L"PARENTCLASS", L"");
+    g.ParentClass = ini.Ini().ReadString(name, L"PARENTCLASS", L"");
     g.Color = ColorToRGB(InheritedInt(ini, name, L"COLOR", 0xFFFFFF));
     g.ReservedBoolean = InheritedFlag(ini, name, L"RESERVEDBOOLEAN");
     g.GiveOwnFont = InheritedFlag(ini, name, L"GIVEOWNFONT");
@@ -204,6 +258,7 @@ TsGeneralData ReadSection(TMemIniFile& ini, const std::wstring& name) {
     g.ImagePercent = InheritedInt(ini, name, L"IMAGEPERCENT", 0);
     g.GradientData = InheritedText(ini, name, L"GRADIENTDATA", L" ");
     if (g.GradientData.size() < 2) g.GradientPercent = 0;
+    CountGradientText(gradientText, g.GradientData, name);
     ParseSteps(g.GradientData, g.GradientArray);
     g.ShowFocus = InheritedFlag(ini, name, L"SHOWFOCUS");
     g.FadingEnabled = InheritedFlag(ini, name, L"FADINGENABLED");
@@ -224,6 +279,7 @@ TsGeneralData ReadSection(TMemIniFile& ini, const std::wstring& name) {
         g.HotGradientPercent = InheritedInt(ini, name, L"HOTGRADIENTPERCENT", 0);
         g.HotGradientData = InheritedText(ini, name, L"HOTGRADIENTDATA", L"");
         if (g.HotGradientData.size() < 2) g.HotGradientPercent = 0;
+        CountGradientText(gradientText, g.HotGradientData, name);
         ParseSteps(g.HotGradientData, g.HotGradientArray);
         g.HotImagePercent = InheritedInt(ini, name, L"HOTIMAGEPERCENT", 0);
     } else {
@@ -233,6 +289,79 @@ TsGeneralData ReadSection(TMemIniFile& ini, const std::wstring& name) {
     return g;
 }
 
+// The manager's mask look-ups with parent fallback (GetMaskIndex,
+// GetTextureIndex) answered by hash over the tables as they stand, each
+// section's chain resolved once per name: the same answers, in time that
+// does not grow with the chains and the tables.
+class MaskIndexes {
+public:
+    explicit MaskIndexes(const TsSkinManager& manager) : gd_(manager.gd) {
+        for (size_t i = 0; i < gd_.size(); ++i) sections_.emplace(gd_[i].ClassName, static_cast<int>(i));
+        for (size_t i = 0; i < manager.ma.size(); ++i) {
+            const TsMaskData& m = manager.ma[i];
+            masks_.emplace(Key(m.ClassName, m.PropertyName), static_cast<int>(i));
+            if (m.ImgType == itisaTexture) textures_.emplace(Key(m.ClassName, m.PropertyName), static_cast<int>(i));
+        }
+    }
+    // GetSkinIndex.
+    int Section(const std::wstring& name) const {
+        const auto it = sections_.find(name);
+        return it == sections_.end() ? -1 : it->second;
+    }
+    // GetMaskIndex without and with the parent fallback, GetTextureIndex.
+    int Own(const std::wstring& section, const std::wstring& name) const {
+        return section.empty() ? -1 : Lookup(masks_, section, name);
+    }
+    int Mask(int index, const std::wstring& section, const std::wstring& name) {
+        return WithParents(index, section, name, masks_, maskResults_);
+    }
+    int Texture(int index, const std::wstring& section, const std::wstring& name) {
+        return masks_.empty() ? -1 : WithParents(index, section, name, textures_, textureResults_);
+    }
+
+private:
+    using Table = std::unordered_map<std::wstring, int>;
+    static std::wstring Key(const std::wstring& section, const std::wstring& name) { return section + L'\x01' + name; }
+    static int Lookup(const Table& table, const std::wstring& section, const std::wstring& name) {
+        const auto it = table.find(Key(section, name));
+        return it == table.end() ? -1 : it->second;
+    }
+    // The walk of FindWithParents; a section's answer for a name is kept
+    // (it is the same from wherever its chain is entered).
+    int WithParents(int index, std::wstring section, const std::wstring& name, const Table& table,
+                    std::unordered_map<std::wstring, std::vector<int>>& results) {
+        const int size = static_cast<int>(gd_.size());
+        std::vector<int>& known = results[name];
+        if (known.empty()) known.assign(gd_.size(), kUnknown);
+        const bool memo = index >= 0 && index < size && section == gd_[static_cast<size_t>(index)].ClassName;
+        std::vector<int> path;
+        std::unordered_set<std::wstring> visited;
+        int result = -1;
+        while (index >= 0 && !section.empty() && index < size) {
+            if (memo && known[static_cast<size_t>(index)] != kUnknown) {
+                result = known[static_cast<size_t>(index)];
+                break;
+            }
+            path.push_back(index);
+            visited.insert(section);
+            result = Lookup(table, section, name);
+            if (result >= 0) break;
+            const std::wstring& parent = gd_[static_cast<size_t>(index)].ParentClass;
+            if (parent.empty() || parent == section || visited.count(parent)) break;
+            index = Section(parent);
+            section = parent;
+        }
+        if (memo)
+            for (int p : path) known[static_cast<size_t>(p)] = result;
+        return result;
+    }
+
+    static constexpr int kUnknown = -2;
+    const TsGeneralDataArray& gd_;
+    Table sections_, masks_, textures_;
+    std::unordered_map<std::wstring, std::vector<int>> maskResults_, textureResults_;
+};
+
 std::unique_ptr<TMemIniFile> IniFromText(const std::wstring& name, const TStrings& lines) {
     auto ini = std::make_unique<TMemIniFile>(name, TTextEncoding::Ansi, true);
     ini->SetStrings(lines);
@@ -240,6 +369,43 @@ std::unique_ptr<TMemIniFile> IniFromText(const std::wstring& name, const TString
 }
 
 }  // namespace
+
+// ---- The options text -------------------------------------------------------------
+
+void CheckSkinOptionsSize(int64_t bytes) {
+    if (bytes > kMaxSkinOptionsBytes)
+        throw Exception(L"Skin options are larger than " + std::to_wstring(kMaxSkinOptionsBytes / (1024 * 1024)) +
+                        L" MB (" + std::to_wstring(bytes) + L" bytes)");
+}
+
+void CheckSkinOptionsSections(TMemIniFile& ini) {
+    TStringList sections;
+    ini.ReadSections(sections);
+    if (sections.Count() > kMaxSkinOptionsSections)
+        throw Exception(L"Skin options have more than " + std::to_wstring(kMaxSkinOptionsSections) + L" sections (" +
+                        std::to_wstring(sections.Count()) + L")");
+}
+
+std::unique_ptr<TMemIniFile> SkinOptionsFromLines(const std::wstring& name, const TStrings& lines) {
+    if (lines.Count() > kMaxSkinOptionsLines)
+        throw Exception(L"Skin options have more than " + std::to_wstring(kMaxSkinOptionsLines) + L" lines (" +
+                        std::to_wstring(lines.Count()) + L")");
+    // Made without a name, so that the file is not read again.
+    auto ini = std::make_unique<TMemIniFile>(L"", TTextEncoding::Ansi, true);
+    ini->SetStrings(lines);
+    ini->Rename(name, false);
+    CheckSkinOptionsSections(*ini);
+    return ini;
+}
+
+std::unique_ptr<TMemIniFile> SkinOptionsFromFile(const std::wstring& fileName) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (GetFileAttributesExW(fileName.c_str(), GetFileExInfoStandard, &data))
+        CheckSkinOptionsSize(static_cast<int64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow);
+    TStringList lines;
+    lines.LoadFromFile(fileName, TTextEncoding::Ansi);
+    return SkinOptionsFromLines(fileName, lines);
+}
 
 // ---- Geometry ---------------------------------------------------------------------
 
@@ -284,23 +450,18 @@ void TsSkinManager::FreeAllPatterns() {
 
 // ---- Images -----------------------------------------------------------------------
 
-// A file of the skin by name: among the packed files (upper-cased name
-// equal to the name as given), or in the skin folder.
+// A file of the skin by name: among the packed files (names compared
+// without regard to case, as the folder on disk compares them), or in the
+// skin folder.
 std::unique_ptr<TMemoryStream> TsSkinManager::SkinFileStream(const std::wstring& name, bool fromPack) const {
     if (fromPack) {
-        if (!SkinConvertor) return nullptr;
-        const size_t count =
-            std::min(SkinConvertor->Files.size(), static_cast<size_t>(std::max(SkinConvertor->ImageCount, 0)));
-        for (size_t i = 0; i < count; ++i) {
-            const TacImageItem& item = SkinConvertor->Files[i];
-            if (UpperCase(item.FileName) != name || !item.FileStream) continue;
-            auto copy = std::make_unique<TMemoryStream>();
-            item.FileStream->SetPosition(0);
-            copy->LoadFromStream(*item.FileStream);
-            copy->SetPosition(0);
-            return copy;
-        }
-        return nullptr;
+        const TacImageItem* item = SkinConvertor ? SkinConvertor->FindFile(name) : nullptr;
+        if (!item || !item->FileStream) return nullptr;
+        auto copy = std::make_unique<TMemoryStream>();
+        item->FileStream->SetPosition(0);
+        copy->LoadFromStream(*item->FileStream);
+        copy->SetPosition(0);
+        return copy;
     }
     const std::wstring path = WithSkinPath(SkinData->SkinPath, name);
     if (!FileExists(path)) return nullptr;
@@ -596,7 +757,10 @@ void TsSkinManager::LoadAllGeneralData() {
         LoadGlobalValues();
         CheckVersion();
         gd.clear();
-        for (const std::wstring& section : SectionsOf(*SkinIniFile)) gd.push_back(ReadSection(*SkinIniFile, section));
+        InheritedValues inherited(*SkinIniFile);
+        size_t gradientText = 0;
+        for (const std::wstring& section : SectionsOf(*SkinIniFile))
+            gd.push_back(ReadSection(inherited, section, gradientText));
     }
     AddCommonSectionsGeneralData();
     InitMaskIndexes();
@@ -680,23 +844,25 @@ void TsSkinManager::AddCommonSectionsGeneralData() {
 // ---- Indexes ----------------------------------------------------------------------
 
 void TsSkinManager::InitMaskIndexes() {
+    MaskIndexes indexes(*this);
     for (int i = 0; i < static_cast<int>(gd.size()); ++i) {
         if (i == ConstData.IndexGLobalInfo) continue;
         TsGeneralData& g = gd[static_cast<size_t>(i)];
         const std::wstring name = g.ClassName;
-        g.BorderIndex = GetMaskIndex(i, name, L"BORDERSMASK");
-        g.ImgTL = GetMaskIndex(i, name, L"IMGTOPLEFT");
-        g.ImgTR = GetMaskIndex(i, name, L"IMGTOPRIGHT");
-        g.ImgBL = GetMaskIndex(i, name, L"IMGBTMLEFT");
-        g.ImgBR = GetMaskIndex(i, name, L"IMGBTMRIGHT");
+        g.BorderIndex = indexes.Mask(i, name, L"BORDERSMASK");
+        g.ImgTL = indexes.Mask(i, name, L"IMGTOPLEFT");
+        g.ImgTR = indexes.Mask(i, name, L"IMGTOPRIGHT");
+        g.ImgBL = indexes.Mask(i, name, L"IMGBTMLEFT");
+        g.ImgBR = indexes.Mask(i, name, L"IMGBTMRIGHT");
     }
 }
 
 void TsSkinManager::InitConstantIndexes() {
     TConstantSkinData& c = ConstData;
-    auto section = [&](const wchar_t* name) { return static_cast<int16_t>(GetSkinIndex(name)); };
+    MaskIndexes indexes(*this);
+    auto section = [&](const wchar_t* name) { return static_cast<int16_t>(indexes.Section(name)); };
     auto mask = [&](int index, const wchar_t* sectionName, const wchar_t* key) {
-        return static_cast<int16_t>(GetMaskIndex(index, sectionName, key));
+        return static_cast<int16_t>(indexes.Mask(index, sectionName, key));
     };
     c.IndexGLobalInfo = section(L"GLOBALINFO");
     if (c.IndexGLobalInfo >= 0) {
@@ -773,11 +939,11 @@ void TsSkinManager::InitConstantIndexes() {
         *b.bgHot = mask(*b.index, b.name, L"HOTPATTERN");
     }
 
-    c.ComboBtnIndex = GetSkinIndex(L"COMBOBTN");
-    c.ComboBtnBorder = GetMaskIndex(L"COMBOBTN", L"BORDERSMASK");
-    c.ComboBtnBG = GetTextureIndex(c.ComboBtnIndex, L"COMBOBTN", L"PATTERN");
-    c.ComboBtnBGHot = GetTextureIndex(c.ComboBtnIndex, L"COMBOBTN", L"HOTPATTERN");
-    c.ComboGlyph = GetMaskIndex(L"COMBOBOX", L"GLYPHMASK");
+    c.ComboBtnIndex = indexes.Section(L"COMBOBTN");
+    c.ComboBtnBorder = indexes.Own(L"COMBOBTN", L"BORDERSMASK");
+    c.ComboBtnBG = indexes.Texture(c.ComboBtnIndex, L"COMBOBTN", L"PATTERN");
+    c.ComboBtnBGHot = indexes.Texture(c.ComboBtnIndex, L"COMBOBTN", L"HOTPATTERN");
+    c.ComboGlyph = indexes.Own(L"COMBOBOX", L"GLYPHMASK");
 
     InitMaskIndexes();
     CheckShadows();

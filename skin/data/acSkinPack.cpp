@@ -1,7 +1,9 @@
 // The packed-skin reader. A packed file is read as untrusted data: every
-// count is checked against what is left, each entry is inflated into
-// storage that grows with what the stream yields and must give exactly the
-// size the entry states, and a file without "Options.dat" is not a skin.
+// count is checked against what is left, each entry's stated size against
+// what its compressed bytes can give and the limit of a whole skin before
+// anything is made for it, each entry must give exactly the size it states
+// with its stream ended and checked there, and a file without
+// "Options.dat" is not a skin.
 #include "skin/data/acSkinPack.h"
 
 #include <windows.h>
@@ -23,7 +25,10 @@ const wchar_t* const kNoOptionsText = L"Packed skin data has no Options.dat";
 
 // Every entry needs its two counts and at least the smallest zlib stream.
 constexpr int64_t kSmallestEntry = 4 + 4 + 8;
-constexpr int32_t kInflatePiece = 64 * 1024;
+// Deflate gives at most about 1032 bytes for one (a run of 258-byte copies,
+// two bits each), plus a few bytes of a block that ends at once.
+constexpr int64_t kDeflateGreatestRatio = 1032;
+constexpr int64_t kDeflateSlack = 1024;
 
 std::wstring Upper(std::wstring s) {
     std::transform(s.begin(), s.end(), s.begin(), [](wchar_t c) { return static_cast<wchar_t>(towupper(c)); });
@@ -41,26 +46,24 @@ std::wstring AnsiToWide(const std::string& s) {
 // Reads one 32-bit count; false at the end of the data.
 bool ReadCount(TStream& data, int32_t& value) { return data.Read(&value, 4) == 4; }
 
-// Inflates one entry's zlib stream into exactly size bytes; false when the
-// stream ends early, yields more, or is not zlib data. The source is left
-// just after the stream.
+// Inflates one entry's zlib stream into exactly size bytes (the storage is
+// made at once: the size was bounded before). The entry is whole only when
+// its stream ends, its check value matched, exactly at that size. The
+// source is left just after the stream.
 bool InflateEntry(TStream& data, int32_t size, TMemoryStream& out) {
     try {
+        out.SetSize(size);
         TZDecompressionStream z(data);
-        std::vector<uint8_t> piece;
-        int64_t left = size;
-        while (left > 0) {
-            const int32_t want = static_cast<int32_t>(std::min<int64_t>(left, kInflatePiece));
-            piece.resize(static_cast<size_t>(want));
-            const int32_t got = z.Read(piece.data(), want);
+        auto* bytes = static_cast<uint8_t*>(out.Memory());
+        int64_t done = 0;
+        while (done < size) {
+            const int32_t got = z.Read(bytes + done, static_cast<int32_t>(size - done));
             if (got <= 0) return false;
-            out.WriteBuffer(piece.data(), got);
-            left -= got;
+            done += got;
         }
-        // The stream must end here: this read also moves the source to just
-        // after the stream's end.
+        // This read also moves the source to just after the stream's end.
         uint8_t extra = 0;
-        if (z.Read(&extra, 1) != 0) return false;
+        if (z.Read(&extra, 1) != 0 || !z.Ended()) return false;
     } catch (const EZLibError&) {
         return false;
     }
@@ -76,6 +79,19 @@ void TacSkinConvertor::Clear() {
     while (!Files.empty()) Files.pop_back();
     Options.reset();
     PackedData.reset();
+    indexed_ = false;
+}
+
+const TacImageItem* TacSkinConvertor::FindFile(const std::wstring& name) const {
+    const size_t count = std::min(Files.size(), static_cast<size_t>(std::max(ImageCount, 0)));
+    if (!indexed_ || indexedFiles_ != count) {
+        fileIndex_.clear();
+        for (size_t i = 0; i < count; ++i) fileIndex_.emplace(Upper(Files[i].FileName), i);  // the first one wins
+        indexedFiles_ = count;
+        indexed_ = true;
+    }
+    const auto it = fileIndex_.find(Upper(name));
+    return it == fileIndex_.end() ? nullptr : &Files[it->second];
 }
 
 void UnpackSkinData(std::unique_ptr<TacSkinConvertor>& convertor) {
@@ -94,6 +110,7 @@ void UnpackSkinData(std::unique_ptr<TacSkinConvertor>& convertor) {
     if (!ReadCount(*data, n) || n < 0) fail(kDamagedPackText);
     if (n > (data->Size() - data->Position()) / kSmallestEntry) fail(kDamagedPackText);
     convertor->ImageCount = n - 1;
+    int64_t unpacked = 0;
     for (int32_t i = 0; i < n; ++i) {
         int32_t nameLength = 0;
         if (!ReadCount(*data, nameLength) || nameLength < 0 || nameLength > data->Size() - data->Position())
@@ -102,11 +119,25 @@ void UnpackSkinData(std::unique_ptr<TacSkinConvertor>& convertor) {
         if (nameLength > 0 && data->Read(name.data(), nameLength) != nameLength) fail(kDamagedPackText);
         int32_t size = 0;
         if (!ReadCount(*data, size) || size < 0) fail(kDamagedPackText);
+        const std::wstring fileName = AnsiToWide(name);
+        // A stated size is bounded before anything is made for it: by what
+        // the compressed bytes left can give, and by the limit of a skin.
+        const int64_t left = data->Size() - data->Position();
+        if (size > left * kDeflateGreatestRatio + kDeflateSlack)
+            fail((L"Packed skin entry \"" + fileName + L"\" states " + std::to_wstring(size) +
+                  L" bytes, more than the " + std::to_wstring(left) + L" compressed bytes after it can give")
+                     .c_str());
+        if (size > kMaxUnpackedSkinBytes - unpacked)
+            fail((L"Packed skin data unpacks to more than " + std::to_wstring(kMaxUnpackedSkinBytes / (1024 * 1024)) +
+                  L" MB (entry \"" + fileName + L"\"), more than a skin holds")
+                     .c_str());
+        unpacked += size;
         auto content = std::make_unique<TMemoryStream>();
-        if (!InflateEntry(*data, size, *content)) fail(kDamagedPackText);
+        if (!InflateEntry(*data, size, *content))
+            fail((std::wstring(kDamagedPackText) + L" (entry \"" + fileName + L"\")").c_str());
 
         TacImageItem item;
-        item.FileName = AnsiToWide(name);
+        item.FileName = fileName;
         const std::wstring upper = Upper(item.FileName);
         if (upper == L"OPTIONS.DAT") {
             convertor->Options = std::move(content);  // a later one replaces an earlier one

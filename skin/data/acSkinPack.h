@@ -2,8 +2,10 @@
 // files, each compressed with zlib, and its reader.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "toolkit/core/Persistent.h"
@@ -35,7 +37,21 @@ public:
 
     // The packed bytes being read: the borrowed stream when there is one.
     TMemoryStream* Source() const { return BorrowedData ? BorrowedData : PackedData.get(); }
+
+    // The first of the skin's packed files (the first ImageCount) called
+    // name, compared without regard to case as a skin folder on disk
+    // compares names; null when there is none. Found by hash.
+    const TacImageItem* FindFile(const std::wstring& name) const;
+
+private:
+    mutable std::unordered_map<std::wstring, size_t> fileIndex_;  // upper-cased name -> its item
+    mutable size_t indexedFiles_ = 0;                             // items the index was made from
+    mutable bool indexed_ = false;
 };
+
+// What no real skin comes near: the bytes all the entries of a packed skin
+// unpack to (each entry counts what it states, before anything is made).
+constexpr int64_t kMaxUnpackedSkinBytes = 64 * 1024 * 1024;
 
 // Reads a packed file. Nothing when the file does not exist (convertor left
 // as it was); otherwise the convertor is cleared (made when null), receives

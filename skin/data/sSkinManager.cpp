@@ -112,12 +112,46 @@ struct LoadingStateScope {
 };
 
 std::unique_ptr<TMemIniFile> IniFromStream(TStream& stream) {
+    CheckSkinOptionsSize(stream.Size());
     TStringList lines;
     stream.SetPosition(0);
     lines.LoadFromStream(stream, TTextEncoding::Ansi);
-    auto ini = std::make_unique<TMemIniFile>(L"", TTextEncoding::Ansi, true);
-    ini->SetStrings(lines);
-    return ini;
+    return SkinOptionsFromLines(L"", lines);
+}
+
+// Applies f to each value of a and the same value of b.
+template <class F>
+void ForEachSkinValue(TsSkinData& a, TsSkinData& b, F f) {
+    f(a.SkinPath, b.SkinPath);
+    f(a.Active, b.Active);
+    f(a.Version, b.Version);
+    f(a.Author, b.Author);
+    f(a.Description, b.Description);
+    f(a.Shadow1Color, b.Shadow1Color);
+    f(a.Shadow1Offset, b.Shadow1Offset);
+    f(a.Shadow1Blur, b.Shadow1Blur);
+    f(a.Shadow1Transparency, b.Shadow1Transparency);
+    f(a.ExBorderWidth, b.ExBorderWidth);
+    f(a.ExTitleHeight, b.ExTitleHeight);
+    f(a.ExMaxHeight, b.ExMaxHeight);
+    f(a.ExContentOffs, b.ExContentOffs);
+    f(a.ExShadowOffs, b.ExShadowOffs);
+    f(a.ExCenterOffs, b.ExCenterOffs);
+    f(a.ExDrawMode, b.ExDrawMode);
+    f(a.FXColor, b.FXColor);
+    f(a.BorderColor, b.BorderColor);
+    f(a.BISpacing, b.BISpacing);
+    f(a.BIVAlign, b.BIVAlign);
+    f(a.BIRightMargin, b.BIRightMargin);
+    f(a.BILeftMargin, b.BILeftMargin);
+    f(a.BITopMargin, b.BITopMargin);
+    f(a.BIKeepHUE, b.BIKeepHUE);
+    f(a.BICloseGlow, b.BICloseGlow);
+    f(a.BICloseGlowMargin, b.BICloseGlowMargin);
+    f(a.BIMaxGlow, b.BIMaxGlow);
+    f(a.BIMaxGlowMargin, b.BIMaxGlowMargin);
+    f(a.BIMinGlow, b.BIMinGlow);
+    f(a.BIMinGlowMargin, b.BIMinGlowMargin);
 }
 
 }  // namespace
@@ -371,22 +405,16 @@ bool TsSkinManager::ExtendedBorders() const {
 
 void TsSkinManager::ReloadAfterOptionChange(bool repaint) {
     SkinLoadInProgress = true;
-    SkinIsPacked = FileExists(PackedFileName());
     try {
-        if (SkinIsPacked)
-            ReloadPackedSkin();
-        else
-            ReloadSkin();
+        // A read that fails leaves the skin in use as it was.
+        LoadedSkin previous;
+        ReadSkinAside(previous, FileExists(PackedFileName()));
     } catch (const Exception& e) {
         // The skin changed on disk since it was loaded and no longer reads:
-        // shown as a skin change shows it, and the half-read tables are not
-        // left applied: the skin comes off every window cleanly.
+        // shown as a skin change shows it, while the skin in use stays
+        // applied as it was.
         SkinLoadInProgress = false;
-        SkinIniFile.reset();
-        SkinConvertor.reset();
         ShowErrorBox(e.Message());
-        SendRemoveSkin();
-        InitConstantIndexes();
         return;
     }
     SkinLoadInProgress = false;
@@ -433,36 +461,92 @@ std::wstring TsSkinManager::PackedFileName() const {
     return AddTrailingBackslash(GetFullSkinDirectory()) + FSkinName + L".asz";
 }
 
+void TsSkinManager::SwapLoadedSkin(LoadedSkin& other) noexcept {
+    using std::swap;
+    ForEachSkinValue(*SkinData, *other.values, [](auto& a, auto& b) { swap(a, b); });
+    swap(ma, other.masks);
+    swap(pa, other.patterns);
+    swap(gd, other.sections);
+    swap(ConstData, other.constants);
+    swap(MasterBitmap, other.master);
+    swap(SkinIsPacked, other.packed);
+    swap(ShdaTemplate, other.activeShadow);
+    swap(ShdiTemplate, other.inactiveShadow);
+    swap(FormShadowSize, other.shadowSize);
+    swap(maskBitmaps_, other.bitmaps);
+    swap(patternImages_, other.pictures);
+}
+
+void TsSkinManager::ReadSkinAside(LoadedSkin& previous, bool packed) {
+    // The new skin starts from empty tables and the present values (the
+    // read replaces what a skin gives); the skin in use goes aside whole.
+    previous.values = std::make_unique<TsSkinData>();
+    ForEachSkinValue(*previous.values, *SkinData, [](auto& a, const auto& b) { a = b; });
+    previous.activeShadow = std::make_unique<TPNGGraphic>();
+    previous.inactiveShadow = std::make_unique<TPNGGraphic>();
+    previous.shadowSize = FormShadowSize;
+    SwapLoadedSkin(previous);
+    // Until the read has finished, an exception puts the skin in use back.
+    struct PutBack {
+        TsSkinManager& manager;
+        LoadedSkin& held;
+        bool read = false;
+        ~PutBack() {
+            if (!read) manager.SwapLoadedSkin(held);
+        }
+    } putBack{*this, previous};
+    SkinIsPacked = packed;
+    if (packed)
+        ReloadPackedSkin();
+    else
+        ReloadSkin();
+    putBack.read = true;
+}
+
 void TsSkinManager::ChangeSkin(const std::wstring& newName) {
     const std::wstring oldName = FSkinName;
     FSkinName = newName;
     if (FActive) {
         OnBeforeChange(this);
-        if (ExtendedBorders() && !NonAutoUpdate && FAnimEffects->SkinChanging()->Active()) PrepareSkinChange(this);
+        const bool animate = ExtendedBorders() && !NonAutoUpdate && FAnimEffects->SkinChanging()->Active();
         SkinLoadInProgress = true;
+        const bool wasActive = SkinData->Active;
         SkinData->Active = false;
-        SkinIsPacked = false;
         // The packed file and the folder are looked for in the same resolved
         // directory that the listing reads.
-        const std::wstring packed = PackedFileName();
-        if (SkinFromEditor)
-            SkinIsPacked =
-                !DirectoryExists(AddTrailingBackslash(GetFullSkinDirectory()) + newName) && FileExists(packed);
-        else
-            SkinIsPacked = FileExists(packed);
+        const std::wstring packedName = PackedFileName();
+        const bool packed = SkinFromEditor ? !DirectoryExists(AddTrailingBackslash(GetFullSkinDirectory()) + newName) &&
+                                                 FileExists(packedName)
+                                           : FileExists(packedName);
+        // The new skin is read aside: only a whole skin takes the place of
+        // the one in use, and a skin that cannot be read leaves it as it
+        // was, its tables, name and windows untouched.
+        LoadedSkin previous;
+        bool read = false;
         try {
-            if (SkinIsPacked)
-                ReloadPackedSkin();
-            else
-                ReloadSkin();
+            ReadSkinAside(previous, packed);
+            read = true;
         } catch (const Exception& e) {
             FSkinName = oldName;
+            SkinData->Active = wasActive;
             ShowErrorBox(e.Message());
         }
-        if (!FActive)
-            SendRemoveSkin();
-        else if (!NonAutoUpdate)
-            SendNewSkin(true);
+        if (read) {
+            if (animate) {
+                // The forms' present pictures are taken with the skin they
+                // show, as it stood before the change began.
+                SwapLoadedSkin(previous);
+                SkinData->Active = wasActive;
+                SkinLoadInProgress = false;
+                PrepareSkinChange(this);
+                SkinLoadInProgress = true;
+                SwapLoadedSkin(previous);
+            }
+            if (!FActive)
+                SendRemoveSkin();
+            else if (!NonAutoUpdate)
+                SendNewSkin(true);
+        }
         SkinLoadInProgress = false;
         OnAfterChange(this);
     }
@@ -483,11 +567,12 @@ void TsSkinManager::ReloadSkin() {
     if (EditorSkinText) {
         if (!SkinIniFile) SkinIniFile = std::make_unique<TMemIniFile>(options + L"_", TTextEncoding::Ansi, true);
         SkinIniFile->SetStrings(*EditorSkinText);
+        CheckSkinOptionsSections(*SkinIniFile);
     } else {
         SkinIniFile.reset();
         if (FileExists(options)) {
             SkinIsPacked = false;
-            SkinIniFile = std::make_unique<TMemIniFile>(options, TTextEncoding::Ansi, true);
+            SkinIniFile = SkinOptionsFromFile(options);
         } else {
             SkinData->SkinPath.clear();
             int index = FBuiltInSkins->IndexOf(FSkinName);

@@ -294,6 +294,28 @@ protected:
     void Notification(TComponent* component, TOperation operation) override;
 
 private:
+    // A skin's tables and values, held aside while another one is read.
+    struct LoadedSkin {
+        std::unique_ptr<TsSkinData> values;
+        TsMaskArray masks;
+        TsPatternArray patterns;
+        TsGeneralDataArray sections;
+        TConstantSkinData constants;
+        std::unique_ptr<TBitmap> master;
+        bool packed = false;
+        std::unique_ptr<TPNGGraphic> activeShadow, inactiveShadow;
+        RECT shadowSize{};
+        std::vector<std::unique_ptr<TBitmap>> bitmaps;
+        std::vector<std::unique_ptr<TJPEGImage>> pictures;
+    };
+    // Exchanges the manager's skin (tables, values, master bitmap, shadow
+    // templates) with the held one.
+    void SwapLoadedSkin(LoadedSkin& other) noexcept;
+    // Reads the current skin (packed or from its folder) into new tables
+    // while previous holds the skin in use. When the read raises, that skin
+    // is put back exactly as it was before the exception goes on; otherwise
+    // the new skin is in place and previous holds the old one.
+    void ReadSkinAside(LoadedSkin& previous, bool packed);
     void ChangeSkin(const std::wstring& newName);
     void ReloadAfterOptionChange(bool repaint);
     void UpdateCommonDialogs();
@@ -355,6 +377,22 @@ extern bool SkinFromEditor;
 extern std::unique_ptr<TStringList> EditorSkinText;
 // The packed skin being loaded; exists only during a load.
 extern std::unique_ptr<TacSkinConvertor> SkinConvertor;
+
+// What no real skin's "Options.dat" comes near: its size, lines and
+// sections (refused with the reason before the tables are read), and the
+// gradient texts its sections hold together once inherited (refused while
+// the sections are read).
+constexpr int64_t kMaxSkinOptionsBytes = 4 * 1024 * 1024;
+constexpr int kMaxSkinOptionsLines = 65536;
+constexpr int kMaxSkinOptionsSections = 2048;
+constexpr size_t kMaxSkinGradientText = 256 * 1024;  // characters
+// Raise Exception with the reason for a text beyond those limits.
+void CheckSkinOptionsSize(int64_t bytes);
+void CheckSkinOptionsSections(TMemIniFile& ini);
+// The skin's case-sensitive ini object over the lines (named name, never
+// read from or written to a file), or over the file, within the limits.
+std::unique_ptr<TMemIniFile> SkinOptionsFromLines(const std::wstring& name, const TStrings& lines);
+std::unique_ptr<TMemIniFile> SkinOptionsFromFile(const std::wstring& fileName);
 
 // Word n (from 1) of text as an integer; 0 when it is not one.
 int GetWordInt(int n, const std::wstring& text, const std::wstring& delimiters);

@@ -1,6 +1,8 @@
 // The text form of a skin gradient read into its steps.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "imaging/Gradients.h"
 #include "toolkit/core/SysUtils.h"
 
@@ -41,6 +43,19 @@ INSTANTIATE_TEST_SUITE_P(Texts, GradientDataTest,
                                          // a run of separators counts as one
                                          StepCase{L";;10;;20;;;30;;1;;0;;", {{10, 20, 30, 1, 0}}},
                                          StepCase{L"1;2;3", {}}));
+
+TEST(GradientData, ALongTextIsReadInTimeInProportionToItsLength) {
+    // 20 000 steps (200 000 characters): a word search from the start for
+    // every word took half a minute.
+    std::wstring text;
+    for (int i = 0; i < 20000; ++i) text += L"1;2;30;1;0;";
+    TsGradArray data;
+    const auto start = std::chrono::steady_clock::now();
+    ParseGradientData(text, data);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    ASSERT_EQ(data.size(), 20000u);
+    EXPECT_EQ(data.back().Percent, 30);
+}
 
 TEST(GradientData, NonNumberRaisesTheConversionError) {
     TsGradArray data;

@@ -77,7 +77,12 @@ void PutChunk(std::string& out, const char* type, const std::string& data) {
 
 // The signature, the header, zeroBytes of image data compressed and the
 // end: with the 16 bytes the large headers get, under a hundred bytes.
-std::string TinyFile(const Header& h, size_t zeroBytes = 16) {
+std::string FileWithData(const Header& h, const std::vector<Bytef>& rows);
+
+std::string TinyFile(const Header& h, size_t zeroBytes = 16) { return FileWithData(h, std::vector<Bytef>(zeroBytes)); }
+
+// The signature, the header, the filtered rows compressed and the end.
+std::string FileWithData(const Header& h, const std::vector<Bytef>& rows) {
     std::string ihdr;
     PutBig32(ihdr, h.width);
     PutBig32(ihdr, h.height);
@@ -85,10 +90,9 @@ std::string TinyFile(const Header& h, size_t zeroBytes = 16) {
     ihdr += static_cast<char>(h.colourType);
     ihdr += std::string(2, '\0');
     ihdr += static_cast<char>(h.interlace);
-    const std::vector<Bytef> zeros(zeroBytes);
-    std::vector<Bytef> packed(compressBound(static_cast<uLong>(zeroBytes)));
+    std::vector<Bytef> packed(compressBound(static_cast<uLong>(rows.size())));
     uLongf packedSize = static_cast<uLongf>(packed.size());
-    compress(packed.data(), &packedSize, zeros.data(), static_cast<uLong>(zeros.size()));
+    compress2(packed.data(), &packedSize, rows.data(), static_cast<uLong>(rows.size()), Z_BEST_COMPRESSION);
     std::string file("\x89PNG\r\n\x1a\n", 8);
     PutChunk(file, "IHDR", ihdr);
     PutChunk(file, "IDAT", std::string(reinterpret_cast<const char*>(packed.data()), packedSize));
@@ -180,6 +184,73 @@ TEST(PngBounds, ARowTheProcessCannotHoldIsRefusedWithThePicturesError) {
     stream.SetPosition(0);
     png.LoadFromStream(stream);
     EXPECT_EQ(png.Width(), 100000);
+}
+
+// The image from a file's bytes, or the text of the picture class's error.
+std::string LoadError(const std::string& bytes, TPNGGraphic& png) {
+    TMemoryStream stream;
+    stream.WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+    stream.SetPosition(0);
+    try {
+        png.LoadFromStream(stream);
+    } catch (const EInvalidGraphic& e) {
+        return e.what();
+    } catch (const std::exception& e) {
+        return std::string("not the picture class's error: ") + e.what();
+    }
+    return "nothing thrown";
+}
+
+// Headers within the bitmap's bound whose few bytes of image data could
+// never fill them: each is refused before the bitmap or a row exists.
+TEST(PngBounds, ImagesTheirDataCannotFillAreRefusedBeforeAnyBuffer) {
+    // clang-format off
+    const Header headers[] = {
+        {10000000, 1, 16, 0, 0},  // a 16-bit grey row of 20 MB (two of them)
+        {2147483647, 1, 1, 0, 0}, // a 1-bit row of 256 MB
+        {30000, 30000, 8, 0, 0},  // a 900 MB bitmap of short rows
+        {30000, 30000, 8, 0, 1},
+        {16000, 16000, 8, 2, 0},
+        {16000, 16000, 1, 3, 0},
+    };
+    // clang-format on
+    for (const Header& h : headers) {
+        const std::string bytes = TinyFile(h);
+        ASSERT_LT(bytes.size(), 100u);
+        TPNGGraphic png;
+        largestRequest = 0;
+        const auto start = std::chrono::steady_clock::now();
+        watching = true;
+        const std::string error = LoadError(bytes, png);
+        watching = false;
+        EXPECT_EQ(error, "Cannot load image. PNG image data is too short for the image size.") << Describe(h);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500)) << Describe(h);
+        EXPECT_LT(largestRequest.load(), size_t{1} << 20) << Describe(h);
+        EXPECT_TRUE(png.Empty()) << Describe(h);
+    }
+    // Data that does fill its image at a high ratio still loads: 16 MB of
+    // zero rows in about 16 KB, plain and interlaced.
+    for (const int interlace : {0, 1}) {
+        const Header h{4000, 4000, 8, 0, static_cast<uint8_t>(interlace)};
+        // The seven passes of an interlaced image have 7500 rows in all.
+        const size_t rowsBytes = interlace ? size_t{4000} * 4000 + 7500 : size_t{4001} * 4000;
+        TPNGGraphic png;
+        EXPECT_EQ(LoadError(FileWithData(h, std::vector<Bytef>(rowsBytes)), png), "nothing thrown") << Describe(h);
+        EXPECT_EQ(png.Width(), 4000);
+    }
+}
+
+TEST(PngBounds, AnUnknownFilterTypeIsAnError) {
+    // Two rows of a 4 x 2 grey image; the second row's filter type varies.
+    for (const int filter : {0, 1, 2, 3, 4, 5, 255}) {
+        const std::vector<Bytef> rows = {0, 10, 20, 30, 40, static_cast<Bytef>(filter), 1, 2, 3, 4};
+        TPNGGraphic png;
+        const std::string error = LoadError(FileWithData({4, 2, 8, 0, 0}, rows), png);
+        if (filter <= 4)
+            EXPECT_EQ(error, "nothing thrown") << filter;
+        else
+            EXPECT_EQ(error, "Cannot load image. Invalid filter type found in PNG file.") << filter;
+    }
 }
 
 }  // namespace

@@ -92,6 +92,120 @@ TEST(ZDecompressionStream, RawDeflateWithNegativeWindowBits) {
     EXPECT_EQ(out, Content());
 }
 
+// Zlib data made here: the whole stream of some bytes, and a memory stream
+// holding given bytes.
+std::vector<uint8_t> Compressed(const std::vector<uint8_t>& plain) {
+    std::vector<uint8_t> packed(compressBound(static_cast<uLong>(plain.size())));
+    uLongf size = static_cast<uLongf>(packed.size());
+    compress(packed.data(), &size, plain.data(), static_cast<uLong>(plain.size()));
+    packed.resize(size);
+    return packed;
+}
+
+std::unique_ptr<TMemoryStream> StreamOf(const std::vector<uint8_t>& bytes) {
+    auto s = std::make_unique<TMemoryStream>();
+    if (!bytes.empty()) s->WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+    s->SetPosition(0);
+    return s;
+}
+
+TEST(ZDecompressionStream, AStreamThatAsksForADictionaryIsAnErrorNotALoop) {
+    const std::vector<uint8_t> plain(300, 'a');
+    const std::string dictionary = "aaaaaaaa";
+    z_stream z{};
+    deflateInit(&z, Z_BEST_COMPRESSION);
+    deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(dictionary.data()), static_cast<uInt>(dictionary.size()));
+    std::vector<uint8_t> packed(1024);
+    z.next_in = const_cast<Bytef*>(plain.data());
+    z.avail_in = static_cast<uInt>(plain.size());
+    z.next_out = packed.data();
+    z.avail_out = static_cast<uInt>(packed.size());
+    ASSERT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    packed.resize(z.total_out);
+    deflateEnd(&z);
+
+    auto source = StreamOf(packed);
+    TZDecompressionStream stream(*source);
+    std::vector<uint8_t> out(plain.size());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            stream.Read(out.data(), static_cast<int32_t>(out.size()));
+            ADD_FAILURE() << "a stream with a preset dictionary was read";
+        } catch (const EZDecompressionError& e) {
+            EXPECT_STREQ(e.what(), "need dictionary");
+            EXPECT_EQ(e.ErrorCode(), Z_NEED_DICT);
+        }
+    }
+}
+
+TEST(ZDecompressionStream, OnlyAWholeStreamWithItsCheckValueEnds) {
+    const std::vector<uint8_t> plain = Content();
+    const std::vector<uint8_t> whole = Compressed(plain);
+    std::vector<uint8_t> out(plain.size() + 10);
+    {
+        auto source = StreamOf(whole);
+        TZDecompressionStream stream(*source);
+        EXPECT_EQ(stream.Read(out.data(), static_cast<int32_t>(out.size())), static_cast<int32_t>(plain.size()));
+        EXPECT_TRUE(stream.Ended());
+    }
+    // Cut by 1 to 6 bytes (the check value and then the data's end): what
+    // is there is read, and the stream never ends.
+    for (size_t cut = 1; cut <= 6; ++cut) {
+        auto source = StreamOf(std::vector<uint8_t>(whole.begin(), whole.end() - static_cast<ptrdiff_t>(cut)));
+        TZDecompressionStream stream(*source);
+        const int32_t got = stream.Read(out.data(), static_cast<int32_t>(out.size()));
+        EXPECT_LE(got, static_cast<int32_t>(plain.size())) << cut;
+        EXPECT_FALSE(stream.Ended()) << cut;
+        EXPECT_EQ(stream.Read(out.data(), 1), 0) << cut;
+    }
+    // A wrong check value is a data error.
+    std::vector<uint8_t> wrong = whole;
+    wrong.back() ^= 0x01;
+    auto source = StreamOf(wrong);
+    TZDecompressionStream stream(*source);
+    EXPECT_THROW(stream.Read(out.data(), static_cast<int32_t>(out.size())), EZDecompressionError);
+    EXPECT_FALSE(stream.Ended());
+}
+
+// A memory stream that counts the bytes read from it.
+class CountingStream : public TMemoryStream {
+public:
+    int32_t Read(void* buffer, int32_t count) override {
+        const int32_t got = TMemoryStream::Read(buffer, count);
+        bytesRead += got;
+        return got;
+    }
+    int64_t bytesRead = 0;
+};
+
+TEST(ZDecompressionStream, AShortStreamReadsLittleOfItsSource) {
+    // An empty stream followed by a large rest of the source: reading it
+    // costs a small read ahead, not a large buffer's worth.
+    const std::vector<uint8_t> empty = Compressed({});
+    CountingStream source;
+    source.WriteBuffer(empty.data(), static_cast<int32_t>(empty.size()));
+    const std::vector<uint8_t> rest(512 * 1024, 0x5A);
+    source.WriteBuffer(rest.data(), static_cast<int32_t>(rest.size()));
+    source.SetPosition(0);
+    TZDecompressionStream stream(source);
+    uint8_t extra = 0;
+    EXPECT_EQ(stream.Read(&extra, 1), 0);
+    EXPECT_TRUE(stream.Ended());
+    EXPECT_LE(source.bytesRead, 4096);
+    EXPECT_EQ(source.Position(), static_cast<int64_t>(empty.size()));
+
+    // A long stream still reads its source in large pieces.
+    const std::vector<uint8_t> plain = Content();
+    const std::vector<uint8_t> packed = Compressed(plain);
+    CountingStream longSource;
+    longSource.WriteBuffer(packed.data(), static_cast<int32_t>(packed.size()));
+    longSource.SetPosition(0);
+    TZDecompressionStream longStream(longSource);
+    std::vector<uint8_t> out(plain.size());
+    longStream.ReadBuffer(out.data(), static_cast<int32_t>(out.size()));
+    EXPECT_EQ(out, plain);
+}
+
 TEST(ZLibError, TextsByCodeAndKind) {
     EXPECT_STREQ(EZLibError(-5, L"").what(), "buffer error");
     EXPECT_STREQ(EZLibError(zeVersionError, L"").what(), "incompatible version");

@@ -317,9 +317,9 @@ TEST_F(SkinChangeTest, SaturationAndHueChangeTheLoadedColours) {
 
 // A skin damaged on disk since it was loaded: the hue, saturation or border
 // change that reads it again shows the error as a skin change does, lets
-// nothing out of the writer, leaves no load in progress and takes the
-// skin off every window cleanly.
-TEST_F(SkinChangeTest, AnOptionChangeOverADamagedSkinTakesItOffCleanly) {
+// nothing out of the writer, leaves no load in progress and keeps the skin
+// in use applied as it was.
+TEST_F(SkinChangeTest, AnOptionChangeOverADamagedSkinKeepsTheSkinInUse) {
     struct Row {
         const char* name;
         void (*set)(TsSkinManager&);
@@ -335,6 +335,8 @@ TEST_F(SkinChangeTest, AnOptionChangeOverADamagedSkinTakesItOffCleanly) {
         manager->SetExtendedBorders(false);
         Load(SkinGenerator(), false, L"Good");
         ASSERT_TRUE(manager->SkinData->Active);
+        const size_t masks = manager->ma.size(), sections = manager->gd.size();
+        const int globalInfo = manager->ConstData.IndexGLobalInfo;
         boxes.Clear();
         SkinGenerator damaged;
         damaged.Set("GLOBALINFO", "SHADOW1BLUR", "blur");
@@ -344,11 +346,13 @@ TEST_F(SkinChangeTest, AnOptionChangeOverADamagedSkinTakesItOffCleanly) {
         ASSERT_EQ(boxes.Texts().size(), 1u);
         EXPECT_NE(boxes.Texts()[0].find(L"blur"), std::wstring::npos) << boxes.Texts()[0];
         EXPECT_FALSE(SkinLoadInProgress);
-        EXPECT_FALSE(manager->SkinData->Active);
-        EXPECT_TRUE(manager->ma.empty());
-        EXPECT_TRUE(manager->gd.empty());
-        EXPECT_EQ(manager->ConstData.IndexGLobalInfo, -1);
-        EXPECT_EQ(spy->Count(scmRemoveSkin), 1);
+        // The skin in use stays applied as it was: same tables, nothing sent.
+        EXPECT_TRUE(manager->SkinData->Active);
+        EXPECT_EQ(manager->ma.size(), masks);
+        EXPECT_EQ(manager->gd.size(), sections);
+        EXPECT_EQ(manager->ConstData.IndexGLobalInfo, globalInfo);
+        EXPECT_EQ(spy->Count(scmRemoveSkin), 0);
+        EXPECT_EQ(spy->Count(scmSkinChanged), 0);
         EXPECT_EQ(manager->SkinName(), L"Good");
         EXPECT_TRUE(manager->Active());
     }

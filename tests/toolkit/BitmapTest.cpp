@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <string>
 
 #include "tests/toolkit/GraphicsTestSupport.h"
 #include "toolkit/core/Streams.h"
@@ -258,8 +260,80 @@ TEST(BitmapFile, MalformedFilesAreRejected) {
     EXPECT_THROW(load(with(14 + 4, &hugeWidth, 4)), EInvalidGraphic);  // size overflow
     EXPECT_THROW(load(with(14 + 4, &negative, 4)), EInvalidGraphic);   // negative width
     EXPECT_THROW(load(with(14 + 32, &manyColors, 4)), EInvalidGraphic);
-    bytes.resize(bytes.size() - 3);  // truncated pixel data: the stream's error
-    EXPECT_THROW(load(bytes), EReadError);
+    bytes.resize(bytes.size() - 3);  // truncated pixel data: found before it is read
+    EXPECT_THROW(load(bytes), EInvalidGraphic);
+}
+
+// A header, its colour table and a few bytes of pixel data, as a stream.
+struct SmallBmp {
+    int32_t width, height;
+    uint16_t bits;
+    DWORD compression;
+    DWORD sizeImage;  // the run-length data's size
+    DWORD pixelOffset;
+    size_t dataBytes;
+};
+
+std::vector<uint8_t> BmpBytes(const SmallBmp& b) {
+    const DWORD colours = b.bits <= 8 ? 1u << b.bits : 0;
+    BITMAPFILEHEADER fh{0x4D42, 0, 0, 0, b.pixelOffset ? b.pixelOffset : 14 + 40 + colours * 4};
+    BITMAPINFOHEADER ih{40, b.width, b.height, 1, b.bits, b.compression, b.sizeImage, 0, 0, 0, 0};
+    std::vector<uint8_t> out(14 + 40);
+    std::memcpy(out.data(), &fh, 14);
+    std::memcpy(out.data() + 14, &ih, 40);
+    for (DWORD i = 0; i < colours; ++i) {
+        const uint8_t grey = static_cast<uint8_t>(i * 255 / (colours - 1));
+        out.insert(out.end(), {grey, grey, grey, 0});
+    }
+    // Pixel data: end-of-line runs for run-length data, zeros otherwise.
+    for (size_t i = 0; i < b.dataBytes; ++i) out.push_back(b.compression == BI_RLE8 && i % 2 ? 1 : 0);
+    return out;
+}
+
+TEST(BitmapFile, HeadersTheirDataCannotFillAreRefusedBeforeAnyBuffer) {
+    // clang-format off
+    const SmallBmp cases[] = {
+        {16000, 16000, 24, BI_RGB,  0,          0,          8},  // 768 MB of pixels claimed by 62 bytes
+        {16000, 16000, 8,  BI_RGB,  0,          0,          8},
+        {16000, 16000, 1,  BI_RGB,  0,          0,          8},
+        {16000, 16000, 8,  BI_RLE8, 8,          0,          8},  // runs cannot give 256 million pixels
+        {16000, 16000, 8,  BI_RLE8, 100000000,  0,          8},  // run-length data the file does not hold
+        {2,     2,     8,  BI_RGB,  0,          0x80000000, 8},  // pixels 2 GB past the end
+    };
+    // clang-format on
+    for (const SmallBmp& b : cases) {
+        const std::vector<uint8_t> bytes = BmpBytes(b);
+        TMemoryStream stream;
+        stream.WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+        stream.SetPosition(0);
+        TBitmap bmp;
+        std::string error = "nothing thrown";
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            bmp.LoadFromStream(stream);
+        } catch (const EInvalidGraphic& e) {
+            error = e.what();
+        } catch (const std::exception& e) {
+            error = std::string("not the picture class's error: ") + e.what();
+        }
+        const auto took = std::chrono::steady_clock::now() - start;
+        const std::string what = std::to_string(b.width) + " x " + std::to_string(b.height) + " at " +
+                                 std::to_string(b.bits) + " bits, compression " + std::to_string(b.compression);
+        EXPECT_EQ(error, "Bitmap image is not valid") << what;
+        EXPECT_LT(took, std::chrono::milliseconds(500)) << what;
+        EXPECT_TRUE(bmp.Empty()) << what;
+    }
+    // The same 2 x 2 file with its pixels where its offset says (after a
+    // gap) loads them from there.
+    std::vector<uint8_t> gapped = BmpBytes({2, 2, 8, BI_RGB, 0, 14 + 40 + 1024 + 100, 0});
+    gapped.resize(gapped.size() + 100, 0xFF);
+    gapped.insert(gapped.end(), {255, 0, 0, 0, 0, 255, 0, 0});
+    TMemoryStream stream;
+    stream.WriteBuffer(gapped.data(), static_cast<int32_t>(gapped.size()));
+    stream.SetPosition(0);
+    TBitmap bmp;
+    bmp.LoadFromStream(stream);
+    EXPECT_EQ(Colors(bmp), (std::vector<TColor>{clBlack, clWhite, clWhite, clBlack}));
 }
 
 TEST(BitmapResource, OneBitGlyphFromResource) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "tests/support/Scratch.h"
@@ -160,6 +161,60 @@ TEST_F(JPEGImageTest, WiderThanAnAnimationFrameMayBe) {
     TBitmap bmp;
     bmp.Assign(&jpeg);
     EXPECT_TRUE(Near(PixelAt(bmp, width - 100, 12), kQuarters[3], kTolerance));
+}
+
+// The encoded picture with its frame header changed to claim another size.
+std::string ClaimingSize(std::string bytes, int width, int height) {
+    for (size_t i = 2; i + 9 <= bytes.size(); ++i) {
+        const auto marker = static_cast<uint8_t>(bytes[i + 1]);
+        if (static_cast<uint8_t>(bytes[i]) != 0xFF || (marker != 0xC0 && marker != 0xC1 && marker != 0xC2)) continue;
+        bytes[i + 5] = static_cast<char>(height >> 8);
+        bytes[i + 6] = static_cast<char>(height);
+        bytes[i + 7] = static_cast<char>(width >> 8);
+        bytes[i + 8] = static_cast<char>(width);
+        return bytes;
+    }
+    ADD_FAILURE() << "no frame header in the encoded picture";
+    return bytes;
+}
+
+TEST_F(JPEGImageTest, ASizeBeyondTheLimitOrItsDataIsRefusedBeforeDecoding) {
+    const struct {
+        int width, height;
+        const char* error;
+    } cases[] = {
+        {60000, 60000, "JPEG image is too large (60000 x 60000 pixels)"},
+        {30000, 30000, "JPEG image is too large (30000 x 30000 pixels)"},
+        {16000, 16000, "JPEG image is too large (16000 x 16000 pixels)"},
+        {65535, 300, "JPEG image is too large (65535 x 300 pixels)"},
+        // Within the area limit, but more than a few hundred bytes can give.
+        {4000, 4000, "JPEG image data is too short for the image size"},
+        {1000, 1000, "JPEG image data is too short for the image size"},
+        {0, 100, "JPEG image is not valid"},
+    };
+    for (const auto& c : cases) {
+        TStringStream s(ClaimingSize(bytes_, c.width, c.height));
+        TJPEGImage jpeg;
+        std::string error = "nothing thrown";
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            jpeg.LoadFromStream(s);
+        } catch (const EInvalidGraphic& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, c.error) << c.width << " x " << c.height;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500)) << c.width;
+        EXPECT_EQ(jpeg.Width(), 0);
+    }
+    // A flat picture compresses far but within what its data can give: it
+    // loads.
+    const int side = 2048;
+    const std::string flat = EncodeJpeg(side, side, [](int, int) { return RGB(90, 120, 150); });
+    ASSERT_FALSE(flat.empty());
+    TStringStream s(flat);
+    TJPEGImage jpeg;
+    jpeg.LoadFromStream(s);
+    EXPECT_EQ(jpeg.Width(), side);
 }
 
 }  // namespace

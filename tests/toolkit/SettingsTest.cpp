@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "common/Constants.h"
@@ -234,6 +235,46 @@ TEST(MemIniFile, CaseSensitiveNamesMatchOnlyAsWritten) {
         return lines.CommaText();
     }());
     EXPECT_EQ(L"1", exact.ReadString(L"FORM", L"COLOR", L""));
+}
+
+TEST(MemIniFile, LookUpsTakeTheSameTimeInLargeFilesAndFollowChanges) {
+    // 20 000 sections of one value, and one section of 20 000 values: every
+    // name is looked up once, which a walk over the lines makes quadratic.
+    constexpr int kCount = 20000;
+    TStringList text;
+    for (int i = 0; i < kCount; ++i) {
+        text.Add(L"[S" + std::to_wstring(i) + L"]");
+        text.Add(L"K=" + std::to_wstring(i));
+    }
+    text.Add(L"[BIG]");
+    for (int i = 0; i < kCount; ++i) text.Add(L"K" + std::to_wstring(i) + L"=" + std::to_wstring(i));
+    for (const bool caseSensitive : {true, false}) {
+        TMemIniFile ini(L"", TTextEncoding::Ansi, caseSensitive);
+        const auto start = std::chrono::steady_clock::now();
+        ini.SetStrings(text);
+        int wrong = 0;
+        for (int i = 0; i < kCount; ++i) {
+            wrong += ini.ReadInteger(L"S" + std::to_wstring(i), L"K", -1) != i;
+            wrong += ini.ReadInteger(L"BIG", L"K" + std::to_wstring(i), -1) != i;
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << caseSensitive;
+
+        // Deleting a value or a section moves what follows; look-ups follow.
+        ini.DeleteKey(L"BIG", L"K10");
+        EXPECT_EQ(ini.ReadInteger(L"BIG", L"K10", -1), -1);
+        EXPECT_EQ(ini.ReadInteger(L"BIG", L"K11", -1), 11);
+        EXPECT_EQ(ini.ReadInteger(L"BIG", L"K19999", -1), 19999);
+        ini.WriteString(L"BIG", L"K10", L"new");
+        EXPECT_EQ(ini.ReadString(L"BIG", L"K10", L""), L"new");
+        ini.EraseSection(L"S5");
+        EXPECT_FALSE(ini.SectionExists(L"S5"));
+        EXPECT_EQ(ini.ReadInteger(L"S6", L"K", -1), 6);
+        EXPECT_EQ(ini.ReadInteger(L"S19999", L"K", -1), 19999);
+        ini.WriteString(L"S5", L"K", L"again");
+        EXPECT_EQ(ini.ReadString(L"S5", L"K", L""), L"again");
+        EXPECT_EQ(ini.ReadString(L"s6", L"k", L"-"), caseSensitive ? L"-" : L"6");
+    }
 }
 
 TEST(MemIniFile, FilledFromTextAndNeverWrittenUnlessAsked) {

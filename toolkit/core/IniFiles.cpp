@@ -126,25 +126,39 @@ bool TMemIniFile::SameName(const std::wstring& a, const std::wstring& b) const {
     return caseSensitive_ ? a == b : AnsiSameText(a, b);
 }
 
+std::wstring TMemIniFile::Folded(const std::wstring& name) const { return caseSensitive_ ? name : AnsiUpperCase(name); }
+
 TMemIniFile::Section* TMemIniFile::FindSection(const std::wstring& name) {
-    for (Section& s : sections_)
-        if (SameName(s.name, name)) return &s;
-    return nullptr;
+    const auto it = sectionIndex_.find(Folded(name));
+    return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
 }
 
 int TMemIniFile::FindValue(const Section& section, const std::wstring& name) const {
     const TStringList& lines = *section.lines;
-    for (int i = 0; i < lines.Count(); ++i) {
-        const std::wstring line = lines[i];
-        const size_t eq = line.find(lines.NameValueSeparator);
-        if (eq != std::wstring::npos && SameName(line.substr(0, eq), name)) return i;
+    if (!section.indexed) {
+        section.values.clear();
+        for (int i = 0; i < lines.Count(); ++i) {
+            const std::wstring& line = lines[i];
+            const size_t eq = line.find(lines.NameValueSeparator);
+            if (eq != std::wstring::npos) section.values.emplace(Folded(line.substr(0, eq)), i);  // the first one wins
+        }
+        section.indexed = true;
     }
-    return -1;
+    const auto it = section.values.find(Folded(name));
+    return it == section.values.end() ? -1 : it->second;
 }
 
 TMemIniFile::Section& TMemIniFile::AddSection(const std::wstring& name) {
-    sections_.push_back(Section{name, std::make_unique<TStringList>()});
-    return sections_.back();
+    sectionIndex_.emplace(Folded(name), sections_.size());
+    Section& section = sections_.emplace_back();
+    section.name = name;
+    section.lines = std::make_unique<TStringList>();
+    return section;
+}
+
+void TMemIniFile::IndexSections() {
+    sectionIndex_.clear();
+    for (size_t i = 0; i < sections_.size(); ++i) sectionIndex_.emplace(Folded(sections_[i].name), i);
 }
 
 std::wstring TMemIniFile::ReadString(const std::wstring& section, const std::wstring& name, const std::wstring& def) {
@@ -164,10 +178,12 @@ void TMemIniFile::WriteString(const std::wstring& section, const std::wstring& n
     if (!s) s = &AddSection(section);
     std::wstring line = name + L"=" + value;
     int i = FindValue(*s, name);
-    if (i >= 0)
+    if (i >= 0) {
         s->lines->Put(i, line);
-    else
+    } else {
         s->lines->Add(line);
+        s->values.emplace(Folded(name), s->lines->Count() - 1);
+    }
     modified_ = true;
 }
 
@@ -200,6 +216,7 @@ void TMemIniFile::EraseSection(const std::wstring& section) {
     for (auto it = sections_.begin(); it != sections_.end(); ++it)
         if (SameName(it->name, section)) {
             sections_.erase(it);
+            IndexSections();
             modified_ = true;
             return;
         }
@@ -211,6 +228,7 @@ void TMemIniFile::DeleteKey(const std::wstring& section, const std::wstring& nam
     int i = FindValue(*s, name);
     if (i >= 0) {
         s->lines->Delete(i);
+        s->indexed = false;
         modified_ = true;
     }
 }
@@ -228,6 +246,7 @@ void TMemIniFile::GetStrings(TStrings& lines) const {
 
 void TMemIniFile::SetStrings(const TStrings& lines) {
     sections_.clear();
+    sectionIndex_.clear();
     Section* current = nullptr;
     for (int i = 0; i < lines.Count(); ++i) {
         std::wstring line = Trim(lines[i]);
@@ -239,6 +258,7 @@ void TMemIniFile::SetStrings(const TStrings& lines) {
             continue;
         }
         if (!current) continue;  // lines before the first section
+        current->indexed = false;
         size_t eq = line.find(L'=');
         if (eq != std::wstring::npos)
             current->lines->Add(Trim(line.substr(0, eq)) + L"=" + Trim(line.substr(eq + 1)));
@@ -249,6 +269,7 @@ void TMemIniFile::SetStrings(const TStrings& lines) {
 
 void TMemIniFile::Clear() {
     sections_.clear();
+    sectionIndex_.clear();
     modified_ = true;
 }
 

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "toolkit/core/DateTime.h"
@@ -95,14 +96,24 @@ private:
     struct Section {
         std::wstring name;
         std::unique_ptr<TStringList> lines;
+        // The first line of each value name (folded as names compare), made
+        // on the first look-up and dropped when a line is deleted.
+        mutable std::unordered_map<std::wstring, int> values;
+        mutable bool indexed = false;
     };
     bool SameName(const std::wstring& a, const std::wstring& b) const;
+    // A name as look-ups compare it: itself, or upper-cased when case is ignored.
+    std::wstring Folded(const std::wstring& name) const;
     Section* FindSection(const std::wstring& name);
     Section& AddSection(const std::wstring& name);
+    void IndexSections();
     // The line of the value called name in the section, -1 when none.
     int FindValue(const Section& section, const std::wstring& name) const;
 
     std::vector<Section> sections_;
+    // Folded section name -> its place in sections_: look-ups take the same
+    // time however many sections and values a file has.
+    std::unordered_map<std::wstring, size_t> sectionIndex_;
     TTextEncoding encoding_;
     bool caseSensitive_;
     bool modified_ = false;

@@ -22,9 +22,14 @@ struct Masks {
     DWORD red = 0, green = 0, blue = 0;
 };
 
+// A run of run-length data is two bytes and gives at most 255 pixels: a
+// header may claim no more pixels than its runs can give.
+constexpr int64_t kRunPixels = 255;
+
 }  // namespace
 
 BmpImage ReadBmp(TStream& stream) {
+    const int64_t start = stream.Position();
     const auto fileHeader = ReadValue<BITMAPFILEHEADER>(stream);
     if (fileHeader.bfType != 0x4D42) InvalidBitmap();  // "BM"
     int64_t consumed = sizeof(BITMAPFILEHEADER);
@@ -96,15 +101,22 @@ BmpImage ReadBmp(TStream& stream) {
         consumed += static_cast<int64_t>(skip.size());
     }
 
-    // Pixel data starts at bfOffBits when that lies ahead.
-    if (fileHeader.bfOffBits > consumed && fileHeader.bfOffBits - consumed < (1 << 20)) {
-        std::vector<uint8_t> gap(fileHeader.bfOffBits - consumed);
-        stream.ReadBuffer(gap.data(), static_cast<int64_t>(gap.size()));
+    // Pixel data starts at bfOffBits when that lies ahead; an offset past
+    // the end of the data is no bitmap.
+    const int64_t end = stream.Size();
+    if (fileHeader.bfOffBits > consumed) {
+        if (start + fileHeader.bfOffBits > end) InvalidBitmap();
+        stream.SetPosition(start + fileHeader.bfOffBits);
     }
     const bool empty = width == 0 || height == 0;
     const int srcStride = DibStride(width, bpp);
     const int64_t dataSize = rle ? static_cast<int64_t>(bih.biSizeImage) : static_cast<int64_t>(srcStride) * height;
     if ((!empty && dataSize <= 0) || dataSize < 0 || dataSize > INT32_MAX / 2) InvalidBitmap();
+    // No bitmap may cost more than its data can fill: the pixel data must
+    // follow in full, and runs must be able to give every pixel, before the
+    // data's buffer or the bitmap is made.
+    if (dataSize > end - stream.Position()) InvalidBitmap();
+    if (rle && int64_t{width} * height > (dataSize / 2 + 1) * kRunPixels) InvalidBitmap();
     std::vector<uint8_t> data(static_cast<size_t>(dataSize));
     if (dataSize > 0) stream.ReadBuffer(data.data(), static_cast<int32_t>(dataSize));
 

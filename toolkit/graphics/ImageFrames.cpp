@@ -145,8 +145,9 @@ UniqueBitmap CopyActiveFrame(const GdiPlusCalls& c, GpImage* image, int width, i
     return dib;
 }
 
-// Decodes up to maxFrames frames of at most maxSide pixels a side.
-TImageFrames Decode(const uint8_t* data, size_t size, UINT maxFrames, UINT maxSide) {
+// Decodes up to maxFrames frames of at most maxSide pixels a side and
+// maxPixels in all.
+TImageFrames Decode(const uint8_t* data, size_t size, UINT maxFrames, UINT maxSide, uint64_t maxPixels) {
     TImageFrames result;
     if (!data || size == 0 || size > 0x7FFFFFFF) return result;
     GdiPlusSession session;
@@ -161,7 +162,8 @@ TImageFrames Decode(const uint8_t* data, size_t size, UINT maxFrames, UINT maxSi
     UINT width = 0, height = 0;
     c.GetImageWidth(image, &width);
     c.GetImageHeight(image, &height);
-    if (width == 0 || height == 0 || width > maxSide || height > maxSide) return result;
+    if (width == 0 || height == 0 || width > maxSide || height > maxSide || uint64_t{width} * height > maxPixels)
+        return result;
     GUID dimension = {};
     UINT dimensions = 0;
     UINT count = 1;
@@ -187,10 +189,10 @@ TImageFrames Decode(const uint8_t* data, size_t size, UINT maxFrames, UINT maxSi
 
 TImageFrames DecodeImageFrames(const uint8_t* data, size_t size) {
     // Every frame is held decoded: the side limit keeps an animation's memory bounded.
-    return Decode(data, size, UINT_MAX, 4096);
+    return Decode(data, size, UINT_MAX, 4096, kMaxFramePixels);
 }
 
 TImageFrames DecodeFirstImageFrame(const uint8_t* data, size_t size) {
-    // The largest side a JPEG or PNG header can give; what cannot be held fails in the decoder.
-    return Decode(data, size, 1, 65535);
+    // The largest side a JPEG or PNG header can give, within the area limit.
+    return Decode(data, size, 1, 65535, kMaxFramePixels);
 }

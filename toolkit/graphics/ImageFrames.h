@@ -21,9 +21,13 @@ struct TImageFrames {
     std::vector<TImageFrame> Frames;
 };
 
+// The largest frame decoded, in pixels (4096 x 4096): a larger picture
+// gives an empty result. Its 32-bit frame alone is 64 MB.
+constexpr uint64_t kMaxFramePixels = uint64_t{4096} * 4096;
+
 // Decodes every frame of the picture in data. An empty result when GDI+ is
 // missing or cannot read the data. A still picture gives one frame.
 TImageFrames DecodeImageFrames(const uint8_t* data, size_t size);
-// Decodes only the first frame, of any size GDI+ reads (a photograph); one
-// frame, or an empty result as above.
+// Decodes only the first frame, of any side GDI+ reads (a photograph) within
+// the area limit; one frame, or an empty result as above.
 TImageFrames DecodeFirstImageFrame(const uint8_t* data, size_t size);

@@ -1,11 +1,51 @@
 #include "toolkit/graphics/JPEGImage.h"
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "toolkit/core/Object.h"
 #include "toolkit/core/Streams.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/ImageFrames.h"
 
 namespace {
+
+// Every 8 x 8 block of a scan costs at least one bit, so a JPEG's data can
+// give at most 512 pixels a byte (a grey picture whose blocks are all alike).
+constexpr uint64_t kPixelsPerByte = 512;
+
+// The frame size the header states (its first start-of-frame segment);
+// false when the data reaches its image data or its end before one, or a
+// segment is cut.
+bool JpegFrameSize(const std::vector<uint8_t>& d, uint32_t& width, uint32_t& height) {
+    if (d.size() < 4 || d[0] != 0xFF || d[1] != 0xD8) return false;
+    size_t at = 2;
+    while (at + 4 <= d.size()) {
+        if (d[at] != 0xFF) return false;
+        const uint8_t marker = d[at + 1];
+        if (marker == 0xFF) {  // a fill byte before the marker
+            ++at;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {  // markers without a segment
+            at += 2;
+            continue;
+        }
+        if (marker == 0xDA || marker == 0xD9) return false;
+        const size_t length = static_cast<size_t>(d[at + 2]) << 8 | d[at + 3];
+        if (length < 2) return false;
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (length < 7 || at + 9 > d.size()) return false;
+            height = static_cast<uint32_t>(d[at + 5]) << 8 | d[at + 6];
+            width = static_cast<uint32_t>(d[at + 7]) << 8 | d[at + 8];
+            return true;
+        }
+        at += 2 + length;
+    }
+    return false;
+}
 
 // The decoded picture as a 24-bit bitmap, null when the data does not decode.
 std::unique_ptr<TBitmap> DecodeJpeg(const std::vector<uint8_t>& data) {
@@ -56,6 +96,18 @@ void TJPEGImage::LoadFromStream(TStream& stream) {
     if (left <= 0 || left > 0x7FFFFFFF) throw EInvalidGraphic(L"JPEG image is not valid");
     std::vector<uint8_t> data(static_cast<size_t>(left));
     stream.ReadBuffer(data.data(), static_cast<int32_t>(left));
+    // The size is checked before the system's decoder sees the data: a
+    // picture beyond the area limit, or larger than its data can give, is
+    // refused without a decoded pixel.
+    uint32_t width = 0, height = 0;
+    if (!JpegFrameSize(data, width, height) || width == 0 || height == 0)
+        throw EInvalidGraphic(L"JPEG image is not valid");
+    const uint64_t pixels = uint64_t{width} * height;
+    if (pixels > kMaxFramePixels)
+        throw EInvalidGraphic(L"JPEG image is too large (" + std::to_wstring(width) + L" x " + std::to_wstring(height) +
+                              L" pixels)");
+    if (pixels > data.size() * kPixelsPerByte)
+        throw EInvalidGraphic(L"JPEG image data is too short for the image size");
     std::unique_ptr<TBitmap> bitmap = DecodeJpeg(data);
     if (!bitmap) throw EInvalidGraphic(L"JPEG image is not valid");
     data_ = std::move(data);
