@@ -12,7 +12,7 @@
 namespace {
 
 // The glow unit reads the skin manager, so it starts in the skin library's
-// list (skin/library/SkinLibraryStartup.cpp), after this one; nothing here
+// list (skin/startup/SkinLibraryStartup.cpp), after this one; nothing here
 // depends on its place.
 constexpr TLibraryUnit kUnits[] = {
     {L"sConst", &InitializeSConst, nullptr},

@@ -1,7 +1,7 @@
 // Senders of the skin command message (to a window, a control, the children
 // of either) and the small control and window queries the skin manager and
 // the control hooks use everywhere. Providers' designer forwarding is the
-// skin library's (skin/library/SkinQueries.h).
+// skin library's (skin/data/SkinQueries.h).
 #pragma once
 
 #include <windows.h>

@@ -8,7 +8,7 @@
 #include "controls/forms/FcCommon.h"
 #include "controls/menus/StyMenus.h"
 #include "imaging/LibraryStartup.h"
-#include "skin/library/SkinLibraryStartup.h"
+#include "skin/startup/SkinLibraryStartup.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/core/SysUtils.h"
 #include "ui/app/InstanceMutex.h"

@@ -2,12 +2,14 @@
 """The layer check on small trees: a clean one passes, each kind of upward
 crossing is named by file and line."""
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
 import unittest
 
-CHECK = os.path.join(os.path.dirname(__file__), "..", "..", "scripts", "check_layers.py")
+ROOT = os.path.join(os.path.dirname(__file__), "..", "..")
+CHECK = os.path.join(ROOT, "scripts", "check_layers.py")
 
 STYLE = """# House rules
 
@@ -89,6 +91,18 @@ class LayerCheck(unittest.TestCase):
         self.assertEqual(code, 1)
         self.assertEqual(lines[0], "lib/CMakeLists.txt:3: target core compiles gui/Window.cpp (room lib/gui) "
                                    "beside files of room lib/core")
+
+    def test_an_upward_include_between_two_skin_rooms_is_named(self):
+        # The project's own table: the skin's data reaching up to the hooks.
+        shutil.copy(os.path.join(ROOT, "STYLE.md"), os.path.join(self.tree, "STYLE.md"))
+        write(self.tree, "skin/data/sSkinManager.cpp",
+              '#include "skin/data/sSkinManager.h"\n#include "skin/hooks/sSkinMenus.h"\n')
+        write(self.tree, "skin/hooks/sSkinMenus.cpp", '#include "skin/hooks/sSkinMenus.h"\n#include "skin/data/sSkinManager.h"\n')
+        code, lines = run_check(self.tree)
+        self.assertEqual(code, 1)
+        self.assertEqual(lines[0], "skin/data/sSkinManager.cpp:2: skin/data includes skin/hooks/sSkinMenus.h "
+                                   "(room skin/hooks), which it does not build on")
+        self.assertEqual(len(lines), 2)
 
     def test_a_table_naming_an_unknown_room_is_refused(self):
         write(self.tree, "STYLE.md", STYLE.replace("| `app` | `lib/gui` |", "| `app` | `lib/gfx` |"))

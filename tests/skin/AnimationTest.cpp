@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "imaging/WindowAnimation.h"
-#include "skin/library/HideAnimation.h"
-#include "skin/library/LayeredImages.h"
-#include "skin/library/WindowSnapshots.h"
-#include "skin/library/sCommonData.h"
-#include "skin/library/sSkinManager.h"
+#include "skin/data/sCommonData.h"
+#include "skin/data/sSkinManager.h"
+#include "skin/forms/HideAnimation.h"
+#include "skin/forms/WindowSnapshots.h"
+#include "skin/painting/LayeredImages.h"
 #include "tests/skin/SnapshotSupport.h"
 #include "tests/support/Pump.h"
 

@@ -15,9 +15,9 @@
 #include <string>
 
 #include "imaging/AlphaComposition.h"
-#include "skin/library/SpeedButtonHandler.h"
-#include "skin/library/ToolBarHooks.h"
-#include "skin/library/sCommonData.h"
+#include "skin/data/sCommonData.h"
+#include "skin/hooks/SpeedButtonHandler.h"
+#include "skin/hooks/ToolBarHooks.h"
 #include "tests/skin/HookFixture.h"
 #include "toolkit/core/Collection.h"
 #include "toolkit/core/Persistent.h"

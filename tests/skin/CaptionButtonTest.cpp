@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "skin/library/CaptionButtons.h"
-#include "skin/library/FrameGeometry.h"
-#include "skin/library/SystemMenu.h"
-#include "skin/library/acGlow.h"
-#include "skin/library/sCommonData.h"
-#include "skin/library/sSkinManager.h"
-#include "skin/library/sSkinProvider.h"
-#include "skin/library/sStyleSimply.h"
+#include "skin/data/acGlow.h"
+#include "skin/data/sCommonData.h"
+#include "skin/data/sSkinManager.h"
+#include "skin/data/sStyleSimply.h"
+#include "skin/forms/CaptionButtons.h"
+#include "skin/forms/FrameGeometry.h"
+#include "skin/forms/SystemMenu.h"
+#include "skin/forms/sSkinProvider.h"
 #include "tests/skin/ManagerFixture.h"
 #include "tests/skin/SkinGenerator.h"
 #include "tests/support/Scratch.h"

@@ -14,7 +14,7 @@
 #include "imaging/AlphaComposition.h"
 #include "imaging/CacheInfo.h"
 #include "imaging/sMessages.h"
-#include "skin/library/FrameGeometry.h"
+#include "skin/forms/FrameGeometry.h"
 #include "tests/skin/ProviderFixture.h"
 #include "tests/skin/SnapshotSupport.h"
 #include "toolkit/graphics/Bitmap.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "skin/library/FrameGeometry.h"
+#include "skin/forms/FrameGeometry.h"
 #include "tests/skin/ProviderFixture.h"
 #include "toolkit/windows/Menus.h"
 

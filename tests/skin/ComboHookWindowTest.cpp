@@ -11,8 +11,8 @@
 
 #include "imaging/AlphaComposition.h"
 #include "imaging/WindowAnimation.h"
-#include "skin/library/ComboBoxHooks.h"
-#include "skin/library/sCommonData.h"
+#include "skin/data/sCommonData.h"
+#include "skin/hooks/ComboBoxHooks.h"
 #include "tests/skin/HookFixture.h"
 #include "tests/support/Pump.h"
 #include "toolkit/graphics/Bitmap.h"

@@ -13,9 +13,9 @@
 
 #include "imaging/AlphaImageList.h"
 #include "imaging/sMessages.h"
-#include "skin/library/ControlPartPainting.h"
-#include "skin/library/sCommonData.h"
-#include "skin/library/sSkinManager.h"
+#include "skin/data/sCommonData.h"
+#include "skin/data/sSkinManager.h"
+#include "skin/painting/ControlPartPainting.h"
 #include "tests/skin/SkinImages.h"
 #include "tests/skin/TextTestSupport.h"
 #include "tests/support/Scratch.h"

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "skin/library/DialogSkinning.h"
-#include "skin/library/DialogWindowHook.h"
-#include "skin/library/sSkinManager.h"
+#include "skin/data/sSkinManager.h"
+#include "skin/dialogs/DialogSkinning.h"
+#include "skin/dialogs/DialogWindowHook.h"
 #include "tests/skin/HookFixture.h"
 #include "tests/skin/ManagerFixture.h"
 #include "tests/skin/SkinGenerator.h"

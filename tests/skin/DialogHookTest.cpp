@@ -5,9 +5,9 @@
 
 #include "imaging/SkinCommands.h"
 #include "imaging/sMessages.h"
-#include "skin/library/DialogSystemMenu.h"
-#include "skin/library/FormRegion.h"
-#include "skin/library/FrameGeometry.h"
+#include "skin/dialogs/DialogSystemMenu.h"
+#include "skin/forms/FormRegion.h"
+#include "skin/forms/FrameGeometry.h"
 #include "tests/skin/DialogFixture.h"
 #include "tests/skin/SkinImages.h"
 #include "tests/support/Pump.h"

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "imaging/AlphaComposition.h"
-#include "skin/library/sCommonData.h"
-#include "skin/library/sSkinManager.h"
+#include "skin/data/sCommonData.h"
+#include "skin/data/sSkinManager.h"
 #include "tests/skin/HookFixture.h"
 #include "tests/skin/ManagerFixture.h"
 #include "tests/skin/SkinGenerator.h"

@@ -6,10 +6,10 @@
 
 #include <vector>
 
-#include "skin/library/FormAnimations.h"
-#include "skin/library/FormTimers.h"
-#include "skin/library/sCommonData.h"
-#include "skin/library/sSkinProvider.h"
+#include "skin/data/sCommonData.h"
+#include "skin/forms/FormAnimations.h"
+#include "skin/forms/FormTimers.h"
+#include "skin/forms/sSkinProvider.h"
 #include "skin/records/DesktopComposition.h"
 #include "tests/skin/ProviderFixture.h"
 #include "toolkit/graphics/Bitmap.h"

@@ -7,11 +7,11 @@
 
 #include <vector>
 
-#include "skin/library/FormAnimations.h"
-#include "skin/library/FormTimers.h"
-#include "skin/library/sCommonData.h"
-#include "skin/library/sSkinProvider.h"
-#include "skin/library/sStyleSimply.h"
+#include "skin/data/sCommonData.h"
+#include "skin/data/sStyleSimply.h"
+#include "skin/forms/FormAnimations.h"
+#include "skin/forms/FormTimers.h"
+#include "skin/forms/sSkinProvider.h"
 #include "tests/skin/ProviderFixture.h"
 #include "tests/support/Pump.h"
 #include "toolkit/core/Subclass.h"

@@ -16,9 +16,9 @@
 #include <string>
 
 #include "imaging/WindowAnimation.h"
-#include "skin/library/sCommonData.h"
-#include "skin/library/sSkinManager.h"
-#include "skin/library/sSkinProvider.h"
+#include "skin/data/sCommonData.h"
+#include "skin/data/sSkinManager.h"
+#include "skin/forms/sSkinProvider.h"
 #include "tests/skin/ProviderFixture.h"
 #include "tests/skin/WholeForm.h"
 #include "toolkit/windows/Forms.h"

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "imaging/WindowAnimation.h"
-#include "skin/library/FormRegion.h"
-#include "skin/library/FrameGeometry.h"
-#include "skin/library/sCommonData.h"
-#include "skin/library/sSkinManager.h"
-#include "skin/library/sSkinProvider.h"
+#include "skin/data/sCommonData.h"
+#include "skin/data/sSkinManager.h"
+#include "skin/forms/FormRegion.h"
+#include "skin/forms/FrameGeometry.h"
+#include "skin/forms/sSkinProvider.h"
 #include "tests/skin/ManagerFixture.h"
 #include "tests/skin/SkinGenerator.h"
 #include "tests/skin/SnapshotSupport.h"

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "imaging/WindowAnimation.h"
-#include "skin/library/CaptionButtons.h"
-#include "skin/library/FormTimers.h"
-#include "skin/library/sCommonData.h"
-#include "skin/library/sSkinManager.h"
-#include "skin/library/sStyleSimply.h"
+#include "skin/data/sCommonData.h"
+#include "skin/data/sSkinManager.h"
+#include "skin/data/sStyleSimply.h"
+#include "skin/forms/CaptionButtons.h"
+#include "skin/forms/FormTimers.h"
 #include "skin/records/DesktopComposition.h"
 #include "tests/skin/ProviderFixture.h"
 #include "tests/skin/SnapshotSupport.h"

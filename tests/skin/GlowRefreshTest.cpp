@@ -6,9 +6,9 @@
 
 #include "imaging/AlphaComposition.h"
 #include "imaging/sMessages.h"
-#include "skin/library/acGlow.h"
-#include "skin/library/sCommonData.h"
-#include "skin/library/sSkinManager.h"
+#include "skin/data/acGlow.h"
+#include "skin/data/sCommonData.h"
+#include "skin/data/sSkinManager.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/windows/ControlMessages.h"
 #include "toolkit/windows/Controls.h"

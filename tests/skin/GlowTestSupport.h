@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "imaging/AlphaComposition.h"
-#include "skin/library/acGlow.h"
-#include "skin/library/sSkinManager.h"
+#include "skin/data/acGlow.h"
+#include "skin/data/sSkinManager.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/LayeredWindows.h"
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "imaging/SkinCommands.h"
-#include "skin/library/DialogSkinning.h"
-#include "skin/library/sSkinManager.h"
-#include "skin/library/sSkinProvider.h"
-#include "skin/library/sStyleSimply.h"
+#include "skin/data/sSkinManager.h"
+#include "skin/data/sStyleSimply.h"
+#include "skin/dialogs/DialogSkinning.h"
+#include "skin/forms/sSkinProvider.h"
 #include "tests/skin/ProviderFixture.h"
 #include "tests/support/Pump.h"
 #include "toolkit/core/Application.h"

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "imaging/WindowAnimation.h"
-#include "skin/library/FormTimers.h"
-#include "skin/library/SystemMenu.h"
-#include "skin/library/sCommonData.h"
-#include "skin/library/sSkinManager.h"
-#include "skin/library/sStyleSimply.h"
+#include "skin/data/sCommonData.h"
+#include "skin/data/sSkinManager.h"
+#include "skin/data/sStyleSimply.h"
+#include "skin/forms/FormTimers.h"
+#include "skin/forms/SystemMenu.h"
 #include "skin/records/DesktopComposition.h"
 #include "tests/skin/ProviderFixture.h"
 #include "toolkit/core/Application.h"

@@ -14,7 +14,7 @@
 
 #include "imaging/LibMessageBox.h"
 #include "imaging/sMessages.h"
-#include "skin/library/sSkinManager.h"
+#include "skin/data/sSkinManager.h"
 #include "tests/skin/SkinGenerator.h"
 #include "tests/support/Scratch.h"
 #include "toolkit/core/Application.h"

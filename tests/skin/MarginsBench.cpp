@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "imaging/AlphaComposition.h"
-#include "skin/library/TexturePainting.h"
+#include "skin/painting/TexturePainting.h"
 #include "toolkit/graphics/Bitmap.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "skin/library/acSkinPack.h"
+#include "skin/data/acSkinPack.h"
 #include "tests/skin/ManagerFixture.h"
 #include "toolkit/core/SysUtils.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "imaging/sMessages.h"
-#include "skin/library/FrameGeometry.h"
+#include "skin/forms/FrameGeometry.h"
 #include "skin/records/DesktopComposition.h"
 #include "tests/skin/ProviderFixture.h"
 #include "toolkit/windows/Menus.h"

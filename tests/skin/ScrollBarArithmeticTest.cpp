@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "skin/library/ScrollBarArithmetic.h"
+#include "skin/hooks/ScrollBarArithmetic.h"
 
 namespace {
 

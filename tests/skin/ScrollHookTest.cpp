@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "imaging/sMessages.h"
-#include "skin/library/ScrollBarHook.h"
-#include "skin/library/sSkinManager.h"
+#include "skin/data/sSkinManager.h"
+#include "skin/hooks/ScrollBarHook.h"
 #include "tests/skin/ManagerFixture.h"
 #include "tests/support/Scratch.h"
 #include "toolkit/core/Subclass.h"

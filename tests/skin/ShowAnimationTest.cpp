@@ -10,11 +10,11 @@
 
 #include "imaging/AlphaComposition.h"
 #include "imaging/WindowAnimation.h"
-#include "skin/library/LayeredImages.h"
-#include "skin/library/ShowAnimations.h"
-#include "skin/library/WindowSnapshots.h"
-#include "skin/library/sSkinManager.h"
-#include "skin/library/sStyleSimply.h"
+#include "skin/data/sSkinManager.h"
+#include "skin/data/sStyleSimply.h"
+#include "skin/forms/ShowAnimations.h"
+#include "skin/forms/WindowSnapshots.h"
+#include "skin/painting/LayeredImages.h"
 #include "tests/skin/ShowSupport.h"
 #include "toolkit/core/Application.h"
 

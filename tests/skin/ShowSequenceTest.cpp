@@ -10,10 +10,10 @@
 
 #include "imaging/AnimationSteps.h"
 #include "imaging/WindowAnimation.h"
-#include "skin/library/FrameGeometry.h"
-#include "skin/library/ShowAnimations.h"
-#include "skin/library/sSkinManager.h"
-#include "skin/library/sStyleSimply.h"
+#include "skin/data/sSkinManager.h"
+#include "skin/data/sStyleSimply.h"
+#include "skin/forms/FrameGeometry.h"
+#include "skin/forms/ShowAnimations.h"
 #include "tests/skin/ShowSupport.h"
 #include "toolkit/core/Application.h"
 

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "skin/library/acSkinPack.h"
+#include "skin/data/acSkinPack.h"
 #include "tests/skin/ManagerFixture.h"
 #include "tests/support/Scratch.h"
 #include "toolkit/graphics/Bitmap.h"

@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "imaging/WindowAnimation.h"
-#include "skin/library/sCommonData.h"
-#include "skin/library/sSkinManager.h"
-#include "skin/library/sStyleSimply.h"
+#include "skin/data/sCommonData.h"
+#include "skin/data/sSkinManager.h"
+#include "skin/data/sStyleSimply.h"
+#include "skin/forms/SkinnedForms.h"
 #include "tests/skin/SkinnedFormsSupport.h"
 #include "toolkit/core/Application.h"
 

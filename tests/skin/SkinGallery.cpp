@@ -26,12 +26,12 @@
 #include <vector>
 
 #include "imaging/WindowAnimation.h"
-#include "skin/library/ControlHooks.h"
-#include "skin/library/DialogSkinning.h"
-#include "skin/library/DialogWindowHook.h"
-#include "skin/library/TabHooks.h"
-#include "skin/library/sSkinManager.h"
-#include "skin/library/sSkinProvider.h"
+#include "skin/data/sSkinManager.h"
+#include "skin/dialogs/DialogSkinning.h"
+#include "skin/dialogs/DialogWindowHook.h"
+#include "skin/forms/sSkinProvider.h"
+#include "skin/hooks/ControlHooks.h"
+#include "skin/hooks/TabHooks.h"
 #include "tests/skin/ButtonTestControls.h"
 #include "tests/skin/DemoSkin.h"
 #include "tests/skin/ManagerFixture.h"

@@ -17,9 +17,9 @@
 
 #include "imaging/AlphaComposition.h"
 #include "imaging/sMessages.h"
-#include "skin/library/MenuWindowHook.h"
-#include "skin/library/sSkinManager.h"
-#include "skin/library/sSkinMenus.h"
+#include "skin/data/sSkinManager.h"
+#include "skin/hooks/MenuWindowHook.h"
+#include "skin/hooks/sSkinMenus.h"
 #include "tests/skin/ManagerFixture.h"
 #include "tests/skin/SkinGenerator.h"
 #include "toolkit/core/Application.h"

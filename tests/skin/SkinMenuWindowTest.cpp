@@ -8,9 +8,9 @@
 #include <string>
 
 #include "imaging/SkinCommands.h"
-#include "skin/library/MenuWindowHook.h"
-#include "skin/library/sSkinManager.h"
-#include "skin/library/sSkinMenus.h"
+#include "skin/data/sSkinManager.h"
+#include "skin/hooks/MenuWindowHook.h"
+#include "skin/hooks/sSkinMenus.h"
 #include "tests/skin/SkinMenuSupport.h"
 #include "tests/skin/SkinnedFormsSupport.h"
 #include "toolkit/core/Application.h"

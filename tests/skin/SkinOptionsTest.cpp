@@ -6,8 +6,8 @@
 #include <string>
 
 #include "imaging/acntUtils.h"
-#include "skin/library/sSkinMenus.h"
-#include "skin/library/sStyleSimply.h"
+#include "skin/data/sStyleSimply.h"
+#include "skin/hooks/sSkinMenus.h"
 #include "toolkit/core/Persistent.h"
 #include "toolkit/graphics/LayeredWindows.h"
 

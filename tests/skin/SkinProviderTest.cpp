@@ -11,7 +11,8 @@
 
 #include "imaging/SkinCommands.h"
 #include "imaging/sMessages.h"
-#include "skin/library/sStyleSimply.h"
+#include "skin/data/sStyleSimply.h"
+#include "skin/forms/SkinnedForms.h"
 #include "tests/skin/ProviderFixture.h"
 #include "toolkit/core/Object.h"
 #include "toolkit/windows/Menus.h"

@@ -4,8 +4,8 @@
 
 #include "imaging/AlphaComposition.h"
 #include "imaging/sMessages.h"
-#include "skin/library/SkinQueries.h"
-#include "skin/library/sSkinManager.h"
+#include "skin/data/SkinQueries.h"
+#include "skin/data/sSkinManager.h"
 #include "toolkit/graphics/Bitmap.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "imaging/LibraryStartup.h"
-#include "skin/library/SkinLibraryStartup.h"
-#include "skin/library/sSkinManager.h"
+#include "skin/data/sSkinManager.h"
+#include "skin/startup/SkinLibraryStartup.h"
 #include "tests/skin/ManagerFixture.h"
 
 namespace {

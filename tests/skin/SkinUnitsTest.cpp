@@ -7,13 +7,17 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "imaging/LibMessageBox.h"
 #include "imaging/acPNG.h"
-#include "skin/library/SkinLibraryStartup.h"
-#include "skin/library/sSkinManager.h"
-#include "skin/library/sSkinMenus.h"
-#include "skin/library/sStyleSimply.h"
+#include "skin/data/SkinnedWindows.h"
+#include "skin/data/sSkinManager.h"
+#include "skin/data/sStyleSimply.h"
+#include "skin/forms/SkinnedDialogs.h"
+#include "skin/forms/SkinnedForms.h"
+#include "skin/hooks/sSkinMenus.h"
+#include "skin/startup/SkinLibraryStartup.h"
 
 namespace {
 
@@ -23,7 +27,7 @@ int CountBox(const MSGBOXPARAMSW*) { return ++boxesShown, IDOK; }
 // Alpha of a pixel of a decoded 32-bit picture.
 int AlphaAt(TPNGGraphic& picture, int x, int y) { return static_cast<const uint8_t*>(picture.ScanLine(y))[x * 4 + 3]; }
 
-// The frame of skin/library/res/make_shadows.py: 48 x 48, margins 11 (left),
+// The frame of skin/data/res/make_shadows.py: 48 x 48, margins 11 (left),
 // 10 (top), 11 (right) and 12 (bottom) around a clear window rectangle, the
 // shadow dropped by one pixel, soft to nothing at the picture's edge.
 struct ShadowLook {
@@ -131,6 +135,62 @@ TEST_F(SkinUnitsTest, AUnitStartedTwiceStopsWithItsLastUser) {
         row.stop();
         ExtraLineCaption.clear();
     }
+}
+
+// An entry left empty would make a question of a lower room silently answer
+// "none": once the library has started, the rooms above answer every one.
+TEST(SkinRoomsTest, TheRoomsAboveAnswerEveryQuestionOnceTheLibraryStarted) {
+    const TSkinnedWindows& w = SkinnedWindows();
+    const std::pair<const char*, bool> windows[] = {
+        {"providerForm", w.providerForm != nullptr},
+        {"isProvider", w.isProvider != nullptr},
+        {"toProvider", w.toProvider != nullptr},
+        {"mdiProvider", w.mdiProvider != nullptr},
+        {"menuLine", w.menuLine != nullptr},
+        {"hideMainForm", w.hideMainForm != nullptr},
+        {"minimizeMainForm", w.minimizeMainForm != nullptr},
+        {"restoreMainForm", w.restoreMainForm != nullptr},
+        {"dropMainFormMenu", w.dropMainFormMenu != nullptr},
+        {"mainFormPreview", w.mainFormPreview != nullptr},
+        {"prepareSkinChange", w.prepareSkinChange != nullptr},
+        {"lockForms", w.lockForms != nullptr},
+        {"unlockForms", w.unlockForms != nullptr},
+        {"broadcastToAppForms", w.broadcastToAppForms != nullptr},
+        {"installHook", w.installHook != nullptr},
+        {"uninstallHook", w.uninstallHook != nullptr},
+        {"freeDialogProviders", w.freeDialogProviders != nullptr},
+        {"makeMenus", w.makeMenus != nullptr},
+        {"freeMenus", w.freeMenus != nullptr},
+        {"updateMenus", w.updateMenus != nullptr},
+        {"hookPopupMenu", w.hookPopupMenu != nullptr},
+        {"resetMenuBorders", w.resetMenuBorders != nullptr},
+        {"drawMenuBorder", w.drawMenuBorder != nullptr},
+    };
+    for (const auto& [name, filled] : windows) EXPECT_TRUE(filled) << "SkinnedWindows()." << name;
+    const TSkinnedDialogs& d = SkinnedDialogs();
+    const std::pair<const char*, bool> dialogs[] = {
+        {"handle", d.handle != nullptr},
+        {"skinData", d.skinData != nullptr},
+        {"borderForm", d.borderForm != nullptr},
+        {"coverForm", d.coverForm != nullptr},
+        {"paintAll", d.paintAll != nullptr},
+        {"offsetX", d.offsetX != nullptr},
+        {"offsetY", d.offsetY != nullptr},
+        {"shadowSize", d.shadowSize != nullptr},
+        {"captionHeight", d.captionHeight != nullptr},
+        {"printControls", d.printControls != nullptr},
+        {"skinNewWindow", d.skinNewWindow != nullptr},
+        {"providerWindow", d.providerWindow != nullptr},
+    };
+    for (const auto& [name, filled] : dialogs) EXPECT_TRUE(filled) << "SkinnedDialogs()." << name;
+}
+
+// A manager made after the start has its skinned menus, and a freed entry
+// of the dialog providers' list has no window.
+TEST(SkinRoomsTest, AManagerGetsItsMenusAndAFreedDialogEntryHasNoWindow) {
+    TsSkinManager manager(nullptr);
+    EXPECT_NE(manager.SkinableMenus(), nullptr);
+    EXPECT_EQ(DialogProviderWindow(nullptr), nullptr);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Skin tests that show or activate windows.
 #include <gtest/gtest.h>
 
-#include "skin/library/sSkinManager.h"
+#include "skin/data/sSkinManager.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "imaging/sMessages.h"
-#include "skin/library/sSkinProvider.h"
+#include "skin/forms/sSkinProvider.h"
 #include "toolkit/windows/Forms.h"
 
 namespace skintest {

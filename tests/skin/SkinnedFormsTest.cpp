@@ -3,7 +3,8 @@
 
 #include <vector>
 
-#include "skin/library/sStyleSimply.h"
+#include "skin/data/sStyleSimply.h"
+#include "skin/forms/SkinnedForms.h"
 #include "tests/skin/SkinnedFormsSupport.h"
 #include "toolkit/core/Application.h"
 

@@ -12,7 +12,7 @@
 
 #include "imaging/AlphaComposition.h"
 #include "imaging/sMessages.h"
-#include "skin/library/WindowSnapshots.h"
+#include "skin/forms/WindowSnapshots.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/windows/Forms.h"

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "imaging/sMessages.h"
-#include "skin/library/SpinTrackHooks.h"
-#include "skin/library/sCommonData.h"
-#include "skin/library/sSkinManager.h"
+#include "skin/data/sCommonData.h"
+#include "skin/data/sSkinManager.h"
+#include "skin/hooks/SpinTrackHooks.h"
 #include "tests/skin/ExtendedSkinFixture.h"
 #include "toolkit/graphics/Bitmap.h"
 

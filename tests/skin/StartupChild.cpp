@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "imaging/acPNG.h"
-#include "skin/library/sSkinManager.h"
+#include "skin/data/sSkinManager.h"
 #include "toolkit/core/SysUtils.h"
 #include "ui/VantrelixMain.h"
 #include "ui/app/UiPlatform.h"

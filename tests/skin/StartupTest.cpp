@@ -112,7 +112,7 @@ ChildRun RunChild(const std::wstring& arguments, const std::wstring& reportPath)
     return run;
 }
 
-// The sizes that skin/library/res/make_shadows.py draws.
+// The sizes that skin/data/res/make_shadows.py draws.
 const char kPictureReport[] = "acSHDA 48 48\nacSHDI 48 48\n";
 
 TEST(SkinStartupTest, TheVersionSwitchInAnyCaseShowsTheVersionOnceBeforeTheProgram) {

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "imaging/sConst.h"
-#include "skin/library/SystemMenu.h"
-#include "skin/library/sCommonData.h"
-#include "skin/library/sSkinManager.h"
-#include "skin/library/sSkinProvider.h"
+#include "skin/data/sCommonData.h"
+#include "skin/data/sSkinManager.h"
+#include "skin/forms/SystemMenu.h"
+#include "skin/forms/sSkinProvider.h"
 #include "tests/skin/ManagerFixture.h"
 #include "tests/support/Scratch.h"
 #include "toolkit/windows/Forms.h"

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "imaging/sMessages.h"
-#include "skin/library/MenuWindowHook.h"
-#include "skin/library/SpinTrackHooks.h"
-#include "skin/library/TabHooks.h"
-#include "skin/library/sCommonData.h"
-#include "skin/library/sSkinManager.h"
+#include "skin/data/sCommonData.h"
+#include "skin/data/sSkinManager.h"
+#include "skin/hooks/MenuWindowHook.h"
+#include "skin/hooks/SpinTrackHooks.h"
+#include "skin/hooks/TabHooks.h"
 #include "tests/skin/ExtendedSkinFixture.h"
 #include "tests/skin/TabTestControls.h"
 #include "toolkit/graphics/Bitmap.h"

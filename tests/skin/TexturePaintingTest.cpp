@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "skin/library/TexturePainting.h"
+#include "skin/painting/TexturePainting.h"
 #include "tests/skin/TextureTestSupport.h"
 #include "toolkit/graphics/JPEGImage.h"
 

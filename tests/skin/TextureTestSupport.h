@@ -14,7 +14,7 @@
 #include <string>
 
 #include "imaging/AlphaComposition.h"
-#include "skin/library/sSkinManager.h"
+#include "skin/data/sSkinManager.h"
 #include "tests/skin/ManagerFixture.h"
 #include "tests/skin/SkinGenerator.h"
 #include "tests/support/Scratch.h"

@@ -11,7 +11,7 @@
 #include "controls/forms/FcCustomEdit.h"
 #include "imaging/AlphaComposition.h"
 #include "imaging/PixelRows.h"
-#include "skin/library/sCommonData.h"
+#include "skin/data/sCommonData.h"
 #include "tests/skin/BarTestSupport.h"
 #include "tests/skin/ButtonTestControls.h"
 #include "tests/skin/TabTestControls.h"

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "skin/library/ControlAdapter.h"
-#include "skin/library/sSkinManager.h"
-#include "skin/library/sSkinProvider.h"
+#include "skin/data/sSkinManager.h"
+#include "skin/forms/ControlAdapter.h"
+#include "skin/forms/sSkinProvider.h"
 #include "toolkit/core/Component.h"
 #include "toolkit/windows/ComboBox.h"
 #include "toolkit/windows/Edit.h"

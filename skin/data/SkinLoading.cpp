@@ -1,0 +1,784 @@
+// The table builders of the skin manager: masks, patterns, sections and the
+// named indexes, read from "Options.dat" (a folder, a packed or a stored
+// skin) and the common sections. Names are compared exactly; a PARENTCLASS
+// chain that comes back to a section already asked ends as "not found".
+#include <windows.h>
+
+#include <algorithm>
+#include <cwchar>
+#include <set>
+
+#include "imaging/Gradients.h"
+#include "imaging/acPNG.h"
+#include "imaging/acntUtils.h"
+#include "skin/data/sSkinManager.h"
+#include "toolkit/core/FileUtils.h"
+#include "toolkit/core/IniFiles.h"
+#include "toolkit/core/SysUtils.h"
+#include "toolkit/graphics/Bitmap.h"
+#include "toolkit/graphics/Canvas.h"
+#include "toolkit/graphics/JPEGImage.h"
+
+namespace {
+
+// A default no skin writes: tells a missing key from a present one.
+const std::wstring kMissing = L"\x01\x02missing";
+constexpr int kTextureLimit = 900000;  // pixels: smaller JPEGs become textures
+
+bool Contains(const std::wstring& s, const std::wstring& part) { return s.find(part) != std::wstring::npos; }
+
+std::wstring WithSkinPath(const std::wstring& skinPath, const std::wstring& name) {
+    return Contains(name, L":") ? name : skinPath + name;
+}
+
+// Integer text as the skin writes it ("$" or "0x" hexadecimal accepted).
+bool ParseInt(const std::wstring& text, int& value) { return TryStrToInt(text, value); }
+
+int IntOr(const std::wstring& text, int def) {
+    int v = 0;
+    return ParseInt(text, v) ? v : def;
+}
+
+// The conversion error of a strict value.
+int StrictInt(const std::wstring& text) {
+    int v = 0;
+    if (!ParseInt(Trim(text), v)) throw EConvertError(L"'" + text + L"' is not a valid integer value");
+    return v;
+}
+
+// Columns from..to (counted from 1) of a fixed-column value, strictly.
+int Columns(const std::wstring& value, size_t from, size_t to) {
+    const std::wstring part = from - 1 < value.size() ? value.substr(from - 1, to - from + 1) : std::wstring();
+    return StrictInt(part);
+}
+
+std::string Narrow(const std::wstring& s) {
+    std::string out;
+    out.reserve(s.size());
+    for (wchar_t c : s) out.push_back(c < 0x100 ? static_cast<char>(c) : '?');
+    return out;
+}
+
+// Words split at any of the delimiter characters (runs count as one).
+int WordCount(const std::wstring& text, const char* delimiters) {
+    return CountWordsA(Narrow(text), MakeCharSet(delimiters));
+}
+std::wstring Word(int n, const std::wstring& text, const char* delimiters) {
+    const std::string w = NthWordA(n, Narrow(text), MakeCharSet(delimiters));
+    return std::wstring(w.begin(), w.end());
+}
+
+// Makes a loaded image 32-bit: a bitmap of fewer bits gets alpha 255 on
+// every pixel but the key colour.
+void MakeOpaque32(TBitmap& bmp) {
+    if (bmp.PixelFormat() == pf32bit) return;
+    bmp.SetPixelFormat(pf32bit);
+    for (int y = 0; y < bmp.Height(); ++y) {
+        auto* row = static_cast<uint32_t*>(bmp.ScanLine(y));
+        for (int x = 0; x < bmp.Width(); ++x)
+            if ((row[x] & 0x00FFFFFF) != 0x00FF00FF) row[x] |= 0xFF000000u;
+    }
+}
+
+void Computewidths(TsMaskData& m) {
+    // A mask without states or rows has no width to share out: that is not
+    // a readable skin (the tables keep what was loaded before it).
+    if (m.ImageCount == 0 || m.MaskType == -1)
+        throw Exception(L"Skin image \"" + m.PropertyName + L"\" of section \"" + m.ClassName +
+                        L"\" has no states to divide (ImageCount " + IntToStr(m.ImageCount) + L", MaskType " +
+                        IntToStr(m.MaskType) + L")");
+    const int64_t w = m.R.right - m.R.left, h = m.R.bottom - m.R.top;
+    m.WL = static_cast<int>(w / (int64_t{m.ImageCount} * 3));
+    m.WT = static_cast<int>(h / ((int64_t{m.MaskType} + 1) * 3));
+    m.WR = m.WL;
+    m.WB = m.WT;
+}
+
+// The sections of an ini object, and the keys of one, in file order.
+std::vector<std::wstring> SectionsOf(TMemIniFile& ini) {
+    TStringList list;
+    ini.ReadSections(list);
+    std::vector<std::wstring> out;
+    for (int i = 0; i < list.Count(); ++i) out.push_back(list[i]);
+    return out;
+}
+std::vector<std::wstring> KeysOf(TMemIniFile& ini, const std::wstring& section) {
+    TStringList list;
+    ini.ReadSection(section, list);
+    std::vector<std::wstring> out;
+    for (int i = 0; i < list.Count(); ++i) out.push_back(list[i]);
+    return out;
+}
+
+// An inherited key: the section's own value, else its parents' in turn.
+struct Found {
+    bool found = false;
+    bool fromParent = false;
+    std::wstring text;
+};
+Found ReadInherited(TMemIniFile& ini, const std::wstring& section, const std::wstring& key, bool isInteger) {
+    std::set<std::wstring> visited;
+    std::wstring s = section;
+    while (true) {
+        visited.insert(s);
+        const std::wstring v = ini.ReadString(s, key, kMissing);
+        bool usable = v != kMissing;
+        if (usable && isInteger) {
+            int n = 0;
+            if (ParseInt(v, n) && n == -1) usable = false;
+        }
+        if (usable && !isInteger && v == L"?") usable = false;
+        if (usable) return {true, s != section, v};
+        const std::wstring parent = ini.ReadString(s, L"PARENTCLASS", L"");
+        if (parent.empty() || visited.count(parent)) return {};
+        s = parent;
+    }
+}
+
+int InheritedInt(TMemIniFile& ini, const std::wstring& section, const std::wstring& key, int def) {
+    const Found f = ReadInherited(ini, section, key, true);
+    if (!f.found) return def;
+    const int v = IntOr(f.text, def);
+    return f.fromParent ? ColorToRGB(v) : v;
+}
+std::wstring InheritedText(TMemIniFile& ini, const std::wstring& section, const std::wstring& key,
+                           const std::wstring& def) {
+    const Found f = ReadInherited(ini, section, key, false);
+    return f.found ? f.text : def;
+}
+bool InheritedFlag(TMemIniFile& ini, const std::wstring& section, const std::wstring& key) {
+    const std::wstring v = UpperCase(InheritedText(ini, section, key, L"0"));
+    return v == L"1" || v == L"TRUE";
+}
+
+void ParseSteps(const std::wstring& text, TsGradSteps& steps) {
+    steps = std::make_shared<TsGradArray>();
+    if (text.size() >= 2) ParseGradientData(text, *steps);
+}
+
+// Props[0] and Props[1] from the section's own fields.
+void FillProps(TsGeneralData& g) {
+    TsGenState& n = g.Props[0];
+    n.Color = g.Color;
+    n.FontColor = g.FontColor;
+    n.GradientPercent = g.GradientPercent;
+    n.GradientData = g.GradientData;
+    n.GradientArray = g.GradientArray;
+    n.ImagePercent = g.ImagePercent;
+    n.GlowColor = g.GlowColor;
+    n.GlowSize = g.GlowSize;
+    n.Transparency = g.Transparency;
+    if (g.States < 2) {
+        g.Props[1] = n;
+        return;
+    }
+    TsGenState& h = g.Props[1];
+    h.Color = g.HotColor;
+    h.FontColor = g.HotFontColor;
+    h.GradientPercent = g.HotGradientPercent;
+    h.GradientData = g.HotGradientData;
+    h.GradientArray = g.HotGradientArray;
+    h.ImagePercent = g.HotImagePercent;
+    h.GlowColor = g.HotGlowColor;
+    h.GlowSize = g.HotGlowSize;
+    h.Transparency = g.HotTransparency;
+}
+
+// One section's record from the skin's own ini text.
+TsGeneralData ReadSection(TMemIniFile& ini, const std::wstring& name) {
+    TsGeneralData g;
+    g.ClassName = name;
+    g.ParentClass = ini.ReadString(name, L"PARENTCLASS", L"");
+    g.Color = ColorToRGB(InheritedInt(ini, name, L"COLOR", 0xFFFFFF));
+    g.ReservedBoolean = InheritedFlag(ini, name, L"RESERVEDBOOLEAN");
+    g.GiveOwnFont = InheritedFlag(ini, name, L"GIVEOWNFONT");
+    g.GlowCount = InheritedInt(ini, name, L"GLOW", 0);
+    g.GlowMargin = InheritedInt(ini, name, L"GLOWMARGIN", 0);
+    g.FontColor.Color = InheritedInt(ini, name, L"FONTCOLOR", 0);
+    g.FontColor.Left = InheritedInt(ini, name, L"TCLEFT", -1);
+    g.FontColor.Top = InheritedInt(ini, name, L"TCTOP", -1);
+    g.FontColor.Right = InheritedInt(ini, name, L"TCRIGHT", -1);
+    g.FontColor.Bottom = InheritedInt(ini, name, L"TCBOTTOM", -1);
+    g.Transparency = InheritedInt(ini, name, L"TRANSPARENCY", 0);
+    g.GradientPercent = InheritedInt(ini, name, L"GRADIENTPERCENT", 0);
+    g.ImagePercent = InheritedInt(ini, name, L"IMAGEPERCENT", 0);
+    g.GradientData = InheritedText(ini, name, L"GRADIENTDATA", L" ");
+    if (g.GradientData.size() < 2) g.GradientPercent = 0;
+    ParseSteps(g.GradientData, g.GradientArray);
+    g.ShowFocus = InheritedFlag(ini, name, L"SHOWFOCUS");
+    g.FadingEnabled = InheritedFlag(ini, name, L"FADINGENABLED");
+    g.FadingIterations = InheritedInt(ini, name, L"FADINGITERATIONS", 5);
+    g.GlowColor = ColorToRGB(InheritedInt(ini, name, L"GCOL", 0xFFFFFF));
+    g.GlowSize = static_cast<uint8_t>(InheritedInt(ini, name, L"GSIZE", 0));
+    g.States = InheritedInt(ini, name, L"STATES", 4);
+    if (g.States >= 2) {
+        g.HotFontColor.Color = InheritedInt(ini, name, L"HOTFONTCOLOR", 0);
+        g.HotFontColor.Left = InheritedInt(ini, name, L"HOTTCLEFT", -1);
+        g.HotFontColor.Top = InheritedInt(ini, name, L"HOTTCTOP", -1);
+        g.HotFontColor.Right = InheritedInt(ini, name, L"HOTTCRIGHT", -1);
+        g.HotFontColor.Bottom = InheritedInt(ini, name, L"HOTTCBOTTOM", -1);
+        g.HotGlowColor = ColorToRGB(InheritedInt(ini, name, L"HGCOL", 0xFFFFFF));
+        g.HotGlowSize = static_cast<uint8_t>(InheritedInt(ini, name, L"HGSIZE", 0));
+        g.HotColor = InheritedInt(ini, name, L"HOTCOLOR", 0xFFFFFF);
+        g.HotTransparency = InheritedInt(ini, name, L"HOTTRANSPARENCY", 0);
+        g.HotGradientPercent = InheritedInt(ini, name, L"HOTGRADIENTPERCENT", 0);
+        g.HotGradientData = InheritedText(ini, name, L"HOTGRADIENTDATA", L"");
+        if (g.HotGradientData.size() < 2) g.HotGradientPercent = 0;
+        ParseSteps(g.HotGradientData, g.HotGradientArray);
+        g.HotImagePercent = InheritedInt(ini, name, L"HOTIMAGEPERCENT", 0);
+    } else {
+        g.HotGradientArray = std::make_shared<TsGradArray>();
+    }
+    FillProps(g);
+    return g;
+}
+
+std::unique_ptr<TMemIniFile> IniFromText(const std::wstring& name, const TStrings& lines) {
+    auto ini = std::make_unique<TMemIniFile>(name, TTextEncoding::Ansi, true);
+    ini->SetStrings(lines);
+    return ini;
+}
+
+}  // namespace
+
+// ---- Geometry ---------------------------------------------------------------------
+
+int TsSkinManager::MaskWidthLeft(int maskIndex) {
+    TsMaskData& m = ma[static_cast<size_t>(maskIndex)];
+    if (m.ImageCount == 0) m.ImageCount = 1;
+    if (m.WL > 0) return m.WL;
+    if (m.BorderWidth > 0) return m.BorderWidth;
+    return MaskStateWidth(m);
+}
+int TsSkinManager::MaskWidthTop(int maskIndex) const {
+    const TsMaskData& m = ma[static_cast<size_t>(maskIndex)];
+    if (m.WT > 0) return m.WT;
+    if (m.BorderWidth > 0) return m.BorderWidth;
+    return MaskStateHeight(m);
+}
+int TsSkinManager::MaskWidthRight(int maskIndex) const {
+    const TsMaskData& m = ma[static_cast<size_t>(maskIndex)];
+    if (m.WR > 0) return m.WR;
+    if (m.BorderWidth > 0) return m.BorderWidth;
+    return MaskStateWidth(m);
+}
+int TsSkinManager::MaskWidthBottom(int maskIndex) const {
+    const TsMaskData& m = ma[static_cast<size_t>(maskIndex)];
+    if (m.WB > 0) return m.WB;
+    if (m.BorderWidth > 0) return m.BorderWidth;
+    return MaskStateHeight(m);
+}
+
+// ---- Freeing ----------------------------------------------------------------------
+
+void TsSkinManager::FreeAllMasks() {
+    ma.clear();
+    while (!maskBitmaps_.empty()) maskBitmaps_.pop_back();
+    MasterBitmap.reset();
+}
+
+void TsSkinManager::FreeAllPatterns() {
+    pa.clear();
+    while (!patternImages_.empty()) patternImages_.pop_back();
+}
+
+// ---- Images -----------------------------------------------------------------------
+
+// A file of the skin by name: among the packed files (upper-cased name
+// equal to the name as given), or in the skin folder.
+std::unique_ptr<TMemoryStream> TsSkinManager::SkinFileStream(const std::wstring& name, bool fromPack) const {
+    if (fromPack) {
+        if (!SkinConvertor) return nullptr;
+        const size_t count =
+            std::min(SkinConvertor->Files.size(), static_cast<size_t>(std::max(SkinConvertor->ImageCount, 0)));
+        for (size_t i = 0; i < count; ++i) {
+            const TacImageItem& item = SkinConvertor->Files[i];
+            if (UpperCase(item.FileName) != name || !item.FileStream) continue;
+            auto copy = std::make_unique<TMemoryStream>();
+            item.FileStream->SetPosition(0);
+            copy->LoadFromStream(*item.FileStream);
+            copy->SetPosition(0);
+            return copy;
+        }
+        return nullptr;
+    }
+    const std::wstring path = WithSkinPath(SkinData->SkinPath, name);
+    if (!FileExists(path)) return nullptr;
+    auto stream = std::make_unique<TMemoryStream>();
+    stream->LoadFromFile(path);
+    return stream;
+}
+
+std::unique_ptr<TBitmap> TsSkinManager::LoadSkinBitmap(const std::wstring& name) {
+    auto stream = SkinFileStream(name, SkinIsPacked && SkinConvertor);
+    if (!stream) return nullptr;
+    std::unique_ptr<TBitmap> bmp;
+    if (Contains(UpperCase(name), L".PNG")) {
+        TPNGGraphic png;
+        png.LoadFromStream(*stream);
+        bmp = std::make_unique<TBitmap>();
+        bmp->Assign(&png);
+        ZeroTransparentWhite(bmp.get());
+    } else {
+        bmp = std::make_unique<TBitmap>();
+        bmp->LoadFromStream(*stream);
+    }
+    if (bmp->Width() <= 0) return nullptr;
+    MakeOpaque32(*bmp);
+    bmp->Canvas()->Handle();
+    bmp->Canvas()->Lock();
+    return bmp;
+}
+
+TBitmap* TsSkinManager::KeepBitmap(std::unique_ptr<TBitmap> bmp) {
+    maskBitmaps_.push_back(std::move(bmp));
+    return maskBitmaps_.back().get();
+}
+
+void TsSkinManager::AddMaskFromValue(const std::wstring& section, const std::wstring& key, const std::wstring& value) {
+    TsMaskData m;
+    m.Manager = this;
+    const wchar_t first = value[0];
+    if (first == L'!') {
+        const int words = WordCount(value, "!");
+        const std::wstring file = Word(1, value, "!");
+        if (!Contains(file, L".BMP") && !Contains(file, L".PNG")) return;
+        auto bmp = LoadSkinBitmap(file);
+        if (!bmp) return;
+        const int w = bmp->Width(), h = bmp->Height();
+        m.Bmp = KeepBitmap(std::move(bmp));
+        const std::wstring text = value;
+        m.ImgType = static_cast<TacImgType>(std::clamp(GetWordInt(4, text, L"!"), 0, 4));
+        m.PropertyName = key;
+        m.ClassName = section;
+        m.ImageCount = GetWordInt(2, text, L"!");
+        m.MaskType = GetWordInt(3, text, L"!");
+        m.R = {0, 0, w, h};
+        if (words > 4) {
+            m.WL = GetWordInt(5, text, L"!");
+            m.WT = GetWordInt(6, text, L"!");
+            m.WR = GetWordInt(7, text, L"!");
+            m.WB = GetWordInt(8, text, L"!");
+        } else {
+            Computewidths(m);
+        }
+        m.DrawMode = words > 8 ? GetWordInt(9, text, L"!") : 1;
+    } else if (first == L'@' || first == L'^' || first == L'~') {
+        m.R = {Columns(value, 2, 5), Columns(value, 7, 10), Columns(value, 12, 15), Columns(value, 17, 20)};
+        m.PropertyName = key;
+        m.ClassName = section;
+        if (first == L'@') {
+            m.ImgType = itisaGlyph;
+            m.ImageCount = Columns(value, 22, 22);
+            m.MaskType = Columns(value, 24, 24);
+        } else if (first == L'^') {
+            m.ImgType = itisaBorder;
+            m.WL = Columns(value, 22, 25);
+            m.WT = Columns(value, 27, 30);
+            m.WR = Columns(value, 32, 35);
+            m.WB = Columns(value, 37, 40);
+            m.ImageCount = Columns(value, 42, 42);
+            m.MaskType = Columns(value, 44, 44);
+            m.DrawMode = Columns(value, 46, 46);
+            m.BorderWidth = Columns(value, 48, 48);
+            if (m.WL + m.WT + m.WR + m.WB == 0) {
+                if (m.BorderWidth != 0)
+                    m.WL = m.WT = m.WR = m.WB = m.BorderWidth;
+                else
+                    Computewidths(m);
+            }
+        } else {
+            m.ImgType = itisaTexture;
+            m.ImageCount = 1;
+            m.DrawMode = Columns(value, 22, 23);
+            m.MaskType = value.size() > 24 ? Columns(value, 25, 25) : 0;
+        }
+    } else if (Contains(value, L"#")) {
+        if (value == L"#") return;
+        AddHashMask(section, key, value);
+        return;
+    } else {
+        const std::wstring upper = UpperCase(value);
+        if (!Contains(upper, L".BMP")) return;
+        auto bmp = LoadSkinBitmap(upper);
+        if (!bmp) return;
+        const int w = bmp->Width(), h = bmp->Height();
+        m.Bmp = KeepBitmap(std::move(bmp));
+        m.PropertyName = UpperCase(key);
+        m.ClassName = UpperCase(section);
+        m.MaskType = 1;
+        m.ImageCount = 3;
+        m.R = {0, 0, w, h};
+        Computewidths(m);
+    }
+    ma.push_back(std::move(m));
+}
+
+// "#": a border in the master bitmap given by lists, "(L,T,R,B)(I,M[,B[,D]])".
+void TsSkinManager::AddHashMask(const std::wstring& section, const std::wstring& key, const std::wstring& value) {
+    TsMaskData m;
+    m.Manager = this;
+    const std::wstring rect = Word(2, value, " ()");
+    const std::wstring counts = Word(3, value, " ()");
+    m.R = {GetWordInt(1, rect, L","), GetWordInt(2, rect, L","), GetWordInt(3, rect, L","), GetWordInt(4, rect, L",")};
+    m.ImageCount = std::max(GetWordInt(1, counts, L","), 1);
+    m.MaskType = std::max(GetWordInt(2, counts, L","), 0);
+    const int listed = WordCount(counts, ",");
+    m.BorderWidth = listed >= 3 ? std::max(GetWordInt(3, counts, L","), 0) : 0;
+    m.DrawMode = listed >= 4 ? GetWordInt(4, counts, L",") : 1;
+    m.PropertyName = UpperCase(key);
+    m.ClassName = UpperCase(section);
+    m.ImgType = itisaBorder;
+    if (m.BorderWidth != 0)
+        m.WL = m.WT = m.WR = m.WB = m.BorderWidth;
+    else
+        Computewidths(m);
+    ma.push_back(std::move(m));
+}
+
+void TsSkinManager::LoadMasterBitmap() {
+    MasterBitmap = std::make_unique<TBitmap>();
+    const std::wstring name = SkinIniFile->ReadString(L"GLOBALINFO", L"MASTERBITMAP", L"");
+    if (!name.empty()) {
+        auto stream = SkinFileStream(name, SkinIsPacked && SkinConvertor);
+        if (stream) {
+            MasterBitmap->LoadFromStream(*stream);
+            if (SkinIsPacked) MasterBitmap->Canvas()->Lock();
+        }
+    }
+    MakeOpaque32(*MasterBitmap);
+    MasterBitmap->SetTransparent(true);
+    MasterBitmap->SetTransparentColor(clFuchsia);
+    MasterBitmap->SetHandleType(bmDIB);
+}
+
+void TsSkinManager::LoadAllMasks() {
+    FreeAllMasks();
+    if (SkinIniFile) {
+        LoadMasterBitmap();
+        for (const std::wstring& section : SectionsOf(*SkinIniFile))
+            for (const std::wstring& key : KeysOf(*SkinIniFile, section)) {
+                if (section == L"GLOBALINFO" && key == L"MASTERBITMAP") continue;
+                const std::wstring value = SkinIniFile->ReadString(section, key, L"");
+                if (!value.empty()) AddMaskFromValue(section, key, value);
+            }
+    }
+    AddCommonSectionsMasks();
+}
+
+void TsSkinManager::AddCommonSectionsMasks() {
+    if (FCommonSections->Count() == 0) return;
+    auto ini = IniFromText(L"1.tmp", *FCommonSections);
+    for (const std::wstring& section : SectionsOf(*ini)) {
+        if (UpperCase(section) == L"GLOBALINFO") continue;
+        for (const std::wstring& key : KeysOf(*ini, section)) {
+            const std::wstring value = ini->ReadString(section, key, L"-");
+            if (MasterBitmap && !MasterBitmap->Empty() && Contains(value, L"#") && value != L"#") {
+                AddHashMask(section, key, value);
+                continue;
+            }
+            const std::wstring upper = UpperCase(value);
+            if (!Contains(upper, L".BMP")) continue;
+            auto stream = SkinFileStream(upper, false);
+            if (!stream) continue;
+            auto bmp = std::make_unique<TBitmap>();
+            bmp->LoadFromStream(*stream);
+            if (bmp->Width() < 1) continue;
+            MakeOpaque32(*bmp);
+            // Filled as the skin's own plain bitmap entries are.
+            TsMaskData m;
+            m.Manager = this;
+            m.R = {0, 0, bmp->Width(), bmp->Height()};
+            m.Bmp = KeepBitmap(std::move(bmp));
+            m.PropertyName = UpperCase(key);
+            m.ClassName = UpperCase(section);
+            m.MaskType = 1;
+            m.ImageCount = 3;
+            Computewidths(m);
+            ma.push_back(std::move(m));
+        }
+    }
+}
+
+// ---- Patterns ---------------------------------------------------------------------
+
+void TsSkinManager::AddJpeg(const std::wstring& section, const std::wstring& key, std::unique_ptr<TJPEGImage> img,
+                            bool mayBeTexture) {
+    const int w = img->Width(), h = img->Height();
+    if (mayBeTexture && int64_t{w} * h < kTextureLimit) {
+        auto bmp = std::make_unique<TBitmap>();
+        bmp->Assign(img.get());
+        MakeOpaque32(*bmp);
+        TsMaskData m;
+        m.Manager = this;
+        m.R = {0, 0, w, h};
+        m.Bmp = KeepBitmap(std::move(bmp));
+        m.PropertyName = UpperCase(key);
+        m.ClassName = UpperCase(section);
+        m.ImgType = itisaTexture;
+        m.ImageCount = 1;
+        ma.push_back(std::move(m));
+        return;
+    }
+    patternImages_.push_back(std::move(img));
+    pa.push_back({patternImages_.back().get(), UpperCase(section), UpperCase(key)});
+}
+
+void TsSkinManager::LoadAllPatterns() {
+    FreeAllPatterns();
+    auto load = [&](TMemIniFile& ini, bool skinFiles) {
+        for (const std::wstring& section : SectionsOf(ini))
+            for (const std::wstring& key : KeysOf(ini, section)) {
+                const std::wstring value = UpperCase(ini.ReadString(section, key, L"-"));
+                if (!Contains(value, L".JPG") && !Contains(value, L".JPEG")) continue;
+                auto stream = SkinFileStream(value, skinFiles && SkinIsPacked && SkinConvertor);
+                if (!stream) continue;
+                auto img = std::make_unique<TJPEGImage>();
+                img->LoadFromStream(*stream);
+                if (img->Width() <= 0) continue;
+                AddJpeg(section, key, std::move(img), skinFiles);
+            }
+    };
+    if (SkinIniFile) load(*SkinIniFile, true);
+    if (FCommonSections->Count() > 0) load(*IniFromText(L"2.tmp", *FCommonSections), false);
+}
+
+// ---- Sections ---------------------------------------------------------------------
+
+void TsSkinManager::LoadGlobalValues() {
+    TMemIniFile& ini = *SkinIniFile;
+    TsSkinData& d = *SkinData;
+    const std::wstring s = L"GLOBALINFO";
+    auto small = [&](const wchar_t* key, int def) {
+        return static_cast<int16_t>(IntOr(ini.ReadString(s, key, L""), def));
+    };
+    auto strict = [&](const wchar_t* key, const wchar_t* def) {
+        return static_cast<int16_t>(StrictInt(ini.ReadString(s, key, def)));
+    };
+    d.Version = 0;
+    const std::wstring version = ini.ReadString(s, L"VERSION", L"");
+    if (!version.empty()) {
+        wchar_t* end = nullptr;
+        const double v = std::wcstod(version.c_str(), &end);
+        if (end && *end == 0) d.Version = v;
+    }
+    d.Author = ini.ReadString(s, L"AUTHOR", L"");
+    d.Description = ini.ReadString(s, L"DESCRIPTION", L"");
+    d.ExBorderWidth = small(L"BORDERWIDTH", 4);
+    d.ExTitleHeight = small(L"TITLEHEIGHT", 30);
+    d.ExMaxHeight = small(L"MAXHEIGHT", 0);
+    if (d.ExMaxHeight == 0) d.ExMaxHeight = d.ExTitleHeight;
+    d.ExContentOffs = small(L"FORMOFFSET", GetSystemMetrics(SM_CXFRAME));
+    d.ExShadowOffs = small(L"ALIGNOFFSET", 0);
+    d.ExCenterOffs = small(L"CENTEROFFSET", 0);
+    d.ExDrawMode = small(L"BORDERMODE", 0);
+    d.Shadow1Color = IntOr(ini.ReadString(s, L"SHADOW1COLOR", L""), 0);
+    d.Shadow1Offset = strict(L"SHADOW1OFFSET", L"0");
+    d.Shadow1Blur = strict(L"SHADOW1BLUR", L"-1");
+    d.Shadow1Transparency = strict(L"SHADOW1TRANSPARENCY", L"0");
+    d.BISpacing = small(L"BISPACE", 0);
+    d.BIVAlign = small(L"BIVALIGN", 0);
+    d.BIRightMargin = small(L"BIRIGHT", 0);
+    d.BILeftMargin = small(L"BILEFT", 0);
+    d.BITopMargin = small(L"BITOP", 0);
+    d.BorderColor = IntOr(ini.ReadString(s, L"BORDERCOLOR", L""), 0);
+    d.BIKeepHUE = small(L"BIKEEPHUE", 0);
+    d.BICloseGlow = strict(L"BICONCLOSEGLOW", L"0");
+    d.BICloseGlowMargin = strict(L"BICONCLOSEGLOWMARGIN", L"0");
+    d.BIMaxGlow = strict(L"BICONMAXGLOW", L"0");
+    d.BIMaxGlowMargin = strict(L"BICONMAXGLOWMARGIN", L"0");
+    d.BIMinGlow = strict(L"BICONMINGLOW", L"0");
+    d.BIMinGlowMargin = strict(L"BICONMINGLOWMARGIN", L"0");
+}
+
+void TsSkinManager::LoadAllGeneralData() {
+    if (SkinIniFile) {
+        LoadGlobalValues();
+        CheckVersion();
+        gd.clear();
+        for (const std::wstring& section : SectionsOf(*SkinIniFile)) gd.push_back(ReadSection(*SkinIniFile, section));
+    }
+    AddCommonSectionsGeneralData();
+    InitMaskIndexes();
+    ChangeSkinHue(FHueOffset);
+    ChangeSkinSaturation(FSaturation);
+}
+
+void TsSkinManager::AddCommonSectionsGeneralData() {
+    if (FCommonSections->Count() == 0) return;
+    TStringList sections;
+    ParseIniSections(FCommonSections.get(), &sections);
+    for (int i = 0; i < sections.Count(); ++i) {
+        const std::wstring name = sections[i];
+        if (GetSkinIndex(name) >= 0) continue;  // the skin's own section keeps its values
+        TsGeneralData g;
+        g.ClassName = name;
+        g.ParentClass = UpperCase(ReadIniSectionString(&sections, name, L"PARENTCLASS", L"-1"));
+        const TsGeneralData* parent = nullptr;
+        for (const TsGeneralData& p : gd)
+            if (UpperCase(p.ClassName) == g.ParentClass) {
+                parent = &p;
+                break;
+            }
+        const TsGeneralData base;  // the constant defaults where no parent is
+        auto integer = [&](const wchar_t* key, int parentValue, int def) {
+            const int v = ReadIniSectionInteger(&sections, name, key, -1);
+            if (v != -1) return v;
+            return parent ? parentValue : def;
+        };
+        auto text = [&](const wchar_t* key, const std::wstring& parentValue, const std::wstring& def) {
+            const std::wstring v = ReadIniSectionString(&sections, name, key, kMissing);
+            if (v != kMissing) return v;
+            return parent ? parentValue : def;
+        };
+        auto flag = [&](const wchar_t* key, bool parentValue) {
+            const std::wstring v = ReadIniSectionString(&sections, name, key, kMissing);
+            if (v == kMissing) return parent ? parentValue : false;
+            const std::wstring u = UpperCase(v);
+            return u == L"1" || u == L"TRUE";
+        };
+        const TsGeneralData& p = parent ? *parent : base;
+        g.Color = integer(L"COLOR", p.Color, 0xFFFFFF);
+        g.ReservedBoolean = flag(L"RESERVEDBOOLEAN", p.ReservedBoolean);
+        g.GiveOwnFont = flag(L"GIVEOWNFONT", p.GiveOwnFont);
+        g.GlowCount = integer(L"GLOW", p.GlowCount, 0);
+        g.GlowMargin = integer(L"GLOWMARGIN", p.GlowMargin, 0);
+        g.FontColor.Color = integer(L"FONTCOLOR", p.FontColor.Color, 0);
+        g.FontColor.Left = integer(L"TCLEFT", p.FontColor.Left, -1);
+        g.FontColor.Top = integer(L"TCTOP", p.FontColor.Top, -1);
+        g.FontColor.Right = integer(L"TCRIGHT", p.FontColor.Right, -1);
+        g.FontColor.Bottom = integer(L"TCBOTTOM", p.FontColor.Bottom, -1);
+        g.Transparency = integer(L"TRANSPARENCY", p.Transparency, 0);
+        g.GradientPercent = integer(L"GRADIENTPERCENT", p.GradientPercent, 0);
+        g.ImagePercent = integer(L"IMAGEPERCENT", p.ImagePercent, 0);
+        g.GradientData = text(L"GRADIENTDATA", p.GradientData, L" ");
+        ParseSteps(g.GradientData, g.GradientArray);
+        g.ShowFocus = flag(L"SHOWFOCUS", p.ShowFocus);
+        g.FadingEnabled = flag(L"FADINGENABLED", p.FadingEnabled);
+        g.FadingIterations = integer(L"FADINGITERATIONS", p.FadingIterations, 5);
+        g.GlowColor = integer(L"GCOL", p.GlowColor, 0xFFFFFF);
+        g.GlowSize = static_cast<uint8_t>(integer(L"GSIZE", p.GlowSize, 0));
+        g.States = integer(L"STATES", p.States, 3);
+        g.HotFontColor.Color = integer(L"HOTFONTCOLOR", p.HotFontColor.Color, 0);
+        g.HotFontColor.Left = integer(L"HOTTCLEFT", p.HotFontColor.Left, -1);
+        g.HotFontColor.Top = integer(L"HOTTCTOP", p.HotFontColor.Top, -1);
+        g.HotFontColor.Right = integer(L"HOTTCRIGHT", p.HotFontColor.Right, -1);
+        g.HotFontColor.Bottom = integer(L"HOTTCBOTTOM", p.HotFontColor.Bottom, -1);
+        g.HotGlowColor = integer(L"HGCOL", p.HotGlowColor, 0xFFFFFF);
+        g.HotGlowSize = static_cast<uint8_t>(integer(L"HGSIZE", p.HotGlowSize, 0));
+        g.HotColor = integer(L"HOTCOLOR", p.HotColor, 0xFFFFFF);
+        g.HotTransparency = integer(L"HOTTRANSPARENCY", p.HotTransparency, 0);
+        g.HotGradientPercent = integer(L"HOTGRADIENTPERCENT", p.HotGradientPercent, 0);
+        g.HotGradientData = text(L"HOTGRADIENTDATA", p.HotGradientData, L"");
+        ParseSteps(g.HotGradientData, g.HotGradientArray);
+        g.HotImagePercent = integer(L"HOTIMAGEPERCENT", p.HotImagePercent, 0);
+        FillProps(g);
+        gd.push_back(std::move(g));
+    }
+}
+
+// ---- Indexes ----------------------------------------------------------------------
+
+void TsSkinManager::InitMaskIndexes() {
+    for (int i = 0; i < static_cast<int>(gd.size()); ++i) {
+        if (i == ConstData.IndexGLobalInfo) continue;
+        TsGeneralData& g = gd[static_cast<size_t>(i)];
+        const std::wstring name = g.ClassName;
+        g.BorderIndex = GetMaskIndex(i, name, L"BORDERSMASK");
+        g.ImgTL = GetMaskIndex(i, name, L"IMGTOPLEFT");
+        g.ImgTR = GetMaskIndex(i, name, L"IMGTOPRIGHT");
+        g.ImgBL = GetMaskIndex(i, name, L"IMGBTMLEFT");
+        g.ImgBR = GetMaskIndex(i, name, L"IMGBTMRIGHT");
+    }
+}
+
+void TsSkinManager::InitConstantIndexes() {
+    TConstantSkinData& c = ConstData;
+    auto section = [&](const wchar_t* name) { return static_cast<int16_t>(GetSkinIndex(name)); };
+    auto mask = [&](int index, const wchar_t* sectionName, const wchar_t* key) {
+        return static_cast<int16_t>(GetMaskIndex(index, sectionName, key));
+    };
+    c.IndexGLobalInfo = section(L"GLOBALINFO");
+    if (c.IndexGLobalInfo >= 0) {
+        auto global = [&](const wchar_t* key) { return mask(c.IndexGLobalInfo, L"GLOBALINFO", key); };
+        c.ExBorder = global(L"EXBORDER");
+        c.CheckBoxChecked = global(L"BOXCHECKED");
+        c.CheckBoxUnChecked = global(L"BOXUNCHECKED");
+        c.CheckBoxGrayed = global(L"BOXGRAYED");
+        c.RadioButtonChecked = global(L"RADIOCHECKED");
+        c.RadioButtonUnChecked = global(L"RADIOUNCHECKED");
+        c.RadioButtonGrayed = global(L"RADIOGRAYED");
+        c.SmallCheckBoxChecked = global(L"SMALLCHECKED");
+        c.SmallCheckBoxUnChecked = global(L"SMALLUNCHECKED");
+        c.SmallCheckBoxGrayed = global(L"SMALLGRAYED");
+    } else {
+        c.ExBorder = c.CheckBoxChecked = c.CheckBoxUnChecked = c.CheckBoxGrayed = -1;
+        c.RadioButtonChecked = c.RadioButtonUnChecked = c.RadioButtonGrayed = -1;
+        c.SmallCheckBoxChecked = c.SmallCheckBoxUnChecked = c.SmallCheckBoxGrayed = -1;
+    }
+
+    struct Tab {
+        const wchar_t* name;
+        int16_t *index, *mask;
+    };
+    for (const Tab& t :
+         {Tab{L"TABTOP", &c.IndexTabTop, &c.MaskTabTop}, Tab{L"TABBOTTOM", &c.IndexTabBottom, &c.MaskTabBottom},
+          Tab{L"TABLEFT", &c.IndexTabLeft, &c.MaskTabLeft}, Tab{L"TABRIGHT", &c.IndexTabRight, &c.MaskTabRight}}) {
+        *t.index = section(t.name);
+        *t.mask = mask(*t.index, t.name, L"BORDERSMASK");
+    }
+
+    struct Scroll {
+        const wchar_t* name;
+        int16_t *index, *mask, *bg, *bgHot, *arrow;
+    };
+    for (const Scroll& s : {Scroll{L"SCROLLBTNTOP", &c.IndexScrollTop, &c.MaskScrollTop, &c.IndexBGScrollTop,
+                                   &c.IndexBGHotScrollTop, &c.MaskArrowTop},
+                            Scroll{L"SCROLLBTNBOTTOM", &c.IndexScrollBottom, &c.MaskScrollBottom,
+                                   &c.IndexBGScrollBottom, &c.IndexBGHotScrollBottom, &c.MaskArrowBottom},
+                            Scroll{L"SCROLLBTNLEFT", &c.IndexScrollLeft, &c.MaskScrollLeft, &c.IndexBGScrollLeft,
+                                   &c.IndexBGHotScrollLeft, &c.MaskArrowLeft},
+                            Scroll{L"SCROLLBTNRIGHT", &c.IndexScrollRight, &c.MaskScrollRight, &c.IndexBGScrollRight,
+                                   &c.IndexBGHotScrollRight, &c.MaskArrowRight}}) {
+        *s.index = section(s.name);
+        *s.mask = mask(*s.index, s.name, L"BORDERSMASK");
+        *s.bg = mask(*s.index, s.name, L"PATTERN");
+        *s.bgHot = mask(*s.index, s.name, L"HOTPATTERN");
+        *s.arrow = *s.index >= 0 ? mask(*s.index, s.name, L"GLYPHMASK") : int16_t{-1};
+    }
+
+    c.IndexSliderVert = section(L"SCROLLSLIDERV");
+    c.IndexSliderHorz = section(L"SCROLLSLIDERH");
+    c.MaskSliderVert = mask(c.IndexSliderVert, L"SCROLLSLIDERV", L"BORDERSMASK");
+    c.MaskSliderHorz = mask(c.IndexSliderHorz, L"SCROLLSLIDERH", L"BORDERSMASK");
+    c.MaskSliderGlyphVert = c.IndexSliderVert >= 0 ? mask(c.IndexSliderVert, L"SCROLLSLIDERV", L"GLYPHMASK") : -1;
+    c.MaskSliderGlyphHorz = c.IndexSliderHorz >= 0 ? mask(c.IndexSliderHorz, L"SCROLLSLIDERH", L"GLYPHMASK") : -1;
+    c.ScrollSliderBGHorz = mask(c.IndexSliderHorz, L"SCROLLSLIDERH", L"PATTERN");
+    c.ScrollSliderBGHotHorz = mask(c.IndexSliderHorz, L"SCROLLSLIDERH", L"HOTPATTERN");
+    c.ScrollSliderBGVert = mask(c.IndexSliderVert, L"SCROLLSLIDERV", L"PATTERN");
+    c.ScrollSliderBGHotVert = mask(c.IndexSliderVert, L"SCROLLSLIDERV", L"HOTPATTERN");
+
+    struct Bar {
+        const wchar_t* name;
+        int16_t *index, *mask, *bg, *bgHot;
+    };
+    for (const Bar& b :
+         {Bar{L"SCROLLBAR1H", &c.IndexScrollBar1H, &c.MaskScrollBar1H, &c.BGScrollBar1H, &c.BGHotScrollBar1H},
+          Bar{L"SCROLLBAR1V", &c.IndexScrollBar1V, &c.MaskScrollBar1V, &c.BGScrollBar1V, &c.BGHotScrollBar1V},
+          Bar{L"SCROLLBAR2H", &c.IndexScrollBar2H, &c.MaskScrollBar2H, &c.BGScrollBar2H, &c.BGHotScrollBar2H},
+          Bar{L"SCROLLBAR2V", &c.IndexScrollBar2V, &c.MaskScrollBar2V, &c.BGScrollBar2V, &c.BGHotScrollBar2V}}) {
+        *b.index = section(b.name);
+        *b.mask = mask(*b.index, b.name, L"BORDERSMASK");
+        *b.bg = mask(*b.index, b.name, L"PATTERN");
+        *b.bgHot = mask(*b.index, b.name, L"HOTPATTERN");
+    }
+
+    c.ComboBtnIndex = GetSkinIndex(L"COMBOBTN");
+    c.ComboBtnBorder = GetMaskIndex(L"COMBOBTN", L"BORDERSMASK");
+    c.ComboBtnBG = GetTextureIndex(c.ComboBtnIndex, L"COMBOBTN", L"PATTERN");
+    c.ComboBtnBGHot = GetTextureIndex(c.ComboBtnIndex, L"COMBOBTN", L"HOTPATTERN");
+    c.ComboGlyph = GetMaskIndex(L"COMBOBOX", L"GLYPHMASK");
+
+    InitMaskIndexes();
+    CheckShadows();
+}

@@ -1,0 +1,966 @@
+// The skin manager: skin changes, applying and removing, directory and
+// names, look-ups, colours, hue and saturation, shadows, the version check
+// and the skin editor's record.
+#include "skin/data/sSkinManager.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <set>
+
+#include "imaging/ColorAdjustment.h"
+#include "imaging/LibMessageBox.h"
+#include "imaging/SkinCommands.h"
+#include "imaging/WindowAnimation.h"
+#include "imaging/acPNG.h"
+#include "imaging/acntUtils.h"
+#include "imaging/sMessages.h"
+#include "skin/data/SkinnedWindows.h"
+#include "skin/data/acGlow.h"
+#include "skin/data/sCommonData.h"
+#include "skin/records/DesktopComposition.h"
+#include "toolkit/core/Application.h"
+#include "toolkit/core/FileUtils.h"
+#include "toolkit/core/IniFiles.h"
+#include "toolkit/core/SysUtils.h"
+#include "toolkit/graphics/Bitmap.h"
+#include "toolkit/graphics/JPEGImage.h"
+#include "toolkit/graphics/LayeredWindows.h"
+#include "toolkit/graphics/Screen.h"
+#include "toolkit/windows/Dialogs.h"
+#include "toolkit/windows/Forms.h"
+#include "toolkit/windows/Menus.h"
+
+TsSkinManager* DefaultSkinManager = nullptr;
+std::vector<TacProvider*> DialogProviderList;
+HHOOK CBTHookHandle = nullptr;
+bool SkinLoadInProgress = false;
+bool IsNTPlatform = true;
+bool SkinFromEditor = false;
+std::unique_ptr<TStringList> EditorSkinText;
+std::unique_ptr<TacSkinConvertor> SkinConvertor;
+
+namespace {
+
+const wchar_t* const kDefaultSkinDirectory = L"c:\\Skins";
+
+std::vector<std::wstring> SplitWords(const std::wstring& text, const std::wstring& delimiters) {
+    std::vector<std::wstring> words;
+    std::wstring word;
+    for (wchar_t c : text) {
+        if (delimiters.find(c) != std::wstring::npos) {
+            if (!word.empty()) words.push_back(std::move(word));
+            word.clear();
+        } else {
+            word.push_back(c);
+        }
+    }
+    if (!word.empty()) words.push_back(std::move(word));
+    return words;
+}
+
+std::wstring WithoutTrailingSeparators(std::wstring s) {
+    while (s.size() > 1 && (s.back() == L'\\' || s.back() == L'/')) s.pop_back();
+    return s;
+}
+
+// The command to every form of the application and their children.
+void SendToAppForms(WORD command, LPARAM lParam) {
+    TMessage message;
+    message.Msg = SM_SKINCMD;
+    message.WParam = MAKEWPARAM(0, command);
+    message.LParam = lParam;
+    if (SkinnedWindows().broadcastToAppForms) SkinnedWindows().broadcastToAppForms(message);
+}
+
+// The skinned forms around a skin change (skin/forms answers).
+void PrepareSkinChange(TsSkinManager* manager) {
+    if (SkinnedWindows().prepareSkinChange) SkinnedWindows().prepareSkinChange(manager);
+}
+
+void LockForms(TsSkinManager* manager) {
+    if (SkinnedWindows().lockForms) SkinnedWindows().lockForms(manager);
+}
+
+// The forms frozen by LockForms thaw, with the skin-change animation.
+void UnlockForms(TsSkinManager* manager) {
+    if (SkinnedWindows().unlockForms) SkinnedWindows().unlockForms(manager, true);
+}
+
+bool CommandLineHasTest() {
+    for (int i = 1; i <= ParamCount(); ++i)
+        if (LowerCase(ParamStr(i)) == L"/actest") return true;
+    return false;
+}
+
+std::wstring AnsiField(const uint8_t* p, size_t length) {
+    size_t n = 0;
+    while (n < length && p[n] != 0) ++n;
+    if (n == 0) return {};
+    const int w = MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<const char*>(p), static_cast<int>(n), nullptr, 0);
+    std::wstring out(static_cast<size_t>(w), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<const char*>(p), static_cast<int>(n), out.data(), w);
+    return out;
+}
+
+// Frees the loading state when a reload ends, however it ends.
+struct LoadingStateScope {
+    ~LoadingStateScope() {
+        SkinIniFile.reset();
+        SkinConvertor.reset();
+    }
+};
+
+std::unique_ptr<TMemIniFile> IniFromStream(TStream& stream) {
+    TStringList lines;
+    stream.SetPosition(0);
+    lines.LoadFromStream(stream, TTextEncoding::Ansi);
+    auto ini = std::make_unique<TMemIniFile>(L"", TTextEncoding::Ansi, true);
+    ini->SetStrings(lines);
+    return ini;
+}
+
+}  // namespace
+
+// ---- Unit routines ----------------------------------------------------------------
+
+int GetWordInt(int n, const std::wstring& text, const std::wstring& delimiters) {
+    const std::vector<std::wstring> words = SplitWords(text, delimiters);
+    if (n < 1 || n > static_cast<int>(words.size())) return 0;
+    int v = 0;
+    return TryStrToInt(words[static_cast<size_t>(n - 1)], v) ? v : 0;
+}
+
+std::wstring ResolveSkinDirectory(const std::wstring& directory, const std::wstring& programFolder) {
+    if (directory.rfind(L"..", 0) == 0) {
+        std::wstring parent = programFolder;
+        if (!parent.empty()) parent.pop_back();
+        while (!parent.empty() && parent.back() != L'\\' && parent.back() != L'/') parent.pop_back();
+        return parent + (directory.size() > 3 ? directory.substr(3) : std::wstring());
+    }
+    if (directory.rfind(L".\\", 0) == 0 || directory.rfind(L"./", 0) == 0) return programFolder + directory.substr(2);
+    if (directory.find(L':') == std::wstring::npos && directory.find(L"\\\\") == std::wstring::npos)
+        return programFolder + directory;
+    return directory;
+}
+
+void ReceiveSkinFromEditor(TMessage& message, TsSkinManager* manager) {
+    if (message.Msg != WM_COPYDATA || message.WParam != 7 || !manager) return;
+    const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(message.LParam);
+    // Any window can send this message: only a whole record is read, each
+    // field no further than its own length.
+    if (!data || !data->lpData || data->cbData < kEditorRecordSize) return;
+    const auto* bytes = static_cast<const uint8_t*>(data->lpData);
+    DWORD tag = 0;
+    memcpy(&tag, bytes, 4);
+    if (tag != kEditorSkinTag) return;
+    const std::wstring name = AnsiField(bytes + 4, 128);
+    const std::wstring directory = AnsiField(bytes + 132, 513);
+    const std::wstring text = AnsiField(bytes + 645, 30001);
+    SkinFromEditor = true;
+    manager->BeginUpdate();
+    EditorSkinText = std::make_unique<TStringList>();
+    EditorSkinText->SetText(text);
+    manager->SetSkinDirectory(directory);
+    manager->SetSkinName(name);
+    manager->EndUpdate(true, false);
+    EditorSkinText.reset();
+    message.Result = 1;
+}
+
+void TsSkinableMenusDeleter::operator()(TsSkinableMenus* menus) const {
+    if (menus && SkinnedWindows().freeMenus) SkinnedWindows().freeMenus(menus);
+}
+
+// ---- Construction -----------------------------------------------------------------
+
+TsSkinManager::TsSkinManager(TComponent* owner) : TComponent(owner) {
+    FEffects = std::make_unique<TacSkinEffects>();
+    FEffects->Manager = this;
+    FThirdParty = std::make_unique<ThirdPartyList>();
+    for (int i = 0; i < kThirdPartyKinds; ++i) {
+        auto list = std::make_unique<TStringList>();
+        list->SetCaseSensitive(true);
+        ThirdLists.push_back(std::move(list));
+    }
+    SkinData = std::make_unique<TsSkinData>();
+    FBuiltInSkins = std::make_unique<TsStoredSkins>(this);
+    FCommonSections = std::make_unique<TStringList>();
+    FCommonSections->SetCaseSensitive(true);
+    FMenuSupport = std::make_unique<TacMenuSupport>();
+    FAnimEffects = std::make_unique<TacAnimEffects>();
+    FAnimEffects->Manager = this;
+    FAnimEffects->Buttons()->Manager = this;
+    if (SkinnedWindows().makeMenus) FSkinableMenus.reset(SkinnedWindows().makeMenus(this));
+    if (!DefaultSkinManager) {
+        FIsDefault = true;
+        DefaultSkinManager = this;
+        if (IsNTPlatform) HookMainWindow();
+    }
+    AfterConstruction();
+}
+
+TsSkinManager::~TsSkinManager() {
+    if (FActive) {
+        FActive = false;
+        SendRemoveSkin();
+    }
+    FExtendedBorders = false;
+    ShdaTemplate.reset();
+    ShdiTemplate.reset();
+    FreeAllPatterns();
+    FreeAllMasks();
+    if (DefaultSkinManager == this) {
+        UnhookMainWindow();
+        DefaultSkinManager = nullptr;
+    }
+    StoreThirdLists();
+}
+
+void TsSkinManager::AfterConstruction() {
+    UpdateThirdLists(false);
+    if (FSkinDirectory.empty()) FSkinDirectory = kDefaultSkinDirectory;
+}
+
+void TsSkinManager::Loaded() {
+    TComponent::Loaded();
+    if (FSkinDirectory.empty()) FSkinDirectory = kDefaultSkinDirectory;
+    if (FMenuSupport->IcoLineSkin().empty()) FMenuSupport->SetIcoLineSkin(L"ICOLINE");
+    UpdateThirdLists(false);
+    if (FActive && !FSkinName.empty()) SendNewSkin(false);
+    UpdateCommonDialogs();
+}
+
+void TsSkinManager::Notification(TComponent* component, TOperation operation) {
+    TComponent::Notification(component, operation);
+}
+
+// ---- The main window's hook -------------------------------------------------------
+
+void TsSkinManager::HookMainWindow() {
+    if (mainHooked_) return;
+    Application->HookMainWindow(TWindowHook::Of<&TsSkinManager::MainWindowHookHandler>(this));
+    mainHooked_ = true;
+}
+
+void TsSkinManager::UnhookMainWindow() {
+    if (!mainHooked_) return;
+    Application->UnhookMainWindow(TWindowHook::Of<&TsSkinManager::MainWindowHookHandler>(this));
+    mainHooked_ = false;
+}
+
+void TsSkinManager::MainWindowHookHandler(TMessage& message, bool& handled) { handled = MainWindowHook(message); }
+
+bool TsSkinManager::MainWindowHook(TMessage& message) {
+    const TSkinnedWindows& windows = SkinnedWindows();
+    switch (message.Msg) {
+        case WM_WINDOWPOSCHANGED:
+            if (windows.hideMainForm) windows.hideMainForm(this, message);
+            return false;
+        case WM_SYSCOMMAND:
+            if (!SkinData->Active) return false;
+            switch (message.WParam & 0xFFF0) {
+                case SC_MINIMIZE:
+                    ShowState = saMinimize;
+                    return windows.minimizeMainForm && windows.minimizeMainForm(this);
+                case SC_RESTORE: ShowState = saRestore; return windows.restoreMainForm && windows.restoreMainForm(this);
+                default: ShowState = saIgnore; break;
+            }
+            return false;
+        case 0x0313: {  // the taskbar asks for the system menu
+            POINT p{};
+            GetCursorPos(&p);
+            return windows.dropMainFormMenu && windows.dropMainFormMenu(p);
+        }
+        case WM_THEMECHANGED: return true;
+        case 0x0323:  // WM_DWMSENDICONICTHUMBNAIL
+        case 0x0326:  // WM_DWMSENDICONICLIVEPREVIEWBITMAP
+            if (TaskbarThumbnails && windows.mainFormPreview) windows.mainFormPreview(message);
+            message.Result = 0;
+            return false;
+        case 0xB000:
+            for (int i = Screen->FormCount() - 1; i >= 0; --i) {
+                if (i >= Screen->FormCount()) continue;
+                TCustomForm* form = Screen->Forms(i);
+                if (form && form->HandleAllocated()) SendSkinCommand(form->Handle(), scmUpdateExBorders, 0);
+            }
+            return false;
+        case kMenuBorderByItem:
+        case kMenuBorderByWindow:
+            // The menu window of a popup item (WParam its command, LParam the
+            // item) or the window in LParam gets its skinned border.
+            if (!FSkinnedPopups) return false;
+            if (windows.drawMenuBorder && FSkinableMenus) windows.drawMenuBorder(FSkinableMenus.get(), message);
+            return true;
+        default: return false;
+    }
+}
+
+// ---- Property writers -------------------------------------------------------------
+
+void TsSkinManager::SetSkinName(const std::wstring& value) { ChangeSkin(value); }
+
+void TsSkinManager::SetSkinDirectory(const std::wstring& value) {
+    if (value == FSkinDirectory) return;
+    FSkinDirectory = value;
+    SkinData->SkinPath = GetFullSkinDirectory();
+}
+
+void TsSkinManager::SetActive(bool value) {
+    if (value == FActive) return;
+    FActive = value;
+    if (value) {
+        ChangeSkin(FSkinName);
+        return;
+    }
+    if (!HasState(csLoading)) SendRemoveSkin();
+    InitConstantIndexes();
+    UpdateCommonDialogs();
+}
+
+void TsSkinManager::SetInternalSkins(const TsStoredSkins* value) { FBuiltInSkins->Assign(value); }
+
+void TsSkinManager::SetSkinnedPopups(bool value) {
+    if (value == FSkinnedPopups) return;
+    FSkinnedPopups = value;
+    if (value && !HasState(csDesigning) && IsDefault() && FSkinableMenus && SkinnedWindows().updateMenus)
+        SkinnedWindows().updateMenus(FSkinableMenus.get());
+}
+
+void TsSkinManager::SetCommonSections(const TStrings& value) {
+    FCommonSections->Clear();
+    for (int i = 0; i < value.Count(); ++i) {
+        std::wstring line = value[i];
+        if (line.empty() || line[0] != L';') line.erase(std::remove(line.begin(), line.end(), L' '), line.end());
+        FCommonSections->Add(line);
+    }
+    ChangeSkin(FSkinName);
+}
+
+bool TsSkinManager::IsDefault() const { return DefaultSkinManager == this; }
+
+void TsSkinManager::SetIsDefault(bool value) {
+    if (value || !DefaultSkinManager) {
+        FIsDefault = true;
+        DefaultSkinManager = this;
+        if (FActive)
+            SendNewSkin(true);
+        else
+            SendRemoveSkin();
+    } else {
+        FIsDefault = DefaultSkinManager == this;
+    }
+}
+
+void TsSkinManager::SetActiveControl(HWND value) {
+    if (value == FActiveControl) return;
+    const HWND old = FActiveControl;
+    FActiveControl = value;
+    if (old) SendSkinCommand(old, scmMouseLeave, reinterpret_cast<LPARAM>(this));
+    if (value) SendSkinCommand(value, scmMouseEnter, reinterpret_cast<LPARAM>(this));
+}
+
+void TsSkinManager::SetSkinningRules(TacSkinningRules value) {
+    FSkinningRules = value;
+    UpdateCommonDialogs();
+}
+
+bool TsSkinManager::ExtendedBorders() const {
+    return FExtendedBorders && LayeredWindowEntries().UpdateLayeredWindow != nullptr;
+}
+
+void TsSkinManager::ReloadAfterOptionChange(bool repaint) {
+    SkinLoadInProgress = true;
+    SkinIsPacked = FileExists(PackedFileName());
+    if (SkinIsPacked)
+        ReloadPackedSkin();
+    else
+        ReloadSkin();
+    SkinLoadInProgress = false;
+    if (repaint && !HasState(csLoading)) RepaintForms(true);
+}
+
+void TsSkinManager::SetExtendedBorders(bool value) {
+    if (value == FExtendedBorders) return;
+    FExtendedBorders = value;
+    if (!SkinData->Active) return;
+    CheckShadows();
+    ReloadAfterOptionChange(true);
+}
+
+bool TsSkinManager::AllowGlowing() const { return FEffects->AllowGlowing(); }
+void TsSkinManager::SetAllowGlowing(bool value) { FEffects->SetAllowGlowing(value); }
+
+void TsSkinManager::SetHueOffset(int value) {
+    if (value == FHueOffset) return;
+    FHueOffset = value;
+    // Without a loaded skin there is nothing to recolour: the next load applies it.
+    if (FActive && SkinData->Active && !HasState(csLoading)) ReloadAfterOptionChange(!NonAutoUpdate);
+}
+
+void TsSkinManager::SetSaturation(int value) {
+    if (value == FSaturation) return;
+    FSaturation = value;
+    // Without a loaded skin there is nothing to recolour: the next load applies it.
+    if (FActive && SkinData->Active && !HasState(csLoading)) ReloadAfterOptionChange(!NonAutoUpdate);
+}
+
+TacSkinInfo TsSkinManager::SkinInfo() const {
+    if (!SkinData->Active) return L"N/A";
+    std::wstring text = FloatToStr(SkinData->Version);
+    std::replace(text.begin(), text.end(), L',', L'.');
+    return text;
+}
+
+// ---- The skin change --------------------------------------------------------------
+
+std::wstring TsSkinManager::PackedFileName() const {
+    return AddTrailingBackslash(GetFullSkinDirectory()) + FSkinName + L".asz";
+}
+
+void TsSkinManager::ChangeSkin(const std::wstring& newName) {
+    const std::wstring oldName = FSkinName;
+    FSkinName = newName;
+    if (FActive) {
+        OnBeforeChange(this);
+        if (ExtendedBorders() && !NonAutoUpdate && FAnimEffects->SkinChanging()->Active()) PrepareSkinChange(this);
+        SkinLoadInProgress = true;
+        SkinData->Active = false;
+        SkinIsPacked = false;
+        // The packed file and the folder are looked for in the same resolved
+        // directory that the listing reads.
+        const std::wstring packed = PackedFileName();
+        if (SkinFromEditor)
+            SkinIsPacked =
+                !DirectoryExists(AddTrailingBackslash(GetFullSkinDirectory()) + newName) && FileExists(packed);
+        else
+            SkinIsPacked = FileExists(packed);
+        try {
+            if (SkinIsPacked)
+                ReloadPackedSkin();
+            else
+                ReloadSkin();
+        } catch (const Exception& e) {
+            FSkinName = oldName;
+            ShowErrorBox(e.Message());
+        }
+        if (!FActive)
+            SendRemoveSkin();
+        else if (!NonAutoUpdate)
+            SendNewSkin(true);
+        SkinLoadInProgress = false;
+        OnAfterChange(this);
+    }
+    UpdateCommonDialogs();
+}
+
+void TsSkinManager::UpdateCommonDialogs() {
+    if (DefaultSkinManager != this) return;
+    UseLatestCommonDialogs = !((FSkinningRules & srStdDialogs) && FActive);
+}
+
+void TsSkinManager::ReloadSkin() {
+    if (!FActive) return;
+    SkinLoadInProgress = true;
+    LoadingStateScope loading;
+    SkinData->SkinPath = WithoutTrailingSeparators(GetFullSkinDirectory()) + L"\\" + FSkinName + L"\\";
+    const std::wstring options = SkinData->SkinPath + L"Options.dat";
+    if (EditorSkinText) {
+        if (!SkinIniFile) SkinIniFile = std::make_unique<TMemIniFile>(options + L"_", TTextEncoding::Ansi, true);
+        SkinIniFile->SetStrings(*EditorSkinText);
+    } else {
+        SkinIniFile.reset();
+        if (FileExists(options)) {
+            SkinIsPacked = false;
+            SkinIniFile = std::make_unique<TMemIniFile>(options, TTextEncoding::Ansi, true);
+        } else {
+            SkinData->SkinPath.clear();
+            int index = FBuiltInSkins->IndexOf(FSkinName);
+            if (FBuiltInSkins->Count() == 0) {
+                FActive = false;
+                SkinLoadInProgress = false;
+                return;
+            }
+            if (index < 0) {
+                index = 0;
+                FSkinName = FBuiltInSkins->Items(0)->Name();
+            }
+            TsStoredSkin* stored = FBuiltInSkins->Items(index);
+            // A stored skin without data has nothing to read: loading it
+            // would keep the previous sections under the new name.
+            if (!stored->PackedData || stored->PackedData->Size() == 0)
+                throw Exception(L"Stored skin \"" + stored->Name() + L"\" has no data");
+            SkinIsPacked = true;
+            SkinConvertor = std::make_unique<TacSkinConvertor>();
+            SkinConvertor->BorrowedData = stored->PackedData.get();
+            UnpackSkinData(SkinConvertor);
+            SkinConvertor->BorrowedData = nullptr;
+            SkinIniFile = IniFromStream(*SkinConvertor->Options);
+        }
+    }
+    LoadAllMasks();
+    LoadAllPatterns();
+    LoadAllGeneralData();
+    InitConstantIndexes();
+    SkinLoadInProgress = false;
+}
+
+void TsSkinManager::ReloadPackedSkin() {
+    if (!FActive) return;
+    SkinLoadInProgress = true;
+    SkinIniFile.reset();
+    SkinConvertor.reset();
+    LoadingStateScope loading;
+    LoadPackedSkinFile(PackedFileName(), SkinConvertor, true);
+    if (!SkinConvertor || !SkinConvertor->Options) throw Exception(kNotPackedSkinText);
+    SkinIniFile = IniFromStream(*SkinConvertor->Options);
+    SkinData->SkinPath = WithoutTrailingSeparators(GetFullSkinDirectory()) + L"\\";
+    LoadAllMasks();
+    LoadAllPatterns();
+    LoadAllGeneralData();
+    InitConstantIndexes();
+    SkinLoadInProgress = false;
+}
+
+void TsSkinManager::UpdateSkin(bool repaint) {
+    if (FActive) SendNewSkin(repaint);
+}
+
+void TsSkinManager::BeginUpdate() { NonAutoUpdate = true; }
+
+void TsSkinManager::EndUpdate(bool repaint, bool allowAnimation) {
+    NonAutoUpdate = false;
+    TacSkinChanging* animation = FAnimEffects->SkinChanging();
+    const bool animated = animation->Active();
+    if (!allowAnimation) animation->SetActive(false);
+    UpdateSkin(repaint);
+    animation->SetActive(animated);
+}
+
+void TsSkinManager::SendNewSkin(bool repaint) {
+    if (HasState(csLoading)) return;
+    ClearGlowEffects(false);
+    if (repaint) LockForms(this);
+    if (FSkinableMenus && SkinnedWindows().resetMenuBorders) SkinnedWindows().resetMenuBorders(FSkinableMenus.get());
+    SkinData->Active = false;
+    InitConstantIndexes();
+    SendToAppForms(scmSkinChanged, reinterpret_cast<LPARAM>(this));
+    SkinData->Active = true;
+    if (DefaultSkinManager == this && !GlobalHookInstalled) InstallHook();
+    if (repaint) {
+        RepaintForms(false);
+        // The forms frozen above thaw (and AnimationInProgress falls) once
+        // they have their new skin.
+        UnlockForms(this);
+    }
+}
+
+void TsSkinManager::SendRemoveSkin() {
+    SkinRemoving = true;
+    ClearGlowEffects(false);
+    UnInstallHook();
+    SkinData->Active = false;
+    SendToAppForms(scmRemoveSkin, reinterpret_cast<LPARAM>(this));
+    FreeAllMasks();
+    FreeAllPatterns();
+    gd.clear();
+    SkinRemoving = false;
+}
+
+void TsSkinManager::RepaintForms(bool doLockForms) {
+    const LPARAM self = reinterpret_cast<LPARAM>(this);
+    SendToAppForms(16, self);
+    if (HasState(csLoading)) {
+        SendToAppForms(scmRefresh, self);
+    } else {
+        if (doLockForms) LockForms(this);
+        SendToAppForms(scmRefresh, self);
+        if (doLockForms) UnlockForms(this);
+    }
+    // The providers of foreign dialogs redraw themselves once the hook that
+    // makes them exists.
+}
+
+void TsSkinManager::UpdateSkinSection(const std::wstring& sectionName) {
+    UpdatedSectionName = UpperCase(sectionName);
+    SendToAppForms(scmSectionUpdated, reinterpret_cast<LPARAM>(this));
+}
+
+// ---- Directory and names ----------------------------------------------------------
+
+std::wstring TsSkinManager::GetFullSkinDirectory() const { return ResolveSkinDirectory(FSkinDirectory, GetAppPath()); }
+
+std::wstring TsSkinManager::ListSkins(TStrings& sl, TacSkinTypes skinType, bool withStored) {
+    std::wstring result;
+    TStringList names;
+    if (withStored)
+        for (int i = 0; i < FBuiltInSkins->Count(); ++i) {
+            names.Add(FBuiltInSkins->Items(i)->Name());
+            if (i == 0) result = FBuiltInSkins->Items(i)->Name();
+        }
+    const std::wstring dir = AddTrailingBackslash(GetFullSkinDirectory());
+    if (DirectoryExists(dir)) {
+        WIN32_FIND_DATAW found;
+        const HANDLE find = FindFirstFileW((dir + L"*.*").c_str(), &found);
+        if (find != INVALID_HANDLE_VALUE) {
+            do {
+                const std::wstring name = found.cFileName;
+                if (name.empty() || name[0] == L'.') continue;
+                std::wstring add;
+                if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                    if (skinType != stPacked && FileExists(dir + name + L"\\Options.dat")) add = name;
+                } else if (skinType != stUnpacked && name.size() > 4 &&
+                           name.compare(name.size() - 4, 4, L".asz") == 0) {
+                    // Only the extension goes: "My.Skin.asz" is the skin "My.Skin".
+                    add = name.substr(0, name.size() - 4);
+                }
+                if (add.empty()) continue;
+                names.Add(add);
+                if (result.empty()) result = add;
+            } while (FindNextFileW(find, &found));
+            FindClose(find);
+        }
+    }
+    names.Sort();
+    sl.Clear();
+    sl.AddStrings(names);
+    return result;
+}
+
+std::wstring TsSkinManager::GetSkinNames(TStrings& sl, TacSkinTypes skinType) { return ListSkins(sl, skinType, true); }
+
+std::wstring TsSkinManager::GetExternalSkinNames(TStrings& sl, TacSkinTypes skinType) {
+    return ListSkins(sl, skinType, false);
+}
+
+std::wstring TsSkinManager::GetRandomSkin() {
+    TStringList names;
+    GetSkinNames(names, stAllSkins);
+    Randomize();
+    return names.Count() > 0 ? names[Random(names.Count())] : std::wstring();
+}
+
+void TsSkinManager::GetSkinSections(TStrings& sl) {
+    sl.Clear();
+    if (!SkinData->Active) return;
+    for (const TsGeneralData& g : gd) sl.Add(g.ClassName);
+}
+
+// ---- Look-ups ---------------------------------------------------------------------
+
+int TsSkinManager::GetSkinIndex(const std::wstring& skinSection) const {
+    for (size_t i = 0; i < gd.size(); ++i)
+        if (gd[i].ClassName == skinSection) return static_cast<int>(i);
+    return -1;
+}
+
+// The look-ups fall back to the section's parent; a chain that returns to
+// a section already asked ends there.
+int TsSkinManager::FindWithParents(int skinIndex, const std::wstring& skinSection, const std::wstring& name,
+                                   bool (*kind)(const TsSkinManager&, size_t, const std::wstring&, const std::wstring&),
+                                   size_t count) const {
+    std::set<std::wstring> visited;
+    std::wstring section = skinSection;
+    int index = skinIndex;
+    while (index >= 0 && !section.empty() && index < static_cast<int>(gd.size())) {
+        visited.insert(section);
+        for (size_t i = 0; i < count; ++i)
+            if (kind(*this, i, section, name)) return static_cast<int>(i);
+        const std::wstring parent = gd[static_cast<size_t>(index)].ParentClass;
+        if (parent.empty() || parent == section || visited.count(parent)) return -1;
+        index = GetSkinIndex(parent);
+        section = parent;
+    }
+    return -1;
+}
+
+namespace {
+bool IsMask(const TsSkinManager& m, size_t i, const std::wstring& section, const std::wstring& name) {
+    return m.ma[i].ClassName == section && m.ma[i].PropertyName == name;
+}
+bool IsTexture(const TsSkinManager& m, size_t i, const std::wstring& section, const std::wstring& name) {
+    return m.ma[i].ImgType == itisaTexture && IsMask(m, i, section, name);
+}
+bool IsPattern(const TsSkinManager& m, size_t i, const std::wstring& section, const std::wstring& name) {
+    return m.pa[i].ClassName == section && m.pa[i].PropertyName == name;
+}
+}  // namespace
+
+int TsSkinManager::GetMaskIndex(int skinIndex, const std::wstring& skinSection, const std::wstring& mask) const {
+    return FindWithParents(skinIndex, skinSection, mask, IsMask, ma.size());
+}
+
+int TsSkinManager::GetMaskIndex(const std::wstring& skinSection, const std::wstring& mask) const {
+    if (skinSection.empty()) return -1;
+    for (size_t i = 0; i < ma.size(); ++i)
+        if (IsMask(*this, i, skinSection, mask)) return static_cast<int>(i);
+    return -1;
+}
+
+int TsSkinManager::GetPatternIndex(int skinIndex, const std::wstring& skinSection, const std::wstring& pattern) const {
+    if (pa.empty()) return -1;
+    return FindWithParents(skinIndex, skinSection, pattern, IsPattern, pa.size());
+}
+
+int TsSkinManager::GetTextureIndex(int skinIndex, const std::wstring& skinSection, const std::wstring& propName) const {
+    if (ma.empty()) return -1;
+    return FindWithParents(skinIndex, skinSection, propName, IsTexture, ma.size());
+}
+
+bool TsSkinManager::IsValidImgIndex(int imageIndex) const {
+    return imageIndex >= 0 && imageIndex < static_cast<int>(ma.size());
+}
+
+bool TsSkinManager::IsValidSkinIndex(int skinIndex) const {
+    return SkinData && skinIndex >= 0 && skinIndex < static_cast<int>(gd.size());
+}
+
+// ---- Colours ----------------------------------------------------------------------
+
+TColor TsSkinManager::GetGlobalColor() const {
+    const int i = ConstData.IndexGLobalInfo;
+    return IsValidSkinIndex(i) ? ColorToRGB(gd[static_cast<size_t>(i)].Color) : ColorToRGB(clBtnFace);
+}
+
+TColor TsSkinManager::GetGlobalFontColor() const {
+    const int i = ConstData.IndexGLobalInfo;
+    return IsValidSkinIndex(i) ? ColorToRGB(gd[static_cast<size_t>(i)].FontColor.Color) : clFuchsia;
+}
+
+TColor TsSkinManager::GetActiveEditColor() const {
+    const int i = ConstData.IndexGLobalInfo;
+    return IsValidSkinIndex(i) ? ColorToRGB(gd[static_cast<size_t>(i)].HotColor) : ColorToRGB(clWindow);
+}
+
+TColor TsSkinManager::GetActiveEditFontColor() const {
+    const int i = GetSkinIndex(L"EDIT");
+    return i >= 0 ? ColorToRGB(gd[static_cast<size_t>(i)].Props[0].FontColor.Color) : clWindowText;
+}
+
+TColor TsSkinManager::GetHighLightColor(bool focused) const {
+    const int s = GetSkinIndex(L"SELECTION");
+    if (s >= 0) {
+        const TsGeneralData& g = gd[static_cast<size_t>(s)];
+        const TColor c = focused && g.States > 1 ? g.Props[1].Color : g.Props[0].Color;
+        if (c != -1 && c != clFuchsia) return ColorToRGB(c);
+    }
+    const int m = GetSkinIndex(L"MENUITEM");
+    if (m >= 0) {
+        const TColor c = gd[static_cast<size_t>(m)].HotColor;
+        if (c != clFuchsia && c != clWhite && c != -1) return ColorToRGB(c);
+    }
+    return clHighlight;
+}
+
+TColor TsSkinManager::GetHighLightFontColor(bool focused) const {
+    const int s = GetSkinIndex(L"SELECTION");
+    if (s >= 0) {
+        const TsGeneralData& g = gd[static_cast<size_t>(s)];
+        const TColor c = focused && g.States > 1 ? g.Props[1].FontColor.Color : g.Props[0].FontColor.Color;
+        if (c != -1 && c != clFuchsia) return c;
+    }
+    const int m = GetSkinIndex(L"MENUITEM");
+    if (m >= 0) {
+        const TColor c = gd[static_cast<size_t>(m)].HotFontColor.Color;
+        if (c != -1 && c != clFuchsia) return ColorToRGB(c);
+    }
+    return clHighlightText;
+}
+
+// ---- Hue and saturation -----------------------------------------------------------
+
+namespace {
+
+void ChangeColors(TsGeneralData& g, TColor (*change)(TColor, int), int value) {
+    auto all = [&](TColor& c) { c = change(c, value); };
+    auto set = [&](TColor& c) {
+        if (c != -1) c = change(c, value);
+    };
+    auto font = [&](TsFontColor& f) {
+        set(f.Color);
+        set(f.Left);
+        set(f.Top);
+        set(f.Right);
+        set(f.Bottom);
+    };
+    all(g.Color);
+    all(g.HotColor);
+    all(g.GlowColor);
+    all(g.HotGlowColor);
+    font(g.FontColor);
+    font(g.HotFontColor);
+    for (TsGenState& p : g.Props) {
+        set(p.Color);
+        set(p.GlowColor);
+        font(p.FontColor);
+    }
+    // The steps are changed in place: the states share them.
+    const size_t normal = std::min(g.GradientArray->size(), SplitWords(g.GradientData, L";").size() / 5);
+    for (size_t i = 0; i < normal; ++i) {
+        all((*g.GradientArray)[i].Color1);
+        all((*g.GradientArray)[i].Color2);
+    }
+    if (g.HotGradientArray != g.GradientArray)
+        for (TsGradPie& step : *g.HotGradientArray) {
+            all(step.Color1);
+            all(step.Color2);
+        }
+}
+
+TColor HueOf(TColor c, int value) { return ChangeColorHue(value, c); }
+TColor SaturationOf(TColor c, int value) { return ChangeColorSaturation(c, value); }
+
+}  // namespace
+
+void TsSkinManager::ChangeSkinHue(int value) {
+    if (value == 0) return;
+    std::set<TBitmap*> keep;
+    struct Saved {
+        RECT r;
+        std::unique_ptr<TBitmap> copy;
+    };
+    std::vector<Saved> saved;
+    const int global = GetSkinIndex(L"GLOBALINFO");
+    if (SkinData->BIKeepHUE != 0 && global >= 0) {
+        std::vector<std::wstring> kept = {L"BICONCLOSE", L"SICONCLOSE"};
+        if (SkinData->BIKeepHUE == 1)
+            kept.insert(kept.end(),
+                        {L"BICONMAX", L"BICONMIN", L"BICONNORM", L"BICONHELP", L"SICONMAX", L"SICONMIN", L"SICONNORM"});
+        for (const std::wstring& name : kept) {
+            const int i = GetMaskIndex(L"GLOBALINFO", name);
+            if (i >= 0) {
+                TsMaskData& m = ma[static_cast<size_t>(i)];
+                if (m.Bmp) {
+                    keep.insert(m.Bmp);
+                } else if (MasterBitmap && !MasterBitmap->Empty() && m.R.left >= 0 && m.R.top >= 0 &&
+                           m.R.left < m.R.right && m.R.top < m.R.bottom && m.R.right <= MasterBitmap->Width() &&
+                           m.R.bottom <= MasterBitmap->Height()) {
+                    // Only a rectangle that lies inside the master bitmap can be kept.
+                    Saved s{m.R, std::make_unique<TBitmap>(m.R.right - m.R.left, m.R.bottom - m.R.top, pf32bit)};
+                    for (int y = 0; y < s.copy->Height(); ++y)
+                        memcpy(s.copy->ScanLine(y),
+                               static_cast<uint32_t*>(MasterBitmap->ScanLine(m.R.top + y)) + m.R.left,
+                               static_cast<size_t>(s.copy->Width()) * 4);
+                    saved.push_back(std::move(s));
+                }
+            }
+            const int glow = GetMaskIndex(L"GLOBALINFO", name + L"GLOW0");
+            if (glow >= 0 && ma[static_cast<size_t>(glow)].Bmp) keep.insert(ma[static_cast<size_t>(glow)].Bmp);
+        }
+    }
+    if (MasterBitmap && !MasterBitmap->Empty()) ChangeBitmapHue(MasterBitmap.get(), value);
+    for (Saved& s : saved)
+        for (int y = 0; y < s.copy->Height(); ++y)
+            memcpy(static_cast<uint32_t*>(MasterBitmap->ScanLine(s.r.top + y)) + s.r.left, s.copy->ScanLine(y),
+                   static_cast<size_t>(s.copy->Width()) * 4);
+    for (TsMaskData& m : ma)
+        if (m.Bmp && !keep.count(m.Bmp)) ChangeBitmapHue(m.Bmp, value);
+    for (TsGeneralData& g : gd) ChangeColors(g, HueOf, value);
+    SkinData->Shadow1Color = ChangeColorHue(value, SkinData->Shadow1Color);
+    SkinData->BorderColor = ChangeColorHue(value, SkinData->BorderColor);
+}
+
+void TsSkinManager::ChangeSkinSaturation(int value) {
+    if (value == 0) return;
+    const int amount = value % 101;
+    if (MasterBitmap && !MasterBitmap->Empty()) ChangeBitmapSaturation(MasterBitmap.get(), amount);
+    for (TsMaskData& m : ma)
+        if (m.Bmp) ChangeBitmapSaturation(m.Bmp, amount);
+    for (TsGeneralData& g : gd) ChangeColors(g, SaturationOf, amount);
+    SkinData->Shadow1Color = ChangeColorSaturation(SkinData->Shadow1Color, amount);
+    SkinData->BorderColor = ChangeColorSaturation(SkinData->BorderColor, amount);
+}
+
+// ---- Hooks, shadows and the version check -----------------------------------------
+
+// The window-creation hook itself is the foreign dialogs' (skin/dialogs).
+void TsSkinManager::InstallHook() {
+    if (SkinnedWindows().installHook) SkinnedWindows().installHook(this);
+}
+
+void TsSkinManager::UnInstallHook() {
+    if (SkinnedWindows().uninstallHook) SkinnedWindows().uninstallHook(this);
+}
+
+void TsSkinManager::CheckShadows() {
+    if (!FActive || !ExtendedBorders()) {
+        FormShadowSize = {0, 0, 0, 0};
+        return;
+    }
+    ShdaTemplate = std::make_unique<TPNGGraphic>();
+    ShdiTemplate = std::make_unique<TPNGGraphic>();
+    const int ex = ConstData.ExBorder;
+    if (ex >= 0 && IsValidImgIndex(ex)) {
+        const TsMaskData& m = ma[static_cast<size_t>(ex)];
+        const int offs = SkinData->ExContentOffs;
+        if (SkinData->ExDrawMode != 0)
+            FormShadowSize = {offs, offs, offs, offs};
+        else
+            FormShadowSize = {m.WL - offs, m.WT - offs, m.WR - offs, m.WB - offs};
+        // A rectangle of the master bitmap is copied from there.
+        TBitmap* source = m.Bmp ? m.Bmp : MasterBitmap.get();
+        const POINT origin = m.Bmp ? POINT{0, 0} : POINT{m.R.left, m.R.top};
+        const int w = MaskStateWidth(m), h = MaskStateHeight(m);
+        auto copyState = [&](TBitmap& dst, int state) {
+            dst.SetPixelFormat(pf32bit);
+            dst.SetSize(std::max(w, 0), std::max(h, 0));
+            if (!source || w <= 0 || h <= 0) return;
+            const int x0 = origin.x + state * w;
+            for (int y = 0; y < h; ++y) {
+                const int sy = origin.y + y;
+                if (sy < 0 || sy >= source->Height()) continue;
+                const auto* src = static_cast<const uint32_t*>(source->ScanLine(sy));
+                auto* dstRow = static_cast<uint32_t*>(dst.ScanLine(y));
+                for (int x = 0; x < w; ++x) {
+                    const int sx = x0 + x;
+                    if (sx >= 0 && sx < source->Width()) dstRow[x] = src[sx];
+                }
+            }
+        };
+        copyState(*ShdiTemplate, 0);
+        copyState(*ShdaTemplate, m.ImageCount > 1 ? 1 : 0);
+    } else if (ShadowActivePng && ShadowInactivePng) {
+        FormShadowSize = {11, 10, 11, 12};
+        ShdaTemplate->Assign(ShadowActivePng.get());
+        ShdiTemplate->Assign(ShadowInactivePng.get());
+        if (IsDwmCompositionOn()) {
+            ++FormShadowSize.left;
+            ++FormShadowSize.top;
+            ++FormShadowSize.right;
+            ++FormShadowSize.bottom;
+        }
+    }
+    if (!ShdaTemplate->Empty()) ZeroTransparentWhite(ShdaTemplate.get());
+    if (!ShdiTemplate->Empty()) ZeroTransparentWhite(ShdiTemplate.get());
+}
+
+void TsSkinManager::CheckVersion() {
+    const double version = SkinData->Version;
+    if (version > 7.99) {
+        LibMessageDlg(
+            L"This version of the skin have not complete support by used skin library release.\n"
+            L"Components must be updated up to latest version for using this skin.",
+            2, TMsgDlgButtons{mbOK}, 0);
+    } else if (version < 7 && CommandLineHasTest()) {
+        LibMessageDlg(L"You are using an old version of the \"" + FSkinName +
+                          L"\" skin. Please, update a skins to latest or contact the skin library support for "
+                          L"upgrading of existing skin.\n\nThis notification occurs in design-time only for your "
+                          L"information and will not occur in real-time.",
+                      2, TMsgDlgButtons{mbOK}, 0);
+    }
+}
+
+static const TPropInfo skinManagerProps[] = {
+    OrdProp<&TsSkinManager::ExtendedBorders, &TsSkinManager::SetExtendedBorders>(L"ExtendedBorders"),
+    OrdProp<&TsSkinManager::SkinnedPopups, &TsSkinManager::SetSkinnedPopups>(L"SkinnedPopups"),
+    OrdProp<&TsSkinManager::IsDefault, &TsSkinManager::SetIsDefault>(L"IsDefault"),
+    OrdProp<&TsSkinManager::Active, &TsSkinManager::SetActive>(L"Active"),
+    OrdProp<&TsSkinManager::Saturation, &TsSkinManager::SetSaturation>(L"Saturation"),
+    OrdProp<&TsSkinManager::HueOffset, &TsSkinManager::SetHueOffset>(L"HueOffset"),
+    StrProp<&TsSkinManager::SkinDirectory, &TsSkinManager::SetSkinDirectory>(L"SkinDirectory"),
+    StrProp<&TsSkinManager::SkinName, &TsSkinManager::SetSkinName>(L"SkinName"),
+    StrProp<&TsSkinManager::SkinInfo, &TsSkinManager::SetSkinInfo>(L"SkinInfo"),
+    OrdProp<&TsSkinManager::SkinningRules, &TsSkinManager::SetSkinningRules>(L"SkinningRules"),
+    StrProp<&TsSkinManager::Version, &TsSkinManager::SetVersion>(L"Version"),
+};
+const TPropTable TsSkinManager::ClassProps = {&TComponent::ClassProps, skinManagerProps};

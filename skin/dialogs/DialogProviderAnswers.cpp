@@ -1,0 +1,34 @@
+// The dialog providers' and dialog window hooks' answers to the skin's data
+// and to the form room.
+#include "skin/dialogs/DialogProviderAnswers.h"
+
+#include "skin/data/SkinnedWindows.h"
+#include "skin/dialogs/DialogSkinning.h"
+#include "skin/dialogs/DialogWindowHook.h"
+#include "skin/forms/SkinnedDialogs.h"
+
+void ConnectDialogProviders() {
+    TSkinnedWindows& windows = SkinnedWindows();
+    windows.installHook = &InstallCreationHook;
+    windows.uninstallHook = &RemoveCreationHook;
+    windows.freeDialogProviders = &FreeDialogProviders;
+
+    TSkinnedDialogs& dialogs = SkinnedDialogs();
+    dialogs.handle = [](const TacDialogWnd* dlg) { return dlg->CtrlHandle; };
+    dialogs.skinData = [](const TacDialogWnd* dlg) { return dlg->SkinData; };
+    dialogs.borderForm = [](TacDialogWnd* dlg) -> std::unique_ptr<TacBorderForm>& { return dlg->BorderForm; };
+    dialogs.coverForm = [](TacDialogWnd* dlg) -> TOwnedComponent<TForm>& { return dlg->CoverForm; };
+    dialogs.paintAll = [](TacDialogWnd* dlg) { dlg->PaintAll(); };
+    dialogs.offsetX = [](TacDialogWnd* dlg) { return dlg->OffsetX(); };
+    dialogs.offsetY = [](TacDialogWnd* dlg) { return dlg->OffsetY(); };
+    dialogs.shadowSize = [](TacDialogWnd* dlg, RECT& r) { dlg->ShadowSize(r); };
+    dialogs.captionHeight = [](TacDialogWnd* dlg, bool checkSkin) { return dlg->CaptionHeight(checkSkin); };
+    dialogs.printControls = [](TacDialogWnd* dlg, HDC dc) {
+        if (dlg->Provider)
+            dlg->Provider->PrintHwndControls(dlg->CtrlHandle, dc);
+        else
+            PrintChildWindows(dlg->CtrlHandle, dc);
+    };
+    dialogs.skinNewWindow = [](HWND wnd) { return SkinNewWindow(wnd); };
+    dialogs.providerWindow = [](const TacProvider* provider) { return provider->CtrlHandle; };
+}

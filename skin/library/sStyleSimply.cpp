@@ -1,8 +1,0 @@
-// The skin's global values.
-#include "skin/library/sStyleSimply.h"
-
-#include "toolkit/core/IniFiles.h"
-
-std::unique_ptr<TMemIniFile> SkinIniFile;
-
-TsSkinData::~TsSkinData() { SkinIniFile.reset(); }
