@@ -74,6 +74,10 @@ std::vector<Band> VerticalBands(const RECT& r, const TsGradArray& data, int offs
     return bands;
 }
 
+// Whether the horizontal kind paints R: every step of a one-column R ends
+// where it starts, so no column is computed and R keeps what it held.
+bool HorizontalPaints(const RECT& r) { return r.right - r.left > 1; }
+
 // The pixels of row R.Top of the horizontal kind, for columns R.Left ...
 // R.Right - 1 (the last step always reaches the last column).
 std::vector<uint32_t> HorizontalRow(const RECT& r, const TsGradArray& data) {
@@ -106,6 +110,7 @@ void PaintVertical(const Rows32& rows, const RECT& r, const TsGradArray& data, i
 }
 
 void PaintHorizontal(const Rows32& rows, const RECT& r, const TsGradArray& data) {
+    if (!HorizontalPaints(r)) return;
     const std::vector<uint32_t> row = HorizontalRow(r, data);
     const size_t bytes = row.size() * sizeof(uint32_t);
     for (int y = r.top; y < r.bottom; ++y) std::memcpy(rows.Row(y) + r.left, row.data(), bytes);
@@ -248,6 +253,7 @@ void PaintGradientOnTexture(TBitmap* Bmp, const RECT& R, const TsGradArray& Data
     if (!PrepareArea(Bmp, r) || Data.empty()) return;
     const int kind = Data[0].Mode1;
     if (kind != 0 && kind != 1) return;
+    if (kind == 1 && !HorizontalPaints(r)) return;
     Texture tex;
     if (!PrepareTexture(TexBmp, TexRect, tex)) return;
     const Rows32 rows(Bmp);

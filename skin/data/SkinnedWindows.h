@@ -60,6 +60,9 @@ struct TSkinnedWindows {
     void (*uninstallHook)(TsSkinManager* Manager) = nullptr;
     // Frees every provider in DialogProviderList and empties it.
     void (*freeDialogProviders)() = nullptr;
+    // Redraws every visible window of a provider in DialogProviderList,
+    // frame and children included, at once.
+    void (*redrawDialogs)() = nullptr;
 
     // --- The skinned menus (skin/hooks): the manager's menu object.
     TsSkinableMenus* (*makeMenus)(TsSkinManager* Manager) = nullptr;

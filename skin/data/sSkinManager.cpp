@@ -677,8 +677,8 @@ void TsSkinManager::RepaintForms(bool doLockForms) {
         SendToAppForms(scmRefresh, self);
         if (doLockForms) UnlockForms(this);
     }
-    // The providers of foreign dialogs redraw themselves once the hook that
-    // makes them exists.
+    // Last the foreign dialogs, which no form's refresh reaches.
+    if (SkinnedWindows().redrawDialogs) SkinnedWindows().redrawDialogs();
 }
 
 void TsSkinManager::UpdateSkinSection(const std::wstring& sectionName) {

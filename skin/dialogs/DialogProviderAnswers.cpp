@@ -2,7 +2,10 @@
 // and to the form room.
 #include "skin/dialogs/DialogProviderAnswers.h"
 
+#include <vector>
+
 #include "skin/data/SkinnedWindows.h"
+#include "skin/data/sSkinManager.h"
 #include "skin/dialogs/DialogSkinning.h"
 #include "skin/dialogs/DialogWindowHook.h"
 #include "skin/forms/SkinnedDialogs.h"
@@ -12,6 +15,14 @@ void ConnectDialogProviders() {
     windows.installHook = &InstallCreationHook;
     windows.uninstallHook = &RemoveCreationHook;
     windows.freeDialogProviders = &FreeDialogProviders;
+    windows.redrawDialogs = [] {
+        // A copy: a redraw may make or free a provider.
+        const std::vector<TacProvider*> providers = DialogProviderList;
+        for (TacProvider* provider : providers)
+            if (provider && IsWindowVisible(provider->CtrlHandle))
+                RedrawWindow(provider->CtrlHandle, nullptr, nullptr,
+                             RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    };
 
     TSkinnedDialogs& dialogs = SkinnedDialogs();
     dialogs.handle = [](const TacDialogWnd* dlg) { return dlg->CtrlHandle; };

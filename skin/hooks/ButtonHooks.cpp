@@ -394,7 +394,7 @@ void TacBtnWnd::acWndProc(TMessage& Message) {
         case WM_MOVE:
             if (manager->IsValidSkinIndex(SkinData->SkinIndex)) {
                 const TsGeneralData& section = manager->gd[static_cast<size_t>(SkinData->SkinIndex)];
-                if (section.Transparency > 0 || (section.HotTransparency > 0 && CurrentState() != 0)) {
+                if (section.Transparency > 0 || (section.HotTransparency > 0 && SkinData->IsActiveState())) {
                     SkinData->BGChanged = true;
                     Repaint();
                 }
@@ -579,7 +579,8 @@ void TacBitBtnWnd::DrawGlyph() {
         BlendStraightAlpha(cache, r.left, r.top, PixelsOf(glyph), glyph->Width(), glyph->Height());
         return;
     }
-    DrawGlyphImage(glyph, cache, r, numGlyphs, owner->Enabled(), 0, CurrentState(), 0, Down() ? 1 : 0);
+    const TGlyphStripImage image = GlyphStripImage(CurrentState() == 2, numGlyphs);
+    DrawGlyphImage(glyph, cache, r, numGlyphs, owner->Enabled(), 0, image.kind, 0, image.state);
 }
 
 // ---- TacButtonWnd -------------------------------------------------------------------
@@ -754,9 +755,9 @@ int TacCheckBoxWnd::SkinGlyphWidth(int i) const {
     TsSkinManager* manager = SkinData ? SkinData->SkinManager() : nullptr;
     if (!manager || !manager->IsValidImgIndex(i)) return 0;
     const TsMaskData& mask = manager->ma[static_cast<size_t>(i)];
-    if (mask.ImageCount == 0) return 1;
+    // A mask read without an image count holds one image.
     if (mask.Bmp) return mask.Bmp->Width() / 3;
-    return Width(mask.R) / mask.ImageCount;
+    return Width(mask.R) / std::max(mask.ImageCount, 1);
 }
 
 int TacCheckBoxWnd::SkinGlyphHeight(int i) const {
@@ -811,7 +812,7 @@ void TacCheckBoxWnd::DrawCheckText() {
         r.left = 2;
         r.right = r.left + tw;
     }
-    WriteControlText(cache->Canvas(), Caption, true, r, flags, SkinData, CtlState() != 0);
+    WriteControlText(cache->Canvas(), Caption, true, r, flags, SkinData, SkinData->IsActiveState());
     if (SendMessageW(CtrlHandle, BM_GETSTATE, 0, 0) & BST_FOCUS) {
         InflateRect(&r, 1, 0);
         DrawDottedFrame(cache->Canvas(), r, clBtnFace, clBlack);
@@ -840,7 +841,7 @@ void TacCheckBoxWnd::PrepareCache() {
     const RECT all{0, 0, WndSize.cx, WndSize.cy};
     TsSkinManager* manager = SkinData->SkinManager();
     if (manager && manager->IsValidSkinIndex(SkinData->SkinIndex))
-        PaintControlItem(SkinData, ci, CtlState() != 0 ? 1 : 0, all, WndPos, cache, true);
+        PaintControlItem(SkinData, ci, SkinData->IsActiveState() ? 1 : 0, all, WndPos, cache, true);
     else
         FillRect32(cache, all, ci.FillColor);
     DrawCheckText();

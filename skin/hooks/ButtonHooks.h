@@ -110,6 +110,21 @@ private:
     RECT ImageMargins() const;
 };
 
+// Which image of a toolkit button's glyph strip (up, disabled, clicked,
+// down) a button shows, as DrawGlyphImage's kind and state: pressed, the
+// down image, or the clicked one when the strip ends before it; else, and
+// when the strip has neither, the first. A hot or focused button shows the
+// first image too.
+struct TGlyphStripImage {
+    int kind = 0;
+    int state = 0;
+};
+inline TGlyphStripImage GlyphStripImage(bool Pressed, int NumGlyphs) {
+    if (Pressed && NumGlyphs >= 4) return {2, 1};
+    if (Pressed && NumGlyphs == 3) return {2, 0};
+    return {};
+}
+
 class TacCheckBoxWnd : public TacMainWnd {
 public:
     TacCheckBoxWnd() = default;

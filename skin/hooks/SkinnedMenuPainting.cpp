@@ -295,9 +295,17 @@ void TsSkinableMenus::sAdvancedDrawItem(TObject* Sender, TCanvas* ACanvas, RECT 
         ic->Font()->Assign(FCaptionFont.get());
         const std::wstring word = CaptionWord(item->Caption());
         RECT tr = inside;
-        if (section >= 0)
-            WriteSectionTextCompat(ic, word, true, tr, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_HIDEPREFIX, section,
-                                   0, manager);
+        const UINT flags = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_HIDEPREFIX;
+        if (section >= 0) {
+            WriteSectionTextCompat(ic, word, true, tr, flags, section, 0, manager);
+        } else if (Width(inside) > 0 && Height(inside) > 0) {
+            // Without the section the word goes in the caption font's own colour.
+            ic->Brush()->SetStyle(bsClear);
+            const HDC dc = ic->Handle();
+            SetBkMode(dc, TRANSPARENT);
+            SetTextColor(dc, ColorToRGB(FCaptionFont->Color()));
+            DrawTextW(dc, word.c_str(), static_cast<int>(word.size()), &tr, flags);
+        }
         FOnDrawItem(item, ic, RECT{0, 0, itemW, itemH}, State, CurrentMenuItemType);
         BitBlt(ACanvas->Handle(), ARect.left, ARect.top, itemW, itemH, ic->Handle(), 0, 0, SRCCOPY);
         return;
@@ -330,9 +338,9 @@ void TsSkinableMenus::sAdvancedDrawItem(TObject* Sender, TCanvas* ACanvas, RECT 
     const bool hasGlyph = hasBitmap || images;
     const int global = manager->ConstData.IndexGLobalInfo;
     if (item->Checked() && !hasGlyph && global >= 0) {
-        int check = -1;
-        if (item->RadioItem()) check = manager->GetMaskIndex(global, L"GLOBALINFO", L"RADIOCHECKED");
-        if (check < 0) check = manager->GetMaskIndex(global, L"GLOBALINFO", L"CHECK");
+        // A radio item's own image, else a plain item's; either falls back
+        // to the check box's.
+        int check = manager->GetMaskIndex(global, L"GLOBALINFO", item->RadioItem() ? L"RADIOCHECKED" : L"CHECK");
         if (check < 0) check = manager->GetMaskIndex(global, L"GLOBALINFO", L"BOXCHECKED");
         if (check >= 0) {
             const TsMaskData& md = manager->ma[static_cast<size_t>(check)];

@@ -13,6 +13,7 @@
 #include "imaging/sMessages.h"
 #include "skin/data/sCommonData.h"
 #include "skin/data/sSkinManager.h"
+#include "skin/hooks/ButtonHooks.h"
 #include "skin/painting/ItemPainting.h"
 #include "skin/painting/SkinnedText.h"
 #include "toolkit/core/Application.h"
@@ -342,5 +343,6 @@ void TacSpeedButtonHandler::DrawGlyph() {
         DrawAlphaImage(r, RECT{0, 0, glyph->Width(), glyph->Height()}, cache, glyph, self, false);
         return;
     }
-    DrawGlyphImage(glyph, cache, r, numGlyphs, Ctrl->Enabled(), 0, 0, 0, CurrentState());
+    const TGlyphStripImage image = GlyphStripImage(CurrentState() == 2, numGlyphs);
+    DrawGlyphImage(glyph, cache, r, numGlyphs, Ctrl->Enabled(), 0, image.kind, 0, image.state);
 }

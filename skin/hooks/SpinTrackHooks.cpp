@@ -391,9 +391,9 @@ void TacTrackWnd::PaintBody() {
         if (ci.Ready && ci.Bmp) {
             const RECT src{ci.X + WndPos.x, ci.Y + WndPos.y, ci.X + WndPos.x + cache->Width() - 1,
                            ci.Y + WndPos.y + cache->Height() - 1};
-            BlendBitmapKeyed(cache, 0, 0, ci.Bmp, src, 0.6, static_cast<uint32_t>(clFuchsia));
+            BlendBitmapKeyed(cache, 0, 0, ci.Bmp, src, 0.4, static_cast<uint32_t>(clFuchsia));
         } else {
-            MixBitmapWithColor(cache, ci.FillColor, 0.6);
+            MixBitmapWithColor(cache, ci.FillColor, 0.4);
         }
     }
 }

@@ -65,7 +65,7 @@ void WriteControlText(TCanvas* Canvas, const std::wstring& Text, bool Enabled, c
                       TsCommonData* CommonData, bool Hot) {
     if (Text.empty() || !Canvas || !CommonData) return;
     const bool skinned = CommonData->Skinned();
-    if (Hot && skinned && SameText(CommonData->SkinSection(), L"WEBBUTTON"))
+    if (Hot && SameText(CommonData->SkinSection(), L"WEBBUTTON"))
         Canvas->Font()->SetStyle(Canvas->Font()->Style() | fsUnderline);
     // The canvas's objects are set before the DC's state is saved, so that
     // restoring it leaves the canvas's own objects selected.

@@ -5,3 +5,9 @@
 const std::array<const wchar_t*, kThirdPartyKinds> ThirdPartyDefaults = {
     L" ", L"TButton", L" ", L" ", L" ", L" ", L" ", L" ", L" ", L" ", L" ", L" ", L" ", L" ", L" ", L" ", L" ", L" ",
 };
+
+const std::array<const wchar_t*, kThirdPartyKinds> ThirdPartyKindNames = {
+    L"Edit",        L"Button",      L"BitBtn",     L"CheckBox", L"ComboBox",  L"Grid",
+    L"GroupBox",    L"ListView",    L"Panel",      L"TreeView", L"wwEdit",    L"GridEh",
+    L"VirtualTree", L"PageControl", L"TabControl", L"ToolBar",  L"StatusBar", L"SpeedButton",
+};

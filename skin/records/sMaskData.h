@@ -148,3 +148,5 @@ inline int MaskStateHeight(const TsMaskData& mask) {
 // standard ones, and each kind's default class list.
 constexpr int kThirdPartyKinds = 18;
 extern const std::array<const wchar_t*, kThirdPartyKinds> ThirdPartyDefaults;
+// The kinds' names in the same order ("Edit", "Button", ... "SpeedButton").
+extern const std::array<const wchar_t*, kThirdPartyKinds> ThirdPartyKindNames;

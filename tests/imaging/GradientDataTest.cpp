@@ -1,9 +1,13 @@
-// The text form of a skin gradient read into its steps.
+// The text form of a skin gradient read into its steps, and what the
+// horizontal kind leaves of a rectangle one column wide.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 
+#include "imaging/AlphaComposition.h"
 #include "imaging/Gradients.h"
+#include "tests/imaging/ImagingTestSupport.h"
 #include "toolkit/core/SysUtils.h"
 
 namespace {
@@ -61,6 +65,47 @@ TEST(GradientData, NonNumberRaisesTheConversionError) {
     TsGradArray data;
     EXPECT_THROW(ParseGradientData(L"255;green;50;0;0", data), EConvertError);
     EXPECT_THROW(ParseGradientData(L"255;0;5.5;0;0", data), EConvertError);
+}
+
+// Left to right from black to red 200, then on to blue, as the skin writes it.
+const TsGradArray kLeftToRight{{0, 200, 50, 1, 0}, {200, 0xFF0000, 50, 1, 0}};
+constexpr uint32_t kHeld = 0x80123456;  // what the bitmap holds before
+
+// Each step of a one-column rectangle ends where it starts: no column is
+// computed, so the column keeps what it held (with or without a texture);
+// two columns are the first step alone, from its start to its end.
+TEST(HorizontalGradient, OneColumnKeepsWhatItHeld) {
+    using imaging_test::PixelAt;
+    auto texture = CreateBmp32(8, 8);
+    imaging_test::FillPixels(*texture, 0xFF00FF00);
+    struct Case {
+        const char* name;
+        RECT r;
+        bool textured;
+        uint32_t first, second;  // columns r.left and r.left + 1 (when inside r)
+    } cases[] = {
+        {"one column", {2, 0, 3, 4}, false, kHeld, kHeld},
+        {"one column held to the bitmap", {5, 1, 9, 4}, false, kHeld, kHeld},
+        {"one column with a texture", {2, 0, 3, 4}, true, kHeld, kHeld},
+        {"two columns", {2, 0, 4, 4}, false, 0xFF000000, 0xFFC80000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto bmp = CreateBmp32(6, 4);
+        imaging_test::FillPixels(*bmp, kHeld);
+        if (c.textured)
+            PaintGradientOnTexture(bmp.get(), c.r, kLeftToRight, texture.get(), RECT{}, 128);
+        else
+            PaintGradient(bmp.get(), c.r, kLeftToRight);
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 6; ++x) {
+                uint32_t want = kHeld;
+                if (y >= c.r.top && y < c.r.bottom && x == c.r.left) want = c.first;
+                if (y >= c.r.top && y < c.r.bottom && x == c.r.left + 1 && x < c.r.right) want = c.second;
+                EXPECT_EQ(want, PixelAt(*bmp, x, y)) << x << "," << y;
+            }
+        }
+    }
 }
 
 }  // namespace

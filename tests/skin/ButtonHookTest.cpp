@@ -325,6 +325,25 @@ TEST_F(ButtonHookTest, TheActiveControlIsTheHoveredOne) {
     manager->SetActiveControl(nullptr);
 }
 
+// A dialog's default button is drawn in state 1 but is not in the active
+// state: moving it repaints it only when its section shows the parent in
+// the normal state, not for a see-through hot look.
+TEST_F(ButtonHookTest, AMovedDefaultDialogButtonIsNotRepaintedForItsHotLook) {
+    HWND wnd = Button(BS_DEFPUSHBUTTON, L"Default");
+    auto hook = HookAs<TacBtnWnd>(wnd);
+    ASSERT_EQ(hook->CurrentState(), 1);
+    TsGeneralData& section = manager->gd[static_cast<size_t>(manager->GetSkinIndex(L"BUTTON"))];
+    ASSERT_EQ(section.Transparency, 0);
+    const int hotTransparency = section.HotTransparency;
+    section.HotTransparency = 50;
+    Print(wnd);
+    ASSERT_FALSE(hook->SkinData->BGChanged);
+    SendMessageW(wnd, WM_MOVE, 0, MAKELPARAM(12, 12));
+    const bool repainted = hook->SkinData->BGChanged;
+    section.HotTransparency = hotTransparency;
+    EXPECT_FALSE(repainted);
+}
+
 // ---- Check boxes and radio buttons -------------------------------------------------------
 
 // The mark of each state and kind: the mask's normal image at the left,
@@ -373,6 +392,53 @@ TEST_F(ButtonHookTest, AGrayedRadioButtonShowsTheGrayedCheckBoxMask) {
     EXPECT_EQ(CheckBoxStyle & 0xF, static_cast<DWORD>(BS_AUTORADIOBUTTON));
     EXPECT_EQ(hook->GlyphMaskIndex(cbGrayed), manager->GetMaskIndex(L"GLOBALINFO", L"BOXGRAYED"));
     EXPECT_EQ(At(bmp.get(), 6, (21 - 13) / 2 + 6), CheckMask("BOXGRAYED").StateColor(0) & 0xFFFFFF);
+}
+
+// A dialog check box (no toolkit control behind it) is never in the active
+// state: hovered, its face and text stay as they are; only the mark shows
+// its hot image.
+TEST_F(ButtonHookTest, AHoveredDialogCheckBoxShowsHoverOnlyOnItsMark) {
+    HWND wnd = Button(BS_AUTOCHECKBOX, L"Hover", 90, 21);
+    auto hook = HookAs<TacCheckBoxWnd>(wnd);
+    SendMessageW(wnd, BM_SETCHECK, BST_CHECKED, 0);
+    const TsGeneralData& section = Section(L"CHECKBOX");
+    const TColor font = section.Props[0].FontColor.Color & 0xFFFFFF;
+    const TColor hotFont = section.Props[1].FontColor.Color & 0xFFFFFF;
+    ASSERT_NE(font, hotFont);
+    const auto normal = Print(wnd);
+    manager->SetActiveControl(wnd);
+    ASSERT_EQ(hook->CtlState(), 1);
+    const auto hovered = Print(wnd);
+    manager->SetActiveControl(nullptr);
+    const int top = (21 - 13) / 2;
+    EXPECT_EQ(At(hovered.get(), 6, top + 6), CheckMask("BOXCHECKED").StateColor(1) & 0xFFFFFF);
+    EXPECT_EQ(CountColor(hovered.get(), font), CountColor(normal.get(), font));
+    EXPECT_GT(CountColor(hovered.get(), font), 0);
+    EXPECT_EQ(CountColor(hovered.get(), hotFont), 0);
+    EXPECT_EQ(At(hovered.get(), 60, 1), At(normal.get(), 60, 1));
+}
+
+// A check mask read without an image count counts as one image: with its
+// own bitmap of three states it still measures a third of it, so the mark
+// and the text keep their places.
+TEST_F(ButtonHookTest, ACheckMaskWithoutImageCountMeasuresAThirdOfItsBitmap) {
+    HWND wnd = Button(BS_AUTOCHECKBOX, L"Check", 90, 21);
+    auto hook = HookAs<TacCheckBoxWnd>(wnd);
+    SendMessageW(wnd, BM_SETCHECK, BST_CHECKED, 0);
+    Print(wnd);
+    const int index = manager->GetMaskIndex(L"GLOBALINFO", L"BOXCHECKED");
+    ASSERT_TRUE(manager->IsValidImgIndex(index));
+    TsMaskData& mask = manager->ma[static_cast<size_t>(index)];
+    ASSERT_NE(mask.Bmp, nullptr);
+    const RECT counted = hook->CheckRect();
+    const int count = mask.ImageCount;
+    mask.ImageCount = 0;
+    const int width = hook->SkinGlyphWidth(index);
+    const RECT uncounted = hook->CheckRect();
+    mask.ImageCount = count;
+    EXPECT_EQ(width, mask.Bmp->Width() / 3);
+    EXPECT_EQ(width, 13);
+    EXPECT_TRUE(EqualRect(&counted, &uncounted));
 }
 
 // A disabled check box: the mark and the text blended 40 % into the parent
@@ -892,6 +958,42 @@ TEST_F(ButtonHookTest, ASingleGlyphWithoutAlphaIsDrawnOpaque) {
         EXPECT_EQ(At(bmp.get(), r.left + 6, r.top + 4), kGlyph);
         EXPECT_EQ(CountColor(bmp.get(), kGlyph), 12 * 9);
         EXPECT_EQ(CountColor(bmp.get(), kTransparent), 0);
+        hook.reset();
+    }
+}
+
+// The image of its strip a bit button shows: the first one normal, hot or
+// focused (never the second, the disabled image, while it is enabled);
+// pressed, the down image (the fourth) or else the clicked one (the third)
+// when the strip holds it, else the first.
+TEST_F(ButtonHookTest, ABitButtonShowsTheStripImageOfItsState) {
+    const std::vector<TColor> strip{0x41B28C, 0x2B5C9A, 0x7A3319, 0x18A4D0};
+    struct Row {
+        int glyphs;
+        bool active, pressed;
+        size_t image;
+    } rows[] = {
+        {2, false, false, 0}, {2, true, false, 0}, {4, true, false, 0}, {2, false, true, 0},
+        {3, false, true, 2},  {4, false, true, 3}, {4, true, true, 3},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.glyphs << " images, active " << row.active << ", pressed "
+                                        << row.pressed);
+        ToolkitButton<TBitBtn> tb(L"Go", 100, 40);
+        const std::vector<TColor> images(strip.begin(), strip.begin() + row.glyphs);
+        MakeGlyph(tb.button->Glyph(), images, kTransparent);
+        tb.button->numGlyphs = row.glyphs;
+        auto hook = HookAs<TacBitBtnWnd>(tb.Handle(), L"BUTTON", tb.data.get());
+        if (row.active) manager->SetActiveControl(tb.Handle());
+        if (row.pressed) SendMessageW(tb.Handle(), BM_SETSTATE, TRUE, 0);
+        const auto bmp = Print(tb.Handle());
+        manager->SetActiveControl(nullptr);
+        for (size_t i = 0; i < images.size(); ++i) {
+            if (i == row.image)
+                EXPECT_GT(CountColor(bmp.get(), images[i]), 0) << i;
+            else
+                EXPECT_EQ(CountColor(bmp.get(), images[i]), 0) << i;
+        }
         hook.reset();
     }
 }

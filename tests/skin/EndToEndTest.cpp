@@ -687,12 +687,13 @@ TEST_F(EndToEndTest, SkinChangeReachesEachWindowOnceAndRemovalGivesEverythingBac
                 return;
             }
             const auto cacheColour = [&] {
-                RedrawWindow(box, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
                 TBitmap* cache = hook->SkinData->FCacheBmp.get();
                 return cache ? RgbAt(cache, cache->Width() * 3 / 4, cache->Height() * 3 / 4) : clNone;
             };
+            RedrawWindow(box, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
             boxBefore = cacheColour();
             spy.Attach(box);
+            // The skin change itself redraws the box: nothing here does.
             manager->SetSkinName(L"Packed");
             EXPECT_TRUE(manager->SkinData->Active);
             EXPECT_TRUE(manager->SkinIsPacked);

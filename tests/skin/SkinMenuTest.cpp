@@ -121,6 +121,25 @@ TEST_F(SkinMenuTest, ACaptionItemIsDrawnInTheToolbarLook) {
     EXPECT_EQ(CurrentMenuItemType, smCaption);
 }
 
+// Without a "TOOLBAR" section a caption item still writes its word,
+// centred, in the caption font and that font's own colour.
+TEST_F(SkinMenuTest, ACaptionItemWritesItsWordWithoutTheToolbarSection) {
+    ASSERT_TRUE(skin.DropSection("TOOLBAR"));
+    Load(skin, false);
+    ASSERT_LT(manager->GetSkinIndex(L"TOOLBAR"), 0);
+    const TColor ink = RGB(0x12, 0x9A, 0x3C);
+    Menus()->CaptionFont()->SetColor(ink);
+    auto menu = MakePopup({L"-Files-", L"Open"});
+    constexpr int kW = 120, kH = 22;
+    ItemPicture pic = Draw(menu->Items()->Items(0), kW, kH, {});
+    EXPECT_EQ(CurrentMenuItemType, smCaption);
+    ASSERT_GT(pic.Count(ink), 0) << "the caption word in the caption font's colour";
+    const RECT b = pic.Bounds(ink);
+    EXPECT_LE(b.right - b.left, MenuTextSize(L"Files", true).cx + 2);
+    EXPECT_NEAR((b.left + b.right) / 2.0, kW / 2.0, 4.0);
+    EXPECT_NEAR((b.top + b.bottom) / 2.0, kH / 2.0, 3.0);
+}
+
 TEST_F(SkinMenuTest, ADividerDrawsALineInTheBorderColourWithoutAnImage) {
     LoadMenuSkin();
     auto menu = MakePopup({L"Open", L"-"});
@@ -160,6 +179,43 @@ TEST_F(SkinMenuTest, ACheckedItemWithoutGlyphShowsTheCheckImage) {
     const int y = (22 - check->StateHeight()) / 2;
     EXPECT_NE(r.At(Menus()->Margin() + check->StateWidth() / 2, y + check->StateHeight() / 2),
               p.At(Menus()->Margin() + check->StateWidth() / 2, y + check->StateHeight() / 2));
+}
+
+// A checked radio item in a skin without "RADIOCHECKED" shows
+// "BOXCHECKED", also where the skin has the "CHECK" image that a checked
+// plain item shows.
+TEST_F(SkinMenuTest, ARadioItemWithoutItsImageShowsTheBoxNotTheCheck) {
+    skin.Drop("GLOBALINFO", "RADIOCHECKED");
+    skingen::MaskRequest check;
+    check.form = skingen::ImageForm::Bang;
+    check.file = skingen::FileKind::Bmp24;
+    check.imageCount = 4;
+    check.maskType = 1;
+    check.imgType = 2;
+    check.stateWidth = 13;
+    check.stateHeight = 13;
+    skin.AddImage("GLOBALINFO", "CHECK", check);
+    Load(skin, false, L"WithCheck");
+    ASSERT_GE(manager->GetMaskIndex(L"GLOBALINFO", L"CHECK"), 0);
+    auto menu = MakePopup({L"Same", L"Same"});
+    TMenuItem* radio = menu->Items()->Items(0);
+    radio->SetRadioItem(true);
+    radio->SetChecked(true);
+    TMenuItem* box = menu->Items()->Items(1);
+    box->SetChecked(true);
+    const ItemPicture r = Draw(radio, 120, 22, {});
+    const ItemPicture b = Draw(box, 120, 22, {});
+    const int cx = Menus()->Margin() + 13 / 2, cy = (22 - 13) / 2 + 13 / 2;
+    EXPECT_NE(r.At(cx, cy), b.At(cx, cy));
+
+    // The same radio item where "BOXCHECKED" is the only check image left
+    // for either kind.
+    skin.Drop("GLOBALINFO", "CHECK");
+    Load(skin, false, L"BoxOnly");
+    ASSERT_LT(manager->GetMaskIndex(L"GLOBALINFO", L"CHECK"), 0);
+    const ItemPicture boxOnly = Draw(box, 120, 22, {});
+    EXPECT_TRUE(r.SameAs(boxOnly));
+    EXPECT_FALSE(b.SameAs(boxOnly));
 }
 
 TEST_F(SkinMenuTest, ACheckedRadioItemShowsTheRadioImage) {

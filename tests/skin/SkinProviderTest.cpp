@@ -11,6 +11,8 @@
 
 #include "imaging/SkinCommands.h"
 #include "imaging/sMessages.h"
+#include "skin/data/SkinQueries.h"
+#include "skin/data/SkinnedWindows.h"
 #include "skin/data/sStyleSimply.h"
 #include "skin/forms/SkinnedForms.h"
 #include "tests/skin/ProviderFixture.h"
@@ -528,6 +530,51 @@ TEST(PreviewMode, OnlyTheFirstParameterWrittenExactly) {
         for (const std::wstring& p : row.params) joined += p + L"|";
         EXPECT_EQ(IsPreviewCommandLine(row.params), row.preview) << std::string(joined.begin(), joined.end());
     }
+}
+
+// A provider that can say it is being destroyed.
+class TDyingProvider : public TsSkinProvider {
+public:
+    using TsSkinProvider::TsSkinProvider;
+    void SetDestroying(bool on) { TComponent::SetState(csDestroying, on); }
+};
+
+std::vector<TObject*> forwardedTo;
+
+// A message for the form's provider goes, through the skinned-windows table,
+// to the first component that is a provider not being destroyed; nowhere
+// without a form or such a provider. At run time its designer procedure
+// leaves the message as it was.
+TEST_F(ProviderTest, AMessageForTheFormsProviderReachesTheFirstLiveOne) {
+    FormPtr form = MakeForm();
+    TMessage message{};
+    message.Msg = WM_USER + 5;
+    message.Result = 11;
+    ForwardToFormProvider(form.get(), message);  // the real entry, no provider yet
+    auto* dying = new TDyingProvider(form.get());
+    ForwardToFormProvider(form.get(), message);
+    EXPECT_EQ(message.Result, 11);
+
+    TSkinnedWindows& windows = SkinnedWindows();
+    const auto saved = windows.toProvider;
+    windows.toProvider = [](TObject* owner, TMessage& m) {
+        forwardedTo.push_back(owner);
+        ++m.Result;
+    };
+    forwardedTo.clear();
+    FormPtr bare = MakeForm();
+    new TComponent(bare.get());
+    ForwardToFormProvider(nullptr, message);
+    ForwardToFormProvider(bare.get(), message);
+    EXPECT_TRUE(forwardedTo.empty());
+    ForwardToFormProvider(form.get(), message);
+    dying->SetDestroying(true);
+    ForwardToFormProvider(form.get(), message);
+    dying->SetDestroying(false);
+    windows.toProvider = saved;
+    ASSERT_EQ(forwardedTo.size(), 1u);
+    EXPECT_EQ(forwardedTo[0], static_cast<TObject*>(dying));
+    EXPECT_EQ(message.Result, 12);
 }
 
 TEST_F(ProviderTest, ATestRunIsNoPreview) {

@@ -159,6 +159,7 @@ TEST(SkinRoomsTest, TheRoomsAboveAnswerEveryQuestionOnceTheLibraryStarted) {
         {"installHook", w.installHook != nullptr},
         {"uninstallHook", w.uninstallHook != nullptr},
         {"freeDialogProviders", w.freeDialogProviders != nullptr},
+        {"redrawDialogs", w.redrawDialogs != nullptr},
         {"makeMenus", w.makeMenus != nullptr},
         {"freeMenus", w.freeMenus != nullptr},
         {"updateMenus", w.updateMenus != nullptr},

@@ -258,14 +258,23 @@ TEST_F(SkinnedTextTest, ControlColoursTakeHueAndSaturation) {
     ExpectComposed(hot.get(), shape_, Font(RGB(0, 90, 0)), Same);
 }
 
+// A hot caption of the "WEBBUTTON" section is underlined, whether or not
+// the skin has that section (the control is then drawn unskinned).
 TEST_F(SkinnedTextTest, WebButtonUnderlinedWhenHot) {
+    auto* unskinned = Control(L"WEBBUTTON");  // made before the skin has the section
     AddSection(L"WEBBUTTON", RGB(255, 255, 255)).Props[1].FontColor = Font(RGB(0, 0, 255));
     auto* web = Control(L"WEBBUTTON");
     auto* button = Control(L"BUTTON");
+    ASSERT_FALSE(unskinned->sd->Skinned());
+    ASSERT_TRUE(web->sd->Skinned());
     struct Row {
         TSkinnedControl* control;
         bool hot, underlined;
-    } rows[] = {{web, false, false}, {web, true, true}, {button, true, false}};
+    } rows[] = {{web, false, false},
+                {web, true, true},
+                {button, true, false},
+                {unskinned, false, false},
+                {unskinned, true, true}};
     for (const Row& row : rows) {
         auto bmp = Canvas();
         WriteControlText(bmp->Canvas(), kText, true, kTextRect, kFlags, row.control->sd.get(), row.hot);

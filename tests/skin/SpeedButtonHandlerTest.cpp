@@ -134,6 +134,49 @@ TEST_F(SpeedButtonTest, PressedAndExclusiveDownButtonsShiftGlyphAndCaptionByOneP
     }
 }
 
+// The image of its strip a speed button shows, by the same rule as a bit
+// button: the first one up or hot; pressed or down, the down image (the
+// fourth) or else the clicked one (the third) when the strip holds it, else
+// the first; never the second, the disabled image, while it is enabled.
+TEST_F(SpeedButtonTest, TheGlyphStripShowsTheImageOfTheState) {
+    const TColor strip[] = {0x41B28C, 0x2B5C9A, 0x7A3319, 0x18A4D0};
+    struct Row {
+        int glyphs;
+        int state;
+        bool hot;
+        int image;
+    } rows[] = {
+        {4, bsUp, false, 0},   {4, bsUp, true, 0},         {2, bsDown, false, 0},      {3, bsDown, false, 2},
+        {4, bsDown, false, 3}, {4, bsExclusive, false, 3}, {3, bsExclusive, false, 2},
+    };
+    HandleIt();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.glyphs << " images, state " << row.state << ", hot " << row.hot);
+        TBitmap* glyph = button->Glyph();
+        glyph->SetPixelFormat(pf24bit);
+        glyph->SetSize(kGlyphW * row.glyphs, kGlyphH);
+        for (int i = 0; i < row.glyphs; ++i) {
+            glyph->Canvas()->Brush()->SetColor(strip[i]);
+            glyph->Canvas()->FillRect(RECT{kGlyphW * i, 0, kGlyphW * (i + 1), kGlyphH});
+            // Each image's bottom-left pixel is its transparent colour.
+            glyph->Canvas()->SetPixel(kGlyphW * i, kGlyphH - 1, clFuchsia);
+        }
+        button->SetNumGlyphs(row.glyphs);
+        button->SetState(row.state);
+        data->FMouseAbove = row.hot;
+        data->BGChanged = true;
+        auto bmp = Paint();
+        data->FMouseAbove = false;
+        for (int i = 0; i < row.glyphs; ++i) {
+            const RECT box = Box(bmp.get(), strip[i]);
+            if (i == row.image)
+                EXPECT_EQ(box.right - box.left, kGlyphW) << i;
+            else
+                EXPECT_LT(box.right, 0) << i;
+        }
+    }
+}
+
 // Margin -1 and Spacing 4 centre glyph and caption as one block; a button
 // without caption places its glyph with no spacing.
 TEST_F(SpeedButtonTest, MarginMinusOneCentresGlyphAndCaptionAsOneBlock) {

@@ -451,7 +451,8 @@ TEST_F(SpinTrackHookTest, PaintsTellTheParentAndFollowTheState) {
     const TColor got = At(Print(track).get(), 1, 1);
     for (int shift = 0; shift < 24; shift += 8) {
         const int p = (kTrackColor >> shift) & 0xFF, c = (bg >> shift) & 0xFF;
-        EXPECT_NEAR((got >> shift) & 0xFF, c + 0.6 * (p - c), 1.0) << shift;
+        // 40 % of the bar over 60 % of the background, as every disabled part.
+        EXPECT_NEAR((got >> shift) & 0xFF, c + 0.4 * (p - c), 1.0) << shift;
     }
 }
 

@@ -143,6 +143,21 @@ TEST_F(StoredSkinsTest, AssigningTheWholeCollectionKeepsTheItems) {
     EXPECT_EQ(copy->BorderColor(), clFuchsia);
 }
 
+// The kinds of other libraries' controls by name, in the lists' order, each
+// beside its default list.
+TEST(ThirdPartyListTest, EachKindIsNamedBesideItsDefault) {
+    const wchar_t* const names[kThirdPartyKinds] = {
+        L"Edit",        L"Button",      L"BitBtn",     L"CheckBox", L"ComboBox",  L"Grid",
+        L"GroupBox",    L"ListView",    L"Panel",      L"TreeView", L"wwEdit",    L"GridEh",
+        L"VirtualTree", L"PageControl", L"TabControl", L"ToolBar",  L"StatusBar", L"SpeedButton"};
+    for (int i = 0; i < kThirdPartyKinds; ++i) {
+        const auto at = static_cast<size_t>(i);
+        EXPECT_STREQ(ThirdPartyKindNames[at], names[at]) << i;
+        EXPECT_STREQ(ThirdPartyDefaults[at], std::wstring(ThirdPartyKindNames[at]) == L"Button" ? L"TButton" : L" ")
+            << i;
+    }
+}
+
 TEST(ThirdPartyListTest, DefaultsAndTheirReturn) {
     TsSkinManager manager;
     ThirdPartyList& lists = *manager.ThirdParty();
