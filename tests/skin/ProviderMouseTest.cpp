@@ -395,6 +395,39 @@ TEST_F(ProviderMouseActions, MaximizeButtonActsOnlyWhenAllowed) {
     EXPECT_TRUE(spy.SawCommand(SC_MAXIMIZE));
 }
 
+// A caption double click maximizes or restores only a form whose system
+// menu shows Close and allows Maximize or Restore.
+TEST_F(ProviderMouseActions, ACaptionDoubleClickResizesOnlyWhatTheSystemMenuAllows) {
+    const TBorderIcons all{biSystemMenu, biMinimize, biMaximize};
+    struct Case {
+        const char* what;
+        TFormBorderStyle style;
+        TBorderIcons icons;
+        bool zoomed;
+        WPARAM command;  // 0: none
+    };
+    const Case cases[] = {
+        {"sizeable", bsSizeable, all, false, SC_MAXIMIZE},
+        {"single", bsSingle, all, false, SC_MAXIMIZE},
+        {"maximized", bsSizeable, all, true, SC_RESTORE},
+        {"dialog", bsDialog, all, false, 0},
+        {"tool window", bsToolWindow, all, false, 0},
+        {"sizeable tool window", bsSizeToolWin, all, false, 0},
+        {"without system menu", bsSizeable, TBorderIcons{biMinimize, biMaximize}, false, 0},
+        {"without maximize", bsSizeable, TBorderIcons{biSystemMenu, biMinimize}, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Make(c.style, c.icons);
+        if (c.zoomed) ChangeStyle(Wnd(), WS_MAXIMIZE, 0);
+        TMessage m{WM_NCLBUTTONDBLCLK, HTCAPTION, Screen(POINT{Width() / 2, 8}), 0};
+        provider->HandleNCDblClick(m);
+        EXPECT_EQ(spy.SawCommand(SC_MAXIMIZE), c.command == SC_MAXIMIZE);
+        EXPECT_EQ(spy.SawCommand(SC_RESTORE), c.command == SC_RESTORE);
+        if (c.zoomed) ChangeStyle(Wnd(), 0, WS_MAXIMIZE);
+    }
+}
+
 TEST_F(ProviderMouseActions, UserButtonsGetTheirMouseEvents) {
     Make();
     auto* button = static_cast<TsTitleButton*>(provider->TitleButtons()->Add());
