@@ -129,43 +129,6 @@ TEST(Component, DestroyingIsVisibleToDescendantsDuringDeletion) {
     EXPECT_TRUE(seen);
 }
 
-// A component freed on its own is named to its owner and to the peers that
-// asked while it is still whole, once each; an owner that deletes its
-// components is told of none of them.
-TEST(Component, FreeTellsTheRemovalWhileTheComponentIsWhole) {
-    struct TKind : TComponent {
-        using TComponent::TComponent;
-    };
-    struct TListener : TComponent {
-        TListener(TComponent* owner, std::vector<std::wstring>& heard) : TComponent(owner), heard_(heard) {}
-
-    protected:
-        void Notification(TComponent* c, TOperation op) override {
-            TComponent::Notification(c, op);
-            if (op == opRemove) heard_.push_back(dynamic_cast<TKind*>(c) ? L"kind" : L"part");
-        }
-
-    private:
-        std::vector<std::wstring>& heard_;
-    };
-    std::vector<std::wstring> ownerHeard, peerHeard;
-    TOwnedComponent<TListener> owner(new TListener(nullptr, ownerHeard));
-    TOwnedComponent<TListener> peer(new TListener(nullptr, peerHeard));
-    auto* kind = new TKind(owner.get());
-    kind->FreeNotification(peer.get());
-    kind->Free();
-    EXPECT_EQ((std::vector<std::wstring>{L"kind"}), ownerHeard);
-    EXPECT_EQ((std::vector<std::wstring>{L"kind"}), peerHeard);
-    EXPECT_EQ(0, owner->ComponentCount());
-
-    std::vector<std::wstring> innerHeard;
-    auto* inner = new TListener(nullptr, innerHeard);
-    new TKind(inner);
-    new TKind(inner);
-    inner->Free();
-    EXPECT_TRUE(innerHeard.empty());
-}
-
 TEST(Component, LoadingScopeRunsLoadedInCreationOrderAfterAllAssignments) {
     journal.clear();
     TOwnedComponent<TLinker> form(Make(nullptr, L"form"));

@@ -15,38 +15,20 @@ TComponent::TComponent(TComponent* owner) : order_(++nextCreationOrder) {
 
 TComponent::~TComponent() {
     Destroying();
-    TellPeersOfRemoval();
-    DestroyComponents();
-    if (owner_) {
-        if (ownerTold_)
-            owner_->Remove(this);
-        else
-            owner_->RemoveComponent(this);
-    }
-}
-
-void TComponent::Free() {
-    Destroying();
-    // Told while the object is still whole, so that a Notification that asks
-    // what the removed component is gets its real type (in the destructor
-    // only the TComponent part is left). An owner that is itself being
-    // destroyed hears nothing, as when it deletes its components.
-    TellPeersOfRemoval();
-    if (owner_ && !owner_->HasState(csDestroying)) {
-        owner_->Notification(this, opRemove);
-        ownerTold_ = true;
-    }
-    delete this;
-}
-
-// Peers that asked for notification drop their links to this component.
-void TComponent::TellPeersOfRemoval() {
+    // Peers that asked for notification drop their links to this component.
     while (!freeNotifies_.empty()) {
         TComponent* peer = freeNotifies_.back();
         freeNotifies_.pop_back();
         peer->RemoveNotification(this);
         peer->Notification(this, opRemove);
     }
+    DestroyComponents();
+    if (owner_) owner_->RemoveComponent(this);
+}
+
+void TComponent::Free() {
+    Destroying();
+    delete this;
 }
 
 void TComponent::Destroying() {

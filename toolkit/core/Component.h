@@ -36,11 +36,9 @@ public:
     TComponent(const TComponent&) = delete;
     TComponent& operator=(const TComponent&) = delete;
 
-    // Marks the component and everything it owns as being destroyed, tells
-    // the peers that asked and the owner of the removal while the object is
-    // still whole, then deletes it. Prefer this to a bare delete: descendants
-    // see csDestroying in their own destructors, and Notification sees what
-    // the removed component is.
+    // Marks the component and everything it owns as being destroyed, then
+    // deletes it. Prefer this to a bare delete: descendants see csDestroying
+    // in their own destructors.
     void Free();
 
     TComponent* Owner() const { return owner_; }
@@ -97,7 +95,6 @@ private:
     void Insert(TComponent* component);
     void Remove(TComponent* component);
     void RemoveNotification(TComponent* component);
-    void TellPeersOfRemoval();
     void DestroyComponents();
 
     TComponent* owner_ = nullptr;
@@ -108,8 +105,6 @@ private:
     TComponentState state_ = 0;
     TComponentStyle style_ = 0;
     uint64_t order_ = 0;
-    // Free told the owner of the removal; the destructor only leaves its list.
-    bool ownerTold_ = false;
 };
 
 // Deletes a component through Free (for components without an owner):
