@@ -311,7 +311,9 @@ void TsCommonData::BeginUpdate() {
 }
 
 void TsCommonData::EndUpdate(bool Repaint) {
-    --FUpdateCount;
+    // An end without its begin leaves the count at 0, so that it cannot end a
+    // later update early.
+    if (FUpdateCount > 0) --FUpdateCount;
     FUpdating = false;
     CtrlSkinState &= static_cast<WORD>(~kStateLocked);
     if (FUpdateCount > 0) return;

@@ -87,6 +87,7 @@ TacDialogControlHook ButtonHook(LONG Style) {
         case BS_OWNERDRAW: return {HookClass<TacCheckBoxWnd>(), L"CHECKBOX"};
         case BS_PUSHBUTTON:
         case BS_DEFPUSHBUTTON:
+        case BS_USERBUTTON:
             // A push button showing a picture needs the hook that draws it.
             if (Style & (BS_BITMAP | BS_ICON)) return {HookClass<TacBitBtnWnd>(), L"BUTTON"};
             return {HookClass<TacBtnWnd>(), L"BUTTON"};
@@ -111,15 +112,19 @@ TacDialogControlHook DialogControlHook(const std::wstring& Name, LONG Style, LON
     if (Name == L"scrollbar")
         return (Style & SBS_SIZEGRIP) ? TacDialogControlHook{HookClass<TacSizerWnd>(), L"CHECKBOX"}
                                       : TacDialogControlHook{};
+    // Tabs their owner draws are left to it; button tabs are painted by the hook.
     if (Name == L"systabcontrol32")
-        return (Style & TCS_BUTTONS) ? TacDialogControlHook{}
-                                     : TacDialogControlHook{HookClass<TacTabControlWnd>(), L"PAGECONTROL"};
+        return (Style & TCS_OWNERDRAWFIXED) ? TacDialogControlHook{}
+                                            : TacDialogControlHook{HookClass<TacTabControlWnd>(), L"PAGECONTROL"};
     if (Name == L"syslistview32") return {HookClass<TacListViewWnd>(), L"EDIT"};
     if (Name == L"msctls_updown32") return {HookClass<TacSpinWnd>(), L"SPEEDBUTTON_SMALL"};
     if (Name == L"msctls_trackbar32") return {HookClass<TacTrackWnd>(), L"TRACKBAR"};
     if (Name == L"listbox") return {HookClass<TacEditWnd>(), L"EDIT"};
     if (Name == L"link window" || Name == L"syslink") return {HookClass<TacLinkWnd>(), L"CHECKBOX"};
-    if (Name == L"toolbarwindow32") return {HookClass<TacToolBarWnd>(), (Style & TBSTYLE_FLAT) ? L"BAR" : L"CHECKBOX"};
+    // A wrapping bar (a file dialog's places bar) has a bar of its own under
+    // its buttons; any other lies on the dialog's background.
+    if (Name == L"toolbarwindow32")
+        return {HookClass<TacToolBarWnd>(), (Style & TBSTYLE_WRAPABLE) ? L"BAR" : L"CHECKBOX"};
     if (Name == L"systreeview32") return {HookClass<TacTreeViewWnd>(), L"EDIT"};
     return {};
 }
@@ -270,10 +275,12 @@ bool TacProvider::AddControl(HWND aHwnd) {
     const LONG style = GetWindowLongW(aHwnd, GWL_STYLE);
     const TacDialogControlHook kind =
         DialogControlHook(name, style, GetWindowLongW(aHwnd, GWL_EXSTYLE), (style & WS_VISIBLE) != 0);
-    if (!kind.HookClass) return true;
+    // A dialog with an edit-like child paints in its own WM_PAINT, also when
+    // the child (a hidden edit) gets no hook.
     if (ListSW && (name == L"edit" || name == L"combobox" || name == L"combolbox" || name == L"comboboxex32" ||
                    name == L"listbox"))
         ListSW->FWMPaintForbidden = false;
+    if (!kind.HookClass) return true;
     TsSkinManager* manager = ListSW && ListSW->SkinData ? ListSW->SkinData->SkinManager() : DefaultSkinManager;
     // A flat tool bar takes the plain section when the skin has no bar one:
     // unskinned under a skinned dialog it would show the dialog's unerased
@@ -335,7 +342,7 @@ bool SkinNewWindow(HWND Wnd, const CREATESTRUCTW* CreateStruct) {
     if ((form->Tag() & -98) == -98) return false;
     if (SkipWindowClasses && SkipWindowClasses->IndexOf(name) >= 0) return false;
     const bool allowed = name == L"TMessageForm" ? (rules & srStdDialogs) != 0 : (rules & srStdForms) != 0;
-    if (!allowed) return true;
+    if (!allowed) return false;
     auto giveProvider = [](TCustomForm* f) {
         auto* provider = new TacProvider(f);
         DialogProviderList.push_back(provider);

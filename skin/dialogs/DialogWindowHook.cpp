@@ -36,6 +36,13 @@ using UniqueRgn = UniqueGdiObject<HRGN>;
 
 constexpr UINT kRedrawAll = RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME;  // 0x585
 constexpr UINT kMoveWithCaption = SC_MOVE | HTCAPTION;                                                 // 0xF012
+// Moving with blending places its windows without telling them (they would
+// take the placing for a move of their own) and without drawing: each
+// placing is followed by a redraw, or is hidden by the layered image.
+constexpr UINT kBlendBehind = SWP_NOSIZE | SWP_NOMOVE | SWP_NOREDRAW | SWP_NOOWNERZORDER | SWP_NOSENDCHANGING;  // 0x60B
+constexpr UINT kBlendPlace =
+    SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOOWNERZORDER | SWP_NOSENDCHANGING;  // 0x60D
+constexpr UINT kBorderBehind = kBlendBehind | SWP_NOACTIVATE;                           // 0x61B
 // The message after which a dialog's children are hooked again.
 constexpr UINT kRehookChildren = 0x52E;
 // The toolkit's message that stops a control's animations (WParam 0).
@@ -810,8 +817,7 @@ void TacDialogWnd::StartDialogMoveBlending() {
     if (BorderForm && BorderForm->AForm) {
         BorderForm->UpdateExBordersPos(true, 255);
         BorderForm->ExBorderShowing = true;
-        SetWindowPos(wnd, BorderForm->AForm->Handle(), 0, 0, 0, 0,
-                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);  // 0x60B
+        SetWindowPos(wnd, BorderForm->AForm->Handle(), 0, 0, 0, 0, kBlendBehind);
         ApplyLayeredBitmap(wnd, nullptr, 0, nullptr);
         timer->SetEnabled(true);
         SendMessageW(BorderForm->AForm->Handle(), WM_SYSCOMMAND, kMoveWithCaption, 0);
@@ -830,7 +836,6 @@ void TacDialogWnd::StartDialogMoveBlending() {
 
 void TacDialogWnd::EndDialogMoveBlending() {
     const HWND wnd = CtrlHandle;
-    constexpr UINT kPlace = SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER;  // 0x60D (with 0x8 z)
     if (BorderForm && BorderForm->AForm) {
         const HWND border = BorderForm->AForm->Handle();
         ApplyLayeredBitmap(border, SkinData->FCacheBmp.get(), 255, nullptr);
@@ -841,12 +846,13 @@ void TacDialogWnd::EndDialogMoveBlending() {
         const int x =
             box.left + ExBorderWidthOf(BorderForm.get()) + shadow.left - SysBorderWidth(wnd, BorderForm.get(), false);
         const int y = box.top + BorderForm->OffsetY();
-        SetWindowPos(wnd, nullptr, x, y, 0, 0, kPlace);
+        SetWindowPos(wnd, nullptr, x, y, 0, 0, kBlendPlace);
+        SetWindowPos(border, wnd, 0, 0, 0, 0, kBorderBehind);
         FormState &= ~kdsBlendMoving;
         SetWindowLongW(wnd, GWL_EXSTYLE, GetWindowLongW(wnd, GWL_EXSTYLE) & ~WS_EX_LAYERED);
         SetFocus(wnd);
         RedrawWindow(wnd, nullptr, nullptr, kRedrawAll);
-        SetWindowPos(border, wnd, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+        SetWindowPos(border, wnd, 0, 0, 0, 0, kBorderBehind);
     } else {
         TOwnedComponent<TForm> cover = MakeCoverForm(wnd);
         SetWindowLongW(wnd, GWL_EXSTYLE, GetWindowLongW(wnd, GWL_EXSTYLE) & ~WS_EX_LAYERED);

@@ -78,6 +78,11 @@ private:
 
 bool BorderDragRunning() { return BorderDrag().Active; }
 
+// Set while a press on the frame sends the form its SC_MOVE or SC_SIZE: only
+// those start the drag frame, which follows the mouse alone; the system
+// menu's and the keyboard's Move and Size reach the system's own loop.
+bool borderPressCommand = false;
+
 }  // namespace
 
 // ---- WM_NCLBUTTONDOWN -------------------------------------------------------------------
@@ -166,7 +171,11 @@ void TsSkinProvider::HandleNCLButtonDown(TMessage& Message) {
     if (FResizeMode == rmBorder && IsWindowEnabled(wnd) && code != HTMENU) {
         if (code == HTCAPTION) old();
         const bool sizing = code >= HTLEFT && code <= HTBOTTOMRIGHT;
+        // The edge pressed is sized, not the first one the mouse crossed.
+        BorderDrag().HitCode = sizing ? code : 0;
+        borderPressCommand = true;
         SysCommand(wnd, sizing ? SC_SIZE : SC_MOVE);
+        borderPressCommand = false;
         StartBorderDrag(x, y);
         return;
     }
@@ -391,10 +400,10 @@ void TsSkinProvider::HandleSysCommand(TMessage& Message) {
         }
     }
 
-    // 2: the border drag of rmBorder mode: the mouse is captured and the
-    // drag frame moves or sizes the form; the system's own move or size loop
-    // (live moving) does not run beside it.
-    if (FResizeMode == rmBorder && IsWindowEnabled(wnd) && !BorderDragRunning() &&
+    // 2: the border drag of rmBorder mode, for a press on the frame: the
+    // mouse is captured and the drag frame moves or sizes the form; the
+    // system's own move or size loop (live moving) does not run beside it.
+    if (borderPressCommand && FResizeMode == rmBorder && IsWindowEnabled(wnd) && !BorderDragRunning() &&
         (command == SC_MOVE || command == SC_SIZE)) {
         BeginBorderDragKind(wnd, command == SC_SIZE);
         Message.Result = 0;
@@ -464,13 +473,16 @@ void TsSkinProvider::HandleSysCommand(TMessage& Message) {
                 break;
             }
             case SC_KEYMENU:
-                // The main form's menu takes the key; the child passes nothing on.
+                // The main form's menu takes the key; the child passes nothing
+                // on. A maximized child's command is wrapped like the others,
+                // so the main form's update count ends where it was.
+                if (q) MDIBeginUpdate();
                 MDIEndUpdate();
                 Message.Result = 0;
                 return;
             default:
+                if (q) MDIBeginUpdate();
                 old();
-                if (gone()) return;
                 MDIEndUpdate();
                 return;
         }

@@ -706,8 +706,11 @@ void TsSkinProvider::HandleNCDblClick(TMessage& Message) {
     switch (Message.WParam) {
         case HTCAPTION: {
             const bool iconic = IsIconic(wnd) != FALSE;
-            const bool canResize = Form->BorderIcons().Contains(biMaximize) && ButtonMax.State != -1;
-            if ((CaptionButtonOf(this, HTCLOSE) && canResize) || (!FormHasFrame() && iconic)) {
+            // The system menu decides, as for its own items: a dialog, a tool
+            // window or a form without system menu is not maximized.
+            const bool canResize =
+                SystemMenu && SystemMenu->VisibleClose() && (SystemMenu->EnabledMax() || SystemMenu->EnabledRestore());
+            if (canResize || (!FormHasFrame() && iconic)) {
                 SendMessageW(wnd, WM_SYSCOMMAND, IsZoomed(wnd) || iconic ? SC_RESTORE : SC_MAXIMIZE, 0);
                 UpdateSystemMenuItems(false);
             } else if (iconic) {

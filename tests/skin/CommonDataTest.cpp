@@ -215,6 +215,18 @@ TEST_F(CommonDataTest, NestedUpdatesEndOnce) {
     sd.EndUpdate(true);
     EXPECT_EQ(c->got[scmEndUpdate], 1);
     EXPECT_TRUE(sd.BGChanged);  // repainted
+
+    // Ends without a begin leave the count at 0: a later nested update
+    // still ends only with its outer end.
+    sd.EndUpdate();
+    sd.EndUpdate();
+    EXPECT_EQ(sd.FUpdateCount, 0);
+    sd.BeginUpdate();
+    sd.BeginUpdate();
+    sd.EndUpdate();
+    EXPECT_EQ(c->got[scmEndUpdate], 3);
+    sd.EndUpdate();
+    EXPECT_EQ(c->got[scmEndUpdate], 4);
 }
 
 // ------------------------------------------------------------- colours

@@ -103,7 +103,7 @@ TEST(DialogControlHookTest, ClassAndStyleChooseTheHook) {
         {L"button", BS_AUTO3STATE, 0, true, kCheck, L"CHECKBOX"},
         {L"button", BS_OWNERDRAW, 0, true, kCheck, L"CHECKBOX"},
         {L"button", BS_PUSHBOX, 0, true, kNone, L""},
-        {L"button", BS_USERBUTTON, 0, true, kNone, L""},
+        {L"button", BS_USERBUTTON, 0, true, kBtn, L"BUTTON"},
         {L"button", 0xC /* split */, 0, true, kNone, L""},
         {L"button", 0xE /* command link */, 0, true, kNone, L""},
         // The other classes.
@@ -116,8 +116,10 @@ TEST(DialogControlHookTest, ClassAndStyleChooseTheHook) {
         {L"scrollbar", SBS_SIZEGRIP, 0, true, kSizer, L"CHECKBOX"},
         {L"scrollbar", SBS_VERT, 0, true, kNone, L""},
         {L"systabcontrol32", 0, 0, true, kTab, L"PAGECONTROL"},
-        {L"systabcontrol32", TCS_BUTTONS, 0, true, kNone, L""},
-        {L"toolbarwindow32", TBSTYLE_FLAT, 0, true, kToolBar, L"BAR"},
+        {L"systabcontrol32", TCS_BUTTONS, 0, true, kTab, L"PAGECONTROL"},
+        {L"systabcontrol32", TCS_OWNERDRAWFIXED, 0, true, kNone, L""},
+        {L"toolbarwindow32", TBSTYLE_WRAPABLE, 0, true, kToolBar, L"BAR"},
+        {L"toolbarwindow32", TBSTYLE_FLAT, 0, true, kToolBar, L"CHECKBOX"},
         {L"toolbarwindow32", 0, 0, true, kToolBar, L"CHECKBOX"},
         {L"msctls_updown32", 0, 0, true, kSpin, L"SPEEDBUTTON_SMALL"},
         {L"msctls_progress32", 0, 0, true, kNone, L""},
@@ -207,6 +209,21 @@ TEST_F(DialogProviderTest, NewDialogGetsProviderAndItsChildrenHooks) {
     EXPECT_EQ(provider->acSkinnedCtrls.size(), 4u);
 }
 
+// A dialog whose only edit is hidden (and so not hooked) still paints in
+// its own WM_PAINT.
+TEST_F(DialogProviderTest, AHiddenEditStillLetsTheDialogPaint) {
+    const std::vector<DialogItem> items = {{L"EDIT", L"", WS_BORDER, 4, 4, 60, 12, 104}};
+    OwnedWindow dlg = MakeDialog(DialogTemplate(kModalStyle, 0, L"Hidden edit", 160, 80, items));
+    ASSERT_TRUE(dlg);
+    TacProvider* provider = FindDialogProvider(dlg.get());
+    ASSERT_NE(provider, nullptr);
+    ASSERT_TRUE(provider->ListSW);
+    provider->ListSW->FWMPaintForbidden = true;
+    ASSERT_TRUE(provider->InitHwndControls(dlg.get()));
+    EXPECT_EQ(FindHook(GetDlgItem(dlg.get(), 104)), nullptr);
+    EXPECT_FALSE(provider->ListSW->FWMPaintForbidden);
+}
+
 TEST_F(DialogProviderTest, WindowsThatStayUnskinned) {
     // A popup without border.
     OwnedWindow bare = MakeDialog(DialogTemplate(WS_POPUP, 0, L"Bare"));
@@ -231,16 +248,17 @@ TEST_F(DialogProviderTest, WindowsThatStayUnskinned) {
     EXPECT_EQ(LiveProviders(), providers);
 }
 
-// A flat tool bar is made for the bar section; a skin without it gives the
-// plain section, so that the bar is skinned (over the dialog's background)
-// rather than left to paint itself under a skinned dialog that never erases.
-TEST_F(DialogProviderTest, AFlatToolBarTakesThePlainSectionWhenTheSkinHasNoBarSection) {
+// A wrapping tool bar is made for the bar section; a skin without it gives
+// the plain section, so that the bar is skinned (over the dialog's
+// background) rather than left to paint itself under a skinned dialog that
+// never erases.
+TEST_F(DialogProviderTest, AWrappingToolBarTakesThePlainSectionWhenTheSkinHasNoBarSection) {
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_BAR_CLASSES};
     InitCommonControlsEx(&icc);
     ASSERT_LT(manager->GetSkinIndex(L"BAR"), 0);
     ASSERT_GE(manager->GetSkinIndex(L"CHECKBOX"), 0);
     const std::vector<DialogItem> bars = {
-        {TOOLBARCLASSNAMEW, L"", WS_VISIBLE | TBSTYLE_FLAT, 0, 0, 100, 14, 200},
+        {TOOLBARCLASSNAMEW, L"", WS_VISIBLE | TBSTYLE_WRAPABLE, 0, 0, 100, 14, 200},
         {TOOLBARCLASSNAMEW, L"", WS_VISIBLE, 0, 20, 100, 14, 201},
     };
     OwnedWindow dlg = MakeDialog(DialogTemplate(kModalStyle, 0, L"Bars", 160, 80, bars));
@@ -381,10 +399,9 @@ TEST_F(DialogProviderTest, ToolkitFormsGetRunTimeProvidersByTheRules) {
         // The creation hook sees the form's window made.
         form->HandleNeeded();
         EXPECT_EQ(SkinCommandAnswered(form->Handle(), scmIsSkinned), c.skinned);
-        // Asked again (as its activation asks), nothing more happens.
-        if (c.skinned) {
-            EXPECT_FALSE(SkinNewWindow(form->Handle()));
-        }
+        // Asked again (as its activation asks), nothing more happens; a form
+        // left out is answered as not skinned.
+        EXPECT_FALSE(SkinNewWindow(form->Handle()));
         TacProvider* provider = nullptr;
         for (TacProvider* p : DialogProviderList)
             if (p && p->Owner() == form.get()) provider = p;

@@ -2,7 +2,9 @@
 // inside its modal loop, checked and closed through the hook; the hide
 // animation's first step at Cancel; the border window that follows its
 // dialog. Each dialog is closed as soon as it is checked.
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "imaging/AlphaComposition.h"
 #include "imaging/WindowAnimation.h"
@@ -256,6 +258,50 @@ TEST_F(DialogWindowTest, ASizedDialogTakesItsBorderWindowAlong) {
     GetClientRect(d.get(), &client);
     EXPECT_TRUE(EqualRect(&client, &d.hook->LastClientRect));
     manager->SetExtendedBorders(false);
+    d.hook.reset();
+    d.wnd.reset();
+}
+
+// The end of a blended move puts the dialog back under its border window
+// without telling either window (a placing it would take for a move of its
+// own, with the border window following it a second time).
+std::vector<HWND>* placingsTold = nullptr;
+LRESULT CALLBACK NotePlacings(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* m = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    // Only placings that move: the border window's own update puts its
+    // owner in front afterwards, which it may hear of.
+    if (code == HC_ACTION && placingsTold && m->message == WM_WINDOWPOSCHANGING &&
+        !(reinterpret_cast<const WINDOWPOS*>(m->lParam)->flags & SWP_NOMOVE))
+        placingsTold->push_back(m->hwnd);
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(DialogWindowTest, TheEndOfABlendedMovePlacesTheDialogWithoutTellingIt) {
+    if (!LayeredWindowsAvailable()) GTEST_SKIP() << "no layered windows";
+    manager->SetExtendedBorders(true);
+    OwnedDialog d;
+    d.wnd = MakeDialog(DialogTemplate(kModalStyle | WS_VISIBLE, 0, L"Blend"));
+    ASSERT_TRUE(d.wnd);
+    d.hook = MakeHook<TacDialogWnd>(d.get(), nullptr, manager, L"DIALOG", false);
+    d.hook->InitParams();
+    FillCache(d.hook.get(), 0x404040);
+    d.hook->UpdateDialogBorderForm(true);
+    d.hook->SkinData->BGChanged = false;
+    ASSERT_TRUE(d.hook->BorderForm);
+    d.hook->BorderForm->UpdateExBordersPos(true, 255);
+    ASSERT_TRUE(d.hook->BorderForm->AForm);
+    d.hook->FormState |= kdsBlendMoving;
+    std::vector<HWND> told;
+    placingsTold = &told;
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, &NotePlacings, nullptr, GetCurrentThreadId());
+    d.hook->EndDialogMoveBlending();
+    UnhookWindowsHookEx(hook);
+    placingsTold = nullptr;
+    EXPECT_EQ(std::count(told.begin(), told.end(), d.get()), 0);
+    EXPECT_FALSE(d.hook->FormState & kdsBlendMoving);
+    EXPECT_FALSE(GetWindowLongW(d.get(), GWL_EXSTYLE) & WS_EX_LAYERED);
+    manager->SetExtendedBorders(false);
+    SendMessageW(d.get(), SM_SKINCMD, MAKEWPARAM(0, scmSkinChanged), reinterpret_cast<LPARAM>(manager));
     d.hook.reset();
     d.wnd.reset();
 }

@@ -396,6 +396,39 @@ TEST_F(ProviderMouseActions, MaximizeButtonActsOnlyWhenAllowed) {
     EXPECT_TRUE(spy.SawCommand(SC_MAXIMIZE));
 }
 
+// A caption double click maximizes or restores only a form whose system
+// menu shows Close and allows Maximize or Restore.
+TEST_F(ProviderMouseActions, ACaptionDoubleClickResizesOnlyWhatTheSystemMenuAllows) {
+    const TBorderIcons all{biSystemMenu, biMinimize, biMaximize};
+    struct Case {
+        const char* what;
+        TFormBorderStyle style;
+        TBorderIcons icons;
+        bool zoomed;
+        WPARAM command;  // 0: none
+    };
+    const Case cases[] = {
+        {"sizeable", bsSizeable, all, false, SC_MAXIMIZE},
+        {"single", bsSingle, all, false, SC_MAXIMIZE},
+        {"maximized", bsSizeable, all, true, SC_RESTORE},
+        {"dialog", bsDialog, all, false, 0},
+        {"tool window", bsToolWindow, all, false, 0},
+        {"sizeable tool window", bsSizeToolWin, all, false, 0},
+        {"without system menu", bsSizeable, TBorderIcons{biMinimize, biMaximize}, false, 0},
+        {"without maximize", bsSizeable, TBorderIcons{biSystemMenu, biMinimize}, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Make(c.style, c.icons);
+        if (c.zoomed) ChangeStyle(Wnd(), WS_MAXIMIZE, 0);
+        TMessage m{WM_NCLBUTTONDBLCLK, HTCAPTION, Screen(POINT{Width() / 2, 8}), 0};
+        provider->HandleNCDblClick(m);
+        EXPECT_EQ(spy.SawCommand(SC_MAXIMIZE), c.command == SC_MAXIMIZE);
+        EXPECT_EQ(spy.SawCommand(SC_RESTORE), c.command == SC_RESTORE);
+        if (c.zoomed) ChangeStyle(Wnd(), 0, WS_MAXIMIZE);
+    }
+}
+
 TEST_F(ProviderMouseActions, UserButtonsGetTheirMouseEvents) {
     Make();
     auto* button = static_cast<TsTitleButton*>(provider->TitleButtons()->Add());
@@ -430,18 +463,45 @@ TEST_F(ProviderMouseActions, ACaptionClickOnAMaximizedFormOnlyFocusesIt) {
     EXPECT_TRUE(spy.Saw(WM_NCLBUTTONDOWN));
 }
 
-TEST_F(ProviderMouseActions, BorderModeMoveAndSizeStartTheDragFrameInsteadOfTheSystemLoop) {
+// In border mode a press on the frame moves or sizes through the drag frame
+// (the edge pressed, not the first one the mouse crossed); Move and Size of
+// the system menu or the keyboard reach the system's own loop and capture
+// nothing.
+TEST_F(ProviderMouseActions, BorderModeDragsFromAPressAndLeavesMenuMoveAndSizeToTheSystemLoop) {
     Make();
     provider->SetResizeMode(rmBorder);
+    BOOL fullDrag = FALSE;
+    SystemParametersInfoW(SPI_GETDRAGFULLWINDOWS, 0, &fullDrag, 0);
+    SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, TRUE, nullptr, 0);
+    struct Press {
+        int code;
+        POINT at;
+        TBorderDragKind kind;
+    };
+    for (const Press& p : {Press{HTBOTTOM, POINT{Width() / 2, Height() - 2}, bdkSizing},
+                           Press{HTRIGHT, POINT{Width() - 2, Height() / 2}, bdkSizing},
+                           Press{HTCAPTION, POINT{Width() / 2, 8}, bdkMoving}}) {
+        SCOPED_TRACE(p.code);
+        BorderDrag() = TBorderDragState{};
+        RememberBorderHitCode(HTLEFT);  // crossed on the way
+        Down(p.code, p.at);
+        EXPECT_EQ(BorderDrag().Kind, p.kind);
+        EXPECT_EQ(BorderDrag().HitCode, p.kind == bdkSizing ? p.code : 0);
+        EXPECT_TRUE(BorderDrag().Active);
+        EXPECT_EQ(GetCapture(), Wnd());
+        provider->StopBorderDrag(0, 0);
+        EXPECT_NE(GetCapture(), Wnd());
+    }
+    SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, fullDrag, nullptr, 0);
     for (WPARAM command : {WPARAM(SC_MOVE), WPARAM(SC_SIZE)}) {
         spy.seen.clear();
-        Command(command);
-        EXPECT_EQ(BorderDrag().Kind, command == SC_SIZE ? bdkSizing : bdkMoving);
-        EXPECT_EQ(GetCapture(), Wnd());
-        EXPECT_FALSE(spy.Saw(WM_SYSCOMMAND));
-        ReleaseCapture();
         BorderDrag() = TBorderDragState{};
+        Command(command);
+        EXPECT_TRUE(spy.SawCommand(command));
+        EXPECT_EQ(BorderDrag().Kind, bdkNone);
+        EXPECT_NE(GetCapture(), Wnd());
     }
+    BorderDrag() = TBorderDragState{};
     // In the standard mode the system's loop runs.
     provider->SetResizeMode(rmStandard);
     Command(SC_MOVE);
@@ -611,6 +671,17 @@ TEST_F(ProviderMouseActions, MDIChildAndMainFormCommands) {
     EXPECT_FALSE(childSpy.Saw(WM_SYSCOMMAND));
     EXPECT_FALSE(mainProvider->FCommonData->FUpdating);
     EXPECT_EQ(mainProvider->FCommonData->CtrlSkinState & kStateLocked, 0);
+
+    // A maximized child wraps its own commands: the main form's update
+    // count ends where it was, never below 0.
+    ChangeStyle(child->Handle(), WS_MAXIMIZE, 0);
+    for (WPARAM command : {WPARAM(SC_KEYMENU), WPARAM(SC_NEXTWINDOW), WPARAM(SC_KEYMENU)}) {
+        TMessage m{WM_SYSCOMMAND, command, 0, 0};
+        childProvider->HandleSysCommand(m);
+        EXPECT_EQ(mainProvider->FCommonData->FUpdateCount, 0) << command;
+    }
+    EXPECT_TRUE(childSpy.SawCommand(SC_NEXTWINDOW));
+    ChangeStyle(child->Handle(), 0, WS_MAXIMIZE);
 
     // (SC_RESTORE of a form that is not the application's main form is
     // only passed on with the system's animation off.)

@@ -300,6 +300,94 @@ void CALLBACK EndAnimation(HWND, UINT, UINT_PTR id, DWORD) {
     AnimationInProgress = false;
 }
 
+// A form the border window stretched over the work area gets its normal
+// height back when it is moved (its top too unless the move changed it),
+// forgets a horizontal stretch, and keeps that move from the old procedure;
+// an unmoved placing or one to (0, 0) passes on with the stretch kept.
+TEST_F(WndProcTest, AMoveOfAStretchedFormTakesItsNormalHeightBack) {
+    FormPtr form = MakeForm();
+    auto* p = new TsSkinProvider(form.get());
+    OldProcSpy spy(p);
+    struct Row {
+        const char* what;
+        uint32_t stretched;
+        int x, y;
+        UINT flags;
+        bool caught;
+        int wantY, wantCy;
+    };
+    const int top = form->Top(), height = form->Height();
+    const Row rows[] = {
+        {"vertical, top kept", kfsStretchedV, 90, top, SWP_NOZORDER | SWP_NOSIZE, true, 70, 150},
+        {"vertical, top moved", kfsStretchedV, 90, 120, SWP_NOZORDER | SWP_NOSIZE, true, 120, 150},
+        {"horizontal", kfsStretchedH, 90, 120, SWP_NOZORDER | SWP_NOSIZE, true, 120, 600},
+        {"not moved", kfsStretchedV, 90, 120, SWP_NOZORDER | SWP_NOSIZE | SWP_NOMOVE, false, 120, 600},
+        {"to the origin", kfsStretchedV, 0, 0, SWP_NOZORDER | SWP_NOSIZE, false, 0, 600},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        spy.Clear();
+        p->FormState = row.stretched;
+        p->NormalBounds = RECT{10, 70, 200, 150};
+        WINDOWPOS pos{form->Handle(), nullptr, row.x, row.y, form->Width(), 600, row.flags};
+        TMessage m{WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos), 0};
+        p->HandlePosChanging(m);
+        EXPECT_EQ(spy.Count(WM_WINDOWPOSCHANGING), row.caught ? 0 : 1);
+        EXPECT_EQ(p->FormState, row.caught ? 0u : row.stretched);
+        EXPECT_EQ(pos.y, row.wantY);
+        EXPECT_EQ(pos.cy, row.wantCy);
+        EXPECT_EQ((pos.flags & SWP_NOSIZE) == 0, row.caught && row.stretched == kfsStretchedV);
+    }
+    p->FormState = 0;
+    EXPECT_EQ(form->Height(), height);
+}
+
+// WM_NCACTIVATE: the old procedure runs inside the provider's activation
+// mark, the frame is drawn anew in the new state (cache and menu rows), and
+// a deactivation right after a maximize only forgets that show action.
+TEST_F(WndProcTest, ActivationDrawsTheFrameAnewInTheNewState) {
+    FormPtr form = MakeForm();
+    auto* p = new TsSkinProvider(form.get());
+    struct MarkSpy {
+        TsSkinProvider* provider;
+        TWndMethod old;
+        int calls = 0;
+        bool marked = true;
+        void Handle(TMessage& m) {
+            if (m.Msg == WM_NCACTIVATE) {
+                ++calls;
+                marked = marked && (provider->FormState & kfsInNCActivate) != 0;
+            }
+            old(m);
+        }
+    } spy{p, p->OldWndProc};
+    p->OldWndProc = TWndMethod::Of<&MarkSpy::Handle>(&spy);
+    struct Step {
+        bool active;
+        bool newRows;
+    };
+    for (const Step& step : {Step{false, true}, Step{true, true}, Step{true, false}}) {
+        SCOPED_TRACE(step.active);
+        p->FCommonData->BGChanged = false;
+        p->FLinesCount = 3;
+        Send(form.get(), WM_NCACTIVATE, step.active, 0);
+        EXPECT_EQ(p->FormActive, step.active);
+        EXPECT_TRUE(p->FCommonData->BGChanged);
+        EXPECT_EQ(p->FLinesCount, step.newRows ? -1 : 3);
+        EXPECT_EQ(p->FormState & kfsInNCActivate, 0u);
+    }
+    EXPECT_EQ(spy.calls, 3);
+    EXPECT_TRUE(spy.marked);
+    EXPECT_TRUE(p->Adapter);
+
+    p->ShowAction = saMaximize;
+    p->FCommonData->BGChanged = false;
+    Send(form.get(), WM_NCACTIVATE, FALSE, 0);
+    EXPECT_EQ(p->ShowAction, saIgnore);
+    EXPECT_FALSE(p->FCommonData->BGChanged);
+    p->OldWndProc = spy.old;
+}
+
 TEST(HideAnimationWait, ServesMessagesUntilTheAnimationEnds) {
     AnimationInProgress = true;
     // The animation's steps run from timer messages on this thread.
