@@ -258,7 +258,7 @@ int TsSkinProvider::MDIButtonHeight() {
     if (!ValidImage(manager, MDIClose.ImageIndex)) return kNoMDIImageSize;
     const TsMaskData& mask = MaskOf(manager, MDIClose.ImageIndex);
     if (mask.Bmp) return mask.Bmp->Height() / 2;
-    return (mask.R.bottom - mask.R.top) / (mask.MaskType + 1);
+    return MaskStateHeight(mask);
 }
 
 // ---- Places and painting -----------------------------------------------------------

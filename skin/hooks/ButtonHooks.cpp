@@ -765,7 +765,7 @@ int TacCheckBoxWnd::SkinGlyphHeight(int i) const {
     if (!manager || !manager->IsValidImgIndex(i)) return 0;
     const TsMaskData& mask = manager->ma[static_cast<size_t>(i)];
     if (mask.Bmp) return mask.Bmp->Height() / 2;
-    return Height(mask.R) / (mask.MaskType + 1);
+    return MaskStateHeight(mask);
 }
 
 RECT TacCheckBoxWnd::SkinCheckRect(int i) {

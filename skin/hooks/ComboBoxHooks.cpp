@@ -113,7 +113,7 @@ int TacComboBoxWnd::ButtonHeight() {
     const int glyph = manager->ConstData.ComboGlyph;
     if (glyph < 0 || !manager->IsValidImgIndex(glyph)) return 16;
     const TsMaskData& mask = manager->ma[static_cast<size_t>(glyph)];
-    return Height(mask.R) / (mask.MaskType + 1);
+    return MaskStateHeight(mask);
 }
 
 void TacComboBoxWnd::Invalidate() {

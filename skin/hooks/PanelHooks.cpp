@@ -523,7 +523,7 @@ void TacSizerWnd::AC_WMPaint(const TMessage& Message) {
     if (manager->IsValidImgIndex(grip)) {
         const TsMaskData& mask = manager->ma[static_cast<size_t>(grip)];
         const int w = mask.ImageCount > 0 ? Width(mask.R) / mask.ImageCount : 0;
-        const int h = Height(mask.R) / (mask.MaskType + 1);
+        const int h = MaskStateHeight(mask);
         TCacheInfo self;
         self.Bmp = work.get();
         self.Ready = true;

@@ -136,7 +136,7 @@ void PaintCenteredGlyph(TBitmap* Bmp, int MaskIndex, int State, const RECT& R, T
     if (!Manager || !Manager->IsValidImgIndex(MaskIndex)) return;
     const TsMaskData& mask = Manager->ma[static_cast<size_t>(MaskIndex)];
     const int w = mask.ImageCount > 0 ? Width(mask.R) / mask.ImageCount : 0;
-    const int h = Height(mask.R) / (mask.MaskType + 1);
+    const int h = MaskStateHeight(mask);
     TCacheInfo self;
     self.Bmp = Bmp;
     self.Ready = true;
@@ -198,8 +198,8 @@ int ScrollBarMetric(const TacScrollBar* Bar, bool Thickness, bool Skinned) {
         if (m->IsValidSkinIndex(c.IndexScrollLeft) && m->gd[static_cast<size_t>(c.IndexScrollLeft)].ReservedBoolean &&
             m->IsValidImgIndex(ownMask)) {
             const TsMaskData& mask = m->ma[static_cast<size_t>(ownMask)];
-            const int extent = IsVertical(Bar) ? Height(mask.R) / (mask.MaskType + 1)
-                                               : (mask.ImageCount > 0 ? Width(mask.R) / mask.ImageCount : 0);
+            const int extent =
+                IsVertical(Bar) ? MaskStateHeight(mask) : (mask.ImageCount > 0 ? Width(mask.R) / mask.ImageCount : 0);
             return -Bar->nArrowLength * std::max(extent, SysScrollArrowSize);
         }
     }

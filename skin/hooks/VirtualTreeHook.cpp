@@ -302,7 +302,7 @@ void TacVirtualTreeViewWnd::AdvancedHeaderDraw(TPersistent* Sender, THeaderPaint
             const int mask = manager->GetMaskIndex(descending ? L"SCROLLBTNTOP" : L"SCROLLBTNBOTTOM", L"GLYPHMASK");
             if (manager->IsValidImgIndex(mask)) {
                 const TsMaskData& md = manager->ma[static_cast<size_t>(mask)];
-                const int glyphHeight = (md.R.bottom - md.R.top) / (md.MaskType + 1);
+                const int glyphHeight = MaskStateHeight(md);
                 TCacheInfo self;
                 self.Bmp = &work;
                 self.Ready = true;

@@ -441,6 +441,22 @@ TEST_F(ButtonHookTest, ACheckMaskWithoutImageCountMeasuresAThirdOfItsBitmap) {
     EXPECT_TRUE(EqualRect(&counted, &uncounted));
 }
 
+// A mask of the master bitmap that a skin gave MaskType -1 (no usable
+// height) measures no height instead of dividing by zero.
+TEST_F(ButtonHookTest, AMaskWithoutUsableHeightMeasuresNoHeight) {
+    HWND wnd = Button(BS_AUTOCHECKBOX, L"Check", 90, 21);
+    auto hook = HookAs<TacCheckBoxWnd>(wnd);
+    TsMaskData rowless;
+    rowless.R = RECT{0, 0, 30, 20};
+    rowless.ImageCount = 3;
+    rowless.MaskType = -1;
+    manager->ma.push_back(rowless);
+    const int index = static_cast<int>(manager->ma.size()) - 1;
+    const int height = hook->SkinGlyphHeight(index);
+    manager->ma.pop_back();
+    EXPECT_EQ(height, 0);
+}
+
 // A disabled check box: the mark and the text blended 40 % into the parent
 // background (the transparent face is the background itself).
 TEST_F(ButtonHookTest, ADisabledCheckBoxIsBlendedFortyPercentIntoTheParentBackground) {
