@@ -83,6 +83,9 @@ check "the program beside it still runs" "$(kill -0 "$beside_pid" 2>/dev/null &&
 
 echo "Interrupted while it runs (60 s):"
 set_values 20 0
+# The connections before it starts: on a quiet machine the filter records the
+# demonstration's connection before its block mode is even read back.
+had_connections=$(connections)
 VX_BIN=$bin "$VX_ROOT/scripts/traffic.sh" 60 >/dev/null &
 demo=$!
 # Until the demonstration has set its block mode (a loaded machine is slow).
@@ -92,7 +95,6 @@ for _ in $(seq 1 60); do
 done
 check "the demonstration allows all while it runs" "$(value_of TrafBlockMode)" 2
 # Until the filter has recorded the open connection, which the end must take away.
-had_connections=$(connections)
 for _ in $(seq 1 60); do
   [ "$(connections)" != "$had_connections" ] && break
   sleep 0.5
