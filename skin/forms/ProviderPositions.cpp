@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "imaging/ParentBackground.h"
 #include "imaging/SkinCommands.h"
@@ -60,9 +61,20 @@ bool SkinnedBarVisible(const TacScrollWnd* hook) {
 bool IsMainForm(const TCustomForm* form) { return Application && Application->MainForm() == form; }
 
 // Each visible child window of Wnd gets WM_SETREDRAW(Redraw).
-void SetChildrenRedraw(HWND wnd, bool redraw) {
+// Switching drawing off takes WS_VISIBLE away from a window, so drawing is
+// switched back on for the children it was switched off for, not for those
+// that look visible afterwards (none would).
+std::vector<HWND> FreezeVisibleChildren(HWND wnd) {
+    std::vector<HWND> frozen;
     for (HWND child = GetWindow(wnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-        if (IsWindowVisible(child)) SendMessageW(child, WM_SETREDRAW, redraw ? TRUE : FALSE, 0);
+        if (IsWindowVisible(child)) frozen.push_back(child);
+    for (HWND child : frozen) SendMessageW(child, WM_SETREDRAW, FALSE, 0);
+    return frozen;
+}
+
+void ThawChildren(HWND wnd, const std::vector<HWND>& frozen) {
+    for (HWND child : frozen)
+        if (IsWindow(child) && GetParent(child) == wnd) SendMessageW(child, WM_SETREDRAW, TRUE, 0);
 }
 
 // The place of one image of the form's section at the right of a client
@@ -451,6 +463,7 @@ void TsSkinProvider::HandleShowingChanged(TMessage& Message) {
                  manager->AnimEffects()->FormShow()->Active() && wnd != PreviewWindow;
     bool layered = false;
     BYTE alpha = 255;
+    std::vector<HWND> frozenChildren;
     if (fAnimating && wnd) {
         FCommonData->SetUpdating(true);
         FInAnimation = true;
@@ -461,7 +474,7 @@ void TsSkinProvider::HandleShowingChanged(TMessage& Message) {
             alpha = Form->AlphaBlendValue();
             Form->SetAlphaBlendValue(0);
         }
-        SetChildrenRedraw(wnd, false);
+        frozenChildren = FreezeVisibleChildren(wnd);
     } else {
         FCommonData->SetUpdating(false);
     }
@@ -470,7 +483,7 @@ void TsSkinProvider::HandleShowingChanged(TMessage& Message) {
     if (FCommonData->Skinned() || !fAnimating) {
         UpdateFormScrollHook();
         if (fAnimating && wnd) {
-            SetChildrenRedraw(wnd, true);
+            ThawChildren(wnd, frozenChildren);
             if (layered) ChangeWindowExStyle(wnd, 0, WS_EX_LAYERED);
             fAnimating = false;
             const TacFormShow* show = manager->AnimEffects()->FormShow();
@@ -481,7 +494,7 @@ void TsSkinProvider::HandleShowingChanged(TMessage& Message) {
         if (Form->FormStyle() == fsMDIChild && Form->WindowState() == wsMaximized) RefreshMDIParent(true);
     } else if (fAnimating && wnd) {
         // The skin went away while the form was shown.
-        SetChildrenRedraw(wnd, true);
+        ThawChildren(wnd, frozenChildren);
         ChangeWindowExStyle(wnd, 0, WS_EX_LAYERED);
         fAnimating = false;
         FInAnimation = false;

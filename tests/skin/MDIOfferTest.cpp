@@ -190,6 +190,25 @@ TEST_F(MDIOffer, ShownMainFormOffersItsUnskinnedChildren) {
     EXPECT_EQ(OwnedSkinProviders(own), 1);
 }
 
+// Shown with its show animation, a skinned main form freezes the drawing of
+// its children for the animation and lets every one of them draw again: the
+// MDI client and a plain child are visible afterwards.
+TEST_F(MDIOffer, AMainFormShownWithItsAnimationLeavesItsChildrenVisible) {
+    manager->AnimEffects()->FormShow()->SetActive(true);
+    frame->HandleNeeded();
+    new TsSkinProvider(frame.get());  // the frame owns it
+    const HWND plain = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 40, 20, frame->Handle(), nullptr,
+                                       nullptr, nullptr);
+    ASSERT_TRUE(plain);
+    ASSERT_TRUE(GetWindowLongW(frame->ClientHandle(), GWL_STYLE) & WS_VISIBLE);
+
+    frame->Show();
+    ProcessMessages();
+    ASSERT_TRUE(IsWindowVisible(frame->Handle()));
+    EXPECT_TRUE(IsWindowVisible(frame->ClientHandle()));
+    EXPECT_TRUE(IsWindowVisible(plain));
+}
+
 // With the default manager's creation hook: the application's main form is
 // made unskinned (the hook leaves windows made before the main form has
 // one), its MDI children are child windows the hook leaves too; the main
