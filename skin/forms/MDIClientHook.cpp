@@ -60,13 +60,17 @@ RECT TacMDIWnd::AreaRect() const {
     return client;
 }
 
-void TacMDIWnd::PaintArea(HDC DC, bool Printing) {
-    if (!SkinProvider || SkinProvider->fAnimating || SkinProvider->FInAnimation) return;
+bool TacMDIWnd::AreaFromCache() const {
     TsSkinManager* manager = MDISkinData->SkinManager();
     const bool area = manager && manager->IsValidSkinIndex(manager->GetSkinIndex(L"MDIAREA"));
+    return area || MDISkinData->PaintsOverParent();
+}
+
+void TacMDIWnd::PaintArea(HDC DC, bool Printing) {
+    if (!SkinProvider || SkinProvider->fAnimating || SkinProvider->FInAnimation) return;
     RECT client{};
     GetClientRect(CtrlHandle, &client);
-    if (!MDISkinData->PaintsOverParent() && !area) {
+    if (!AreaFromCache()) {
         const UniqueBrush brush(CreateSolidBrush(ColorToRGB(SkinProvider->FormColor())));
         FillRect(DC, &client, brush.get());
         return;
@@ -82,11 +86,9 @@ void TacMDIWnd::PaintArea(HDC DC, bool Printing) {
 void TacMDIWnd::PaintBorder(HDC DC) {
     TBitmap* cache = MDISkinData->FCacheBmp.get();
     if (!cache || !SkinProvider) return;
-    TsSkinManager* manager = MDISkinData->SkinManager();
-    const bool area = manager && manager->IsValidSkinIndex(manager->GetSkinIndex(L"MDIAREA"));
     const RECT r = AreaRect();
     const int w = r.right - r.left, h = r.bottom - r.top;
-    if (area || MDISkinData->PaintsOverParent()) {
+    if (AreaFromCache()) {
         BitBltBorder(DC, 0, 0, w, h, cache->Canvas()->Handle(), r.left, r.top, kClientEdge);
         return;
     }
@@ -96,6 +98,26 @@ void TacMDIWnd::PaintBorder(HDC DC) {
     const RECT strips[] = {
         {0, 0, w, band}, {0, h - band, w, h}, {0, band, band, h - band}, {w - band, band, w, h - band}};
     for (const RECT& strip : strips) FillRect(DC, &strip, brush.get());
+}
+
+void TacMDIWnd::BarBackground(HWND Wnd, TCacheInfo& CI) {
+    if (!MDISkinData || Destroyed || !ProviderSkinned(SkinProvider)) {
+        TacBaseWnd::BarBackground(Wnd, CI);
+        return;
+    }
+    CI = TCacheInfo{};
+    TBitmap* cache = MDISkinData->FCacheBmp.get();
+    if (cache && AreaFromCache()) {
+        // Window coordinates of the client map into the cache as for its
+        // border: from the client's window origin inside the form's frame.
+        const RECT r = AreaRect();
+        CI.Bmp = cache;
+        CI.X = r.left;
+        CI.Y = r.top;
+        CI.Ready = true;
+        return;
+    }
+    CI.FillColor = ColorToRGB(SkinProvider->FormColor());
 }
 
 void TacMDIWnd::UpdateGraphControls() {

@@ -25,6 +25,9 @@ public:
     TsSkinProvider* SkinProvider = nullptr;
 
     void acWndProc(TMessage& Message) override;
+    // The bars show what the MDI area shows: the form's frame cache at the
+    // client's place in it, or the form's colour.
+    void BarBackground(HWND Wnd, TCacheInfo& CI) override;
     // With a maximized active child: the form paints its background under
     // each of its graphic controls.
     void UpdateGraphControls();
@@ -34,6 +37,10 @@ private:
     bool ActiveChildMaximized() const;
     // The MDI client's rectangle inside the form's frame cache.
     RECT AreaRect() const;
+    // The MDI area is taken from the form's frame cache: the skin has an
+    // "MDIAREA" item or the form paints over its parent; else it is filled
+    // with the form's colour.
+    bool AreaFromCache() const;
     void PaintArea(HDC DC, bool Printing);
     void PaintBorder(HDC DC);
 };

@@ -158,14 +158,6 @@ void PaintPart(TBitmap* Dst, const RECT& R, const PartItem& item, int state, con
     BitBlt(Dst->Canvas()->Handle(), R.left, R.top, Width(R), Height(R), part.Canvas()->Handle(), 0, 0, SRCCOPY);
 }
 
-// The background behind the window's bar as a painter takes it, and the
-// offset of the window's origin inside it.
-void BarBackground(HWND wnd, TCacheInfo& ci) {
-    TBackgroundInfo info;
-    GetBgInfoFromWindow(info, wnd, false);
-    BgInfoToCacheInfo(info, ci);
-}
-
 // 2 pressed, 1 hot, 0 normal; a press or hover of another window counts not.
 int ArrowState(HWND wnd, int arrow, int pressedPart, bool hot, bool enabled) {
     if (HoverWnd != wnd) return 0;
@@ -299,6 +291,12 @@ bool ScrollBarEnabled(const TacScrollBar* Bar) {
 
 // ---- Painting the bars ----------------------------------------------------
 
+void TacScrollWnd::BarBackground(HWND Wnd, TCacheInfo& CI) {
+    TBackgroundInfo info;
+    GetBgInfoFromWindow(info, Wnd, false);
+    BgInfoToCacheInfo(info, CI);
+}
+
 namespace {
 
 int PaintBar(TacScrollBar* Bar, HWND Wnd, HDC DC, int ThumbPos, int Pressed, const RECT& R) {
@@ -331,7 +329,7 @@ int PaintBar(TacScrollBar* Bar, HWND Wnd, HDC DC, int ThumbPos, int Pressed, con
 
     TBitmap work(Width(R), Height(R), pf32bit);
     TCacheInfo ci;
-    BarBackground(Wnd, ci);
+    hook->BarBackground(Wnd, ci);
     const POINT offset{R.left, R.top};
     auto span = [&](int from, int to) {
         return vertical ? RECT{0, from, thickness, to} : RECT{from, 0, to, thickness};
@@ -398,7 +396,7 @@ void PaintCorner(TacScrollWnd* hook, HWND wnd, HDC dc, const RECT& wr) {
     if (Width(r) <= 0 || Height(r) <= 0) return;
     TBitmap work(Width(r), Height(r), pf32bit);
     TCacheInfo ci;
-    BarBackground(wnd, ci);
+    hook->BarBackground(wnd, ci);
     if (ci.Ready && ci.Bmp)
         BitBlt(work.Canvas()->Handle(), 0, 0, Width(r), Height(r), ci.Bmp->Canvas()->Handle(), ci.X + r.left,
                ci.Y + r.top, SRCCOPY);

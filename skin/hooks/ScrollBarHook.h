@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "imaging/CacheInfo.h"
 #include "skin/data/sCommonData.h"
 #include "skin/hooks/ControlHooks.h"
 #include "skin/hooks/ScrollBarArithmetic.h"
@@ -62,6 +63,11 @@ public:
     // The list hook of a drop-down combo box keeps the capture at a
     // button-up and swallows it; no other scroll hook does.
     virtual bool KeepsCaptureOnRelease() const { return false; }
+    // What the bars and their corner are painted over: the background
+    // behind Wnd as a painter takes it, with the offset of Wnd's window
+    // origin inside it. By default what Wnd answers when asked for its
+    // background; a hook whose window shows another's background says so.
+    virtual void BarBackground(HWND Wnd, TCacheInfo& CI);
 };
 
 // Unit state shared by all scroll hooks (one bar is pressed at a time).

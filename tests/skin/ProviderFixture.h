@@ -91,7 +91,10 @@ inline void ChangeStyle(HWND wnd, DWORD add, DWORD remove) {
 
 class ProviderTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite() { SetUpSkin(nullptr); }
+    // The suite's skin, with what More adds or changes (when given) before
+    // it is written and loaded.
+    static void SetUpSkin(void (*More)(skingen::SkinGenerator&)) {
         shared = std::make_unique<Shared>();
         // The image of user caption buttons.
         skingen::MaskRequest titleButton;
@@ -99,6 +102,7 @@ protected:
         titleButton.stateWidth = 16;
         titleButton.stateHeight = 14;
         shared->skin.AddImage("GLOBALINFO", "TITLEBUTTON", titleButton);
+        if (More) More(shared->skin);
         ASSERT_TRUE(shared->skin.WriteFolder(shared->dir / L"Test"));
         shared->manager->SetSkinDirectory(shared->dir.path());
         shared->manager->SetSkinName(L"Test");
