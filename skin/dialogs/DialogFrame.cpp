@@ -29,7 +29,6 @@
 #include "skin/painting/ItemPainting.h"
 #include "skin/painting/SkinnedText.h"
 #include "skin/painting/TexturePainting.h"
-#include "skin/records/DesktopComposition.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/Canvas.h"
@@ -46,9 +45,6 @@ const TsSkinData& SkinValues(TsSkinManager* manager) {
 const TsMaskData* MaskAt(TsSkinManager* manager, int index) {
     return manager && manager->IsValidImgIndex(index) ? &manager->ma[static_cast<size_t>(index)] : nullptr;
 }
-
-// A 32-bit process on 64-bit Windows without desktop composition.
-bool Wow64NoComposition() { return RunsUnderWow64() && !DwmCompositionQuery(); }
 
 int Width(const RECT& r) { return r.right - r.left; }
 
@@ -256,12 +252,13 @@ void TacDialogWnd::PaintTitle() {
     }
     if (!manager->IsValidSkinIndex(section)) return;
 
-    if (!Wow64NoComposition()) {
+    if (!Wow64WithoutComposition) {
         const TsGeneralData& gd = manager->gd[static_cast<size_t>(section)];
         const int glowSize = FormActive() ? gd.HotGlowSize : gd.GlowSize;
         if (glowSize != 0) {
             std::unique_ptr<TBitmap> glow;
-            PaintTextGlow(cache, text, R, flags, 0, glowSize, FormActive() ? gd.HotGlowColor : gd.GlowColor, glow);
+            PaintTextGlow(cache, text, R, flags, kGlowLeft | kGlowUp | kGlowRight | kGlowDown, glowSize,
+                          FormActive() ? gd.HotGlowColor : gd.GlowColor, glow);
         }
     }
     if (BorderForm)

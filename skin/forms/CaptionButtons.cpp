@@ -399,6 +399,9 @@ void TsSkinProvider::RepaintButton(int HitCode) {
     TBitmap* cache = FCommonData ? FCommonData->FCacheBmp.get() : nullptr;
     const bool rightOfIcon = button->Rect.left > TitleIconRect().right;
     if (button->State != -1 && rightOfIcon && cache && wnd) {
+        // An MDI minimize button the child may not use is left as the frame
+        // drew it: nothing at all is painted, not even its background.
+        if (HitCode == kHTMDIMin && !ChildAllows(&TsCustomSysMenu::EnabledMin)) return;
         // The background under the button, as the frame left it.
         if (TempBmp) {
             const int origin = CaptionWidth() - TempBmp->Width() - 1;
@@ -409,7 +412,6 @@ void TsSkinProvider::RepaintButton(int HitCode) {
         }
         int image = button->ImageIndex;
         bool enabled = true;
-        bool paint = true;
         TsTitleButton* user = UserButtonOf(this, HitCode);
         switch (HitCode) {
             case HTMAXBUTTON:
@@ -440,16 +442,12 @@ void TsSkinProvider::RepaintButton(int HitCode) {
                 enabled = FormActive && ChildAllows(&TsCustomSysMenu::EnabledRestore);
                 break;
             }
-            case kHTMDIMin:
-                paint = ChildAllows(&TsCustomSysMenu::EnabledMin);
-                enabled = FormActive;
-                break;
+            case kHTMDIMin: enabled = FormActive; break;
             case kHTMDIClose: enabled = FormActive; break;
             default:
                 if (user) enabled = user->Enabled();
                 break;
         }
-        if (!paint) return;
         if (user) {
             // A user button is drawn inactive only at rest on an inactive form.
             if (user->UseSkinData()) DrawButtonImage(this, *button, image, true);

@@ -85,9 +85,6 @@ int Height(const RECT& r) { return r.bottom - r.top; }
 
 bool IsMainForm(TForm* form) { return Application && Application->MainForm() == static_cast<TComponent*>(form); }
 
-// A 32-bit process on 64-bit Windows without desktop composition.
-bool Wow64NoComposition() { return RunsUnderWow64() && !DwmCompositionQuery(); }
-
 int TextWidthIn(HDC dc, const std::wstring& text) {
     SIZE size{};
     if (!text.empty()) GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
@@ -331,9 +328,14 @@ void TsSkinProvider::PaintFrameCache() {
             for (int i = 0; i < Form->ControlCount(); ++i) PerformSkinCommand(Form->Controls(i), scmCtrlState, 1);
     }
 
+    // While a maximized active MDI child is being shown the menu line is
+    // being merged: the frame waits for the menu change to settle.
     if (Form->FormStyle() == fsMDIForm && MDIChildIsMaximized() && MenuChanged) {
-        FCommonData->SetUpdating(false);
-        return;
+        TCustomForm* child = Form->ActiveMDIChild();
+        if (child && child->FormState().Contains(fsShowing)) {
+            FCommonData->SetUpdating(false);
+            return;
+        }
     }
 
     if (FCommonData->BGChanged) {
@@ -403,8 +405,10 @@ void TsSkinProvider::PaintTitle(int W, int Bottom) {
     const int state = TitleState(this, manager);
     POINT offset{};
     const TCacheInfo ci = SelfBackground(this, cache, offset);
+    // Where the extended border draws the frame the title band is its own.
+    const bool x = SkinValues(manager).ExDrawMode == 1 && BorderForm;
     const int title = TitleSkinIndex();
-    if (manager->IsValidSkinIndex(title))
+    if (!x && manager->IsValidSkinIndex(title))
         PaintItemToBitmap(title, TitleSection(), ci, state, RECT{shadow.left, shadow.top, W - shadow.right, Bottom},
                           offset, cache, manager);
     PaintTitleIcon();
@@ -473,8 +477,8 @@ void TsSkinProvider::PaintTitleIcon() {
     }
 }
 
-void TsSkinProvider::PaintCaptionText(int W, int CB) {
-    if (CaptionHeight(true) <= 0 || !FDrawNonClientArea) return;
+RECT TsSkinProvider::PaintCaptionText(int W, int CB) {
+    if (CaptionHeight(true) <= 0 || !FDrawNonClientArea) return RECT{};
     TsSkinManager* manager = ManagerOf(this);
     const TsSkinData& skin = SkinValues(manager);
     TBitmap* cache = FCommonData->FCacheBmp.get();
@@ -496,7 +500,8 @@ void TsSkinProvider::PaintCaptionText(int W, int CB) {
             dy += (skin.ExTitleHeight - skin.ExMaxHeight) / 2;
         OffsetRect(&r, 0, dy);
     }
-    if (IsRectEmpty(&r)) return;
+    if (IsRectEmpty(&r)) return RECT{};
+    const RECT room = r;
 
     TCanvas* canvas = cache->Canvas();
     HDC dc = canvas->Handle();
@@ -544,13 +549,13 @@ void TsSkinProvider::PaintCaptionText(int W, int CB) {
                               cache, manager);
             section = captionIndex;
         }
-        if (manager->IsValidSkinIndex(section) && !Wow64NoComposition()) {
+        if (manager->IsValidSkinIndex(section) && !Wow64WithoutComposition) {
             const TsGeneralData& gd = manager->gd[static_cast<size_t>(section)];
             const int glowSize = FormActive ? gd.HotGlowSize : gd.GlowSize;
             if (glowSize != 0) {
                 std::unique_ptr<TBitmap>& glow = FormActive ? FGlow1 : FGlow2;
-                PaintTextGlow(cache, caption, measured, flags, 0, glowSize, FormActive ? gd.HotGlowColor : gd.GlowColor,
-                              glow);
+                PaintTextGlow(cache, caption, measured, flags, kGlowLeft | kGlowUp | kGlowRight | kGlowDown, glowSize,
+                              FormActive ? gd.HotGlowColor : gd.GlowColor, glow);
             }
         }
         if (hasBorder)
@@ -586,6 +591,7 @@ void TsSkinProvider::PaintCaptionText(int W, int CB) {
         }
     }
     GdiFlush();
+    return room;
 }
 
 void TsSkinProvider::PaintMenuLine(int W, int CB) {
@@ -707,15 +713,15 @@ void TsSkinProvider::PaintShadowFrame(int W, int H) {
         DrawImageByMargins(cache, shadowTemplate, RECT{0, 0, W, H}, RECT{0, 0, tw, th}, margins, content,
                            RECT{stretch, stretch, stretch, stretch}, 0, false);
         PaintTitle(W, CB);
-        PaintCaptionText(W, CB);
-        if (Wow64NoComposition()) {
+        const RECT text = PaintCaptionText(W, CB);
+        if (Wow64WithoutComposition) {
             // The caption text's half-transparent pixels made readable over
             // a surface without composition.
             Rows32 rows(cache);
-            for (int y = std::max<int>(0, shadow.top); y < std::min(CB, rows.Height()); ++y) {
+            for (int y = std::max(0, static_cast<int>(text.top)); y < std::min<int>(text.bottom, rows.Height()); ++y) {
                 uint32_t* row = rows.Row(y);
-                for (int px = std::max(0, static_cast<int>(shadow.left));
-                     px < std::min(W - static_cast<int>(shadow.right), rows.Width()); ++px)
+                for (int px = std::max(0, static_cast<int>(text.left)); px < std::min<int>(text.right, rows.Width());
+                     ++px)
                     row[px] = CorrectCaptionPixel(row[px]);
             }
         }

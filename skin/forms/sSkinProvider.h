@@ -436,7 +436,8 @@ public:
     // width, H its height, CB the caption's bottom (where the menu line
     // starts); the title band reaches down to Bottom.
     void PaintTitle(int W, int Bottom);
-    void PaintCaptionText(int W, int CB);
+    // Answers the caption text's room (empty when nothing was drawn).
+    RECT PaintCaptionText(int W, int CB);
     void PaintMenuLine(int W, int CB);
     void PaintMDIArea(int W, int H, int CB);
     void PaintShadowFrame(int W, int H);

@@ -26,6 +26,7 @@
 #include "tests/support/Scratch.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/windows/Forms.h"
+#include "toolkit/windows/Menus.h"
 
 namespace {
 
@@ -128,10 +129,11 @@ protected:
 
     // The button's area in the cache against the mask's image of that state
     // and mode drawn on the same background: which (state, mode) it shows;
-    // {-1, -1} for none of them (background only, or a wrong place).
-    std::pair<int, int> DrawnLook(const TsCaptionButton& button, int imageIndex) const {
+    // {-1, -1} for none of them (background only, or a wrong place). The
+    // last `overlapped` columns are left out (a neighbour draws over them).
+    std::pair<int, int> DrawnLook(const TsCaptionButton& button, int imageIndex, int overlapped = 0) const {
         const TsMaskData& mask = manager->ma[static_cast<size_t>(imageIndex)];
-        const int w = button.Rect.right - button.Rect.left, h = button.Rect.bottom - button.Rect.top;
+        const int w = button.Rect.right - button.Rect.left - overlapped, h = button.Rect.bottom - button.Rect.top;
         for (int state = 0; state < mask.ImageCount; ++state)
             for (int mode : {1, 2}) {
                 TBitmap reference(w, h, pf32bit);
@@ -635,6 +637,66 @@ TEST_F(CaptionButtons, RepaintFadesOnlyForTopLevelFormsAtRest) {
     for (const FadeCase& c : cases)
         EXPECT_EQ(CaptionButtonFades(c.code, c.allowGlowing, c.border, c.formState, c.child), c.fades)
             << c.code << " " << c.allowGlowing << c.border << " " << c.formState << " " << c.child;
+}
+
+// The MDI minimize button (hit code 103) of a main form whose active child
+// is maximized repaints itself in its state; while the child may not be
+// minimized nothing at all is painted: the cache keeps the button the frame
+// drew.
+TEST_F(CaptionButtons, TheMDIMinimizeButtonRepaintsOnlyWhileTheChildMayMinimize) {
+    form.reset(TCustomForm::New<TForm>(nullptr));
+    form->SetFormStyle(fsMDIForm);
+    form->SetBounds(30, 30, 420, 300);
+    auto* menu = new TMainMenu(form.get());
+    auto* file = new TMenuItem(menu);
+    file->SetCaption(L"&File");
+    menu->Items()->Add(file);
+    form->SetMenu(menu);
+    form->HandleNeeded();
+    provider = new TsSkinProvider(form.get());
+    MakeCache();
+    auto* child = TCustomForm::New<TForm>(form.get());
+    child->SetFormStyle(fsMDIChild);
+    child->SetBounds(0, 0, 200, 150);
+    child->HandleNeeded();
+    child->SetWindowState(wsMaximized);
+    ASSERT_EQ(form->ActiveMDIChild(), child);
+    // The child's provider as the system menu's rules see it: one whose form
+    // may be minimized, and one whose form may not.
+    FormPtr allows(TCustomForm::New<TForm>(nullptr));
+    allows->SetBorderIcons(TBorderIcons{biSystemMenu, biMinimize, biMaximize});
+    allows->HandleNeeded();
+    auto* allowing = new TsSkinProvider(allows.get());
+    FormPtr forbids(TCustomForm::New<TForm>(nullptr));
+    forbids->SetBorderIcons(TBorderIcons{biSystemMenu, biMaximize});
+    forbids->HandleNeeded();
+    auto* forbidding = new TsSkinProvider(forbids.get());
+    TsSkinProvider* const savedChild = ChildProvider;
+    provider->FormActive = true;
+    const int image = provider->MDIMin.ImageIndex;
+    ASSERT_GE(image, 0);
+    // (The MDI buttons overlap by a column: the maximize button's first
+    // column is the minimize button's last.)
+
+    ChildProvider = allowing;
+    ASSERT_TRUE(provider->MDIChildIsMaximized());
+    provider->PaintCaptionButtons();
+    EXPECT_EQ(DrawnLook(provider->MDIMin, image, 1), std::make_pair(0, 1));
+    for (int state : {1, 2, 0}) {
+        provider->MDIMin.State = state;
+        provider->RepaintButton(kHTMDIMin);
+        EXPECT_EQ(DrawnLook(provider->MDIMin, image, 1), std::make_pair(state, 1)) << state;
+    }
+
+    ChildProvider = forbidding;
+    provider->MDIMin.State = 0;
+    provider->PaintCaptionButtons();
+    const std::pair<int, int> drawn = DrawnLook(provider->MDIMin, image, 1);
+    EXPECT_EQ(drawn, std::make_pair(0, 2)) << "drawn disabled by the frame";
+    provider->MDIMin.State = 1;
+    provider->RepaintButton(kHTMDIMin);
+    EXPECT_EQ(DrawnLook(provider->MDIMin, image, 1), drawn) << "nothing painted, the background left too";
+    ChildProvider = savedChild;
 }
 
 // ---- The hint --------------------------------------------------------------------------

@@ -452,6 +452,36 @@ TEST_F(MDIWindowListTest, TheWindowMenuListsEveryChildOnceAfterASeparatorWithThe
     }
 }
 
+// A child hidden behind a maximized active sibling prints nothing; the
+// maximized child itself prints, and so does the hidden one once its
+// sibling is restored.
+TEST_F(MDIWindowListTest, AChildBehindAMaximizedSiblingPrintsNothing) {
+    ASSERT_EQ(MDISkinProvider, provider);
+    TCustomForm* active = frame->ActiveMDIChild();
+    ASSERT_NE(active, nullptr);
+    TForm* behind = children[0] == active ? children[1] : children[0];
+    TsSkinProvider* behindProvider = Skinned(behind);
+    TsSkinProvider* activeProvider = Skinned(static_cast<TForm*>(active));
+    constexpr uint32_t kFill = 0x00123456;
+    // Whether printing the form through its provider changed any pixel.
+    const auto prints = [&](TsSkinProvider* p) {
+        const HWND wnd = p->Form->Handle();
+        auto image = FilledBmp(WndWidth(wnd), WndHeight(wnd), kFill);
+        TMessage print{WM_PRINT, reinterpret_cast<WPARAM>(image->Canvas()->Handle()),
+                       PRF_NONCLIENT | PRF_CLIENT | PRF_CHILDREN, 0};
+        p->HandlePrint(print);
+        for (int y = 0; y < image->Height(); y += 2)
+            for (int x = 0; x < image->Width(); x += 2)
+                if (Px(image.get(), x, y) != kFill) return true;
+        return false;
+    };
+    active->SetWindowState(wsMaximized);
+    EXPECT_FALSE(prints(behindProvider));
+    EXPECT_TRUE(prints(activeProvider));
+    active->SetWindowState(wsNormal);
+    EXPECT_TRUE(prints(behindProvider));
+}
+
 TEST_F(MDIWindowListTest, ClickingAListedChildActivatesIt) {
     OpenWindowMenu();
     TCustomForm* active = frame->ActiveMDIChild();

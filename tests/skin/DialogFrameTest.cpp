@@ -26,12 +26,15 @@
 #include "skin/dialogs/DialogWindowHook.h"
 #include "skin/forms/FormTimers.h"
 #include "skin/forms/FrameGeometry.h"
+#include "skin/forms/FramePainting.h"
+#include "tests/skin/CaptionGlowSupport.h"
 #include "tests/skin/DialogFixture.h"
 #include "tests/skin/ManagerFixture.h"
 #include "tests/skin/SkinGenerator.h"
 #include "tests/support/Scratch.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/graphics/Bitmap.h"
+#include "toolkit/windows/Forms.h"
 
 namespace {
 
@@ -388,6 +391,34 @@ TEST_F(DialogFrame, RightToLeftCaptionIsRightAligned) {
             EXPECT_LT(last, W / 2);
         }
     }
+}
+
+// The caption's glow is the text spread one pixel every way, then blurred:
+// its wing left of the text is the one PaintTextGlow makes with all four
+// directions, not the one of the text alone.
+TEST_F(DialogFrame, CaptionGlowSpreadsTheTextEveryWayBeforeTheBlur) {
+    constexpr TColor kGlow = RGB(0xF0, 0xE0, 0x00);
+    constexpr int kSize = 5;
+    const captionglow::GlowScope glow(manager, {L"FORMTITLE", L"CAPTION"}, kSize, kGlow, 40);
+    const bool savedWow64 = Wow64WithoutComposition;
+    Wow64WithoutComposition = false;
+    const std::wstring caption = L"Hello";
+    Make(WS_POPUP | WS_CAPTION | DS_MODALFRAME, acbsDialog, 0, caption.c_str());
+    const auto font = [](TFont* f) {
+        f->SetHandle(CreateCaptionFont());
+        f->SetHeight(GetCaptionFontHeight());
+        if (Application && Application->MainForm())
+            if (auto* main = dynamic_cast<TCustomForm*>(Application->MainForm()))
+                f->SetCharset(main->Font()->Charset());
+    };
+    const uint32_t band = Rgb(kTitleHot);
+    const int cb = CaptionBottom();
+    const auto around = captionglow::GlowPicture(font, caption, CaptionTextFlags(false),
+                                                 kGlowLeft | kGlowUp | kGlowRight | kGlowDown, kSize, kTitleHot, kGlow);
+    const auto alone = captionglow::GlowPicture(font, caption, CaptionTextFlags(false), 0, kSize, kTitleHot, kGlow);
+    EXPECT_TRUE(captionglow::WingFound(Cache(), around.get(), kSize, band, 4, cb - 4));
+    EXPECT_FALSE(captionglow::WingFound(Cache(), alone.get(), kSize, band, 4, cb - 4));
+    Wow64WithoutComposition = savedWow64;
 }
 
 TEST_F(DialogFrame, BandBeforeTheButtonsIsKeptForEveryBorderMask) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,11 +16,14 @@
 #include "imaging/AlphaComposition.h"
 #include "imaging/PixelRows.h"
 #include "imaging/acPNG.h"
+#include "imaging/acntUtils.h"
 #include "skin/data/sCommonData.h"
 #include "skin/data/sSkinManager.h"
+#include "skin/data/sStyleSimply.h"
 #include "skin/forms/FrameGeometry.h"
 #include "skin/forms/FramePainting.h"
 #include "skin/forms/sSkinProvider.h"
+#include "tests/skin/CaptionGlowSupport.h"
 #include "tests/skin/ManagerFixture.h"
 #include "tests/skin/SkinGenerator.h"
 #include "tests/skin/SnapshotSupport.h"
@@ -470,6 +474,37 @@ TEST_F(FramePaintingTest, AddedTitleFollowsTheCaptionInTheTitleFontColour) {
     provider->AddedTitle()->FShowMainCaption = true;
 }
 
+// The caption's glow is the text spread one pixel every way, then blurred:
+// its wing left of the text is the one PaintTextGlow makes with all four
+// directions, not the one of the text alone.
+TEST_F(FramePaintingTest, CaptionGlowSpreadsTheTextEveryWayBeforeTheBlur) {
+    constexpr TColor kGlow = RGB(0xF0, 0xE0, 0x00);
+    constexpr int kSize = 5;
+    const captionglow::GlowScope glow(manager, {L"FORMTITLE", L"CAPTION"}, kSize, kGlow, 40);
+    const bool savedWow64 = Wow64WithoutComposition;
+    Wow64WithoutComposition = false;
+    MakeSkinned(bsSizeable, 400, 200);
+    const std::wstring caption = L"Hello";
+    form->SetCaption(caption);
+    TBitmap* cache = Paint();
+    const auto font = [&](TFont* f) {
+        f->SetHandle(CreateCaptionFont());
+        f->SetCharset(form->Font()->Charset());
+    };
+    const int cb = CaptionBottom();
+    const uint32_t band = Rgb(kTitle);
+    const auto around = captionglow::GlowPicture(font, caption, CaptionTextFlags(false),
+                                                 kGlowLeft | kGlowUp | kGlowRight | kGlowDown, kSize, kTitle, kGlow);
+    const auto alone = captionglow::GlowPicture(font, caption, CaptionTextFlags(false), 0, kSize, kTitle, kGlow);
+    EXPECT_TRUE(captionglow::WingFound(cache, around.get(), kSize, band, 4, cb - 4));
+    EXPECT_FALSE(captionglow::WingFound(cache, alone.get(), kSize, band, 4, cb - 4));
+    // Without composition under 64-bit emulation no glow is painted.
+    Wow64WithoutComposition = true;
+    cache = Paint();
+    EXPECT_FALSE(captionglow::WingFound(cache, around.get(), kSize, band, 4, cb - 4));
+    Wow64WithoutComposition = savedWow64;
+}
+
 // ---- The caption icon ----
 
 TEST_F(FramePaintingTest, TitleIconGlyphBlendedAtItsSizeOrStretched) {
@@ -612,6 +647,96 @@ TEST_F(FramePaintingTest, BorderWindowCacheCarriesTheShadowAroundTheFrame) {
     }
 }
 
+// The skin's extended-border drawing mode for the scope's life.
+class DrawModeScope {
+public:
+    DrawModeScope(TsSkinManager* manager, int16_t mode) : manager_(manager), saved_(manager->SkinData->ExDrawMode) {
+        manager->SkinData->ExDrawMode = mode;
+    }
+    ~DrawModeScope() { manager_->SkinData->ExDrawMode = saved_; }
+    DrawModeScope(const DrawModeScope&) = delete;
+    DrawModeScope& operator=(const DrawModeScope&) = delete;
+
+private:
+    TsSkinManager* manager_;
+    int16_t saved_;
+};
+
+// A border window of its own for the provider made last.
+void GiveBorderWindow(TsSkinProvider* provider) {
+    auto* border = new snaptest::TestBorderForm();
+    border->sp = provider;
+    border->SkinData = provider->FCommonData;
+    provider->BorderForm.reset(border);
+}
+
+// Where the extended border draws the frame (drawing mode 1) the title band
+// is the border's template: the title section is not painted over it, the
+// caption icon is.
+TEST_F(FramePaintingTest, TheExtendedBorderKeepsItsTitleBandUnderTheIcon) {
+    const RECT shadow{6, 5, 7, 8};
+    const uint32_t tint = 0x80204060u;
+    ShadowScope scope(manager, shadow, tint, tint);
+    const DrawModeScope mode(manager, 1);
+    ASSERT_GE(manager->ConstData.ExBorder, 0);
+    for (bool active : {false, true}) {
+        SCOPED_TRACE(active ? "active" : "inactive");
+        MakeSkinned(bsSizeable, 400, 200, TBorderIcons{biSystemMenu});
+        GiveBorderWindow(provider);
+        provider->FormActive = active;
+        ASSERT_TRUE(provider->IconShown());
+        TBitmap* cache = Paint();
+        const int W = cache->Width();
+        // A row of the title band that the template's top margin covers.
+        const int y = shadow.top + 4;
+        ASSERT_LT(y, manager->ma[static_cast<size_t>(manager->ConstData.ExBorder)].WT);
+        Rows32 rows(cache);
+        for (int x : {W / 3, W / 2}) {
+            EXPECT_NE(Px(cache, x, y), Rgb(active ? kTitleHot : kTitle)) << x;
+            EXPECT_EQ(rows.Row(y)[x], rows.Row(0)[x]) << "the template's pixel at " << x;
+        }
+        const RECT icon = provider->TitleIconRect();
+        ASSERT_FALSE(IsRectEmpty(&icon));
+        int drawn = 0;
+        for (int iy = icon.top; iy < icon.bottom; ++iy)
+            for (int ix = icon.left; ix < icon.right; ++ix) drawn += rows.Row(iy)[ix] != tint;
+        EXPECT_GT(drawn, 0) << "the caption icon";
+        provider->BorderForm.reset();
+    }
+}
+
+// Without composition under 64-bit emulation the half-transparent pixels
+// of the caption text's room are made readable; the rest of the title band
+// is left as the template gave it.
+TEST_F(FramePaintingTest, TheCaptionCorrectionWithoutCompositionStaysInTheCaptionsRoom) {
+    const RECT shadow{6, 5, 7, 8};
+    const uint32_t tint = 0x80204060u;
+    ShadowScope scope(manager, shadow, tint, tint);
+    const DrawModeScope mode(manager, 1);
+    const bool savedWow64 = Wow64WithoutComposition;
+    Wow64WithoutComposition = true;
+    MakeSkinned(bsSizeable, 400, 200);
+    GiveBorderWindow(provider);
+    form->SetCaption(L"W");
+    TBitmap* cache = Paint();
+    const int W = cache->Width();
+    const int bw = SysBorderWidth(form->Handle(), provider->BorderForm.get(), true);
+    // A row of the title band that the template's top margin covers, inside
+    // the caption's room.
+    const int y = shadow.top + 4;
+    ASSERT_LT(y, manager->ma[static_cast<size_t>(manager->ConstData.ExBorder)].WT);
+    ASSERT_LE(manager->SkinData->ExCenterOffs, 2);
+    Rows32 rows(cache);
+    const uint32_t corrected = CorrectCaptionPixel(tint);
+    ASSERT_NE(corrected, tint);
+    EXPECT_EQ(rows.Row(y)[W / 2], corrected) << "inside the caption's room";
+    EXPECT_EQ(rows.Row(y)[W - shadow.right - 6], tint) << "right of the room";
+    EXPECT_EQ(rows.Row(y)[shadow.left + bw + 1], tint) << "left of the room";
+    EXPECT_EQ(rows.Row(shadow.top)[W / 2], tint) << "above the room";
+    provider->BorderForm.reset();
+    Wow64WithoutComposition = savedWow64;
+}
+
 // ---- Copies onto the window ----
 
 TEST_F(FramePaintingTest, FrameStripsAreCopiedOntoTheWindow) {
@@ -653,6 +778,60 @@ TEST_F(FramePaintingTest, NonClientPaintSetsTheRegionFirstThenPaints) {
     provider->PaintNonClient();
     EXPECT_TRUE(provider->RgnChanged);
     provider->FDrawNonClientArea = true;
+}
+
+// ---- An MDI main form ----
+
+// While its maximized active child is being shown the main form's frame
+// waits for its changed menu line; once the child shows, a changed menu
+// line is painted again.
+TEST_F(FramePaintingTest, AMaximizedMDIChildHoldsTheMainFrameOnlyWhileItIsBeingShown) {
+    form.reset(TCustomForm::New<TForm>(nullptr));
+    form->SetFormStyle(fsMDIForm);
+    form->SetBorderIcons(TBorderIcons{});
+    form->SetBounds(40, 30, 400, 300);
+    form->SetCaption(L"");
+    AddMenu();
+    form->HandleNeeded();
+    provider = new TsSkinProvider(form.get());
+    provider->FormActive = false;
+    TsSkinProvider* const savedChild = ChildProvider;
+    ChildProvider = provider;  // stands for the child's provider
+    TBitmap* cache = Paint();
+    const int W = cache->Width(), cb = CaptionBottom();
+    const auto repainted = [&] {
+        FillRect32(cache, RECT{W - 30, 4, W - 10, cb - 4}, RGB(1, 2, 3));
+        provider->MenuChanged = true;
+        provider->FCommonData->BGChanged = true;
+        provider->PaintFrameCache();
+        return Px(cache, W - 20, cb / 2) == Rgb(kTitle);
+    };
+    auto* child = TCustomForm::New<TForm>(form.get());
+    child->SetFormStyle(fsMDIChild);
+    child->SetBorderIcons(TBorderIcons{biSystemMenu});
+    child->SetBounds(0, 0, 200, 150);
+    child->HandleNeeded();
+    child->SetWindowState(wsMaximized);
+    struct Watcher {
+        std::function<void()> run;
+        void Shown(TObject*) { run(); }
+    } watcher;
+    int shows = 0;
+    bool heldWhileShown = false;
+    watcher.run = [&] {
+        ++shows;
+        heldWhileShown =
+            form->ActiveMDIChild() == child && provider->MDIChildIsMaximized() && !repainted() && provider->MenuChanged;
+    };
+    child->OnShow = TNotifyEvent::Of<&Watcher::Shown>(&watcher);
+    child->SetVisible(true);
+    child->OnShow = nullptr;
+    EXPECT_EQ(shows, 1);
+    EXPECT_TRUE(heldWhileShown);
+    ASSERT_TRUE(provider->MDIChildIsMaximized());
+    EXPECT_TRUE(repainted()) << "the shown child holds nothing";
+    EXPECT_FALSE(provider->MenuChanged);
+    ChildProvider = savedChild;
 }
 
 TEST_F(FramePaintingTest, ButtonsBackgroundIsKeptAndGivenBack) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "WindowTestSupport.h"
 #include "toolkit/graphics/Screen.h"
 #include "toolkit/windows/ExtCtrls.h"
@@ -697,6 +699,36 @@ struct FormEvents {
         f->OnClose = TCloseEvent::Of<&FormEvents::Close>(this);
     }
 };
+
+// A form is marked fsShowing while it is on its way to the screen (its
+// OnShow and the showing of its window), and only then, however that ends.
+TEST(FormTest, ShowingIsMarkedOnlyWhileTheFormIsBeingShown) {
+    struct Watch {
+        TForm* form = nullptr;
+        bool showingInOnShow = false;
+        bool fail = false;
+        void Show(TObject*) {
+            showingInOnShow = form->FormState().Contains(fsShowing);
+            if (fail) throw std::runtime_error("show refused");
+        }
+    } watch;
+    TOwnedComponent<TForm> form(TCustomForm::New<TForm>(nullptr));
+    form->SetBounds(20, 20, 120, 80);
+    watch.form = form.get();
+    form->OnShow = TNotifyEvent::Of<&Watch::Show>(&watch);
+    EXPECT_FALSE(form->FormState().Contains(fsShowing));
+    form->Show();
+    EXPECT_TRUE(watch.showingInOnShow);
+    EXPECT_FALSE(form->FormState().Contains(fsShowing));
+    EXPECT_TRUE(form->FormState().Contains(fsVisible));
+    form->Hide();
+    watch.fail = true;
+    watch.showingInOnShow = false;
+    EXPECT_THROW(form->Show(), std::runtime_error);
+    EXPECT_TRUE(watch.showingInOnShow);
+    EXPECT_FALSE(form->FormState().Contains(fsShowing));
+    form->OnShow = nullptr;
+}
 
 TEST(FormTest, ShowHideActivationAndClosing) {
     FormEvents ev;

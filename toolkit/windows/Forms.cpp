@@ -30,6 +30,19 @@ bool DispatchWithoutApplication(MSG& m) {
     return true;
 }
 
+// fsShowing while a form is on its way to the screen (its OnShow and the
+// showing of its window), taken away however that ends.
+class ShowingMark {
+public:
+    explicit ShowingMark(TFormState& state) : state_(state) { state_.Include(fsShowing); }
+    ~ShowingMark() { state_.Exclude(fsShowing); }
+    ShowingMark(const ShowingMark&) = delete;
+    ShowingMark& operator=(const ShowingMark&) = delete;
+
+private:
+    TFormState& state_;
+};
+
 // What the application asks of its main form.
 HWND FormHandleOf(TComponent* component) {
     auto* form = dynamic_cast<TCustomForm*>(component);
@@ -374,11 +387,14 @@ void TCustomForm::SetVisible(bool v) {
     if (v) {
         HandleNeeded();
         ApplyPosition();
-        DoShow();
-        int cmd = windowState_ == wsMaximized   ? SW_SHOWMAXIMIZED
-                  : windowState_ == wsMinimized ? SW_SHOWMINIMIZED
-                                                : SW_SHOWNORMAL;
-        ShowWindow(handle_, cmd);
+        {
+            const ShowingMark showing(formState_);
+            DoShow();
+            int cmd = windowState_ == wsMaximized   ? SW_SHOWMAXIMIZED
+                      : windowState_ == wsMinimized ? SW_SHOWMINIMIZED
+                                                    : SW_SHOWNORMAL;
+            ShowWindow(handle_, cmd);
+        }
         formState_.Include(fsVisible);
         if (activeControl_ && activeControl_->CanFocus()) activeControl_->SetFocus();
     } else {
