@@ -545,7 +545,10 @@ protected:
     TsSkinProvider(TComponent* AOwner, Detached);
 
     void Loaded() override;
-    void Notification(TComponent* AComponent, TOperation Operation) override;
+    // What a component inserted into or removed from the form's tree is
+    // (a skin manager, a windowed control) is asked here, where it is
+    // whole; Notification only drops links.
+    void WholeNotification(TComponent* AComponent, TOperation Operation) override;
 
 private:
     // Create past the owner checks: Empty when another provider serves the
