@@ -37,6 +37,11 @@ struct TSkinnedWindows {
     // provider's menu line section (empty for the default); null when there
     // is no such bitmap.
     TBitmap* (*menuLine)(TCustomForm* Form, POINT& Origin, std::wstring& Section) = nullptr;
+    // A top item of Form's menu line (Item, a menu item) was drawn on the
+    // form's window at Rect, hot or not: the provider whose menu line it is
+    // keeps the hot one, to draw it normal again when a caption button
+    // takes the mouse over.
+    void (*menuLineItemDrawn)(TCustomForm* Form, TObject* Item, const RECT& Rect, bool Hot) = nullptr;
 
     // --- The application's main form, from the manager's main-window hook.
     void (*hideMainForm)(TsSkinManager* Manager, const TMessage& Message) = nullptr;

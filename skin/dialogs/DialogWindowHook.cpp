@@ -443,6 +443,9 @@ void TacDialogWnd::acWndProc(TMessage& Message) {
             case scmGetBgInfo: {
                 if (!Message.LParam) return;
                 auto& info = *reinterpret_cast<TBackgroundInfo*>(Message.LParam);
+                // A child may ask before the dialog was first painted: without
+                // the cache the answer would be the colour that means none.
+                if (!SkinData->FCacheBmp) PaintAll();
                 if (info.DrawRequested) {
                     info.OffsetX += OffsetX();
                     info.OffsetY += OffsetY();

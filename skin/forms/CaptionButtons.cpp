@@ -520,6 +520,10 @@ void SetHotButton(TsSkinProvider* Provider, int HitCode, bool Repaint) {
     if (!Provider || !Provider->DrawNonClientArea()) return;
     // No hot button: a press that was not released over a button is over.
     if (HitCode == 0) CaptionButtonPressed = false;
+    // The menu line is left as the mouse goes onto a button: its item the
+    // menus drew hot goes back to normal. Only then: a hit on the menu line
+    // clears the hot button too, and would put out the item under the mouse.
+    if (CaptionButtonOf(Provider, HitCode)) Provider->RestoreHotLineItem();
     if (HitCode == Provider->CurrentHT || (Provider->CurrentHT == -1 && HitCode == 0)) return;
     if (Provider->CurrentHT > 0) {
         if (TsCaptionButton* old = CaptionButtonOf(Provider, Provider->CurrentHT)) {

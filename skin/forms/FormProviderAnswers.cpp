@@ -21,6 +21,7 @@
 #include "toolkit/core/Application.h"
 #include "toolkit/graphics/LayeredWindows.h"
 #include "toolkit/windows/Forms.h"
+#include "toolkit/windows/Menus.h"
 
 namespace {
 
@@ -36,17 +37,28 @@ TsSkinProvider* MainFormProvider() {
     return reinterpret_cast<TsSkinProvider*>(PerformSkinCommand(main, scmGetProvider, 0));
 }
 
-// The menu line of the form's provider, or of the MDI main form's.
-TBitmap* MenuLine(TCustomForm* form, POINT& origin, std::wstring& section) {
+// The provider whose menu line shows the form's main menu: the form's own,
+// or the MDI main form's.
+TsSkinProvider* LineProvider(TCustomForm* form) {
     TsSkinProvider* provider = nullptr;
     if (form && form->HandleAllocated())
         provider = reinterpret_cast<TsSkinProvider*>(SendSkinCommand(form->Handle(), scmGetProvider, 0));
-    if (!provider) provider = MDISkinProvider;
+    return provider ? provider : MDISkinProvider;
+}
+
+// The menu line of the form's provider, or of the MDI main form's.
+TBitmap* MenuLine(TCustomForm* form, POINT& origin, std::wstring& section) {
+    TsSkinProvider* provider = LineProvider(form);
     if (!provider || !provider->FCommonData || !provider->FCommonData->FCacheBmp || !provider->MenuLineBmp)
         return nullptr;
     origin = provider->MenuLineOrigin();
     section = provider->FMenuLineSkin;
     return provider->MenuLineBmp.get();
+}
+
+void MenuLineItemDrawn(TCustomForm* form, TObject* item, const RECT& rect, bool hot) {
+    if (TsSkinProvider* provider = LineProvider(form))
+        provider->MenuLineItemDrawn(dynamic_cast<TMenuItem*>(item), rect, hot);
 }
 
 void HideMainFormAnimated(TsSkinManager* manager, const TMessage& message) {
@@ -165,6 +177,7 @@ void ConnectFormProviders() {
     };
     windows.mdiProvider = []() -> TObject* { return MDISkinProvider; };
     windows.menuLine = &MenuLine;
+    windows.menuLineItemDrawn = &MenuLineItemDrawn;
     windows.hideMainForm = &HideMainFormAnimated;
     windows.minimizeMainForm = &MinimizeMainForm;
     windows.restoreMainForm = &RestoreMainForm;

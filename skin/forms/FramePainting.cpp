@@ -11,6 +11,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "imaging/AlphaComposition.h"
@@ -918,11 +919,38 @@ void TsSkinProvider::RepaintMenuItem(TMenuItem* Item, const RECT& R, int State) 
     if (!cache || !wnd) return;
     TMenuItem* parent = Item->Parent();
     if (!parent || parent->Handle() != Form->Menu()->Items()->Handle()) return;
+    RECT shadow{};
+    ShadowSize(shadow);
+    RECT inCache = R;
+    OffsetRect(&inCache, ExBorderDelta(BorderForm.get()) + shadow.left,
+               ExTitleDelta(BorderForm.get()) + shadow.top + (FSysExHeight ? 4 : 0));
     TOwnerDrawState state;
     state.Bits = static_cast<unsigned>(State);
-    Item->AdvancedDrawItem(cache->Canvas(), R, state, true);
+    Item->AdvancedDrawItem(cache->Canvas(), inCache, state, true);
     GdiFlush();
     const WindowFrameDc dc(wnd);
-    BitBlt(dc.get(), R.left, R.top, R.right - R.left, R.bottom - R.top, cache->Canvas()->Handle(), R.left, R.top,
-           SRCCOPY);
+    BitBlt(dc.get(), R.left, R.top, R.right - R.left, R.bottom - R.top, cache->Canvas()->Handle(), inCache.left,
+           inCache.top, SRCCOPY);
+}
+
+void TsSkinProvider::MenuLineItemDrawn(TMenuItem* Item, const RECT& R, bool Hot) {
+    if (!Item) return;
+    if (Hot) {
+        hotLineItem_ = Item;
+        hotLineRect_ = R;
+    } else if (Item == hotLineItem_) {
+        hotLineItem_ = nullptr;
+    }
+}
+
+void TsSkinProvider::RestoreHotLineItem() {
+    TMenuItem* item = std::exchange(hotLineItem_, nullptr);
+    if (!item || !Form || !Form->Menu()) return;
+    TMenuItem* line = Form->Menu()->Items();
+    for (int i = 0; i < line->Count(); ++i) {
+        if (line->Items(i) == item) {
+            RepaintMenuItem(item, hotLineRect_, 0);
+            return;
+        }
+    }
 }

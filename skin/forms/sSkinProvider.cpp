@@ -292,9 +292,9 @@ TsSkinProvider::~TsSkinProvider() {
 
 // ---- Notifications and the adapter ----
 
-void TsSkinProvider::Notification(TComponent* AComponent, TOperation Operation) {
-    TComponent::Notification(AComponent, Operation);
-    if (!FCommonData || !ownCommonData_) return;
+void TsSkinProvider::WholeNotification(TComponent* AComponent, TOperation Operation) {
+    TComponent::WholeNotification(AComponent, Operation);
+    if (!FCommonData || !ownCommonData_ || HasState(csDestroying)) return;
     if (auto* manager = dynamic_cast<TsSkinManager*>(AComponent)) {
         if (Operation == opInsert && !FCommonData->SkinManager())
             FCommonData->SetSkinManager(manager);

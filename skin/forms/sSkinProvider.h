@@ -443,7 +443,18 @@ public:
     void PaintShadowFrame(int W, int H);
     void SaveButtonsBackground(bool Full);
     void RestoreButtonsBackground();
+    // Repaints one item of the form's main menu: R is its place on the
+    // form's window; it is drawn with State into the frame cache (where a
+    // border window's frame and shadow move it) and copied onto the window.
     void RepaintMenuItem(TMenuItem* Item, const RECT& R, int State);
+    // The skinned menus drew a top item of the menu line on the form's
+    // window at R: the hot one is kept, an item drawn normal again is
+    // forgotten.
+    void MenuLineItemDrawn(TMenuItem* Item, const RECT& R, bool Hot);
+    // The kept hot item of the menu line is drawn normal and forgotten (a
+    // caption button has taken the mouse over). It is kept by address only:
+    // it is drawn while it is still an item of the form's menu line.
+    void RestoreHotLineItem();
     TColor FormColor();
 
     // ---- Caption buttons and the system menu popup ----
@@ -535,7 +546,10 @@ protected:
     TsSkinProvider(TComponent* AOwner, Detached);
 
     void Loaded() override;
-    void Notification(TComponent* AComponent, TOperation Operation) override;
+    // What a component inserted into or removed from the form's tree is
+    // (a skin manager, a windowed control) is asked here, where it is
+    // whole; Notification only drops links.
+    void WholeNotification(TComponent* AComponent, TOperation Operation) override;
 
 private:
     // Create past the owner checks: Empty when another provider serves the
@@ -562,6 +576,10 @@ private:
     bool Designing() const { return HasState(csDesigning); }
 
     std::unique_ptr<TsCommonData> ownCommonData_;
+    // The menu line's item the skinned menus left hot, and its place on
+    // the form's window.
+    TMenuItem* hotLineItem_ = nullptr;
+    RECT hotLineRect_{};
     // The form's window procedure was taken over (and must be given back).
     bool attached_ = false;
     bool detached_ = false;

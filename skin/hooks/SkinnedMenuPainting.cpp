@@ -521,6 +521,10 @@ void TsSkinableMenus::sAdvancedDrawLineItem(TObject* Sender, TCanvas* ACanvas, R
         BlendBitmapKeyed(itemBitmap.get(), 0, 0, under.get(), RECT{0, 0, w, h}, 102.0 / 255.0, clFuchsia);
     }
     BitBlt(ACanvas->Handle(), ARect.left, ARect.top, w, h, ic->Handle(), 0, 0, SRCCOPY);
+    // The provider keeps the item drawn hot: nothing else draws it normal
+    // when the mouse leaves the line for a caption button.
+    if (SkinnedWindows().menuLineItemDrawn)
+        SkinnedWindows().menuLineItemDrawn(OwnerForm(item), item, ARect, enabled && State.Contains(odHotLight));
 }
 
 // ---- The popup menu's background ---------------------------------------------------

@@ -155,6 +155,54 @@ TEST_F(BorderWindowShown, HidingWithTheOwner) {
     hide->SetTime(wasTime);
 }
 
+void KeepOpen(TObject*, TCloseAction& action) { action = caNone; }
+
+// A close asked of a form that hides animated: the form's controls go into
+// the frame cache and the border window shows that cache at the form's
+// alpha, ready for the hide animation; the frame is not painted again over
+// it and the snapshot flag is down afterwards. Without the animation the
+// close leaves the border window and the cache alone.
+TEST_F(BorderWindowShown, ACloseWithTheHideAnimationHoldsTheFormsImageInTheBorderWindow) {
+    snaptest::LayeredSpy spy;
+    border->UpdateExBordersPos(true, 255);
+    const HWND wnd = border->AForm->Handle();
+    TacFormHide* hide = manager->AnimEffects()->FormHide();
+    const bool wasActive = hide->Active();
+    const WORD wasTime = hide->Time();
+    form->OnClose = TCloseEvent::Fn<&KeepOpen>();
+    form->SetAlphaBlend(true);
+    form->SetAlphaBlendValue(140);
+    provider->FormState = 0;
+
+    hide->SetActive(false);
+    ShowWindow(wnd, SW_HIDE);
+    spy.Calls().clear();
+    SendMessageW(form->Handle(), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(spy.Calls().empty());
+    EXPECT_FALSE(IsWindowVisible(wnd));
+    EXPECT_FALSE(border->ExBorderShowing);
+
+    hide->SetActive(true);
+    hide->SetTime(150);
+    provider->FCommonData->BGChanged = true;
+    spy.Calls().clear();
+    SendMessageW(form->Handle(), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(IsWindowVisible(wnd));
+    EXPECT_TRUE(border->ExBorderShowing);
+    EXPECT_FALSE(provider->FCommonData->BGChanged);
+    EXPECT_EQ(provider->FormState & kfsHideSnapshot, 0u);
+    ASSERT_FALSE(spy.Calls().empty());
+    const snaptest::LayeredCall& call = spy.Calls().back();
+    EXPECT_EQ(wnd, call.wnd);
+    EXPECT_EQ(140, call.blend.SourceConstantAlpha);
+    EXPECT_EQ(kCachePixel, call.Pixel(2, 2)) << "the frame cache, not painted again";
+    EXPECT_TRUE(IsWindowVisible(form->Handle())) << "the form kept open by its handler";
+
+    border->ExBorderShowing = false;
+    hide->SetActive(wasActive);
+    hide->SetTime(wasTime);
+}
+
 // A window that notes the skin commands it is sent, standing for a skinned
 // dialog's window.
 class CommandSpyWindow {

@@ -3,6 +3,9 @@
 // procedure's rows, and the dialog's system menu.
 #include <string>
 
+#include "imaging/AlphaComposition.h"
+#include "imaging/CacheInfo.h"
+#include "imaging/PixelRows.h"
 #include "imaging/SkinCommands.h"
 #include "imaging/sMessages.h"
 #include "skin/dialogs/DialogSystemMenu.h"
@@ -11,6 +14,8 @@
 #include "tests/skin/DialogFixture.h"
 #include "tests/skin/SkinImages.h"
 #include "tests/support/Pump.h"
+#include "toolkit/graphics/Bitmap.h"
+#include "toolkit/graphics/Canvas.h"
 #include "toolkit/graphics/GdiScopes.h"
 
 namespace {
@@ -544,6 +549,74 @@ TEST_F(DialogHookTest, SkinCommandsAnswerFromTheDialogSection) {
     SendMessageW(d.get(), SM_SKINCMD, MAKEWPARAM(0, scmSkinChanged), reinterpret_cast<LPARAM>(manager));
     EXPECT_EQ(d.hook->FCaptionSkinIndex, manager->GetSkinIndex(L"CAPTION"));
     EXPECT_GE(d.hook->FCaptionSkinIndex, 0);
+}
+
+// What a dialog's child is told lies behind it: the section's colour while
+// the section is plain (painted into the child's DC when it asks for a
+// drawing); once the section has a gradient, the dialog's frame cache
+// (painted first when there is none yet) with the client's place in it,
+// or, asked for a drawing, that cache copied from the client's place moved
+// by the child's offset.
+TEST_F(DialogHookTest, TheBackgroundAnswerIsTheColourOrTheCacheAtTheClientsPlace) {
+    OwnedDialog d = Hooked(kModalStyle);
+    ASSERT_TRUE(d.hook);
+    const int index = d.hook->SkinData->SkinIndex;
+    ASSERT_TRUE(manager->IsValidSkinIndex(index));
+    TsGeneralData& section = manager->gd[static_cast<size_t>(index)];
+    const int savedGradient = section.GradientPercent;
+    auto target = CreateBmp32(8, 8);
+    const auto ask = [&](bool draw, int offsetX = 0, int offsetY = 0) {
+        TBackgroundInfo info;
+        info.DrawRequested = draw;
+        info.OffsetX = offsetX;
+        info.OffsetY = offsetY;
+        info.Rect = RECT{0, 0, 8, 8};
+        info.TargetDC = target->Canvas()->Handle();
+        SendMessageW(d.get(), SM_SKINCMD, MAKEWPARAM(0, scmGetBgInfo), reinterpret_cast<LPARAM>(&info));
+        return info;
+    };
+    const auto targetPixel = [&] {
+        GdiFlush();
+        return Rows32(target.get()).Row(3)[3] & 0xFFFFFF;
+    };
+    const auto colourOf = [](TColor c) {
+        return static_cast<uint32_t>(GetRValue(c)) << 16 | GetGValue(c) << 8 | GetBValue(c);
+    };
+
+    {
+        SCOPED_TRACE("plain section");
+        const TBackgroundInfo info = ask(false);
+        EXPECT_EQ(info.Kind, 1);
+        EXPECT_EQ(info.FillColor, kDialogColor);
+        const TBackgroundInfo drawn = ask(true);
+        EXPECT_EQ(drawn.Kind, 1);
+        EXPECT_EQ(targetPixel(), colourOf(kDialogColor));
+    }
+
+    section.GradientPercent = 50;
+    {
+        SCOPED_TRACE("section with a gradient, no cache yet");
+        d.hook->SkinData->FCacheBmp.reset();
+        const TBackgroundInfo info = ask(false);
+        ASSERT_EQ(info.Kind, 2);
+        ASSERT_NE(d.hook->SkinData->FCacheBmp, nullptr) << "painted for the question";
+        EXPECT_EQ(info.Bitmap, d.hook->SkinData->FCacheBmp.get());
+        EXPECT_EQ(info.OffsetX, d.hook->OffsetX());
+        EXPECT_EQ(info.OffsetY, d.hook->OffsetY());
+    }
+    {
+        SCOPED_TRACE("section with a gradient, drawn");
+        TBitmap* cache = d.hook->SkinData->FCacheBmp.get();
+        ASSERT_NE(cache, nullptr);
+        const int x = d.hook->OffsetX() + 5 + 3, y = d.hook->OffsetY() + 4 + 3;
+        ASSERT_TRUE(Rows32(cache).Inside(x, y));
+        const uint32_t marker = 0x00A1B2C3;
+        Rows32(cache).Row(y)[x] = marker;
+        const TBackgroundInfo drawn = ask(true, 5, 4);
+        EXPECT_EQ(drawn.Kind, 2);
+        EXPECT_EQ(targetPixel(), marker) << "the cache at the client's place, moved by the child's offset";
+    }
+    section.GradientPercent = savedGradient;
 }
 
 TEST_F(DialogHookTest, GetDlgCodeIsSwallowed) {

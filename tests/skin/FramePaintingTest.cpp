@@ -20,6 +20,7 @@
 #include "skin/data/sCommonData.h"
 #include "skin/data/sSkinManager.h"
 #include "skin/data/sStyleSimply.h"
+#include "skin/forms/CaptionButtons.h"
 #include "skin/forms/FrameGeometry.h"
 #include "skin/forms/FramePainting.h"
 #include "skin/forms/sSkinProvider.h"
@@ -305,6 +306,58 @@ TEST_F(FramePaintingTest, OneMenuItemIsRepaintedInTheCacheOnlyForTheFormsMenu) {
     EXPECT_GT(Count(cache, r, hot), 0) << "the selected item's look in the cache";
     const RECT outside{r.right + 60, cb, r.right + 100, cb + mh};
     EXPECT_EQ(Count(cache, outside, hot), 0);
+}
+
+// The menus draw a line item hot as the mouse passes over it; when the mouse
+// goes on to a caption button nothing else draws it normal. Here the item is
+// drawn where the cache can be read back: without a border window the cache
+// and the window share their coordinates.
+TEST_F(FramePaintingTest, ACaptionButtonTakingTheMouseDrawsTheHotLineItemNormalOnce) {
+    MakeSkinned(bsSizeable, 320, 200, TBorderIcons{biSystemMenu, biMinimize, biMaximize});
+    AddMenu();
+    TBitmap* cache = Paint();
+    provider->PaintCaptionButtons();
+    provider->CurrentHT = 0;
+    const int cb = CaptionBottom(), mh = provider->MenuHeight();
+    const RECT r{12, cb, 62, cb + mh};
+    const int area = (r.right - r.left) * (r.bottom - r.top);
+    const TColor hot = shared->skin.Color("MENUITEM", "HOTCOLOR");
+    const TColor marker = RGB(0x01, 0xFE, 0x02);
+    TOwnerDrawState hotLight;
+    hotLight.Include(odHotLight);
+    TMenuItem* file = form->Menu()->Items()->Items(0);
+    auto drawHot = [&] { file->AdvancedDrawItem(cache->Canvas(), r, hotLight, true); };
+    auto mark = [&] {
+        cache->Canvas()->Brush()->SetColor(marker);
+        cache->Canvas()->FillRect(r);
+    };
+
+    drawHot();
+    ASSERT_GT(Count(cache, r, hot), 0);
+    SetHotButton(provider, HTMENU);
+    EXPECT_GT(Count(cache, r, hot), 0) << "the mouse on the line keeps the item under it hot";
+    SetHotButton(provider, HTCLOSE);
+    EXPECT_EQ(Count(cache, r, hot), 0) << "a button taking the mouse draws the item normal";
+    EXPECT_GT(Count(cache, r, kLine), 0) << "over the line's background";
+    mark();
+    SetHotButton(provider, 0);
+    SetHotButton(provider, HTMINBUTTON);
+    EXPECT_EQ(Count(cache, r, marker), area) << "and forgets it";
+
+    // An item drawn normal again is forgotten as well.
+    drawHot();
+    file->AdvancedDrawItem(cache->Canvas(), r, TOwnerDrawState{}, true);
+    mark();
+    SetHotButton(provider, HTMAXBUTTON);
+    EXPECT_EQ(Count(cache, r, marker), area);
+
+    // An item that left the menu while hot is not drawn.
+    drawHot();
+    mark();
+    form->Menu()->Items()->Remove(file);
+    file->Free();
+    SetHotButton(provider, HTCLOSE);
+    EXPECT_EQ(Count(cache, r, marker), area);
 }
 
 TEST_F(FramePaintingTest, FormControlsCopyIsTheCacheMadeOpaque) {

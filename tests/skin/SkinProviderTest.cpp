@@ -509,6 +509,22 @@ TEST_F(ProviderTest, AManagerOnTheFormIsTakenOnlyWhenTheSkinDataHasNone) {
     EXPECT_EQ(p->FCommonData->SkinManager(), manager);
 }
 
+// A manager of the form that goes by itself (no skin to take away first)
+// is forgotten by the skin data that used it: the form hears of it while
+// it is still a manager, and a control of the form that goes at the same
+// time keeps its hook until its window has gone.
+TEST_F(ProviderTest, AnInactiveManagerFreedFromTheFormIsForgotten) {
+    FormPtr form = MakeForm();
+    auto* p = new TsSkinProvider(form.get());
+    auto* second = new TsSkinManager(form.get());
+    second->SetActive(false);
+    p->FCommonData->SetSkinManager(second);
+    ASSERT_EQ(p->FCommonData->FSkinManager, second);
+    second->Free();
+    EXPECT_EQ(p->FCommonData->FSkinManager, nullptr);
+    EXPECT_EQ(p->FCommonData->SkinManager(), manager);
+}
+
 TEST(PreviewMode, OnlyTheFirstParameterWrittenExactly) {
     struct Row {
         std::vector<std::wstring> params;

@@ -147,6 +147,7 @@ TEST(SkinRoomsTest, TheRoomsAboveAnswerEveryQuestionOnceTheLibraryStarted) {
         {"toProvider", w.toProvider != nullptr},
         {"mdiProvider", w.mdiProvider != nullptr},
         {"menuLine", w.menuLine != nullptr},
+        {"menuLineItemDrawn", w.menuLineItemDrawn != nullptr},
         {"hideMainForm", w.hideMainForm != nullptr},
         {"minimizeMainForm", w.minimizeMainForm != nullptr},
         {"restoreMainForm", w.restoreMainForm != nullptr},

@@ -129,6 +129,67 @@ TEST(Component, DestroyingIsVisibleToDescendantsDuringDeletion) {
     EXPECT_TRUE(seen);
 }
 
+// The whole-object notice: a component freed on its own is named to its
+// owner and to the peers that asked while it is still whole, once each, and
+// before its own destructor runs; the plain notice still comes from the
+// destructor. An owner that deletes its components tells their peers, not
+// itself. A component inserted once made is named whole; one that is being
+// made is not (only its TComponent part is there yet).
+TEST(Component, WholeNotificationNamesTheComponentWhileItIsWhole) {
+    std::vector<std::wstring> heard;
+    struct TKind : TComponent {
+        TKind(TComponent* owner, std::vector<std::wstring>& heard) : TComponent(owner), heard_(heard) {}
+        ~TKind() override { heard_.push_back(L"~kind"); }
+        std::vector<std::wstring>& heard_;
+    };
+    struct TListener : TComponent {
+        TListener(TComponent* owner, const wchar_t* name, std::vector<std::wstring>& heard)
+            : TComponent(owner), name_(name), heard_(heard) {}
+
+    protected:
+        void Notification(TComponent* c, TOperation op) override {
+            TComponent::Notification(c, op);
+            if (op == opRemove) heard_.push_back(name_ + L" plain");
+        }
+        void WholeNotification(TComponent* c, TOperation op) override {
+            TComponent::WholeNotification(c, op);
+            heard_.push_back(name_ + (op == opInsert ? L" insert " : L" remove ") +
+                             (dynamic_cast<TKind*>(c) ? L"kind" : L"part"));
+        }
+
+    private:
+        std::wstring name_;
+        std::vector<std::wstring>& heard_;
+    };
+    TOwnedComponent<TListener> owner(new TListener(nullptr, L"owner", heard));
+    TOwnedComponent<TListener> peer(new TListener(nullptr, L"peer", heard));
+    auto* kind = new TKind(owner.get(), heard);
+    EXPECT_TRUE(heard.empty()) << "nothing whole to tell while it is made";
+    kind->FreeNotification(peer.get());
+    kind->Free();
+    EXPECT_EQ(
+        (std::vector<std::wstring>{L"peer remove kind", L"owner remove kind", L"~kind", L"peer plain", L"owner plain"}),
+        heard);
+    EXPECT_EQ(0, owner->ComponentCount());
+
+    heard.clear();
+    TOwnedComponent<TKind> loose(new TKind(nullptr, heard));
+    owner->InsertComponent(loose.get());
+    EXPECT_EQ((std::vector<std::wstring>{L"owner insert kind"}), heard);
+    owner->RemoveComponent(loose.get());
+
+    // The owner going tells the peers of what it deletes, not itself.
+    heard.clear();
+    std::vector<std::wstring> innerHeard;
+    auto* inner = new TListener(nullptr, L"inner", innerHeard);
+    auto* first = new TKind(inner, heard);
+    new TKind(inner, heard);
+    first->FreeNotification(peer.get());
+    inner->Free();
+    EXPECT_TRUE(innerHeard.empty());
+    EXPECT_EQ((std::vector<std::wstring>{L"~kind", L"peer remove kind", L"~kind", L"peer plain"}), heard);
+}
+
 TEST(Component, LoadingScopeRunsLoadedInCreationOrderAfterAllAssignments) {
     journal.clear();
     TOwnedComponent<TLinker> form(Make(nullptr, L"form"));

@@ -10,7 +10,7 @@
 static uint64_t nextCreationOrder = 0;
 
 TComponent::TComponent(TComponent* owner) : order_(++nextCreationOrder) {
-    if (owner) owner->InsertComponent(this);
+    if (owner) owner->InsertOwned(this);
 }
 
 TComponent::~TComponent() {
@@ -28,7 +28,19 @@ TComponent::~TComponent() {
 
 void TComponent::Free() {
     Destroying();
+    TellWholeRemoval(true);
     delete this;
+}
+
+void TComponent::TellWholeRemoval(bool TellOwner) {
+    // A listener may drop its link meanwhile: each peer is asked while it is
+    // still in the list.
+    const std::vector<TComponent*> peers = freeNotifies_;
+    for (TComponent* peer : peers)
+        if (std::find(freeNotifies_.begin(), freeNotifies_.end(), peer) != freeNotifies_.end() &&
+            !peer->HasState(csDestroying))
+            peer->WholeNotification(this, opRemove);
+    if (TellOwner && owner_ && !owner_->HasState(csDestroying)) owner_->WholeNotification(this, opRemove);
 }
 
 void TComponent::Destroying() {
@@ -41,6 +53,7 @@ void TComponent::DestroyComponents() {
     while (!components_.empty()) {
         TComponent* c = components_.back();
         Remove(c);
+        c->TellWholeRemoval(false);
         delete c;
     }
 }
@@ -113,6 +126,12 @@ void TComponent::Remove(TComponent* component) {
 }
 
 void TComponent::InsertComponent(TComponent* component) {
+    InsertOwned(component);
+    // Made before it was inserted: whole already.
+    if (!(state_ & csDestroying)) WholeNotification(component, opInsert);
+}
+
+void TComponent::InsertOwned(TComponent* component) {
     if (!component->name_.empty() && FindComponent(component->name_))
         throw EComponentError(L"A component named " + component->name_ + L" already exists");
     Insert(component);
@@ -135,6 +154,18 @@ void TComponent::Notification(TComponent* component, TOperation operation) {
             i = components_.size() - 1;
         }
         components_[i]->Notification(component, operation);
+    }
+}
+
+void TComponent::WholeNotification(TComponent* component, TOperation operation) {
+    // The list can change while the owned components react.
+    for (size_t i = components_.size(); i-- > 0;) {
+        if (i >= components_.size()) {
+            if (components_.empty()) break;
+            i = components_.size() - 1;
+        }
+        TComponent* c = components_[i];
+        if (!c->HasState(csDestroying)) c->WholeNotification(component, operation);
     }
 }
 

@@ -36,9 +36,11 @@ public:
     TComponent(const TComponent&) = delete;
     TComponent& operator=(const TComponent&) = delete;
 
-    // Marks the component and everything it owns as being destroyed, then
-    // deletes it. Prefer this to a bare delete: descendants see csDestroying
-    // in their own destructors.
+    // Marks the component and everything it owns as being destroyed, tells
+    // its owner (unless that is going too) and the peers that asked, through
+    // WholeNotification, while the object is still whole, then deletes it.
+    // Prefer this to a bare delete: descendants see csDestroying in their own
+    // destructors, and WholeNotification sees what the component is.
     void Free();
 
     TComponent* Owner() const { return owner_; }
@@ -84,6 +86,17 @@ protected:
     // drops links to a removed component and passes the call on to the
     // owned components.
     virtual void Notification(TComponent* component, TOperation operation);
+    // The same news told while `component` is whole, so that an override may
+    // ask what it is (Notification comes from TComponent's own constructor
+    // and destructor, where only the TComponent part of it is there):
+    // opInsert when a made component is inserted into this tree
+    // (InsertComponent), opRemove before its destructors run (Free, and an
+    // owner deleting its components tells their peers). Only for asking:
+    // links are dropped, and what hangs on the component's windows is let
+    // go, in Notification, once the component has gone. Components being
+    // destroyed are not told. The default passes it on to the owned
+    // components.
+    virtual void WholeNotification(TComponent* component, TOperation operation);
     // After the loading phase (see LoadingScope). The default clears csLoading.
     virtual void Loaded();
 
@@ -96,6 +109,12 @@ private:
     void Remove(TComponent* component);
     void RemoveNotification(TComponent* component);
     void DestroyComponents();
+    // Tells the peers that asked, and the owner when TellOwner, that this
+    // whole component goes.
+    void TellWholeRemoval(bool TellOwner);
+    // InsertComponent without WholeNotification: the constructor's, where
+    // the component is not yet whole.
+    void InsertOwned(TComponent* component);
 
     TComponent* owner_ = nullptr;
     std::vector<TComponent*> components_;
