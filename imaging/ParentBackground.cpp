@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "imaging/AlphaComposition.h"
@@ -9,6 +12,7 @@
 #include "imaging/sMessages.h"
 #include "toolkit/core/Persistent.h"
 #include "toolkit/graphics/Bitmap.h"
+#include "toolkit/graphics/DibPixels.h"
 #include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/windows/Forms.h"
 
@@ -25,6 +29,35 @@ public:
     ReentryScope(const ReentryScope&) = delete;
     ReentryScope& operator=(const ReentryScope&) = delete;
 };
+
+// The buffer PaintGraphicControls paints the children in, kept by the
+// thread: one of a form's size would be made at each paint of the form, and
+// fresh memory of that size costs much more than whitening it. It serves a
+// control of Width x Height when every child lies inside that size (a larger
+// store then paints the same), whitened there as a new one would be; null
+// when it cannot serve.
+TBitmap* KeptBuffer(int width, int height, const std::vector<TControl*>& children) {
+    if (width <= 0 || height <= 0) return nullptr;
+    for (const TControl* child : children) {
+        const RECT b = child->BoundsRect();
+        if (b.left < 0 || b.top < 0 || b.right > width || b.bottom > height) return nullptr;
+    }
+    thread_local std::unique_ptr<TBitmap> kept;
+    const int64_t area = static_cast<int64_t>(width) * height;
+    if (!kept || kept->Width() < width || kept->Height() < height ||
+        static_cast<int64_t>(kept->Width()) * kept->Height() > 4 * area) {
+        // Room for a few steps of a control that grows.
+        kept.reset();
+        kept = CreateBmp32(width + width / 8, height + height / 8);
+    }
+    GdiFlush();
+    const Pixel32 white = PixelFromColor(clWhite);
+    for (int y = 0; y < height; ++y) {
+        auto* row = static_cast<Pixel32*>(kept->ScanLine(y));
+        std::fill(row, row + width, white);
+    }
+    return kept.get();
+}
 
 RECT Moved(RECT r, int dx, int dy) {
     OffsetRect(&r, dx, dy);
@@ -171,8 +204,13 @@ void PaintGraphicControls(HDC dc, TWinControl* control, int, const POINT& offset
 
     auto* form = dynamic_cast<TCustomForm*>(control);
     const bool mdiMain = form && form->FormStyle() == fsMDIForm;
-    // The buffer is a 32-bit DIB of the control's size.
-    auto buffer = CreateBmp32(control->Width(), control->Height());
+    // The buffer is a 32-bit DIB of the control's size, white.
+    std::unique_ptr<TBitmap> own;
+    TBitmap* buffer = KeptBuffer(control->Width(), control->Height(), taking);
+    if (!buffer) {
+        own = CreateBmp32(control->Width(), control->Height());
+        buffer = own.get();
+    }
     HDC bufferDc = buffer->Canvas()->Handle();
     for (TControl* child : taking) {
         const RECT b = child->BoundsRect();

@@ -1,5 +1,6 @@
 #include "skin/painting/LayeredImages.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -21,23 +22,32 @@ struct ShownImage {
     HWND wnd = nullptr;
     TUpdateLayeredWindowProc entry = nullptr;
     BYTE alpha = 0;
+    // False once the window may show something else: the pixels' store
+    // stays for the window's next picture.
+    bool shown = false;
     int width = 0, height = 0;
     std::vector<uint32_t> pixels;  // top row first
 };
 
-// Windows of any thread (the move timer hands its steps over from its own).
+// Windows of any thread (the move timer hands its steps over from its own),
+// the one given a picture last at the end.
 std::mutex shownLock;
 std::vector<ShownImage> shownImages;
 constexpr size_t kShownImagesKept = 8;
 
 ShownImage* ShownOn(HWND wnd) {
     for (ShownImage& s : shownImages)
-        if (s.wnd == wnd) return &s;
+        if (s.wnd == wnd && s.shown) return &s;
     return nullptr;
 }
 
+// The window's picture is no longer known; its store is kept. A border
+// window gets a picture of its form's size at each step of a resize, and
+// fresh memory of that size costs more than copying the picture into it.
 void ForgetShown(HWND wnd) {
-    std::erase_if(shownImages, [wnd](const ShownImage& s) { return s.wnd == wnd || !IsWindow(s.wnd); });
+    std::erase_if(shownImages, [](const ShownImage& s) { return !IsWindow(s.wnd); });
+    for (ShownImage& s : shownImages)
+        if (s.wnd == wnd) s.shown = false;
 }
 
 bool SamePixels(const ShownImage& s, TBitmap* bmp) {
@@ -50,17 +60,27 @@ bool SamePixels(const ShownImage& s, TBitmap* bmp) {
 
 void RememberShown(HWND wnd, TUpdateLayeredWindowProc entry, BYTE alpha, TBitmap* bmp) {
     ForgetShown(wnd);
-    if (shownImages.size() >= kShownImagesKept) shownImages.erase(shownImages.begin());
-    ShownImage& s = shownImages.emplace_back();
-    s.wnd = wnd;
+    auto it = std::find_if(shownImages.begin(), shownImages.end(), [wnd](const ShownImage& s) { return s.wnd == wnd; });
+    if (it == shownImages.end()) {
+        if (shownImages.size() >= kShownImagesKept) shownImages.erase(shownImages.begin());
+        shownImages.emplace_back().wnd = wnd;
+    } else {
+        std::rotate(it, it + 1, shownImages.end());
+    }
+    ShownImage& s = shownImages.back();
     s.entry = entry;
     s.alpha = alpha;
     s.width = bmp->Width();
     s.height = bmp->Height();
-    s.pixels.resize(static_cast<size_t>(s.width) * s.height);
+    // A store that must grow gets room for a few more steps of a growing
+    // window; a smaller picture keeps the store as it is.
+    const size_t count = static_cast<size_t>(s.width) * s.height;
+    if (count > s.pixels.capacity()) s.pixels.reserve(count + count / 8);
+    s.pixels.resize(count);
     const size_t row = static_cast<size_t>(s.width) * 4;
     for (int y = 0; y < s.height; ++y)
         std::memcpy(s.pixels.data() + static_cast<size_t>(y) * s.width, bmp->ScanLine(y), row);
+    s.shown = true;
 }
 
 // Whether Wnd shows Bmp already as it would be shown now.

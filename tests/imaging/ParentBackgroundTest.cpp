@@ -249,6 +249,31 @@ TEST(GraphicChildren, PaintedOverTheBackgroundExceptFuchsiaCorners) {
     EXPECT_EQ(0x00777777u, PixelAt(*target, 1 + 3, 1 + 4));  // between children: untouched
 }
 
+// Painted one parent after another, larger and smaller, each shows its own
+// children only; a child reaching past its parent's size is cut there.
+TEST(GraphicChildren, EachPaintShowsItsOwnChildrenCutAtTheParentsSize) {
+    const uint32_t untouched = 0x00777777u;
+    {
+        Host large;
+        large.parent.SetBounds(0, 0, 60, 50);
+        TProbeGraphic blue(&large.parent, {2, 2, 58, 48}, RGB(0, 0, 255));
+        auto target = Canvas32(70, 60, untouched);
+        PaintGraphicControls(target->Canvas()->Handle(), &large.parent, 0, {0, 0});
+        EXPECT_EQ(Painted(RGB(0, 0, 255)), PixelAt(*target, 57, 47));
+    }
+    Host host;  // 40 x 30
+    TProbeGraphic clear(&host.parent, {2, 2, 8, 8}, 0);
+    clear.paintNothing = true;
+    TProbeGraphic past(&host.parent, {30, 20, 50, 36}, RGB(255, 0, 0));
+    auto target = Canvas32(70, 60, untouched);
+    PaintGraphicControls(target->Canvas()->Handle(), &host.parent, 0, {0, 0});
+    EXPECT_EQ(Painted(RGB(0, 255, 0)), PixelAt(*target, 7, 7));  // the parent's colour
+    EXPECT_EQ(Painted(RGB(255, 0, 0)), PixelAt(*target, 39, 29));
+    EXPECT_EQ(untouched, PixelAt(*target, 40, 25));
+    EXPECT_EQ(untouched, PixelAt(*target, 35, 30));
+    EXPECT_EQ(untouched, PixelAt(*target, 45, 33));
+}
+
 TEST(GraphicChildren, ACallFromInsideAChildReturnsAtOnce) {
     Host host;
     TProbeGraphic outer(&host.parent, {0, 0, 5, 5}, RGB(0, 0, 255));

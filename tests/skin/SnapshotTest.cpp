@@ -805,6 +805,62 @@ TEST(LayeredImagesTest, ApplyLayeredBitmapHandsTheBitmapAndAlpha) {
     EXPECT_EQ(second.Pixel(29, 19), 0u);
 }
 
+// A picture the window shows already is not handed over again, whatever
+// pictures of other sizes it had before; the last eight windows given a
+// picture are known, the one given its picture longest ago is forgotten.
+TEST(LayeredImagesTest, APictureTheWindowShowsIsNotHandedOverAgain) {
+    LayeredSpy spy;
+    auto plainForm = [](int width, int height) {
+        TOwnedComponent<TForm> form(TCustomForm::New<TForm>(nullptr));
+        form->SetBorderStyle(bsNone);
+        form->SetBounds(0, 0, width, height);
+        form->Handle();
+        return form;
+    };
+    TOwnedComponent<TForm> form = plainForm(30, 20);
+    const HWND wnd = form->Handle();
+    auto big = FilledBmp(30, 20, 0x80402010), other = FilledBmp(30, 20, 0x80402010);
+    static_cast<uint32_t*>(other->ScanLine(19))[29] = 0x80402011;
+    auto small = FilledBmp(20, 10, 0x40201008), smallOther = FilledBmp(20, 10, 0x40201008);
+    static_cast<uint32_t*>(smallOther->ScanLine(0))[0] = 0;
+    size_t calls = 0;
+    const auto handed = [&](HWND target, TBitmap* bmp) {
+        SetWindowPos(target, nullptr, 0, 0, bmp->Width(), bmp->Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ApplyLayeredBitmap(target, bmp, 255, nullptr);
+        const bool was = spy.Calls().size() > calls;
+        calls = spy.Calls().size();
+        return was;
+    };
+    struct Step {
+        const char* what;
+        TBitmap* bmp;
+        bool handed;
+    } const steps[] = {
+        {"the first picture", big.get(), true},
+        {"the same again", big.get(), false},
+        {"one pixel changed", other.get(), true},
+        {"the first again", big.get(), true},
+        {"a smaller picture", small.get(), true},
+        {"the smaller again", small.get(), false},
+        {"smaller, one pixel changed", smallOther.get(), true},
+        {"the first, larger again", big.get(), true},
+        {"the first once more", big.get(), false},
+    };
+    for (const Step& step : steps) EXPECT_EQ(handed(wnd, step.bmp), step.handed) << step.what;
+
+    std::vector<TOwnedComponent<TForm>> others;
+    auto tiny = FilledBmp(4, 4, 0xFF000000);
+    for (int i = 0; i < 7; ++i) {
+        others.push_back(plainForm(4, 4));
+        EXPECT_TRUE(handed(others.back()->Handle(), tiny.get()));
+    }
+    EXPECT_FALSE(handed(wnd, big.get())) << "seven other windows later";
+    others.push_back(plainForm(4, 4));
+    EXPECT_TRUE(handed(others.back()->Handle(), tiny.get()));
+    EXPECT_TRUE(handed(wnd, big.get())) << "eight other windows later";
+    EXPECT_FALSE(handed(wnd, big.get()));
+}
+
 // A form that counts its destructions.
 class CountedForm : public TForm {
 public:
