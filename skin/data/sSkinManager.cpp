@@ -119,41 +119,6 @@ std::unique_ptr<TMemIniFile> IniFromStream(TStream& stream) {
     return SkinOptionsFromLines(L"", lines);
 }
 
-// Applies f to each value of a and the same value of b.
-template <class F>
-void ForEachSkinValue(TsSkinData& a, TsSkinData& b, F f) {
-    f(a.SkinPath, b.SkinPath);
-    f(a.Active, b.Active);
-    f(a.Version, b.Version);
-    f(a.Author, b.Author);
-    f(a.Description, b.Description);
-    f(a.Shadow1Color, b.Shadow1Color);
-    f(a.Shadow1Offset, b.Shadow1Offset);
-    f(a.Shadow1Blur, b.Shadow1Blur);
-    f(a.Shadow1Transparency, b.Shadow1Transparency);
-    f(a.ExBorderWidth, b.ExBorderWidth);
-    f(a.ExTitleHeight, b.ExTitleHeight);
-    f(a.ExMaxHeight, b.ExMaxHeight);
-    f(a.ExContentOffs, b.ExContentOffs);
-    f(a.ExShadowOffs, b.ExShadowOffs);
-    f(a.ExCenterOffs, b.ExCenterOffs);
-    f(a.ExDrawMode, b.ExDrawMode);
-    f(a.FXColor, b.FXColor);
-    f(a.BorderColor, b.BorderColor);
-    f(a.BISpacing, b.BISpacing);
-    f(a.BIVAlign, b.BIVAlign);
-    f(a.BIRightMargin, b.BIRightMargin);
-    f(a.BILeftMargin, b.BILeftMargin);
-    f(a.BITopMargin, b.BITopMargin);
-    f(a.BIKeepHUE, b.BIKeepHUE);
-    f(a.BICloseGlow, b.BICloseGlow);
-    f(a.BICloseGlowMargin, b.BICloseGlowMargin);
-    f(a.BIMaxGlow, b.BIMaxGlow);
-    f(a.BIMaxGlowMargin, b.BIMaxGlowMargin);
-    f(a.BIMinGlow, b.BIMinGlow);
-    f(a.BIMinGlowMargin, b.BIMinGlowMargin);
-}
-
 }  // namespace
 
 // ---- Unit routines ----------------------------------------------------------------
@@ -463,7 +428,7 @@ std::wstring TsSkinManager::PackedFileName() const {
 
 void TsSkinManager::SwapLoadedSkin(LoadedSkin& other) noexcept {
     using std::swap;
-    ForEachSkinValue(*SkinData, *other.values, [](auto& a, auto& b) { swap(a, b); });
+    swap(static_cast<TsSkinValues&>(*SkinData), static_cast<TsSkinValues&>(*other.values));
     swap(ma, other.masks);
     swap(pa, other.patterns);
     swap(gd, other.sections);
@@ -481,7 +446,7 @@ void TsSkinManager::ReadSkinAside(LoadedSkin& previous, bool packed) {
     // The new skin starts from empty tables and the present values (the
     // read replaces what a skin gives); the skin in use goes aside whole.
     previous.values = std::make_unique<TsSkinData>();
-    ForEachSkinValue(*previous.values, *SkinData, [](auto& a, const auto& b) { a = b; });
+    static_cast<TsSkinValues&>(*previous.values) = *SkinData;
     previous.activeShadow = std::make_unique<TPNGGraphic>();
     previous.inactiveShadow = std::make_unique<TPNGGraphic>();
     previous.shadowSize = FormShadowSize;

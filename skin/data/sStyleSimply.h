@@ -53,14 +53,9 @@ public:
 };
 
 // The skin's global values, read from "GLOBALINFO" (SmallInt fields keep the
-// low 16 bits of what the skin writes).
-class TsSkinData : public TObject {
-public:
-    TsSkinData() = default;
-    ~TsSkinData() override;
-    TsSkinData(const TsSkinData&) = delete;
-    TsSkinData& operator=(const TsSkinData&) = delete;
-
+// low 16 bits of what the skin writes); plain, so that a whole set is copied
+// and swapped at once.
+struct TsSkinValues {
     std::wstring SkinPath;  // folder of the current skin with a trailing backslash; empty for a stored skin
     bool Active = false;    // a skin is loaded and applied
     double Version = 0;
@@ -75,6 +70,15 @@ public:
     int16_t BISpacing = 0, BIVAlign = 0, BIRightMargin = 0, BILeftMargin = 0, BITopMargin = 0, BIKeepHUE = 0;
     int16_t BICloseGlow = 0, BICloseGlowMargin = 0, BIMaxGlow = 0, BIMaxGlowMargin = 0, BIMinGlow = 0,
             BIMinGlowMargin = 0;
+};
+
+// The manager's skin values.
+class TsSkinData : public TObject, public TsSkinValues {
+public:
+    TsSkinData() = default;
+    ~TsSkinData() override;
+    TsSkinData(const TsSkinData&) = delete;
+    TsSkinData& operator=(const TsSkinData&) = delete;
 };
 
 // The ini object of the skin being loaded; exists only during a load (the

@@ -41,6 +41,20 @@ protected:
         hook->SkinData->FCacheBmp = std::move(bmp);
         hook->SkinData->BGChanged = false;
     }
+    // A shown dialog hooked by hand, its cache in one colour, with its
+    // border window placed and shown.
+    void MakeBorderedDialog(OwnedDialog& d, const wchar_t* caption) {
+        d.wnd = MakeDialog(DialogTemplate(kModalStyle | WS_VISIBLE, 0, caption));
+        ASSERT_TRUE(d.wnd);
+        d.hook = MakeHook<TacDialogWnd>(d.get(), nullptr, manager, L"DIALOG", false);
+        d.hook->InitParams();
+        FillCache(d.hook.get(), 0x404040);
+        d.hook->UpdateDialogBorderForm(true);
+        d.hook->SkinData->BGChanged = false;
+        ASSERT_TRUE(d.hook->BorderForm);
+        d.hook->BorderForm->UpdateExBordersPos(true, 255);
+        ASSERT_TRUE(d.hook->BorderForm->AForm);
+    }
 };
 
 // ---- A message box --------------------------------------------------------------------
@@ -187,16 +201,7 @@ TEST_F(DialogWindowTest, BorderWindowFollowsItsDialog) {
     manager->SetExtendedBorders(true);
     ASSERT_TRUE(manager->ExtendedBorders());
     OwnedDialog d;
-    d.wnd = MakeDialog(DialogTemplate(kModalStyle | WS_VISIBLE, 0, L"Border"));
-    ASSERT_TRUE(d.wnd);
-    d.hook = MakeHook<TacDialogWnd>(d.get(), nullptr, manager, L"DIALOG", false);
-    d.hook->InitParams();
-    FillCache(d.hook.get(), 0x404040);
-    d.hook->UpdateDialogBorderForm(true);
-    d.hook->SkinData->BGChanged = false;
-    ASSERT_TRUE(d.hook->BorderForm);
-    d.hook->BorderForm->UpdateExBordersPos(true, 255);
-    ASSERT_TRUE(d.hook->BorderForm->AForm);
+    ASSERT_NO_FATAL_FAILURE(MakeBorderedDialog(d, L"Border"));
     const HWND border = d.hook->BorderForm->AForm->Handle();
     EXPECT_TRUE(IsWindowVisible(border));
 
@@ -280,16 +285,7 @@ TEST_F(DialogWindowTest, TheEndOfABlendedMovePlacesTheDialogWithoutTellingIt) {
     if (!LayeredWindowsAvailable()) GTEST_SKIP() << "no layered windows";
     manager->SetExtendedBorders(true);
     OwnedDialog d;
-    d.wnd = MakeDialog(DialogTemplate(kModalStyle | WS_VISIBLE, 0, L"Blend"));
-    ASSERT_TRUE(d.wnd);
-    d.hook = MakeHook<TacDialogWnd>(d.get(), nullptr, manager, L"DIALOG", false);
-    d.hook->InitParams();
-    FillCache(d.hook.get(), 0x404040);
-    d.hook->UpdateDialogBorderForm(true);
-    d.hook->SkinData->BGChanged = false;
-    ASSERT_TRUE(d.hook->BorderForm);
-    d.hook->BorderForm->UpdateExBordersPos(true, 255);
-    ASSERT_TRUE(d.hook->BorderForm->AForm);
+    ASSERT_NO_FATAL_FAILURE(MakeBorderedDialog(d, L"Blend"));
     d.hook->FormState |= kdsBlendMoving;
     std::vector<HWND> told;
     placingsTold = &told;
