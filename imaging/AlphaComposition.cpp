@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "imaging/sGraphUtils.h"
-#include "skin/records/sMaskData.h"
+#include "imaging/records/sMaskData.h"
 #include "toolkit/core/SmallerLarger.h"
 #include "toolkit/graphics/Bitmap.h"
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "skin/records/GradientSteps.h"
+#include "imaging/records/GradientSteps.h"
 
 class TBitmap;
 

@@ -4,7 +4,7 @@
 
 #include "common/Handles.h"
 #include "imaging/LibMessageBox.h"
-#include "skin/records/DesktopComposition.h"
+#include "imaging/records/DesktopComposition.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/core/Lists.h"
 #include "toolkit/core/SysUtils.h"

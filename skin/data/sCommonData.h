@@ -12,7 +12,7 @@
 #include <string>
 
 #include "imaging/CacheInfo.h"
-#include "skin/records/sMaskData.h"
+#include "imaging/records/sMaskData.h"
 #include "toolkit/core/Messages.h"
 #include "toolkit/core/Persistent.h"
 #include "toolkit/graphics/GraphicsTypes.h"

@@ -18,7 +18,7 @@
 #include "skin/data/SkinnedWindows.h"
 #include "skin/data/acGlow.h"
 #include "skin/data/sCommonData.h"
-#include "skin/records/DesktopComposition.h"
+#include "imaging/records/DesktopComposition.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/core/FileUtils.h"
 #include "toolkit/core/IniFiles.h"

@@ -14,7 +14,7 @@
 
 #include "skin/data/acSkinPack.h"
 #include "skin/data/sStyleSimply.h"
-#include "skin/records/sMaskData.h"
+#include "imaging/records/sMaskData.h"
 #include "toolkit/core/Collection.h"
 #include "toolkit/core/Component.h"
 #include "toolkit/core/Events.h"

@@ -26,7 +26,7 @@
 #include "skin/hooks/TabHooks.h"
 #include "skin/hooks/ToolBarHooks.h"
 #include "skin/painting/ControlPartPainting.h"
-#include "skin/records/DesktopComposition.h"
+#include "imaging/records/DesktopComposition.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/windows/Controls.h"
 #include "toolkit/windows/Label.h"

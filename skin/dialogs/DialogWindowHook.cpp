@@ -22,7 +22,7 @@
 #include "skin/hooks/sSkinMenus.h"
 #include "skin/painting/ItemPainting.h"
 #include "skin/painting/LayeredImages.h"
-#include "skin/records/DesktopComposition.h"
+#include "imaging/records/DesktopComposition.h"
 #include "toolkit/core/Boundary.h"
 #include "toolkit/core/SysUtils.h"
 #include "toolkit/graphics/GdiScopes.h"

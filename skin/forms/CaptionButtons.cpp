@@ -19,7 +19,7 @@
 #include "skin/forms/SystemMenu.h"
 #include "skin/forms/sSkinProvider.h"
 #include "skin/hooks/sSkinMenus.h"
-#include "skin/records/DesktopComposition.h"
+#include "imaging/records/DesktopComposition.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/GdiScopes.h"

@@ -19,7 +19,7 @@
 #include "skin/forms/sMDIForm.h"
 #include "skin/forms/sSkinProvider.h"
 #include "skin/painting/LayeredImages.h"
-#include "skin/records/DesktopComposition.h"
+#include "imaging/records/DesktopComposition.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/Canvas.h"
 #include "toolkit/graphics/LayeredWindows.h"

@@ -17,7 +17,7 @@
 #include "skin/forms/HideAnimation.h"
 #include "skin/forms/SkinnedForms.h"
 #include "skin/forms/sSkinProvider.h"
-#include "skin/records/DesktopComposition.h"
+#include "imaging/records/DesktopComposition.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/graphics/LayeredWindows.h"
 #include "toolkit/windows/Forms.h"

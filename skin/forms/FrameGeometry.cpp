@@ -4,7 +4,7 @@
 #include "skin/data/sSkinManager.h"
 #include "skin/data/sStyleSimply.h"
 #include "skin/forms/sSkinProvider.h"
-#include "skin/records/DesktopComposition.h"
+#include "imaging/records/DesktopComposition.h"
 #include "toolkit/windows/Forms.h"
 
 namespace {

@@ -39,7 +39,7 @@
 #include "skin/painting/ItemPainting.h"
 #include "skin/painting/SkinnedText.h"
 #include "skin/painting/TexturePainting.h"
-#include "skin/records/DesktopComposition.h"
+#include "imaging/records/DesktopComposition.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/Canvas.h"

@@ -27,7 +27,7 @@
 #include "skin/forms/sSkinProvider.h"
 #include "skin/hooks/ScrollBarHook.h"
 #include "skin/painting/LayeredImages.h"
-#include "skin/records/DesktopComposition.h"
+#include "imaging/records/DesktopComposition.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/graphics/LayeredWindows.h"

@@ -23,7 +23,7 @@
 #include "skin/forms/sSkinProvider.h"
 #include "skin/hooks/ScrollBarHook.h"
 #include "skin/hooks/sSkinMenus.h"
-#include "skin/records/DesktopComposition.h"
+#include "imaging/records/DesktopComposition.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/windows/ControlMessages.h"
 #include "toolkit/windows/Label.h"

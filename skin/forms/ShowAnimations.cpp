@@ -17,7 +17,7 @@
 #include "skin/forms/WindowSnapshots.h"
 #include "skin/forms/sSkinProvider.h"
 #include "skin/painting/LayeredImages.h"
-#include "skin/records/DesktopComposition.h"
+#include "imaging/records/DesktopComposition.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/core/SysUtils.h"
 #include "toolkit/graphics/Bitmap.h"

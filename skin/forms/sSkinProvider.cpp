@@ -19,7 +19,7 @@
 #include "skin/forms/FrameGeometry.h"
 #include "skin/forms/SkinnedDialogs.h"
 #include "skin/hooks/ScrollBarHook.h"
-#include "skin/records/DesktopComposition.h"
+#include "imaging/records/DesktopComposition.h"
 #include "toolkit/core/Object.h"
 #include "toolkit/core/SysUtils.h"
 #include "toolkit/windows/HintWindow.h"

@@ -10,7 +10,7 @@
 #include "imaging/sMessages.h"
 #include "skin/data/sCommonData.h"
 #include "skin/data/sSkinManager.h"
-#include "skin/records/DesktopComposition.h"
+#include "imaging/records/DesktopComposition.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/core/Persistent.h"
 #include "toolkit/core/SysUtils.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "imaging/CacheInfo.h"
-#include "skin/records/sMaskData.h"
+#include "imaging/records/sMaskData.h"
 #include "toolkit/graphics/GraphicsTypes.h"
 
 class TBitmap;

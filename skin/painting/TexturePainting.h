@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "imaging/CacheInfo.h"
-#include "skin/records/sMaskData.h"
+#include "imaging/records/sMaskData.h"
 
 class TBitmap;
 class TCanvas;

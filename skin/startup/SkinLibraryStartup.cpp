@@ -18,7 +18,7 @@
 #include "skin/hooks/sSkinMenus.h"
 #include "skin/painting/ControlPartPainting.h"
 #include "skin/painting/ItemPainting.h"
-#include "skin/records/sMaskData.h"
+#include "imaging/records/sMaskData.h"
 
 namespace {
 

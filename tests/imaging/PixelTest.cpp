@@ -7,7 +7,7 @@
 #include "imaging/AlphaComposition.h"
 #include "imaging/Resample.h"
 #include "imaging/sGraphUtils.h"
-#include "skin/records/sMaskData.h"
+#include "imaging/records/sMaskData.h"
 #include "tests/imaging/ImagingTestSupport.h"
 
 using namespace imaging_test;

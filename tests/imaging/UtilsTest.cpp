@@ -9,7 +9,7 @@
 #include "imaging/acntUtils.h"
 #include "imaging/sConst.h"
 #include "imaging/sMessages.h"
-#include "skin/records/DesktopComposition.h"
+#include "imaging/records/DesktopComposition.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/core/Component.h"
 #include "toolkit/core/Lists.h"

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "skin/records/GradientSteps.h"
+#include "imaging/records/GradientSteps.h"
 
 namespace skingen {
 

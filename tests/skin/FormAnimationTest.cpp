@@ -10,7 +10,7 @@
 #include "skin/forms/FormAnimations.h"
 #include "skin/forms/FormTimers.h"
 #include "skin/forms/sSkinProvider.h"
-#include "skin/records/DesktopComposition.h"
+#include "imaging/records/DesktopComposition.h"
 #include "tests/skin/ProviderFixture.h"
 #include "toolkit/graphics/Bitmap.h"
 

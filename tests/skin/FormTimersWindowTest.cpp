@@ -14,7 +14,7 @@
 #include "skin/data/sStyleSimply.h"
 #include "skin/forms/CaptionButtons.h"
 #include "skin/forms/FormTimers.h"
-#include "skin/records/DesktopComposition.h"
+#include "imaging/records/DesktopComposition.h"
 #include "tests/skin/ProviderFixture.h"
 #include "tests/skin/SnapshotSupport.h"
 #include "tests/support/Pump.h"

@@ -15,7 +15,7 @@
 #include "skin/data/sStyleSimply.h"
 #include "skin/forms/FormTimers.h"
 #include "skin/forms/SystemMenu.h"
-#include "skin/records/DesktopComposition.h"
+#include "imaging/records/DesktopComposition.h"
 #include "tests/skin/ProviderFixture.h"
 #include "toolkit/core/Application.h"
 

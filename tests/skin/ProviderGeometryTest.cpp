@@ -11,7 +11,7 @@
 
 #include "imaging/sMessages.h"
 #include "skin/forms/FrameGeometry.h"
-#include "skin/records/DesktopComposition.h"
+#include "imaging/records/DesktopComposition.h"
 #include "tests/skin/ProviderFixture.h"
 #include "toolkit/windows/Menus.h"
 

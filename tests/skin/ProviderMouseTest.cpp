@@ -20,7 +20,7 @@
 #include "skin/forms/MouseRules.h"
 #include "skin/forms/SystemMenu.h"
 #include "skin/forms/sSkinProvider.h"
-#include "skin/records/DesktopComposition.h"
+#include "imaging/records/DesktopComposition.h"
 #include "tests/skin/FreedMemory.h"
 #include "tests/skin/ManagerFixture.h"
 #include "tests/skin/ProviderFixture.h"

@@ -10,7 +10,7 @@
 #include "imaging/ColorAdjustment.h"
 #include "imaging/acPNG.h"
 #include "imaging/acntUtils.h"
-#include "skin/records/DesktopComposition.h"
+#include "imaging/records/DesktopComposition.h"
 #include "tests/skin/ManagerFixture.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/core/FileUtils.h"

@@ -1,4 +1,4 @@
-#include "skin/records/DesktopComposition.h"
+#include "imaging/records/DesktopComposition.h"
 
 #include <windows.h>
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "skin/records/GradientSteps.h"
+#include "imaging/records/GradientSteps.h"
 #include "toolkit/graphics/GraphicsTypes.h"
 
 class TBitmap;
