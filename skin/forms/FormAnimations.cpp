@@ -50,32 +50,35 @@ void SnapPosition(int& X, int& Y, int Width, int Height, const RECT& WorkArea, i
     SnapCoordinate(Y, WorkArea.top, Buffer, -TopMargin);
 }
 
+namespace {
+
+bool NamesTop(int HitCode) { return HitCode == HTTOP || HitCode == HTTOPLEFT || HitCode == HTTOPRIGHT; }
+bool NamesBottom(int HitCode) { return HitCode == HTBOTTOM || HitCode == HTBOTTOMLEFT || HitCode == HTBOTTOMRIGHT; }
+bool NamesLeft(int HitCode) { return HitCode == HTLEFT || HitCode == HTTOPLEFT || HitCode == HTBOTTOMLEFT; }
+bool NamesRight(int HitCode) { return HitCode == HTRIGHT || HitCode == HTTOPRIGHT || HitCode == HTBOTTOMRIGHT; }
+
+}  // namespace
+
 RECT SizedDragFrame(int HitCode, const RECT& Form, int Dx, int Dy, int MinWidth, int MinHeight) {
     RECT r = Form;
     const int width = Form.right - Form.left, height = Form.bottom - Form.top;
-    switch (HitCode) {
-        case HTTOP:
-        case HTTOPLEFT:
-        case HTTOPRIGHT:
-            r.top = Form.top + Dy;
-            if (r.bottom - r.top < MinHeight) r.top = r.bottom - MinHeight;
-            break;
-        default:
-            r.bottom = Form.top + height + Dy;
-            if (r.bottom < Form.top + MinHeight) r.bottom = Form.top + MinHeight;
-            break;
+    // A border code moves only the edges it names, so a side dragged with a
+    // little wobble keeps the other dimension; without one the frame is
+    // sized from its bottom right corner.
+    const bool border = HitCode >= HTLEFT && HitCode <= HTBOTTOMRIGHT;
+    if (NamesTop(HitCode)) {
+        r.top = Form.top + Dy;
+        if (r.bottom - r.top < MinHeight) r.top = r.bottom - MinHeight;
+    } else if (!border || NamesBottom(HitCode)) {
+        r.bottom = Form.top + height + Dy;
+        if (r.bottom < Form.top + MinHeight) r.bottom = Form.top + MinHeight;
     }
-    switch (HitCode) {
-        case HTLEFT:
-        case HTTOPLEFT:
-        case HTBOTTOMLEFT:
-            r.left = Form.left + Dx;
-            if (r.right - r.left < MinWidth) r.left = r.right - MinWidth;
-            break;
-        default:
-            r.right = Form.left + width + Dx;
-            if (r.right < Form.left + MinWidth) r.right = Form.left + MinWidth;
-            break;
+    if (NamesLeft(HitCode)) {
+        r.left = Form.left + Dx;
+        if (r.right - r.left < MinWidth) r.left = r.right - MinWidth;
+    } else if (!border || NamesRight(HitCode)) {
+        r.right = Form.left + width + Dx;
+        if (r.right < Form.left + MinWidth) r.right = Form.left + MinWidth;
     }
     return r;
 }
