@@ -9,17 +9,18 @@
 #include <memory>
 
 #include "imaging/Resample.h"
+#include "imaging/records/DesktopComposition.h"
 #include "skin/data/sCommonData.h"
 #include "skin/data/sSkinManager.h"
 #include "skin/data/sStyleSimply.h"
 #include "skin/forms/FormTimers.h"
 #include "skin/forms/FrameGeometry.h"
 #include "skin/forms/FramePainting.h"
+#include "skin/forms/ProviderAlive.h"
 #include "skin/forms/SkinnedForms.h"
 #include "skin/forms/sMDIForm.h"
 #include "skin/forms/sSkinProvider.h"
 #include "skin/painting/LayeredImages.h"
-#include "imaging/records/DesktopComposition.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/Canvas.h"
 #include "toolkit/graphics/LayeredWindows.h"
@@ -571,8 +572,11 @@ void TsSkinProvider::StartMoveBlending() {
         timer->SetEnabled(true);
     }
     // The system's move loop runs until the mouse button is released, while
-    // the timer fades the window.
+    // the timer fades the window. It serves the form's posted messages: a
+    // form closed meanwhile may be freed, and this provider with it.
+    const ProviderAlive self(this);
     SendMessageW(moved, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
+    if (!self.Whole()) return;
     StopMoveBlending(this);
 }
 
