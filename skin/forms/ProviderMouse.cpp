@@ -59,10 +59,20 @@ void MDIEndUpdate() {
 
 bool BorderDragRunning() { return BorderDrag().Active; }
 
-// Set while a press on the frame sends the form its SC_MOVE or SC_SIZE: only
-// those start the drag frame, which follows the mouse alone; the system
-// menu's and the keyboard's Move and Size reach the system's own loop.
+// Set while a press on the frame sends the form its SC_MOVE or SC_SIZE (or
+// the form's own handling of a caption press asks for the move): only those
+// start the drag frame, which follows the mouse alone; the system menu's and
+// the keyboard's Move and Size reach the system's own loop.
 bool borderPressCommand = false;
+
+// Sets borderPressCommand for a scope.
+class BorderPressScope {
+public:
+    BorderPressScope() { borderPressCommand = true; }
+    ~BorderPressScope() { borderPressCommand = false; }
+    BorderPressScope(const BorderPressScope&) = delete;
+    BorderPressScope& operator=(const BorderPressScope&) = delete;
+};
 
 }  // namespace
 
@@ -150,13 +160,17 @@ void TsSkinProvider::HandleNCLButtonDown(TMessage& Message) {
     SystemParametersInfoW(SPI_GETDRAGFULLWINDOWS, 0, &fullDrag, 0);
     if (!fullDrag) return old();
     if (FResizeMode == rmBorder && IsWindowEnabled(wnd) && code != HTMENU) {
-        if (code == HTCAPTION) old();
         const bool sizing = code >= HTLEFT && code <= HTBOTTOMRIGHT;
         // The edge pressed is sized, not the first one the mouse crossed.
         BorderDrag().HitCode = sizing ? code : 0;
-        borderPressCommand = true;
-        SysCommand(wnd, sizing ? SC_SIZE : SC_MOVE);
-        borderPressCommand = false;
+        {
+            const BorderPressScope press;
+            // The old procedure activates the form from its caption; the
+            // move it asks the system for is the drag frame's, so the
+            // system's own loop never runs before it.
+            if (code == HTCAPTION) old();
+            if (BorderDrag().Kind == bdkNone) SysCommand(wnd, sizing ? SC_SIZE : SC_MOVE);
+        }
         StartBorderDrag(x, y);
         return;
     }
