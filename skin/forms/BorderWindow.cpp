@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "imaging/WindowAnimation.h"
+#include "imaging/records/DesktopComposition.h"
 #include "skin/data/sCommonData.h"
 #include "skin/data/sSkinManager.h"
 #include "skin/data/sStyleSimply.h"
@@ -19,7 +20,6 @@
 #include "skin/forms/SystemMenu.h"
 #include "skin/forms/sSkinProvider.h"
 #include "skin/painting/LayeredImages.h"
-#include "imaging/records/DesktopComposition.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/GdiScopes.h"
@@ -74,7 +74,10 @@ TacBorderForm::TacBorderForm(TacDialogWnd* AOwner) : DialogOwner(AOwner) { Creat
 TacBorderForm::~TacBorderForm() {
     KillAnimations();
     // A minimize or move timer of the owner lets go of this window.
-    if (sp) ForgetBorderWindow(sp->FormTimer.get(), this);
+    if (sp)
+        ForgetBorderWindow(sp->FormTimer.get(), this);
+    else if (DialogOwner && SkinnedDialogs().moveTimer)
+        ForgetBorderWindow(SkinnedDialogs().moveTimer(DialogOwner), this);
     // The window goes with the object: its messages no longer reach it.
     if (AForm && OldBorderProc) AForm->WindowProc = OldBorderProc;
 }

@@ -175,6 +175,7 @@ TEST(SkinRoomsTest, TheRoomsAboveAnswerEveryQuestionOnceTheLibraryStarted) {
         {"skinData", d.skinData != nullptr},
         {"borderForm", d.borderForm != nullptr},
         {"coverForm", d.coverForm != nullptr},
+        {"moveTimer", d.moveTimer != nullptr},
         {"paintAll", d.paintAll != nullptr},
         {"offsetX", d.offsetX != nullptr},
         {"offsetY", d.offsetY != nullptr},
