@@ -7,6 +7,7 @@
 #include "imaging/SkinCommands.h"
 #include "imaging/sMessages.h"
 #include "tests/skin/ProviderFixture.h"
+#include "toolkit/windows/ControlMessages.h"
 
 namespace {
 
@@ -47,6 +48,42 @@ TEST_F(ProviderTest, ARunTimeProviderStartsWhenTheFormIsShown) {
     form->Show();
     EXPECT_FALSE(p->RTInit);
     EXPECT_FALSE(HasSysMenu(form.get()));
+    form->Hide();
+}
+
+// A form whose skin goes away while it is being shown (its section is
+// dropped while its own procedure takes the showing).
+class SkinLosingForm : public TForm {
+public:
+    using TForm::TForm;
+    TsSkinProvider* provider = nullptr;
+
+protected:
+    void WndProc(TMessage& msg) override {
+        if (msg.Msg == CM_SHOWINGCHANGED && provider && provider->FCommonData)
+            provider->FCommonData->FSkinSection.clear();
+        TForm::WndProc(msg);
+    }
+};
+
+// A form put at alpha 0 for its show animation whose skin goes away while
+// it is shown: no animation shows it, so it gets its alpha back at once.
+TEST_F(ProviderTest, AnAlphaBlendedFormThatLosesItsSkinWhileShownGetsItsAlphaBack) {
+    TacFormShow* show = manager->AnimEffects()->FormShow();
+    const bool wasActive = show->Active();
+    show->SetActive(true);
+    TOwnedComponent<SkinLosingForm> form(TCustomForm::New<SkinLosingForm>(nullptr));
+    form->SetBounds(40, 30, 320, 200);
+    form->SetAlphaBlend(true);
+    form->SetAlphaBlendValue(180);
+    form->HandleNeeded();
+    form->provider = new TsSkinProvider(form.get());  // the form owns it
+    form->Show();
+    show->SetActive(wasActive);
+    ASSERT_TRUE(form->Showing());
+    EXPECT_FALSE(form->provider->FCommonData->Skinned());
+    EXPECT_FALSE(form->provider->FInAnimation);
+    EXPECT_EQ(form->AlphaBlendValue(), 180);
     form->Hide();
 }
 
