@@ -2,8 +2,9 @@
 // and translucent-moving animations: real runs on the threaded timers
 // (TacMinTimer, TacMoveTimer), the alphas read from what the border window
 // hands to UpdateLayeredWindow through the replaced entry table, the steps
-// ending and the form given back as it was; and translucent moving of a
-// form without border window, read from SetLayeredWindowAttributes.
+// ending and the form given back as it was; translucent moving of a form
+// without border window, read from SetLayeredWindowAttributes; and the
+// client background a translucent move or a skin change leaves behind.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -512,8 +513,9 @@ PlainPanel* AddRedPanel(TForm* form) {
     return panel;
 }
 
-// The border window's steps on a form whose background is a gradient: its
-// client area is painted from the frame cache (a plain colour is filled).
+// The border window's steps on a form whose background is a gradient (grey
+// 0x333333 down to 0x999999): its client area is painted from the frame
+// cache, where a plain colour would be filled.
 class BorderWindowStepsOverAGradient : public BorderWindowSteps {
 protected:
     static void SetUpTestSuite() {
@@ -585,7 +587,6 @@ TEST_F(BorderWindowStepsOverAGradient, AControlHiddenAfterAnAnimationLeavesNoPic
         ASSERT_EQ(provider->FormState & (kfsBlendMoving | kfsSkinChanging), 0u);
         ASSERT_FALSE(AnimationInProgress);
         panel->SetVisible(false);
-
         UpdateWindow(form->Handle());
         auto client = CreateBmp32(form->ClientWidth(), form->ClientHeight());
         provider->PaintClientBackground(client->Canvas()->Handle(), false);
