@@ -12,6 +12,7 @@
 #include "skin/forms/FormAnimations.h"
 #include "tests/skin/ProviderFixture.h"
 #include "tests/support/Pump.h"
+#include "toolkit/windows/ControlMessages.h"
 
 namespace {
 
@@ -196,6 +197,42 @@ TEST_F(ProviderTest, ACaptionDragInBorderModeMovesTheFormOnceAndEndsAtTheRelease
     EXPECT_FALSE(BorderDrag().Active);
     EXPECT_EQ(BorderDrag().Kind, bdkNone);
     EXPECT_EQ(BorderDrag().Desktop, nullptr);
+    form->Hide();
+}
+
+// A form whose skin goes away while it is being shown (its section is
+// dropped while its own procedure takes the showing).
+class SkinLosingForm : public TForm {
+public:
+    using TForm::TForm;
+    TsSkinProvider* provider = nullptr;
+
+protected:
+    void WndProc(TMessage& msg) override {
+        if (msg.Msg == CM_SHOWINGCHANGED && provider && provider->FCommonData)
+            provider->FCommonData->FSkinSection.clear();
+        TForm::WndProc(msg);
+    }
+};
+
+// A form put at alpha 0 for its show animation whose skin goes away while
+// it is shown: no animation shows it, so it gets its alpha back at once.
+TEST_F(ProviderTest, AnAlphaBlendedFormThatLosesItsSkinWhileShownGetsItsAlphaBack) {
+    TacFormShow* show = manager->AnimEffects()->FormShow();
+    const bool wasActive = show->Active();
+    show->SetActive(true);
+    TOwnedComponent<SkinLosingForm> form(TCustomForm::New<SkinLosingForm>(nullptr));
+    form->SetBounds(40, 30, 320, 200);
+    form->SetAlphaBlend(true);
+    form->SetAlphaBlendValue(180);
+    form->HandleNeeded();
+    form->provider = new TsSkinProvider(form.get());  // the form owns it
+    form->Show();
+    show->SetActive(wasActive);
+    ASSERT_TRUE(form->Showing());
+    EXPECT_FALSE(form->provider->FCommonData->Skinned());
+    EXPECT_FALSE(form->provider->FInAnimation);
+    EXPECT_EQ(form->AlphaBlendValue(), 180);
     form->Hide();
 }
 
