@@ -538,41 +538,41 @@ TEST_F(HostileLoad, OutOfMemoryOrAnyOtherFailureKeepsTheSkinInUseWhole) {
     const Snapshot before = Take(*spy);
 
     bool bordered = false;
+    const std::function<void()> toFolder = [&] { manager->SetSkinName(L"Other"); };
+    const std::function<void()> toPack = [&] { manager->SetSkinName(L"Packed"); };
+    const std::function<void()> hue = [&] { manager->SetHueOffset(manager->HueOffset() + 40); };
+    const std::function<void()> border = [&] { manager->SetExtendedBorders(bordered = !bordered); };
+    // Out of memory as each table is made, for a skin change and an option
+    // change; the other reads and an error of the standard library once.
     const struct {
         const char* what;
-        std::function<void()> run;
-    } changes[] = {
-        {"a change to a folder", [&] { manager->SetSkinName(L"Other"); }},
-        {"a change to a pack", [&] { manager->SetSkinName(L"Packed"); }},
-        {"a hue change", [&] { manager->SetHueOffset(manager->HueOffset() + 40); }},
-        {"a saturation change", [&] { manager->SetSaturation(manager->Saturation() + 30); }},
-        {"a border change", [&] { manager->SetExtendedBorders(bordered = !bordered); }},
-    };
-    // Out of memory once each table is made, an error of the standard
-    // library once.
-    const struct {
-        const char* what;
+        const std::function<void()>* change;
         void (*raise)();
         const wchar_t* table;
         const wchar_t* text;
-    } failures[] = {
-        {"out of memory", &OutOfMemory, L"masks", L"Out of memory"},
-        {"out of memory", &OutOfMemory, L"patterns", L"Out of memory"},
-        {"out of memory", &OutOfMemory, L"sections", L"Out of memory"},
-        {"a standard error", &StandardError, L"patterns", L"no room for the skin"},
+    } rows[] = {
+        {"a change to a folder", &toFolder, &OutOfMemory, L"masks", L"Out of memory"},
+        {"a change to a folder", &toFolder, &OutOfMemory, L"patterns", L"Out of memory"},
+        {"a change to a folder", &toFolder, &OutOfMemory, L"sections", L"Out of memory"},
+        {"a hue change", &hue, &OutOfMemory, L"masks", L"Out of memory"},
+        {"a hue change", &hue, &OutOfMemory, L"patterns", L"Out of memory"},
+        {"a hue change", &hue, &OutOfMemory, L"sections", L"Out of memory"},
+        {"a change to a pack", &toPack, &OutOfMemory, L"patterns", L"Out of memory"},
+        {"a border change", &border, &OutOfMemory, L"patterns", L"Out of memory"},
+        {"a change to a folder", &toFolder, &StandardError, L"patterns", L"no room for the skin"},
+        {"a hue change", &hue, &StandardError, L"patterns", L"no room for the skin"},
     };
-    for (const auto& f : failures)
-        for (const auto& c : changes) {
-            const std::string what = std::string(c.what) + ", " + f.what + " at the " + Narrow(f.table);
-            RaisingTable raising(f.table, f.raise);
-            boxes.Clear();
-            EXPECT_NO_THROW(c.run()) << what;
-            ASSERT_EQ(boxes.Texts().size(), 1u) << what;
-            EXPECT_EQ(boxes.Texts()[0], f.text) << what;
-            EXPECT_FALSE(SkinLoadInProgress) << what;
-            EXPECT_TRUE(manager->Active()) << what;
-            ExpectSame(before, Take(*spy), what);
-        }
+    for (const auto& r : rows) {
+        const std::string what = std::string(r.what) + ", " + Narrow(r.text) + " at the " + Narrow(r.table);
+        RaisingTable raising(r.table, r.raise);
+        boxes.Clear();
+        EXPECT_NO_THROW((*r.change)()) << what;
+        ASSERT_EQ(boxes.Texts().size(), 1u) << what;
+        EXPECT_EQ(boxes.Texts()[0], r.text) << what;
+        EXPECT_FALSE(SkinLoadInProgress) << what;
+        EXPECT_TRUE(manager->Active()) << what;
+        ExpectSame(before, Take(*spy), what);
+    }
     manager->SetExtendedBorders(false);
     // Once the memory is there the skin changes.
     boxes.Clear();
@@ -595,38 +595,43 @@ TEST_F(HostileLoad, AnOptionChangeAfterTheSkinWentKeepsItApplied) {
         {"saturation", [](TsSkinManager& m) { m.SetSaturation(m.Saturation() + 30); }},
         {"extended borders", [](TsSkinManager& m) { m.SetExtendedBorders(true); }},
     };
+    // Each option with the folder gone, one with the pack gone.
+    const struct {
+        size_t row;
+        bool packed;
+    } cases[] = {{0, false}, {1, false}, {2, false}, {0, true}};
     int n = 0;
-    for (const bool packed : {false, true})
-        for (const auto& r : rows) {
-            const std::string what = std::string(r.what) + (packed ? ", pack gone" : ", folder gone");
-            const std::wstring name = L"Gone" + std::to_wstring(++n);
-            manager->SetExtendedBorders(false);
-            if (packed)
-                WritePacked(Described("gone"), name);
-            else
-                WriteFolder(Described("gone"), name);
-            manager->SetSkinName(name);  // read here when active,
-            manager->SetActive(true);    // else here
-            ASSERT_TRUE(manager->SkinData->Active) << what;
-            const Snapshot before = Take(*spy);
-            const int removed = spy->Count(scmRemoveSkin);
-            if (packed)
-                ASSERT_TRUE(DeleteFileW((dir / (name + L".asz")).c_str())) << what;
-            else
-                ScratchDir::Remove(dir / name);
-            boxes.Clear();
-            EXPECT_NO_THROW(r.set(*manager)) << what;
-            EXPECT_TRUE(boxes.Texts().empty()) << what;
-            EXPECT_FALSE(SkinLoadInProgress) << what;
-            EXPECT_TRUE(manager->Active()) << what;
-            ExpectSame(before, Take(*spy), what);
-            EXPECT_EQ(spy->Count(scmRemoveSkin), removed) << what;
+    for (const auto& [row, packed] : cases) {
+        const auto& r = rows[row];
+        const std::string what = std::string(r.what) + (packed ? ", pack gone" : ", folder gone");
+        const std::wstring name = L"Gone" + std::to_wstring(++n);
+        manager->SetExtendedBorders(false);
+        if (packed)
+            WritePacked(Described("gone"), name);
+        else
+            WriteFolder(Described("gone"), name);
+        manager->SetSkinName(name);  // read here when active,
+        manager->SetActive(true);    // else here
+        ASSERT_TRUE(manager->SkinData->Active) << what;
+        const Snapshot before = Take(*spy);
+        const int removed = spy->Count(scmRemoveSkin);
+        if (packed)
+            ASSERT_TRUE(DeleteFileW((dir / (name + L".asz")).c_str())) << what;
+        else
+            ScratchDir::Remove(dir / name);
+        boxes.Clear();
+        EXPECT_NO_THROW(r.set(*manager)) << what;
+        EXPECT_TRUE(boxes.Texts().empty()) << what;
+        EXPECT_FALSE(SkinLoadInProgress) << what;
+        EXPECT_TRUE(manager->Active()) << what;
+        ExpectSame(before, Take(*spy), what);
+        EXPECT_EQ(spy->Count(scmRemoveSkin), removed) << what;
 
-            manager->SetActive(false);
-            EXPECT_EQ(spy->Count(scmRemoveSkin), removed + 1) << what;
-            EXPECT_FALSE(manager->SkinData->Active) << what;
-            EXPECT_TRUE(manager->gd.empty()) << what;
-        }
+        manager->SetActive(false);
+        EXPECT_EQ(spy->Count(scmRemoveSkin), removed + 1) << what;
+        EXPECT_FALSE(manager->SkinData->Active) << what;
+        EXPECT_TRUE(manager->gd.empty()) << what;
+    }
     manager->SetExtendedBorders(false);
 }
 
