@@ -362,6 +362,11 @@ private:
     std::unordered_map<std::wstring, std::vector<int>> maskResults_, textureResults_;
 };
 
+// A table of the skin being read is made (SkinTableReadHook).
+void TableRead(TsSkinManager& manager, const wchar_t* table) {
+    if (SkinTableReadHook) SkinTableReadHook(manager, table);
+}
+
 std::unique_ptr<TMemIniFile> IniFromText(const std::wstring& name, const TStrings& lines) {
     auto ini = std::make_unique<TMemIniFile>(name, TTextEncoding::Ansi, true);
     ini->SetStrings(lines);
@@ -614,6 +619,9 @@ void TsSkinManager::LoadMasterBitmap() {
 }
 
 void TsSkinManager::LoadAllMasks() {
+    // Read aside: the masks in use stay until the new ones are whole.
+    LoadedSkin held;
+    ReadAside aside(*this, held, spMasks);
     FreeAllMasks();
     if (SkinIniFile) {
         LoadMasterBitmap();
@@ -625,6 +633,8 @@ void TsSkinManager::LoadAllMasks() {
             }
     }
     AddCommonSectionsMasks();
+    TableRead(*this, L"masks");
+    aside.Keep();
 }
 
 void TsSkinManager::AddCommonSectionsMasks() {
@@ -686,6 +696,22 @@ void TsSkinManager::AddJpeg(const std::wstring& section, const std::wstring& key
 }
 
 void TsSkinManager::LoadAllPatterns() {
+    // Read aside: the patterns in use stay until the new ones are whole.
+    // Small pictures become textures at the end of the mask table, where a
+    // read that fails takes them off again.
+    LoadedSkin held;
+    ReadAside aside(*this, held, spPatterns);
+    struct TexturesBack {
+        TsSkinManager& manager;
+        size_t masks, bitmaps;
+        bool kept = false;
+        ~TexturesBack() {
+            if (kept) return;
+            TsMaskArray& ma = manager.ma;
+            ma.erase(ma.begin() + static_cast<ptrdiff_t>(std::min(masks, ma.size())), ma.end());
+            while (manager.maskBitmaps_.size() > bitmaps) manager.maskBitmaps_.pop_back();
+        }
+    } textures{*this, ma.size(), maskBitmaps_.size()};
     FreeAllPatterns();
     auto load = [&](TMemIniFile& ini, bool skinFiles) {
         for (const std::wstring& section : SectionsOf(ini))
@@ -702,6 +728,9 @@ void TsSkinManager::LoadAllPatterns() {
     };
     if (SkinIniFile) load(*SkinIniFile, true);
     if (FCommonSections->Count() > 0) load(*IniFromText(L"2.tmp", *FCommonSections), false);
+    TableRead(*this, L"patterns");
+    textures.kept = true;
+    aside.Keep();
 }
 
 // ---- Sections ---------------------------------------------------------------------
@@ -753,17 +782,30 @@ void TsSkinManager::LoadGlobalValues() {
 }
 
 void TsSkinManager::LoadAllGeneralData() {
+    // Read aside: the values and sections in use stay until the new ones
+    // are whole (the version is announced with the sections in use still in
+    // place); hue and saturation then change the new ones in place.
+    LoadedSkin held;
+    ReadAside values(*this, held, spValues);
     if (SkinIniFile) {
         LoadGlobalValues();
         CheckVersion();
-        gd.clear();
+    }
+    ReadAside sections(*this, held, spSections);
+    if (SkinIniFile) {
         InheritedValues inherited(*SkinIniFile);
         size_t gradientText = 0;
         for (const std::wstring& section : SectionsOf(*SkinIniFile))
             gd.push_back(ReadSection(inherited, section, gradientText));
+    } else {
+        // Without a skin's text its sections stay, the common ones merged.
+        gd = held.sections;
     }
     AddCommonSectionsGeneralData();
     InitMaskIndexes();
+    TableRead(*this, L"sections");
+    sections.Keep();
+    values.Keep();
     ChangeSkinHue(FHueOffset);
     ChangeSkinSaturation(FSaturation);
 }
