@@ -56,7 +56,9 @@ TRuleRecords ReadRuleRecords() {
         r.hasPtype = StoreKeyDword(rule, kValuePtype, r.ptype) == StoreGet::Ok;
         r.path = StoreReadKeyString(rule, kValuePath);
         r.ip = StoreReadKeyString(rule, kValueIp);
-        r.hasPort = StoreKeyDword(rule, kValuePort, r.port) == StoreGet::Ok;
+        const StoreGet port = StoreKeyDword(rule, kValuePort, r.port);
+        r.hasPort = port == StoreGet::Ok;
+        if (port == StoreGet::WrongType) StoreKeyString(rule, kValuePort, r.portText);
         r.text = StoreReadKeyString(rule, kValueText);
         r.datetime = StoreReadKeyString(rule, kValueDatetime);
     }
@@ -194,20 +196,30 @@ PVirtualNode LoadRuleRows(TBaseVirtualTree& tree, const TRuleRecords& records, c
             row.keyname = r.keyname;
             row.app = r.path;
             row.ip = r.ip;
-            // A rule without its port keeps the row as far as it was filled.
-            if (!r.hasPort) throw ERegistryException(L"Invalid data type for '" + std::wstring(kValuePort) + L"'");
-            row.port = static_cast<int>(r.port);
+            // What an address rule shows after its address: the port, none
+            // for 0 (any port). A port stored as text counts when it reads as
+            // a number and otherwise shows as stored; no port is any port.
+            std::wstring portShown;
+            if (r.hasPort) {
+                row.port = static_cast<int>(r.port);
+                if (r.port != 0) portShown = std::to_wstring(r.port);
+            } else if (const std::wstring stored = Trim(r.portText); !stored.empty()) {
+                int number = 0;
+                if (!TryStrToInt(stored, number) || number < 0) {
+                    portShown = stored;
+                } else if (number > 0) {
+                    row.port = number;
+                    portShown = std::to_wstring(number);
+                }
+            }
             row.text = r.text;
             row.dtunix = loadTime;
             int64_t seconds = 0;
             if (TryStrToInt64(r.datetime, seconds)) {
                 row.dtunix = seconds;
                 row.date = static_cast<double>(seconds) / 86400.0 + 25569.0;
-                try {
-                    row.datestr = DateTimeDots(row.date, false);
-                } catch (const std::exception&) {
-                    row.datestr.clear();
-                }
+                // A time the form cannot show leaves the cell empty.
+                row.datestr = SecondsDateText(seconds, false);
             }
             row.ImgAppIndex = -1;
             switch (ptype) {
@@ -219,7 +231,7 @@ PVirtualNode LoadRuleRows(TBaseVirtualTree& tree, const TRuleRecords& records, c
                 case 1:
                     row.type_ = 1;
                     row.ImageIndex = 1;
-                    row.app = row.port > 0 ? row.ip + L":" + std::to_wstring(row.port) : row.ip;
+                    row.app = portShown.empty() ? row.ip : row.ip + L":" + portShown;
                     break;
                 case 2:
                     row.type_ = 2;

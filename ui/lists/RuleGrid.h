@@ -52,6 +52,9 @@ struct TRuleRecord {
     std::wstring keyname, enable, path, ip, text, datetime;
     DWORD ptype = 0, port = 0;
     bool hasPtype = false, hasPort = false;  // present as DWORDs
+    // A port stored as text (the program writes a DWORD; a tree edited by
+    // hand may hold either).
+    std::wstring portText;
 };
 using TRuleRecords = std::vector<TRuleRecord>;
 

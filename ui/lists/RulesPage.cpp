@@ -236,10 +236,10 @@ void TFrmRulesPage::FcBtnRuleDelete1Click(TObject*) {
     PVirtualNode node = VSTRules1->FocusedNode();
     if (DialogBridge().busy() || !node) return;
     const TNodeData1 row = *VSTRules1->GetNodeData<TNodeData1>(node);
-    // An address shows as typed; a text entry (which has no page of its own
-    // in the dialog) shows its text the way an address does, without icon.
-    std::wstring shown = row.type_ == 0 ? ExtractFileName(row.app) : row.app;
-    if (row.type_ == 1) shown = row.port > 0 ? row.ip + L":" + std::to_wstring(row.port) : row.ip;
+    // An address shows as its row does (with its port as stored); a text
+    // entry (which has no page of its own in the dialog) shows its text the
+    // way an address does, without icon.
+    const std::wstring shown = row.type_ == 0 ? ExtractFileName(row.app) : row.app;
     if (!DialogBridge().confirmDelete(kind_.trusted, row.type_, shown, row.app)) return;
     if (StoreKeyExists(kKeyRules) && StoreDeleteTree(StorePath(kKeyRules, row.keyname))) {
         try {
