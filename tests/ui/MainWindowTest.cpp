@@ -1193,7 +1193,7 @@ TEST_F(GuardTileTest, DrawingOnAndOff) {
     EXPECT_FALSE(AnyPixel({W - 22 - 20, 5, W - 20, 9}, [](TColor c) { return c != clWhite; }));
     EXPECT_FALSE(AnyPixel(percent, [](TColor c) { return c == RGB(90, 143, 9); }));
     EXPECT_TRUE(AnyPixel({W - S - 18, 36, W - 30, 80}, red));
-    EXPECT_FALSE(AnyPixel(third, dark));
+    EXPECT_TRUE(AnyPixel(third, dark)) << "the state after \"PROTECTION STATUS:\"";
     EXPECT_EQ(tile->LbGuardLink->Caption(), L"ON");
     EXPECT_EQ(tile->LbGuardLink->Font()->Color(), RGB(90, 143, 9));
     EXPECT_EQ(Right(tile->LbGuardLink), W - 41);
