@@ -109,22 +109,40 @@ TEST_F(RuleLists, TheTreeIsReadOnceUntilSomethingBelowRulesIsWritten) {
     }
 }
 
-// A long tree that changed is read on a worker thread: the list shows the
-// rules as last read at once, and the program's refresh runs on the main
-// thread once the new read is there.
-TEST_F(RuleLists, ALongTreeThatChangedIsReadAgainOnAWorkerThread) {
+// A long tree is never read on the thread that shows the lists, neither the
+// first time nor once it changed: a list asking for it meanwhile gets the
+// rules as last read (none before the first read ends) at once, one read
+// runs on a worker thread, and the program's refresh runs on the main thread
+// once it is there.
+TEST_F(RuleLists, ALongTreeIsReadOnAWorkerThreadTheFirstTimeAndWhenItChanged) {
     for (size_t i = 0; i < kRulesReadInBackground; ++i)
         Rule(L"R" + std::to_wstring(i), L"1", 0, L"C:\\Apps\\tool" + std::to_wstring(i) + L".exe", L"", 0,
              std::to_wstring(kSeconds));
-    ASSERT_EQ(RuleRecordsToShow().size(), kRulesReadInBackground);  // read at once the first time
     static int refreshed;
     refreshed = 0;
     RuleRecordsRefreshed = [] { ++refreshed; };
+    const auto waitForTheRead = [] {
+        const DWORD start = GetTickCount();
+        while (refreshed == 0 && GetTickCount() - start < 60000) CheckSynchronize(50);
+    };
+
+    EXPECT_TRUE(RuleRecordsToShow().empty());  // nothing read yet, and no waiting for it
+    EXPECT_TRUE(RuleRecordsBeingRead());
+    EXPECT_FALSE(RuleRecordsKnown());
+    EXPECT_TRUE(RuleRecordsToShow().empty());  // one read on its way, not a second
+    waitForTheRead();
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_FALSE(RuleRecordsBeingRead());
+    EXPECT_TRUE(RuleRecordsKnown());
+    EXPECT_EQ(RuleRecordsToShow().size(), kRulesReadInBackground);
+
+    refreshed = 0;
     Rule(L"NEW", L"1", 0, L"C:\\Apps\\new.exe", L"", 0, std::to_wstring(kSeconds));
     EXPECT_EQ(RuleRecordsToShow().size(), kRulesReadInBackground);  // as last read, without waiting
-    EXPECT_EQ(RuleRecordsToShow().size(), kRulesReadInBackground);  // one read on its way, not a second
-    const DWORD start = GetTickCount();
-    while (refreshed == 0 && GetTickCount() - start < 20000) CheckSynchronize(50);
+    EXPECT_TRUE(RuleRecordsBeingRead());
+    EXPECT_TRUE(RuleRecordsKnown());  // the previous counts stand meanwhile
+    EXPECT_EQ(RuleRecordsToShow().size(), kRulesReadInBackground);
+    waitForTheRead();
     RuleRecordsRefreshed = nullptr;
     EXPECT_EQ(refreshed, 1);
     EXPECT_EQ(RuleRecordsToShow().size(), kRulesReadInBackground + 1);

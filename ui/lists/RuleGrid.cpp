@@ -78,6 +78,7 @@ struct RuleCache {
     StoreChangeWatch watch;
     TRuleRecords records;
     bool valid = false;
+    bool known = false;  // records holds what a read of this root found
     unsigned reads = 0;  // reads started, so that a late background read does not replace a newer one
     bool reading = false;
     std::vector<std::function<void()>> waiting;
@@ -88,9 +89,18 @@ struct RuleCache {
             hive = current.hive;
             root = current.path;
             key.reset();
+            // Another root's rules are no one's previous counts, and a read
+            // of it still on its way must not be kept for this one.
+            records.clear();
+            known = false;
+            ++reads;
         }
         StoreKeyInfo info;
-        if (key && !StoreQueryKeyInfo(key.get(), info)) key.reset();  // deleted since
+        if (key && !StoreQueryKeyInfo(key.get(), info)) {  // deleted since, and its rules with it
+            key.reset();
+            records.clear();
+            known = false;
+        }
         if (!key) valid = false;
         return valid && !watch.Changed();
     }
@@ -105,9 +115,18 @@ struct RuleCache {
         return ++reads;
     }
     void Keep(TRuleRecords read, unsigned readNumber) {
+        Holds();  // notices a root moved while the read ran
         if (readNumber != reads) return;
         records = std::move(read);
         valid = static_cast<bool>(key);
+        known = true;
+    }
+    // The rules the tree holds now, by one question to the list key: whether
+    // reading them would hold up the caller.
+    static size_t RulesInTree() {
+        const UniqueHKey rules = StoreOpen(kKeyRules);
+        StoreKeyInfo info;
+        return rules && StoreQueryKeyInfo(rules.get(), info) ? info.subkeys : 0;
     }
 };
 
@@ -154,12 +173,23 @@ std::function<void()> RuleRecordsRefreshed;
 
 const TRuleRecords& RuleRecordsToShow() {
     RuleCache& cache = Cache();
-    if (cache.Holds() || cache.records.size() < kRulesReadInBackground) return CurrentRuleRecords();
-    if (!cache.reading)
-        ReadRuleRecordsInBackground([] {
-            if (RuleRecordsRefreshed) RuleRecordsRefreshed();
-        });
+    if (cache.Holds()) return cache.records;
+    // The read on its way fills the lists when it ends; a second read of the
+    // whole tree here would hold the window for as long.
+    if (cache.reading) return cache.records;
+    if (RuleCache::RulesInTree() < kRulesReadInBackground) return CurrentRuleRecords();
+    ReadRuleRecordsInBackground([] {
+        if (RuleRecordsRefreshed) RuleRecordsRefreshed();
+    });
     return cache.records;
+}
+
+bool RuleRecordsBeingRead() { return Cache().reading; }
+
+bool RuleRecordsKnown() {
+    RuleCache& cache = Cache();
+    cache.Holds();
+    return cache.known;
 }
 
 void ReadRuleRecordsInBackground(std::function<void()> done) {
