@@ -16,7 +16,12 @@ tree='HKEY_LOCAL_MACHINE\SOFTWARE\VantrelixFirewall'
 failures=0
 reg_file=$(mktemp --suffix=.reg)
 
-listing() { "$VX_WINE" "$road" print-product 2>/dev/null </dev/null | tr -d '\r'; }
+# The product's tree and data folder (without the tests' own keys, which
+# tests running beside this one make and remove).
+listing() {
+  "$VX_WINE" "$road" print-product 2>/dev/null </dev/null | tr -d '\r' |
+    awk '/^\[HKEY_CURRENT_USER\\/ { skip = 1 } !skip'
+}
 
 "$VX_WINE" "$road" save-product >/dev/null 2>&1 </dev/null
 test_end() {

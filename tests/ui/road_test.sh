@@ -26,7 +26,12 @@ check() {
 }
 # The numbers of the numbered lines, in the order they came.
 step_numbers() { grep -E '^[0-9]+\. ' "$1" | sed -E 's/^([0-9]+)\..*/\1/' | tr '\n' ' ' || true; }
-listing() { "$VX_WINE" "$bin/tests/ui/vx_ui_road.exe" print-product 2>/dev/null </dev/null | tr -d '\r'; }
+# The product's tree and data folder (without the tests' own keys, which
+# tests running beside this one make and remove).
+listing() {
+  "$VX_WINE" "$bin/tests/ui/vx_ui_road.exe" print-product 2>/dev/null </dev/null | tr -d '\r' |
+    awk '/^\[HKEY_CURRENT_USER\\/ { skip = 1 } !skip'
+}
 
 echo "A whole run:"
 rc=0

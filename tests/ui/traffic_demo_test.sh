@@ -48,7 +48,12 @@ connections() {
 }
 
 road=$bin/tests/ui/vx_ui_road.exe
-listing() { "$VX_WINE" "$road" print-product 2>/dev/null </dev/null | tr -d '\r'; }
+# The product's tree and data folder (without the tests' own keys, which
+# tests running beside this one make and remove).
+listing() {
+  "$VX_WINE" "$road" print-product 2>/dev/null </dev/null | tr -d '\r' |
+    awk '/^\[HKEY_CURRENT_USER\\/ { skip = 1 } !skip'
+}
 demo() { "$VX_WINE" "$bin/demo/FilterDemo.exe" "$@" 2>/dev/null </dev/null | tr -d '\r'; }
 
 # What the test found is put back at the end whatever happens, by the
