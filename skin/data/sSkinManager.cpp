@@ -14,11 +14,11 @@
 #include "imaging/WindowAnimation.h"
 #include "imaging/acPNG.h"
 #include "imaging/acntUtils.h"
+#include "imaging/records/DesktopComposition.h"
 #include "imaging/sMessages.h"
 #include "skin/data/SkinnedWindows.h"
 #include "skin/data/acGlow.h"
 #include "skin/data/sCommonData.h"
-#include "imaging/records/DesktopComposition.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/core/FileUtils.h"
 #include "toolkit/core/IniFiles.h"
@@ -43,6 +43,13 @@ std::unique_ptr<TacSkinConvertor> SkinConvertor;
 namespace {
 
 const wchar_t* const kDefaultSkinDirectory = L"c:\\Skins";
+
+// The head of the live managers' list (a plain pointer: nothing to destroy
+// at exit before the last manager goes).
+TsSkinManager* firstLiveManager = nullptr;
+// Between the library's start and its stop: the window-creation hook goes
+// in only then.
+bool libraryRunning = false;
 
 std::vector<std::wstring> SplitWords(const std::wstring& text, const std::wstring& delimiters) {
     std::vector<std::wstring> words;
@@ -190,7 +197,12 @@ TsSkinManager::TsSkinManager(TComponent* owner) : TComponent(owner) {
     FAnimEffects = std::make_unique<TacAnimEffects>();
     FAnimEffects->Manager = this;
     FAnimEffects->Buttons()->Manager = this;
+    // Made before the library started, the manager gets its menus when it
+    // starts (LibraryStarted).
     if (SkinnedWindows().makeMenus) FSkinableMenus.reset(SkinnedWindows().makeMenus(this));
+    nextLive_ = firstLiveManager;
+    if (nextLive_) nextLive_->prevLive_ = this;
+    firstLiveManager = this;
     if (!DefaultSkinManager) {
         FIsDefault = true;
         DefaultSkinManager = this;
@@ -200,6 +212,11 @@ TsSkinManager::TsSkinManager(TComponent* owner) : TComponent(owner) {
 }
 
 TsSkinManager::~TsSkinManager() {
+    if (prevLive_)
+        prevLive_->nextLive_ = nextLive_;
+    else
+        firstLiveManager = nextLive_;
+    if (nextLive_) nextLive_->prevLive_ = prevLive_;
     if (FActive) {
         FActive = false;
         SendRemoveSkin();
@@ -244,7 +261,9 @@ void TsSkinManager::HookMainWindow() {
 
 void TsSkinManager::UnhookMainWindow() {
     if (!mainHooked_) return;
-    Application->UnhookMainWindow(TWindowHook::Of<&TsSkinManager::MainWindowHookHandler>(this));
+    // A manager the application owns goes after the application has let
+    // its global go (at the program's exit): its hooks go with it.
+    if (Application) Application->UnhookMainWindow(TWindowHook::Of<&TsSkinManager::MainWindowHookHandler>(this));
     mainHooked_ = false;
 }
 
@@ -611,7 +630,7 @@ void TsSkinManager::SendNewSkin(bool repaint) {
     InitConstantIndexes();
     SendToAppForms(scmSkinChanged, reinterpret_cast<LPARAM>(this));
     SkinData->Active = true;
-    if (DefaultSkinManager == this && !GlobalHookInstalled) InstallHook();
+    if (DefaultSkinManager == this && !GlobalHookInstalled && libraryRunning) InstallHook();
     if (repaint) {
         RepaintForms(false);
         // The forms frozen above thaw (and AnimationInProgress falls) once
@@ -945,6 +964,20 @@ void TsSkinManager::InstallHook() {
 
 void TsSkinManager::UnInstallHook() {
     if (SkinnedWindows().uninstallHook) SkinnedWindows().uninstallHook(this);
+}
+
+void TsSkinManager::LibraryStarted() {
+    libraryRunning = true;
+    for (TsSkinManager* manager = firstLiveManager; manager; manager = manager->nextLive_)
+        if (!manager->FSkinableMenus && SkinnedWindows().makeMenus)
+            manager->FSkinableMenus.reset(SkinnedWindows().makeMenus(manager));
+    if (DefaultSkinManager && DefaultSkinManager->SkinData->Active && !DefaultSkinManager->GlobalHookInstalled)
+        DefaultSkinManager->InstallHook();
+}
+
+void TsSkinManager::LibraryStopping() {
+    libraryRunning = false;
+    if (DefaultSkinManager) DefaultSkinManager->UnInstallHook();
 }
 
 void TsSkinManager::CheckShadows() {

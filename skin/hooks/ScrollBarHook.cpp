@@ -946,7 +946,7 @@ void TacScrollWnd::acWndProc(TMessage& Message) {
         case WM_CONTEXTMENU:
             // The control's popup menu skinned or plain as the manager is.
             if (owner && owner->PopupMenu() && SkinData) {
-                if (TsSkinManager* manager = SkinData->SkinManager())
+                if (TsSkinManager* manager = SkinData->SkinManager(); manager && manager->SkinableMenus())
                     manager->SkinableMenus()->HookPopupMenu(owner->PopupMenu(), manager->Active());
             }
             break;
