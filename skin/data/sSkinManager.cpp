@@ -48,6 +48,13 @@ namespace {
 
 const wchar_t* const kDefaultSkinDirectory = L"c:\\Skins";
 
+// The head of the live managers' list (a plain pointer: nothing to destroy
+// at exit before the last manager goes).
+TsSkinManager* firstLiveManager = nullptr;
+// Between the library's start and its stop: the window-creation hook goes
+// in only then.
+bool libraryRunning = false;
+
 std::vector<std::wstring> SplitWords(const std::wstring& text, const std::wstring& delimiters) {
     std::vector<std::wstring> words;
     std::wstring word;
@@ -218,7 +225,12 @@ TsSkinManager::TsSkinManager(TComponent* owner) : TComponent(owner) {
     FAnimEffects = std::make_unique<TacAnimEffects>();
     FAnimEffects->Manager = this;
     FAnimEffects->Buttons()->Manager = this;
+    // Made before the library started, the manager gets its menus when it
+    // starts (LibraryStarted).
     if (SkinnedWindows().makeMenus) FSkinableMenus.reset(SkinnedWindows().makeMenus(this));
+    nextLive_ = firstLiveManager;
+    if (nextLive_) nextLive_->prevLive_ = this;
+    firstLiveManager = this;
     if (!DefaultSkinManager) {
         FIsDefault = true;
         DefaultSkinManager = this;
@@ -228,6 +240,11 @@ TsSkinManager::TsSkinManager(TComponent* owner) : TComponent(owner) {
 }
 
 TsSkinManager::~TsSkinManager() {
+    if (prevLive_)
+        prevLive_->nextLive_ = nextLive_;
+    else
+        firstLiveManager = nextLive_;
+    if (nextLive_) nextLive_->prevLive_ = prevLive_;
     if (FActive) {
         FActive = false;
         SendRemoveSkin();
@@ -272,7 +289,9 @@ void TsSkinManager::HookMainWindow() {
 
 void TsSkinManager::UnhookMainWindow() {
     if (!mainHooked_) return;
-    Application->UnhookMainWindow(TWindowHook::Of<&TsSkinManager::MainWindowHookHandler>(this));
+    // A manager the application owns goes after the application has let
+    // its global go (at the program's exit): its hooks go with it.
+    if (Application) Application->UnhookMainWindow(TWindowHook::Of<&TsSkinManager::MainWindowHookHandler>(this));
     mainHooked_ = false;
 }
 
@@ -710,7 +729,7 @@ void TsSkinManager::SendNewSkin(bool repaint) {
     InitConstantIndexes();
     SendToAppForms(scmSkinChanged, reinterpret_cast<LPARAM>(this));
     SkinData->Active = true;
-    if (DefaultSkinManager == this && !GlobalHookInstalled) InstallHook();
+    if (DefaultSkinManager == this && !GlobalHookInstalled && libraryRunning) InstallHook();
     if (repaint) {
         RepaintForms(false);
         // The forms frozen above thaw (and AnimationInProgress falls) once
@@ -1044,6 +1063,20 @@ void TsSkinManager::InstallHook() {
 
 void TsSkinManager::UnInstallHook() {
     if (SkinnedWindows().uninstallHook) SkinnedWindows().uninstallHook(this);
+}
+
+void TsSkinManager::LibraryStarted() {
+    libraryRunning = true;
+    for (TsSkinManager* manager = firstLiveManager; manager; manager = manager->nextLive_)
+        if (!manager->FSkinableMenus && SkinnedWindows().makeMenus)
+            manager->FSkinableMenus.reset(SkinnedWindows().makeMenus(manager));
+    if (DefaultSkinManager && DefaultSkinManager->SkinData->Active && !DefaultSkinManager->GlobalHookInstalled)
+        DefaultSkinManager->InstallHook();
+}
+
+void TsSkinManager::LibraryStopping() {
+    libraryRunning = false;
+    if (DefaultSkinManager) DefaultSkinManager->UnInstallHook();
 }
 
 void TsSkinManager::CheckShadows() {

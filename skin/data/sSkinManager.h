@@ -261,6 +261,14 @@ public:
     // Hooks and shadows.
     void InstallHook();
     void UnInstallHook();
+    // The library has started: every live manager made before it gets its
+    // skinned menus, and a default manager with a skin applied its
+    // window-creation hook.
+    static void LibraryStarted();
+    // The library stops: the default manager's window-creation hook goes,
+    // so that no window made or freed afterwards (at the program's exit,
+    // with the manager still alive) reaches the stopped units.
+    static void LibraryStopping();
     void CheckShadows();
     void CheckVersion();
     bool MainWindowHook(TMessage& message);
@@ -398,6 +406,10 @@ private:
     int FHueOffset = 0;
     int FSaturation = 0;
     bool mainHooked_ = false;
+    // The live managers, in a list of their own: a plain pointer at its
+    // head that outlives every manager, also one freed at the program's exit.
+    TsSkinManager* prevLive_ = nullptr;
+    TsSkinManager* nextLive_ = nullptr;
     // The bitmaps and JPEG pictures that the mask and pattern tables point to.
     std::vector<std::unique_ptr<TBitmap>> maskBitmaps_;
     std::vector<std::unique_ptr<TJPEGImage>> patternImages_;
