@@ -348,7 +348,9 @@ TEST_F(DialogProviderTest, ProvidersThatAddProvidersWhileTheyGoAreAllFreed) {
         p->addsAnother = addsAnother;
         p->CtrlHandle = wnd;
         p->ListSW = MakeHook<TacDialogWnd>(wnd, nullptr, manager, L"DIALOG", false);
-        p->ListSW->Destroyed = true;
+        // Gone from its window as a destroyed dialog's hook is.
+        UnhookWindow(wnd, false, p->ListSW.get());
+        EXPECT_TRUE(p->ListSW->Destroyed);
         return p;
     };
     FreeDialogProviders();
