@@ -1,6 +1,7 @@
 // The dialog providers' and dialog window hooks' answers to the skin's data
 // and to the form room.
 #include "skin/dialogs/DialogProviderAnswers.h"
+
 #include "skin/data/SkinnedWindows.h"
 #include "skin/data/sSkinManager.h"
 #include "skin/dialogs/DialogSkinning.h"
