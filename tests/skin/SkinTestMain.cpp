@@ -20,8 +20,13 @@
 
 namespace {
 
-// Tests that need their freed memory back at once, each with its reason.
-const std::vector<freedmem::OptOut> kQuarantineOptOuts = {};
+// Tests that run with the quarantine emptied and off, each with its reason:
+// memory needed back at once, or a time limit that the fill would eat.
+const std::vector<freedmem::OptOut> kQuarantineOptOuts = {
+    {"HostileLoad.LongChainsManySectionsAndLongLinesLoadOrAreRefusedPromptly",
+     "it times hostile loads against a limit; the fill and check of each of their many small freed blocks "
+     "would be timed with them"},
+};
 
 int OldSkinChild(const char* dir) {
     mgrtest::CaughtBoxes boxes;
