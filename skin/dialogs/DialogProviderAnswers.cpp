@@ -2,8 +2,6 @@
 // and to the form room.
 #include "skin/dialogs/DialogProviderAnswers.h"
 
-#include <vector>
-
 #include "skin/data/SkinnedWindows.h"
 #include "skin/data/sSkinManager.h"
 #include "skin/dialogs/DialogSkinning.h"
@@ -16,12 +14,14 @@ void ConnectDialogProviders() {
     windows.uninstallHook = &RemoveCreationHook;
     windows.freeDialogProviders = &FreeDialogProviders;
     windows.redrawDialogs = [] {
-        // A copy: a redraw may make or free a provider.
-        const std::vector<TacProvider*> providers = DialogProviderList;
-        for (TacProvider* provider : providers)
+        // By index over the live list: a redraw may make a provider (the
+        // list grows and may move) or free one (its entry is emptied).
+        for (size_t i = 0; i < DialogProviderList.size(); ++i) {
+            const TacProvider* provider = DialogProviderList[i];
             if (provider && IsWindowVisible(provider->CtrlHandle))
                 RedrawWindow(provider->CtrlHandle, nullptr, nullptr,
                              RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        }
     };
 
     TSkinnedDialogs& dialogs = SkinnedDialogs();

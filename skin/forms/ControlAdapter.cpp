@@ -154,7 +154,7 @@ TacCtrlAdapter::TacCtrlAdapter(TsSkinProvider* AProvider)
 void TacCtrlAdapter::ControlFreed(TComponent* Control) {
     std::erase_if(Items, [Control](auto& item) {
         if (item->WinCtrl != Control) return false;
-        if (item->ScrollWnd) item->ScrollWnd->Destroyed = true;
+        if (item->ScrollWnd) item->ScrollWnd->ControlFreed();
         return true;
     });
 }

@@ -199,6 +199,11 @@ bool TacMainWnd::Detach() {
     return true;
 }
 
+void TacMainWnd::ControlFreed() {
+    if (relay_) std::exchange(relay_, nullptr)->Hook = nullptr;
+    Destroyed = true;
+}
+
 void TacMainWnd::SubclassGone() {
     subclassed_ = false;
     NewWndProcInstance = nullptr;

@@ -113,6 +113,10 @@ public:
     // The destructor's work, run by TacHookDeleter before the object goes:
     // the hook leaves its window and gives the control its colours back.
     void Destroy();
+    // The hook's toolkit control is being freed, past its own destructor:
+    // the hook lets go of the control's relay without touching the control
+    // (the relay goes with it later) and counts as destroyed.
+    void ControlFreed();
 
     // The virtual constructor: binds the hook to AHandle.
     virtual void Create(HWND AHandle, TsCommonData* ASkinData, TsSkinManager* ASkinManager,

@@ -8,12 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "imaging/LibMessageBox.h"
 #include "imaging/SkinCommands.h"
 #include "imaging/sMessages.h"
+#include "skin/data/SkinnedWindows.h"
 #include "skin/dialogs/DialogSkinning.h"
 #include "skin/forms/sSkinProvider.h"
 #include "skin/hooks/ButtonHooks.h"
@@ -30,6 +33,7 @@
 #include "tests/skin/DialogFixture.h"
 #include "tests/skin/FreedMemory.h"
 #include "tests/support/Pump.h"
+#include "toolkit/core/Subclass.h"
 
 namespace {
 
@@ -393,7 +397,9 @@ TEST_F(DialogProviderTest, ProvidersThatAddProvidersWhileTheyGoAreAllFreed) {
         p->addsAnother = addsAnother;
         p->CtrlHandle = wnd;
         p->ListSW = MakeHook<TacDialogWnd>(wnd, nullptr, manager, L"DIALOG", false);
-        p->ListSW->Destroyed = true;
+        // Gone from its window as a destroyed dialog's hook is.
+        UnhookWindow(wnd, false, p->ListSW.get());
+        EXPECT_TRUE(p->ListSW->Destroyed);
         return p;
     };
     FreeDialogProviders();
@@ -410,6 +416,84 @@ TEST_F(DialogProviderTest, ProvidersThatAddProvidersWhileTheyGoAreAllFreed) {
     EXPECT_EQ(DialogProviderList[0], nullptr);
     EXPECT_EQ(DialogProviderList[1], nullptr);
     EXPECT_NE(DialogProviderList[2], nullptr);
+    FreeDialogProviders();
+}
+
+// A provider in a page of its own that turns unreadable when the provider is
+// freed; a read of it afterwards is counted and then let through.
+class PagedProvider : public TacProvider {
+public:
+    PagedProvider() : TacProvider(nullptr) {}
+    static void* operator new(size_t size) {
+        void* page = VirtualAlloc(nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+        if (!page) throw std::bad_alloc();
+        return page;
+    }
+    static void operator delete(void* page) noexcept {
+        DWORD old = 0;
+        VirtualProtect(page, sizeof(PagedProvider), PAGE_NOACCESS, &old);
+        freedPage = page;
+    }
+    static inline void* freedPage = nullptr;
+    static inline int readsAfterFree = 0;
+    static LONG CALLBACK CountReads(EXCEPTION_POINTERS* e) {
+        const EXCEPTION_RECORD* r = e->ExceptionRecord;
+        const auto at = static_cast<uintptr_t>(r->ExceptionInformation[1]);
+        const auto page = reinterpret_cast<uintptr_t>(freedPage);
+        if (r->ExceptionCode != EXCEPTION_ACCESS_VIOLATION || !page || at < page || at >= page + sizeof(PagedProvider))
+            return EXCEPTION_CONTINUE_SEARCH;
+        ++readsAfterFree;
+        DWORD old = 0;
+        VirtualProtect(freedPage, sizeof(PagedProvider), PAGE_READONLY, &old);
+        return EXCEPTION_CONTINUE_EXECUTION;
+    }
+    // Gives the page back once nothing reads it.
+    static void Release() {
+        if (freedPage) VirtualFree(freedPage, 0, MEM_RELEASE);
+        freedPage = nullptr;
+    }
+};
+
+// Frees a provider at the first repaint of its window.
+class FreeAtPaint : public TWindowSubclass {
+public:
+    explicit FreeAtPaint(TacProvider* victim) : TWindowSubclass(L"VxTestFreeAtPaint"), victim_(victim) {}
+
+protected:
+    void WndProc(TMessage& msg) override {
+        if ((msg.Msg == WM_PAINT || msg.Msg == WM_ERASEBKGND || msg.Msg == WM_NCPAINT) && victim_)
+            std::exchange(victim_, nullptr)->Free();
+        CallPrevious(msg);
+    }
+
+private:
+    TacProvider* victim_;
+};
+
+// The skin's repaint of the foreign dialogs walks the live list: a provider
+// freed while an earlier dialog repaints is skipped, never read.
+TEST_F(DialogProviderTest, AProviderFreedWhileAnEarlierDialogRepaintsIsNotRead) {
+    // Made by hand: the hook leaves these plain popups alone.
+    OwnedWindow first = MakeDialog(DialogTemplate(WS_POPUP, 0, L"First"));
+    OwnedWindow second = MakeDialog(DialogTemplate(WS_POPUP, 0, L"Second"));
+    ShowWindow(first.get(), SW_SHOWNOACTIVATE);
+    ShowWindow(second.get(), SW_SHOWNOACTIVATE);
+    FreeDialogProviders();
+    auto* earlier = new TacProvider(nullptr);
+    earlier->CtrlHandle = first.get();
+    auto* later = new PagedProvider;
+    later->CtrlHandle = second.get();
+    DialogProviderList = {earlier, later};
+    FreeAtPaint freeing(later);
+    ASSERT_TRUE(freeing.Attach(first.get()));
+    PagedProvider::readsAfterFree = 0;
+    void* const handler = AddVectoredExceptionHandler(1, &PagedProvider::CountReads);
+    SkinnedWindows().redrawDialogs();
+    RemoveVectoredExceptionHandler(handler);
+    EXPECT_NE(PagedProvider::freedPage, nullptr);
+    EXPECT_EQ(PagedProvider::readsAfterFree, 0);
+    PagedProvider::Release();
+    freeing.Detach();
     FreeDialogProviders();
 }
 

@@ -4,7 +4,8 @@
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 add_executable(toolkit_http_tests HttpClientTest.cpp Sha256Test.cpp UrlTest.cpp)
-target_link_libraries(toolkit_http_tests PRIVATE vx_toolkit_core crypt32 ws2_32 GTest::gtest GTest::gmock)
+target_link_libraries(toolkit_http_tests PRIVATE vx_toolkit_core crypt32 ws2_32 GTest::gtest)
+vantrelix_test_code(toolkit_http_tests)
 add_test(NAME toolkit_http_tests
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/http_test_server.py ${CMAKE_CURRENT_BINARY_DIR}/http_certs
           ${CMAKE_SOURCE_DIR}/scripts/wine-run $<TARGET_FILE:toolkit_http_tests>)
