@@ -3,7 +3,9 @@
 # (tests/ui/product_unchanged.sh) also covers the keys the tests make for
 # themselves: a key left below HKCU\Software\VantrelixTest or VantrelixTests
 # fails it, named in the difference. Other tests may make and remove their
-# own keys meanwhile, so only this test's keys are looked for in the output.
+# own keys meanwhile, so only this test's keys are looked for in the output,
+# and the whole difference is asked for: their keys may fill more than the
+# lines it shows by default.
 #   product_fixture_test.sh <vx_ui_road.exe>
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/env.sh"
@@ -15,7 +17,7 @@ made=()
 finish() {
   local key
   for key in "${made[@]}"; do "$VX_WINE" "$road" delete-test-key "$key" >/dev/null 2>&1 </dev/null || true; done
-  rm -f "$listing"
+  rm -f "$listing" "$listing.reg"
 }
 trap finish EXIT
 
@@ -29,16 +31,25 @@ check() {
 }
 
 "$fixture" before "$listing" "$road" >/dev/null
+# Other tests' keys, made meanwhile: more than the lines shown by default, as
+# when the whole suite runs beside this test.
+noise="Software\\VantrelixTests\\vx_fixture_noise_$$"
+made+=("$noise")
+{
+  printf 'Windows Registry Editor Version 5.00\r\n'
+  for i in $(seq 1 260); do printf '\r\n[HKEY_CURRENT_USER\\%s\\k%03d]\r\n"v"="%d"\r\n' "$noise" "$i" "$i"; done
+} >"$listing.reg"
+"$VX_WINE" reg import "Z:${listing//\//\\}.reg" >/dev/null 2>&1 </dev/null
 for root in VantrelixTest VantrelixTests; do
   key="Software\\$root\\$probe"
   made+=("$key")
   "$VX_WINE" reg add "HKCU\\$key" /v left /d behind /f >/dev/null 2>&1 </dev/null
   rc=0
-  out=$("$fixture" after "$listing" "$road") || rc=$?
+  out=$(VX_DIFFERENCE_LINES=0 "$fixture" after "$listing" "$road") || rc=$?
   check "a key left below $root fails the fixture" "$rc" 1
   check "the difference names it" "$(grep -cF "+ [HKEY_CURRENT_USER\\$key]" <<<"$out" || true)" 1
   "$VX_WINE" "$road" delete-test-key "$key" >/dev/null 2>&1 </dev/null
-  out=$("$fixture" after "$listing" "$road") || true
+  out=$(VX_DIFFERENCE_LINES=0 "$fixture" after "$listing" "$road") || true
   check "once it is removed it is not named" "$(grep -c "$probe" <<<"$out" || true)" 0
 done
 

@@ -5,6 +5,8 @@
 # all tests have run and fails, showing the difference, when a test left them
 # changed.
 # CTest runs both as the set-up and clean-up of a fixture every test needs.
+# "after" shows at most 200 lines of the difference; VX_DIFFERENCE_LINES sets
+# another number (0: all of it).
 #   product_unchanged.sh before|after <listing file> <vx_ui_road.exe>
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/env.sh"
@@ -26,7 +28,10 @@ case "$step" in
       exit 0
     fi
     echo "FAILED: the tests left the product's tree, its data folder or their own keys changed (- before, + after):"
-    diff <(cat "$listing") <(printf '%s\n' "$now") | grep '^[<>]' | sed 's/^</-/; s/^>/+/' | head -200
+    # awk rather than head: it reads the whole difference, so a long one ends
+    # the pipe cleanly under pipefail instead of by a broken pipe.
+    diff <(cat "$listing") <(printf '%s\n' "$now") | grep '^[<>]' | sed 's/^</-/; s/^>/+/' |
+      awk -v most="${VX_DIFFERENCE_LINES:-200}" 'most == 0 || NR <= most'
     exit 1
     ;;
   *)
