@@ -133,6 +133,12 @@ TEST_F(EditHookTest, MarginsBeyondTheBordersPictureArePaintedWithinIt) {
     };
     const Painted wideEdit = paint();
     EXPECT_LT(wideEdit.took, std::chrono::seconds(2));
+    // Nor do margins a table was given by hand, beyond any a skin can state.
+    TsMaskData& entry = manager->ma[static_cast<size_t>(mask)];
+    entry.WL = entry.WT = entry.WR = entry.WB = 1 << 30;
+    const Painted widerEdit = paint();
+    EXPECT_LT(widerEdit.took, std::chrono::seconds(2));
+    EXPECT_EQ(widerEdit.corner, wideEdit.corner);
     // The keyed corner shows the form as with the skin's own margins; the
     // middle is the section's.
     manager->SetSkinName(L"Test");
