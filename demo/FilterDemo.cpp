@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -283,12 +284,56 @@ std::wstring OwnKey() {
     return GetPathHash(exe);
 }
 
+// The settings every run writes (the block mode and the guard state): the
+// traffic script puts back exactly what the user had, type and bytes, and
+// deletes what was not there.
+constexpr const wchar_t* kDemoSettings[] = {kValueTrafBlockMode, kValueGuardState};
+
+// "<name>=<type>:<bytes in hex>", one word, for a setting that exists.
+std::wstring SettingWord(const std::wstring& name) {
+    UniqueHKey key = StoreOpen(kKeySettings);
+    DWORD type = 0, size = 0;
+    if (!key || RegQueryValueExW(key.get(), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return L"";
+    std::vector<BYTE> data(size);
+    if (RegQueryValueExW(key.get(), name.c_str(), nullptr, &type, data.data(), &size) != ERROR_SUCCESS) return L"";
+    static const wchar_t digits[] = L"0123456789abcdef";
+    std::wstring word = name + L"=" + std::to_wstring(type) + L":";
+    for (DWORD i = 0; i < size; ++i) {
+        word += digits[data[i] >> 4];
+        word += digits[data[i] & 15];
+    }
+    return word;
+}
+
+// Writes a setting back from its word; false when the word is not one.
+bool WriteSettingWord(const std::wstring& name, const std::wstring& word) {
+    const size_t colon = word.find(L':', name.size() + 1);
+    if (colon == std::wstring::npos || (word.size() - colon - 1) % 2 != 0) return false;
+    const DWORD type = static_cast<DWORD>(wcstoul(word.c_str() + name.size() + 1, nullptr, 10));
+    std::vector<BYTE> data;
+    for (size_t i = colon + 1; i + 1 < word.size(); i += 2) {
+        const std::wstring pair = word.substr(i, 2);
+        wchar_t* end = nullptr;
+        const unsigned long byte = wcstoul(pair.c_str(), &end, 16);
+        if (end != pair.c_str() + 2) return false;
+        data.push_back(static_cast<BYTE>(byte));
+    }
+    UniqueHKey key = StoreOpen(kKeySettings, true, true);
+    return key && RegSetValueExW(key.get(), name.c_str(), 0, type, data.data(), static_cast<DWORD>(data.size())) ==
+                      ERROR_SUCCESS;
+}
+
 // "present": which of the tree and its keys exist now, one word each ("tree"
-// for the tree itself), for a later "tidy".
+// for the tree itself), and the settings a run writes with their data, for a
+// later "tidy".
 int PrintPresent() {
     if (StoreKeyExists(L"")) std::printf("tree");
     for (const wchar_t* key : kDemoKeys)
         if (StoreKeyExists(key)) std::wprintf(L" %ls", key);
+    for (const wchar_t* name : kDemoSettings) {
+        const std::wstring word = SettingWord(name);
+        if (!word.empty()) std::wprintf(L" %ls", word.c_str());
+    }
     std::printf("\n");
     return 0;
 }
@@ -303,10 +348,12 @@ bool ProcessRuns(DWORD pid) {
 // "tidy <present>": removes what demonstration processes that have ended
 // recorded (a traffic run that was interrupted never unloads the filter,
 // which would remove its connections): their Connections subkeys and, once
-// none of them runs, this program's TraffData and Apps subkeys. Then the
-// keys and the tree that a run made, when they hold nothing and were not in
-// the words that "present" printed before it.
+// none of them runs, this program's TraffData and Apps subkeys. Puts the
+// settings back as the words that "present" printed before the run give
+// them, deleting those they do not name. Then the keys and the tree that a
+// run made, when they hold nothing and were not in those words.
 int Tidy(const std::wstring& present) {
+    int rc = 0;
     const std::wstring key = OwnKey(), prefix = key + L"_";
     bool running = false;
     for (const std::wstring& sub : StoreListSubkeys(kKeyConnections)) {
@@ -320,6 +367,19 @@ int Tidy(const std::wstring& present) {
     if (!running)
         for (const wchar_t* parent : {kKeyTraffData, kKeyApps}) StoreDeleteTree(StorePath(parent, key));
     const std::wstring words = L" " + present + L" ";
+    for (const wchar_t* name : kDemoSettings) {
+        const std::wstring start = L" " + std::wstring(name) + L"=";
+        const size_t at = words.find(start);
+        if (at == std::wstring::npos) {
+            StoreDeleteValue(kKeySettings, name);
+            continue;
+        }
+        const size_t end = words.find(L' ', at + 1);
+        if (!WriteSettingWord(name, words.substr(at + 1, end - at - 1))) {
+            std::wprintf(L"tidy: could not put back %ls\n", name);
+            rc = 1;
+        }
+    }
     const auto made = [&](const std::wstring& name) { return words.find(L" " + name + L" ") == std::wstring::npos; };
     const auto empty = [](const std::wstring& sub) {
         return StoreKeyExists(sub) && StoreListSubkeys(sub).empty() && StoreListValues(sub).empty();
@@ -332,7 +392,7 @@ int Tidy(const std::wstring& present) {
             ERROR_SUCCESS)
             RegDeleteKeyExW(software.get(), L"VantrelixFirewall", kRegistryView, 0);
     }
-    return 0;
+    return rc;
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the x86_64 tree (with tests) and the i686 deliverables, saying what
-# it does at each step, with the build's own progress lines (a tree that is
-# up to date shows a count of its targets instead of one line each).
+# it does at each step, with the build's own progress lines (a target that is
+# ready counts towards "N of M targets ready" for its architecture instead of
+# a line of its own).
 #   scripts/build.sh                 everything
 #   scripts/build.sh <target>...     only those targets (and what they need) of
 #                                    the x86_64 tree, and the i686 tree whole
@@ -9,6 +10,7 @@
 # CMake again when a CMakeLists.txt or a folder it globs changed.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
+source "$VX_ROOT/scripts/progress.sh"
 jobs=$(nproc)
 
 say() { echo "build: $*"; }
@@ -26,31 +28,16 @@ configure() {
   fi
 }
 
-# The make lines as they come, except that "Built target" lines (one per
-# target, most of them on a tree that is up to date) become a count every 25
-# targets and at the end. Read line by line: the progress shows as it comes.
-progress() {
-  local arch=$1 ready=0 line
-  local built='^\[ *[0-9]+%\] Built target '
-  while IFS= read -r line; do
-    if [[ $line =~ $built ]]; then
-      ready=$((ready + 1))
-      if [ $((ready % 25)) = 0 ]; then echo "build: $arch: $ready targets ready"; fi
-    else
-      printf '%s\n' "$line"
-    fi
-  done
-  echo "build: $arch: $ready targets ready"
-}
-
 build() {
   local arch=$1 what=$2
   shift 2
   local args=()
   for target in "$@"; do args+=(--target "$target"); done
-  say "building $arch ($what) with $jobs jobs"
+  local total
+  total=$(vx_targets_needed "$VX_BUILD/$arch" "$@")
+  say "building $arch ($what${total:+, $total targets}) with $jobs jobs"
   local start=$SECONDS
-  cmake --build "$VX_BUILD/$arch" -j "$jobs" "${args[@]}" 2>&1 | progress "$arch"
+  cmake --build "$VX_BUILD/$arch" -j "$jobs" "${args[@]}" 2>&1 | vx_build_progress "$arch" "$total"
   say "$arch done in $((SECONDS - start)) s"
 }
 

@@ -9,7 +9,10 @@
 # Stops only what it started: the user interface (through Morvex -killui),
 # the stand-in shell, the Xvfb display and the wineserver. The product's
 # registry tree and data folder are saved first and put back at the end, also
-# when the road is interrupted: the run leaves them as it found them.
+# when the road is interrupted: the run leaves them as it found them, and an
+# interrupted run says so last.
+# Its steps are numbered from 1, or on from the run command's own steps when
+# that starts it (VX_RUN_STEP is then the number of the first).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 source "$VX_ROOT/scripts/session.sh"
@@ -20,7 +23,7 @@ mkdir -p "$out"
 log="$out/road.log"
 : >"$log"
 
-own_wineserver=0 ui_pid='' shell_pid='' host_pid='' unmanaged=0 saved=0
+own_wineserver=0 ui_pid='' shell_pid='' host_pid='' unmanaged=0 saved=0 interrupted=
 shell_stop="vx-road-shell-stop-$$"
 app_defaults='HKCU\Software\Wine\AppDefaults\Vantrelix.exe'
 
@@ -42,8 +45,13 @@ end_within() {
 }
 
 road_end() {
-  local rc=$?
+  local rc=$? restored=1
   trap - EXIT
+  # The clean-up is bounded; a second interruption must not cut it short.
+  trap '' INT TERM HUP
+  if [ -n "$interrupted" ]; then
+    say "Interrupted by $interrupted: ending what the run started and putting the product's tree back."
+  fi
   if [ -n "$ui_pid" ]; then
     wine_quiet "$bin/installer/Morvex.exe" -killui || true
     end_within "$ui_pid" 15
@@ -55,21 +63,36 @@ road_end() {
   fi
   [ "$unmanaged" = 1 ] && { wine_quiet reg delete "$app_defaults" /f || true; }
   if [ "$saved" = 1 ]; then
-    steps restore-product || echo "road: the product's tree could not be put back" >&2
+    steps restore-product || {
+      restored=0
+      echo "road: the product's tree could not be put back" >&2
+    }
   fi
   [ "$own_wineserver" = 1 ] && { "$VX_WINESERVER" -k >/dev/null 2>&1 || true; }
   if [ -n "${VX_XVFB_PID:-}" ]; then
     kill "$VX_XVFB_PID" 2>/dev/null || true
     wait "$VX_XVFB_PID" 2>/dev/null || true
   fi
+  if [ -n "$interrupted" ]; then
+    if [ "$restored" = 1 ]; then
+      echo "road: the run was interrupted by $interrupted; what it started is stopped and the product's tree is as it was"
+    else
+      echo "road: the run was interrupted by $interrupted; what it started is stopped"
+    fi
+  fi
   exit "$rc"
 }
 trap road_end EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-trap 'exit 129' HUP
+trap 'interrupted=Ctrl+C; exit 130' INT
+trap 'interrupted=SIGTERM; exit 143' TERM
+trap 'interrupted="a hang-up"; exit 129' HUP
 
 say() { printf '\n%s\n' "$*"; }
+step_number=${VX_RUN_STEP:-1}
+step() {
+  say "$step_number. $*"
+  step_number=$((step_number + 1))
+}
 
 # Waits for a top-level window of the class while the background program
 # runs, up to the seconds; says how long it took, or why it did not come.
@@ -138,10 +161,10 @@ lay_out_program() {
   fi
 }
 
-say "0. The program folder as an installation lays it out: $program"
+step "The program folder as an installation lays it out: $program"
 lay_out_program
 
-say "1. The product's registry keys (Morvex -ikeys), block mode \"1\" (ask) and protection on."
+step "The product's registry keys (Morvex -ikeys), block mode \"1\" (ask) and protection on."
 echo "   (the tree and data folder as they are now come back at the end)"
 steps save-product
 saved=1
@@ -150,7 +173,7 @@ for value in TrafBlockMode GuardState; do
   wine_quiet reg add 'HKLM\SOFTWARE\VantrelixFirewall\Settings' /v "$value" /d 1 /f /reg:32
 done
 
-say "2. The stand-in Windows shell, then the user interface as the service starts it (Vantrelix -srvstart 1)."
+step "The stand-in Windows shell, then the user interface as the service starts it (Vantrelix -srvstart 1)."
 "$VX_WINE" "$bin/tests/ui/vx_fake_shell.exe" "$shell_stop" >>"$log" 2>&1 </dev/null &
 shell_pid=$!
 "$VX_WINE" "$program/Vantrelix.exe" -srvstart 1 >>"$log" 2>&1 </dev/null &
@@ -162,7 +185,7 @@ wait_window_of "$ui_pid" TfrmMain 180 || exit 1
 wine_quiet "$program/Vantrelix.exe"
 echo "   The main window is open on the overview."
 
-say "3. A program without a rule connects through the filter, which asks the user and waits."
+step "A program without a rule connects through the filter, which asks the user and waits."
 "$VX_WINE" "$bin/demo/FilterDemo.exe" ask >"$out/host.log" 2>&1 </dev/null &
 host_pid=$!
 if [ "$attended" = 1 ]; then
@@ -175,12 +198,26 @@ else
   steps click TfrmDialogs FcBtnAllow1 60000 || { echo "road: the answer was not taken (see $log)" >&2; exit 1; }
   echo "   Answered Allow by clicking FcBtnAllow1."
 fi
-wait "$host_pid" || true
+host_rc=0
+wait "$host_pid" || host_rc=$?
 host_pid=''
-say "4. What the filter decided:"
+# A host ended by a signal, or by Ctrl+C as Windows ends a program
+# (STATUS_CONTROL_C_EXIT, whose low byte is the exit code here), decided
+# nothing: the run was interrupted.
+if [ "$host_rc" -gt 128 ] || [ "$host_rc" = 58 ]; then
+  interrupted="the end of the demonstration host"
+  exit 130
+fi
+step "What the filter decided:"
 tr -d '\r' <"$out/host.log"
 if [ "$attended" = 0 ]; then
-  grep -q 'the filter allowed' "$out/host.log" || { echo "road: the filter did not allow the connection" >&2; exit 1; }
+  if grep -q 'the filter blocked' "$out/host.log"; then
+    echo "road: the filter blocked the connection although Allow was clicked" >&2
+    exit 1
+  elif ! grep -q 'the filter allowed' "$out/host.log"; then
+    echo "road: the filter decided nothing: the demonstration host ended (exit code $host_rc) first (see $out/host.log)" >&2
+    exit 1
+  fi
   sleep 0.5
   steps shot "$(windows_path "$out/road_answered.png")"
   echo "   After the answer: $out/road_answered.png"
@@ -191,4 +228,4 @@ if [ -t 0 ]; then
 else
   sleep 3
 fi
-say "Ending the user interface (Morvex -killui)."
+step "Ending the user interface (Morvex -killui)."

@@ -25,19 +25,22 @@ case "$mode" in
   *) targets=(FilterDemo) ;;
 esac
 
-echo "run: 1. setting up (the machine's packages and the Wine prefix)"
+# One numbering for the whole run: the product's road goes on from step 3.
+say() { printf '\n%s\n' "$*"; }
+say "1. Setting up the machine's packages and the Wine prefix."
 "$VX_ROOT/scripts/setup.sh"
-echo "run: 2. building what the run needs (${targets[*]}) and the 32-bit deliverables"
+say "2. Building what the run needs (${targets[*]}) and the 32-bit deliverables."
 "$VX_ROOT/scripts/build.sh" "${targets[@]}"
-echo "run: 3. running ($mode)"
 
 if [ "$mode" = product ]; then
-  exec "$VX_ROOT/scripts/road.sh"
+  VX_RUN_STEP=3 exec "$VX_ROOT/scripts/road.sh"
 fi
 if [ "$mode" = traffic ]; then
   shift
+  say "3. The traffic demonstration: one connection moving bytes for ${1:-120} s."
   exec "$VX_ROOT/scripts/traffic.sh" "$@"
 fi
+say "3. The connection filter's demonstration."
 
 source "$VX_ROOT/scripts/session.sh"
 vx_start_wineserver

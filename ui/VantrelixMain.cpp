@@ -55,6 +55,10 @@ void CreateProgramWindows() {
             if (page) page->FillRules(page->FocusKey());
     };
     ReadRuleRecordsInBackground(RuleRecordsRefreshed);
+    // Meanwhile the lists show that they are being read, and the counts that
+    // they are coming.
+    for (TFrmRulesPage* page : {static_cast<TFrmRulesPage*>(frmRulesTrust), static_cast<TFrmRulesPage*>(frmRulesBlock)})
+        page->FillRules();
     // The statistics page starts the main window's polling; the connections
     // page mirrors what that polling finds.
     frmStats = TCustomForm::New<TfrmStats>(Application);

@@ -292,6 +292,11 @@ TsGeneralData ReadSection(InheritedValues& ini, const std::wstring& name, size_t
     return g;
 }
 
+// A table of the skin being read is made (SkinTableReadHook).
+void TableRead(TsSkinManager& manager, const wchar_t* table) {
+    if (SkinTableReadHook) SkinTableReadHook(manager, table);
+}
+
 std::unique_ptr<TMemIniFile> IniFromText(const std::wstring& name, const TStrings& lines) {
     auto ini = std::make_unique<TMemIniFile>(name, TTextEncoding::Ansi, true);
     ini->SetStrings(lines);
@@ -667,6 +672,9 @@ void TsSkinManager::LoadMasterBitmap(SkinPictures& pictures) {
 }
 
 void TsSkinManager::LoadAllMasks() {
+    // Read aside: the masks in use stay until the new ones are whole.
+    LoadedSkin held;
+    ReadAside aside(*this, held, spMasks);
     FreeAllMasks();
     // The masks are the first pictures of a skin read.
     SkinPictures pictures(0);
@@ -680,6 +688,8 @@ void TsSkinManager::LoadAllMasks() {
             }
     }
     AddCommonSectionsMasks(pictures);
+    TableRead(*this, L"masks");
+    aside.Keep();
 }
 
 void TsSkinManager::AddCommonSectionsMasks(SkinPictures& pictures) {
@@ -761,6 +771,22 @@ void TsSkinManager::AddJpeg(const std::wstring& section, const std::wstring& key
 }
 
 void TsSkinManager::LoadAllPatterns() {
+    // Read aside: the patterns in use stay until the new ones are whole.
+    // Small pictures become textures at the end of the mask table, where a
+    // read that fails takes them off again.
+    LoadedSkin held;
+    ReadAside aside(*this, held, spPatterns);
+    struct TexturesBack {
+        TsSkinManager& manager;
+        size_t masks, bitmaps;
+        bool kept = false;
+        ~TexturesBack() {
+            if (kept) return;
+            TsMaskArray& ma = manager.ma;
+            ma.erase(ma.begin() + static_cast<ptrdiff_t>(std::min(masks, ma.size())), ma.end());
+            while (manager.maskBitmaps_.size() > bitmaps) manager.maskBitmaps_.pop_back();
+        }
+    } textures{*this, ma.size(), maskBitmaps_.size()};
     FreeAllPatterns();
     // One skin's pictures together: the masks read before count.
     SkinPictures pictures(HeldPictureBytes());
@@ -774,6 +800,9 @@ void TsSkinManager::LoadAllPatterns() {
     };
     if (SkinIniFile) load(*SkinIniFile, true);
     if (FCommonSections->Count() > 0) load(*IniFromText(L"2.tmp", *FCommonSections), false);
+    TableRead(*this, L"patterns");
+    textures.kept = true;
+    aside.Keep();
 }
 
 // ---- Sections ---------------------------------------------------------------------
@@ -825,18 +854,30 @@ void TsSkinManager::LoadGlobalValues() {
 }
 
 void TsSkinManager::LoadAllGeneralData() {
+    // Read aside: the values and sections in use stay until the new ones
+    // are whole (the version is announced with the sections in use still in
+    // place); hue and saturation then change the new ones in place.
+    LoadedSkin held;
+    ReadAside values(*this, held, spValues);
     if (SkinIniFile) {
         LoadGlobalValues();
         CheckVersion();
-        lookups_.reset();
-        gd.clear();
+    }
+    ReadAside sections(*this, held, spSections);
+    if (SkinIniFile) {
         InheritedValues inherited(*SkinIniFile);
         size_t gradientText = 0;
         for (const std::wstring& section : SectionsOf(*SkinIniFile))
             gd.push_back(ReadSection(inherited, section, gradientText));
+    } else {
+        // Without a skin's text its sections stay, the common ones merged.
+        gd = held.sections;
     }
     AddCommonSectionsGeneralData();
     InitMaskIndexes();
+    TableRead(*this, L"sections");
+    sections.Keep();
+    values.Keep();
     ChangeSkinHue(FHueOffset);
     ChangeSkinSaturation(FSaturation);
 }

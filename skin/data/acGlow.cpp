@@ -161,7 +161,12 @@ void HideGlowEffect(int index) {
 }
 
 void ClearGlowEffects(bool restoreWindows) {
-    for (auto& glow : GlowEffects) {
+    // The list is taken out before any window goes: a window's destruction
+    // may clear the list again (a dialog hook's destructor does) or show a
+    // new glow, which then keeps its place in the empty list.
+    TacGlowEffects glows;
+    glows.swap(GlowEffects);
+    for (auto& glow : glows) {
         if (!glow || !glow->Wnd) continue;
         // Freed at once in both cases; restoring first only matters to a
         // window that outlives its glow, which none does here.
@@ -170,7 +175,6 @@ void ClearGlowEffects(bool restoreWindows) {
         glow->Wnd = nullptr;
         wnd->Free();
     }
-    GlowEffects.clear();
 }
 
 void InitializeAcGlow() { GlowBlend = BLENDFUNCTION{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA}; }

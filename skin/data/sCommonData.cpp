@@ -812,7 +812,7 @@ bool HandleCommonMessage(TMessage& Message, TsCommonData* SkinData) {
             // The owner's popup menu is drawn by the skin while the manager is active.
             if (owner && owner->PopupMenu()) {
                 if (TsSkinManager* manager = sd->SkinManager())
-                    if (SkinnedWindows().hookPopupMenu)
+                    if (SkinnedWindows().hookPopupMenu && manager->SkinableMenus())
                         SkinnedWindows().hookPopupMenu(manager->SkinableMenus(), owner->PopupMenu(), manager->Active());
             }
             return false;

@@ -6,7 +6,10 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
+#include <exception>
 #include <map>
+#include <new>
 #include <set>
 
 #include "imaging/ColorAdjustment.h"
@@ -41,10 +44,18 @@ bool IsNTPlatform = true;
 bool SkinFromEditor = false;
 std::unique_ptr<TStringList> EditorSkinText;
 std::unique_ptr<TacSkinConvertor> SkinConvertor;
+void (*SkinTableReadHook)(TsSkinManager& manager, const wchar_t* table) = nullptr;
 
 namespace {
 
 const wchar_t* const kDefaultSkinDirectory = L"c:\\Skins";
+
+// The head of the live managers' list (a plain pointer: nothing to destroy
+// at exit before the last manager goes).
+TsSkinManager* firstLiveManager = nullptr;
+// Between the library's start and its stop: the window-creation hook goes
+// in only then.
+bool libraryRunning = false;
 
 std::vector<std::wstring> SplitWords(const std::wstring& text, const std::wstring& delimiters) {
     std::vector<std::wstring> words;
@@ -95,23 +106,47 @@ bool CommandLineHasTest() {
     return false;
 }
 
-std::wstring AnsiField(const uint8_t* p, size_t length) {
-    size_t n = 0;
-    while (n < length && p[n] != 0) ++n;
+std::wstring Widened(const char* p, size_t n, UINT codePage) {
     if (n == 0) return {};
-    const int w = MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<const char*>(p), static_cast<int>(n), nullptr, 0);
-    std::wstring out(static_cast<size_t>(w), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<const char*>(p), static_cast<int>(n), out.data(), w);
+    const int w = MultiByteToWideChar(codePage, 0, p, static_cast<int>(n), nullptr, 0);
+    std::wstring out(static_cast<size_t>(std::max(w, 0)), L'\0');
+    if (w > 0) MultiByteToWideChar(codePage, 0, p, static_cast<int>(n), out.data(), w);
     return out;
 }
 
-// Frees the loading state when a reload ends, however it ends.
+std::wstring AnsiField(const uint8_t* p, size_t length) {
+    size_t n = 0;
+    while (n < length && p[n] != 0) ++n;
+    return Widened(reinterpret_cast<const char*>(p), n, CP_ACP);
+}
+
+// The loading state of one read: SkinLoadInProgress from its start to its
+// end, and the ini object and the packed skin freed, however it ends.
 struct LoadingStateScope {
+    LoadingStateScope() { SkinLoadInProgress = true; }
     ~LoadingStateScope() {
+        SkinLoadInProgress = false;
         SkinIniFile.reset();
         SkinConvertor.reset();
     }
 };
+
+// What a skin read raised, as the error box shows it: the library's
+// exceptions carry their own text; memory that ran out and anything else
+// are named. Called inside a handler.
+std::wstring ReadFailureText() {
+    try {
+        throw;
+    } catch (const Exception& e) {
+        return e.Message();
+    } catch (const std::bad_alloc&) {
+        return L"Out of memory";
+    } catch (const std::exception& e) {
+        return Widened(e.what(), strlen(e.what()), CP_UTF8);
+    } catch (...) {
+        return L"Unknown exception";
+    }
+}
 
 std::unique_ptr<TMemIniFile> IniFromStream(TStream& stream) {
     CheckSkinOptionsSize(stream.Size());
@@ -192,7 +227,12 @@ TsSkinManager::TsSkinManager(TComponent* owner) : TComponent(owner) {
     FAnimEffects = std::make_unique<TacAnimEffects>();
     FAnimEffects->Manager = this;
     FAnimEffects->Buttons()->Manager = this;
+    // Made before the library started, the manager gets its menus when it
+    // starts (LibraryStarted).
     if (SkinnedWindows().makeMenus) FSkinableMenus.reset(SkinnedWindows().makeMenus(this));
+    nextLive_ = firstLiveManager;
+    if (nextLive_) nextLive_->prevLive_ = this;
+    firstLiveManager = this;
     if (!DefaultSkinManager) {
         FIsDefault = true;
         DefaultSkinManager = this;
@@ -202,6 +242,11 @@ TsSkinManager::TsSkinManager(TComponent* owner) : TComponent(owner) {
 }
 
 TsSkinManager::~TsSkinManager() {
+    if (prevLive_)
+        prevLive_->nextLive_ = nextLive_;
+    else
+        firstLiveManager = nextLive_;
+    if (nextLive_) nextLive_->prevLive_ = prevLive_;
     if (FActive) {
         FActive = false;
         SendRemoveSkin();
@@ -246,7 +291,9 @@ void TsSkinManager::HookMainWindow() {
 
 void TsSkinManager::UnhookMainWindow() {
     if (!mainHooked_) return;
-    Application->UnhookMainWindow(TWindowHook::Of<&TsSkinManager::MainWindowHookHandler>(this));
+    // A manager the application owns goes after the application has let
+    // its global go (at the program's exit): its hooks go with it.
+    if (Application) Application->UnhookMainWindow(TWindowHook::Of<&TsSkinManager::MainWindowHookHandler>(this));
     mainHooked_ = false;
 }
 
@@ -371,20 +418,40 @@ bool TsSkinManager::ExtendedBorders() const {
 }
 
 void TsSkinManager::ReloadAfterOptionChange(bool repaint) {
+    if (!FActive) return;
+    const std::wstring name = FSkinName;
+    const bool wasActive = SkinData->Active;
     SkinLoadInProgress = true;
+    // As during a skin change, windows do not paint from the tables while
+    // they are read (a box that the read shows lets them paint).
+    SkinData->Active = false;
+    LoadedSkin previous;
+    bool read = false, found = false;
+    std::wstring failure;
     try {
-        // A read that fails leaves the skin in use as it was.
-        LoadedSkin previous;
-        ReadSkinAside(previous, FileExists(PackedFileName()));
-    } catch (const Exception& e) {
-        // The skin changed on disk since it was loaded and no longer reads:
-        // shown as a skin change shows it, while the skin in use stays
-        // applied as it was.
-        SkinLoadInProgress = false;
-        ShowErrorBox(e.Message());
+        found = ReadSkinAside(previous, FileExists(PackedFileName()));
+        read = true;
+    } catch (...) {
+        failure = ReadFailureText();
+    }
+    SkinData->Active = wasActive;
+    SkinLoadInProgress = false;
+    if (!read) {
+        // The skin changed on disk since it was loaded and no longer reads
+        // (or memory ran out): shown as a skin change shows it, while the
+        // skin in use stays applied as it was.
+        ShowErrorBox(failure);
         return;
     }
-    SkinLoadInProgress = false;
+    // Neither its folder or pack nor a stored skin is there any more: the
+    // skin in use stays whole and applied.
+    if (!found) return;
+    if (FSkinName != name) {
+        // A stored skin took the place of the folder that went: another
+        // skin, which the windows are given as a skin change gives it.
+        if (!NonAutoUpdate) SendNewSkin(true);
+        return;
+    }
     if (repaint && !HasState(csLoading)) RepaintForms(true);
 }
 
@@ -428,46 +495,64 @@ std::wstring TsSkinManager::PackedFileName() const {
     return AddTrailingBackslash(GetFullSkinDirectory()) + FSkinName + L".asz";
 }
 
-void TsSkinManager::SwapLoadedSkin(LoadedSkin& other) noexcept {
+void TsSkinManager::SwapLoadedSkin(LoadedSkin& other, unsigned parts) noexcept {
     using std::swap;
-    swap(static_cast<TsSkinValues&>(*SkinData), static_cast<TsSkinValues&>(*other.values));
-    swap(ma, other.masks);
-    swap(pa, other.patterns);
-    swap(gd, other.sections);
-    swap(ConstData, other.constants);
-    swap(MasterBitmap, other.master);
-    swap(SkinIsPacked, other.packed);
-    swap(ShdaTemplate, other.activeShadow);
-    swap(ShdiTemplate, other.inactiveShadow);
-    swap(FormShadowSize, other.shadowSize);
-    swap(maskBitmaps_, other.bitmaps);
-    swap(patternImages_, other.pictures);
+    if (parts & spMasks) {
+        swap(ma, other.masks);
+        swap(maskBitmaps_, other.bitmaps);
+        swap(MasterBitmap, other.master);
+    }
+    if (parts & spPatterns) {
+        swap(pa, other.patterns);
+        swap(patternImages_, other.pictures);
+    }
+    if (parts & spSections) swap(gd, other.sections);
+    if (parts & spValues) {
+        swap(static_cast<TsSkinValues&>(*SkinData), static_cast<TsSkinValues&>(*other.values));
+        swap(SkinIsPacked, other.packed);
+    }
+    if (parts & spIndexes) swap(ConstData, other.constants);
+    if (parts & spShadows) {
+        swap(ShdaTemplate, other.activeShadow);
+        swap(ShdiTemplate, other.inactiveShadow);
+        swap(FormShadowSize, other.shadowSize);
+    }
 }
 
-void TsSkinManager::ReadSkinAside(LoadedSkin& previous, bool packed) {
-    // The new skin starts from empty tables and the present values (the
-    // read replaces what a skin gives); the skin in use goes aside whole.
-    previous.values = std::make_unique<TsSkinData>();
-    static_cast<TsSkinValues&>(*previous.values) = *SkinData;
-    previous.activeShadow = std::make_unique<TPNGGraphic>();
-    previous.inactiveShadow = std::make_unique<TPNGGraphic>();
-    previous.shadowSize = FormShadowSize;
-    SwapLoadedSkin(previous);
-    // Until the read has finished, an exception puts the skin in use back.
-    struct PutBack {
-        TsSkinManager& manager;
-        LoadedSkin& held;
-        bool read = false;
-        ~PutBack() {
-            if (!read) manager.SwapLoadedSkin(held);
-        }
-    } putBack{*this, previous};
+TsSkinManager::ReadAside::ReadAside(TsSkinManager& manager, LoadedSkin& held, unsigned parts)
+    : manager_(manager), held_(held), parts_(parts), name_(manager.FSkinName) {
+    // The read starts from empty tables and the present values, indexes
+    // and shadow sizes: it replaces what a skin gives.
+    if (parts & spValues) {
+        held.values = std::make_unique<TsSkinData>();
+        static_cast<TsSkinValues&>(*held.values) = *manager.SkinData;
+        held.packed = manager.SkinIsPacked;
+    }
+    if (parts & spIndexes) held.constants = manager.ConstData;
+    if (parts & spShadows) {
+        held.activeShadow = std::make_unique<TPNGGraphic>();
+        held.inactiveShadow = std::make_unique<TPNGGraphic>();
+        held.shadowSize = manager.FormShadowSize;
+    }
+    manager.SwapLoadedSkin(held, parts);
+}
+
+TsSkinManager::ReadAside::~ReadAside() {
+    if (kept_) return;
+    manager_.SwapLoadedSkin(held_, parts_);
+    // A stored skin tried in the name's place leaves no name behind.
+    manager_.FSkinName.swap(name_);
+}
+
+bool TsSkinManager::ReadSkinAside(LoadedSkin& previous, bool packed) {
+    ReadAside aside(*this, previous, spWholeSkin);
     SkinIsPacked = packed;
     if (packed)
-        ReloadPackedSkin();
-    else
-        ReloadSkin();
-    putBack.read = true;
+        ReadPackedSkinFile();
+    else if (!ReadSkinFolder())
+        return false;
+    aside.Keep();
+    return true;
 }
 
 void TsSkinManager::ChangeSkin(const std::wstring& newName) {
@@ -486,33 +571,28 @@ void TsSkinManager::ChangeSkin(const std::wstring& newName) {
                                                  FileExists(packedName)
                                            : FileExists(packedName);
         // The new skin is read aside: only a whole skin takes the place of
-        // the one in use, and a skin that cannot be read leaves it as it
-        // was, its tables, name and windows untouched.
+        // the one in use, and a skin that cannot be read, for whatever
+        // reason, out of memory included, leaves it as it was, its tables,
+        // name and windows untouched.
         LoadedSkin previous;
-        bool read = false;
+        bool read = false, found = false;
+        std::wstring failure;
         try {
-            ReadSkinAside(previous, packed);
+            found = ReadSkinAside(previous, packed);
             read = true;
-        } catch (const Exception& e) {
+        } catch (...) {
+            failure = ReadFailureText();
+        }
+        if (!read) {
             FSkinName = oldName;
             SkinData->Active = wasActive;
-            ShowErrorBox(e.Message());
-        }
-        if (read) {
-            if (animate) {
-                // The forms' present pictures are taken with the skin they
-                // show, as it stood before the change began.
-                SwapLoadedSkin(previous);
-                SkinData->Active = wasActive;
-                SkinLoadInProgress = false;
-                PrepareSkinChange(this);
-                SkinLoadInProgress = true;
-                SwapLoadedSkin(previous);
-            }
-            if (!FActive)
-                SendRemoveSkin();
-            else if (!NonAutoUpdate)
-                SendNewSkin(true);
+            ShowErrorBox(failure);
+        } else if (!found) {
+            // No skin of the name and no stored skin: skinning goes off.
+            FActive = false;
+            SendRemoveSkin();
+        } else {
+            ApplyChangedSkin(previous, wasActive, animate);
         }
         SkinLoadInProgress = false;
         OnAfterChange(this);
@@ -520,14 +600,59 @@ void TsSkinManager::ChangeSkin(const std::wstring& newName) {
     UpdateCommonDialogs();
 }
 
+void TsSkinManager::ApplyChangedSkin(LoadedSkin& previous, bool wasActive, bool animate) {
+    bool prepared = true;
+    std::wstring failure;
+    if (animate) {
+        // The forms' present pictures are taken with the skin they show, as
+        // it stood before the change began; the new skin goes back in place
+        // however that ends.
+        SwapLoadedSkin(previous);
+        SkinData->Active = wasActive;
+        SkinLoadInProgress = false;
+        struct NewSkinBack {
+            TsSkinManager& manager;
+            LoadedSkin& held;
+            ~NewSkinBack() {
+                manager.SwapLoadedSkin(held);
+                SkinLoadInProgress = true;
+            }
+        } back{*this, previous};
+        try {
+            PrepareSkinChange(this);
+        } catch (...) {
+            // The change goes on without its pictures: applying the new
+            // skin thaws whatever forms the preparation had frozen.
+            prepared = false;
+            failure = ReadFailureText();
+        }
+    }
+    if (!NonAutoUpdate) SendNewSkin(true);
+    if (!prepared) ShowErrorBox(failure);
+}
+
 void TsSkinManager::UpdateCommonDialogs() {
     if (DefaultSkinManager != this) return;
     UseLatestCommonDialogs = !((FSkinningRules & srStdDialogs) && FActive);
 }
 
+// Read aside as a skin change reads: a skin that cannot be read raises
+// while the skin in use stays as it was.
 void TsSkinManager::ReloadSkin() {
     if (!FActive) return;
-    SkinLoadInProgress = true;
+    LoadedSkin previous;
+    // Neither the folder nor a stored skin: skinning goes off as setting
+    // Active off takes it, from the windows too.
+    if (!ReadSkinAside(previous, false)) SetActive(false);
+}
+
+void TsSkinManager::ReloadPackedSkin() {
+    if (!FActive) return;
+    LoadedSkin previous;
+    ReadSkinAside(previous, true);
+}
+
+bool TsSkinManager::ReadSkinFolder() {
     LoadingStateScope loading;
     SkinData->SkinPath = WithoutTrailingSeparators(GetFullSkinDirectory()) + L"\\" + FSkinName + L"\\";
     const std::wstring options = SkinData->SkinPath + L"Options.dat";
@@ -543,11 +668,7 @@ void TsSkinManager::ReloadSkin() {
         } else {
             SkinData->SkinPath.clear();
             int index = FBuiltInSkins->IndexOf(FSkinName);
-            if (FBuiltInSkins->Count() == 0) {
-                FActive = false;
-                SkinLoadInProgress = false;
-                return;
-            }
+            if (FBuiltInSkins->Count() == 0) return false;
             if (index < 0) {
                 index = 0;
                 FSkinName = FBuiltInSkins->Items(0)->Name();
@@ -569,12 +690,10 @@ void TsSkinManager::ReloadSkin() {
     LoadAllPatterns();
     LoadAllGeneralData();
     InitConstantIndexes();
-    SkinLoadInProgress = false;
+    return true;
 }
 
-void TsSkinManager::ReloadPackedSkin() {
-    if (!FActive) return;
-    SkinLoadInProgress = true;
+void TsSkinManager::ReadPackedSkinFile() {
     SkinIniFile.reset();
     SkinConvertor.reset();
     LoadingStateScope loading;
@@ -586,7 +705,6 @@ void TsSkinManager::ReloadPackedSkin() {
     LoadAllPatterns();
     LoadAllGeneralData();
     InitConstantIndexes();
-    SkinLoadInProgress = false;
 }
 
 void TsSkinManager::UpdateSkin(bool repaint) {
@@ -613,7 +731,7 @@ void TsSkinManager::SendNewSkin(bool repaint) {
     InitConstantIndexes();
     SendToAppForms(scmSkinChanged, reinterpret_cast<LPARAM>(this));
     SkinData->Active = true;
-    if (DefaultSkinManager == this && !GlobalHookInstalled) InstallHook();
+    if (DefaultSkinManager == this && !GlobalHookInstalled && libraryRunning) InstallHook();
     if (repaint) {
         RepaintForms(false);
         // The forms frozen above thaw (and AnimationInProgress falls) once
@@ -962,6 +1080,20 @@ void TsSkinManager::InstallHook() {
 
 void TsSkinManager::UnInstallHook() {
     if (SkinnedWindows().uninstallHook) SkinnedWindows().uninstallHook(this);
+}
+
+void TsSkinManager::LibraryStarted() {
+    libraryRunning = true;
+    for (TsSkinManager* manager = firstLiveManager; manager; manager = manager->nextLive_)
+        if (!manager->FSkinableMenus && SkinnedWindows().makeMenus)
+            manager->FSkinableMenus.reset(SkinnedWindows().makeMenus(manager));
+    if (DefaultSkinManager && DefaultSkinManager->SkinData->Active && !DefaultSkinManager->GlobalHookInstalled)
+        DefaultSkinManager->InstallHook();
+}
+
+void TsSkinManager::LibraryStopping() {
+    libraryRunning = false;
+    if (DefaultSkinManager) DefaultSkinManager->UnInstallHook();
 }
 
 void TsSkinManager::CheckShadows() {

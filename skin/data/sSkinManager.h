@@ -262,6 +262,14 @@ public:
     // Hooks and shadows.
     void InstallHook();
     void UnInstallHook();
+    // The library has started: every live manager made before it gets its
+    // skinned menus, and a default manager with a skin applied its
+    // window-creation hook.
+    static void LibraryStarted();
+    // The library stops: the default manager's window-creation hook goes,
+    // so that no window made or freed afterwards (at the program's exit,
+    // with the manager still alive) reaches the stopped units.
+    static void LibraryStopping();
     void CheckShadows();
     void CheckVersion();
     bool MainWindowHook(TMessage& message);
@@ -309,14 +317,54 @@ private:
         std::vector<std::unique_ptr<TBitmap>> bitmaps;
         std::vector<std::unique_ptr<TJPEGImage>> pictures;
     };
-    // Exchanges the manager's skin (tables, values, master bitmap, shadow
-    // templates) with the held one.
-    void SwapLoadedSkin(LoadedSkin& other) noexcept;
-    // Reads the current skin (packed or from its folder) into new tables
-    // while previous holds the skin in use. When the read raises, that skin
-    // is put back exactly as it was before the exception goes on; otherwise
-    // the new skin is in place and previous holds the old one.
-    void ReadSkinAside(LoadedSkin& previous, bool packed);
+    // What of a skin one read replaces: the whole skin, or the part that
+    // one table builder makes.
+    enum TacSkinParts : unsigned {
+        spMasks = 1,     // the mask table, its bitmaps and the master bitmap
+        spPatterns = 2,  // the pattern table and its pictures
+        spSections = 4,
+        spValues = 8,  // the global values and whether the skin is packed
+        spIndexes = 16,
+        spShadows = 32,  // the border window's shadow templates and sizes
+        spWholeSkin = 63
+    };
+    // Exchanges those parts of the manager's skin with the held ones.
+    void SwapLoadedSkin(LoadedSkin& other, unsigned parts = spWholeSkin) noexcept;
+    // A read aside: the parts of the skin in use go into held and the
+    // manager starts from empty tables (values, indexes and the shadow sizes
+    // as they are), which the read fills. Unless Keep is called once the
+    // read is whole, its end puts the skin in use back, name included, and
+    // the half-read parts go.
+    class ReadAside {
+    public:
+        ReadAside(TsSkinManager& manager, LoadedSkin& held, unsigned parts);
+        ~ReadAside();
+        ReadAside(const ReadAside&) = delete;
+        ReadAside& operator=(const ReadAside&) = delete;
+        void Keep() { kept_ = true; }
+
+    private:
+        TsSkinManager& manager_;
+        LoadedSkin& held_;
+        unsigned parts_;
+        std::wstring name_;
+        bool kept_ = false;
+    };
+    // Reads the current skin (packed or from its folder or the stored
+    // skins) into new tables while previous holds the skin in use. When the
+    // read raises, that skin is put back exactly as it was, name included,
+    // before the exception goes on; when no skin of the name is found it is
+    // put back too and the answer is false; otherwise the new skin is in
+    // place and previous holds the old one.
+    bool ReadSkinAside(LoadedSkin& previous, bool packed);
+    // The reads themselves, into the manager's tables; ReadSkinFolder
+    // answers false when neither the folder nor a stored skin is there.
+    bool ReadSkinFolder();
+    void ReadPackedSkinFile();
+    // Applies the skin read by a change whose new skin stands in previous's
+    // place: the forms' pictures are taken with the old skin first when the
+    // change is animated.
+    void ApplyChangedSkin(LoadedSkin& previous, bool wasActive, bool animate);
     void ChangeSkin(const std::wstring& newName);
     void ReloadAfterOptionChange(bool repaint);
     void UpdateCommonDialogs();
@@ -366,6 +414,10 @@ private:
     int FHueOffset = 0;
     int FSaturation = 0;
     bool mainHooked_ = false;
+    // The live managers, in a list of their own: a plain pointer at its
+    // head that outlives every manager, also one freed at the program's exit.
+    TsSkinManager* prevLive_ = nullptr;
+    TsSkinManager* nextLive_ = nullptr;
     // The bitmaps and JPEG pictures that the mask and pattern tables point to.
     std::vector<std::unique_ptr<TBitmap>> maskBitmaps_;
     std::vector<std::unique_ptr<TJPEGImage>> patternImages_;
@@ -386,6 +438,10 @@ extern bool SkinFromEditor;
 extern std::unique_ptr<TStringList> EditorSkinText;
 // The packed skin being loaded; exists only during a load.
 extern std::unique_ptr<TacSkinConvertor> SkinConvertor;
+// Called as a skin read has made each table (L"masks", L"patterns",
+// L"sections"), before that table takes the place of the one in use; none
+// in the program. Tests make it raise to stop a read half-way.
+extern void (*SkinTableReadHook)(TsSkinManager& manager, const wchar_t* table);
 
 // What no real skin's "Options.dat" comes near: its size, lines and
 // sections (refused with the reason before the tables are read), and the

@@ -29,6 +29,7 @@ void ConnectDialogProviders() {
     dialogs.skinData = [](const TacDialogWnd* dlg) { return dlg->SkinData; };
     dialogs.borderForm = [](TacDialogWnd* dlg) -> std::unique_ptr<TacBorderForm>& { return dlg->BorderForm; };
     dialogs.coverForm = [](TacDialogWnd* dlg) -> TOwnedComponent<TForm>& { return dlg->CoverForm; };
+    dialogs.moveTimer = [](TacDialogWnd* dlg) -> TComponent* { return dlg->MoveTimer.get(); };
     dialogs.paintAll = [](TacDialogWnd* dlg) { dlg->PaintAll(); };
     dialogs.offsetX = [](TacDialogWnd* dlg) { return dlg->OffsetX(); };
     dialogs.offsetY = [](TacDialogWnd* dlg) { return dlg->OffsetY(); };

@@ -6,6 +6,7 @@
 
 #include "imaging/SkinCommands.h"
 #include "imaging/WindowAnimation.h"
+#include "imaging/records/DesktopComposition.h"
 #include "imaging/sMessages.h"
 #include "skin/data/acGlow.h"
 #include "skin/data/sCommonData.h"
@@ -22,7 +23,6 @@
 #include "skin/hooks/sSkinMenus.h"
 #include "skin/painting/ItemPainting.h"
 #include "skin/painting/LayeredImages.h"
-#include "imaging/records/DesktopComposition.h"
 #include "toolkit/core/Boundary.h"
 #include "toolkit/core/SysUtils.h"
 #include "toolkit/graphics/GdiScopes.h"
@@ -834,6 +834,9 @@ void TacDialogWnd::StartDialogMoveBlending() {
         timer->SetEnabled(true);
         SendMessageW(wnd, WM_SYSCOMMAND, kMoveWithCaption, 0);
     }
+    // The loop serves the dialog's messages: a dialog destroyed meanwhile
+    // left its hook, which may be freed by now.
+    if (FindHook(wnd) != this) return;
     EndDialogMoveBlending();
 }
 

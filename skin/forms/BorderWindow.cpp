@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "imaging/WindowAnimation.h"
+#include "imaging/records/DesktopComposition.h"
 #include "skin/data/sCommonData.h"
 #include "skin/data/sSkinManager.h"
 #include "skin/data/sStyleSimply.h"
@@ -19,7 +20,6 @@
 #include "skin/forms/SystemMenu.h"
 #include "skin/forms/sSkinProvider.h"
 #include "skin/painting/LayeredImages.h"
-#include "imaging/records/DesktopComposition.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/GdiScopes.h"
@@ -74,7 +74,10 @@ TacBorderForm::TacBorderForm(TacDialogWnd* AOwner) : DialogOwner(AOwner) { Creat
 TacBorderForm::~TacBorderForm() {
     KillAnimations();
     // A minimize or move timer of the owner lets go of this window.
-    if (sp) ForgetBorderWindow(sp->FormTimer.get(), this);
+    if (sp)
+        ForgetBorderWindow(sp->FormTimer.get(), this);
+    else if (DialogOwner && SkinnedDialogs().moveTimer)
+        ForgetBorderWindow(SkinnedDialogs().moveTimer(DialogOwner), this);
     // The window goes with the object: its messages no longer reach it.
     if (AForm && OldBorderProc) AForm->WindowProc = OldBorderProc;
 }
@@ -156,10 +159,11 @@ HRGN TacBorderForm::MakeRgn(int NewWidth, int NewHeight) {
     RECT hole{};
     if (sp && sp->Form) {
         int clientWidth = sp->Form->ClientWidth(), clientHeight = sp->Form->ClientHeight();
-        if ((OwnerFormState() & kfsBorderSizing) && !sp->Form->Showing()) {
+        if ((OwnerFormState() & kfsBorderSizing) && !sp->Form->FormState().Contains(fsShowing)) {
             // Resized together with the form: the client it is about to get
             // when a new size is given, else the last client rectangle when
-            // that is smaller (the form's client has not followed yet).
+            // that is smaller (the form's client has not followed yet). A
+            // form in the middle of being shown has its client already.
             const RECT& last = sp->LastClientRect;
             if (NewWidth > sp->Form->Constraints()->MinWidth() && NewWidth > 0)
                 clientWidth += NewWidth - sp->Form->Width();
@@ -237,8 +241,13 @@ void TacBorderForm::UpdateExBordersPos(bool Redraw, BYTE Blend) {
     }
     TBitmap* cache = SkinData->FCacheBmp.get();
     // While the owner animates, what the window shows is the whole owner:
-    // its controls go into the image too.
-    if (animating && cache && !cache->Empty()) PaintOwnerClient(cache);
+    // its controls go into the image too. A form's cache is also its client
+    // background, so it is painted afresh once the animation lets it: a
+    // control hidden or moved later must not leave its picture there.
+    if (animating && cache && !cache->Empty()) {
+        PaintOwnerClient(cache);
+        if (sp) SkinData->BGChanged = true;
+    }
     if (!cache || cache->Width() <= 0 || cache->Height() <= 0) {
         ExBorderShowing = false;
         return;
@@ -617,6 +626,8 @@ bool TacBorderForm::HoldForHiding(const TMessage& Message) {
     const TacFormHide* hide = manager->AnimEffects()->FormHide();
     if (!hide->Active() || hide->Time() == 0 || manager->ShowState == saMinimize) return false;
     sp->FormState |= kfsHideSnapshot;
+    // What the hide animation shows is the whole form: its controls too.
+    PaintOwnerClient(cache);
     ExBorderShowing = true;
     const HWND wnd = AForm->Handle();
     ApplyLayeredBitmap(wnd, cache, sp->Form->AlphaBlend() ? sp->Form->AlphaBlendValue() : 255, nullptr);

@@ -9,17 +9,18 @@
 #include <memory>
 
 #include "imaging/Resample.h"
+#include "imaging/records/DesktopComposition.h"
 #include "skin/data/sCommonData.h"
 #include "skin/data/sSkinManager.h"
 #include "skin/data/sStyleSimply.h"
 #include "skin/forms/FormTimers.h"
 #include "skin/forms/FrameGeometry.h"
 #include "skin/forms/FramePainting.h"
+#include "skin/forms/ProviderAlive.h"
 #include "skin/forms/SkinnedForms.h"
 #include "skin/forms/sMDIForm.h"
 #include "skin/forms/sSkinProvider.h"
 #include "skin/painting/LayeredImages.h"
-#include "imaging/records/DesktopComposition.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/Canvas.h"
 #include "toolkit/graphics/LayeredWindows.h"
@@ -50,32 +51,35 @@ void SnapPosition(int& X, int& Y, int Width, int Height, const RECT& WorkArea, i
     SnapCoordinate(Y, WorkArea.top, Buffer, -TopMargin);
 }
 
+namespace {
+
+bool NamesTop(int HitCode) { return HitCode == HTTOP || HitCode == HTTOPLEFT || HitCode == HTTOPRIGHT; }
+bool NamesBottom(int HitCode) { return HitCode == HTBOTTOM || HitCode == HTBOTTOMLEFT || HitCode == HTBOTTOMRIGHT; }
+bool NamesLeft(int HitCode) { return HitCode == HTLEFT || HitCode == HTTOPLEFT || HitCode == HTBOTTOMLEFT; }
+bool NamesRight(int HitCode) { return HitCode == HTRIGHT || HitCode == HTTOPRIGHT || HitCode == HTBOTTOMRIGHT; }
+
+}  // namespace
+
 RECT SizedDragFrame(int HitCode, const RECT& Form, int Dx, int Dy, int MinWidth, int MinHeight) {
     RECT r = Form;
     const int width = Form.right - Form.left, height = Form.bottom - Form.top;
-    switch (HitCode) {
-        case HTTOP:
-        case HTTOPLEFT:
-        case HTTOPRIGHT:
-            r.top = Form.top + Dy;
-            if (r.bottom - r.top < MinHeight) r.top = r.bottom - MinHeight;
-            break;
-        default:
-            r.bottom = Form.top + height + Dy;
-            if (r.bottom < Form.top + MinHeight) r.bottom = Form.top + MinHeight;
-            break;
+    // A border code moves only the edges it names, so a side dragged with a
+    // little wobble keeps the other dimension; without one the frame is
+    // sized from its bottom right corner.
+    const bool border = HitCode >= HTLEFT && HitCode <= HTBOTTOMRIGHT;
+    if (NamesTop(HitCode)) {
+        r.top = Form.top + Dy;
+        if (r.bottom - r.top < MinHeight) r.top = r.bottom - MinHeight;
+    } else if (!border || NamesBottom(HitCode)) {
+        r.bottom = Form.top + height + Dy;
+        if (r.bottom < Form.top + MinHeight) r.bottom = Form.top + MinHeight;
     }
-    switch (HitCode) {
-        case HTLEFT:
-        case HTTOPLEFT:
-        case HTBOTTOMLEFT:
-            r.left = Form.left + Dx;
-            if (r.right - r.left < MinWidth) r.left = r.right - MinWidth;
-            break;
-        default:
-            r.right = Form.left + width + Dx;
-            if (r.right < Form.left + MinWidth) r.right = Form.left + MinWidth;
-            break;
+    if (NamesLeft(HitCode)) {
+        r.left = Form.left + Dx;
+        if (r.right - r.left < MinWidth) r.left = r.right - MinWidth;
+    } else if (!border || NamesRight(HitCode)) {
+        r.right = Form.left + width + Dx;
+        if (r.right < Form.left + MinWidth) r.right = Form.left + MinWidth;
     }
     return r;
 }
@@ -568,8 +572,11 @@ void TsSkinProvider::StartMoveBlending() {
         timer->SetEnabled(true);
     }
     // The system's move loop runs until the mouse button is released, while
-    // the timer fades the window.
+    // the timer fades the window. It serves the form's posted messages: a
+    // form closed meanwhile may be freed, and this provider with it.
+    const ProviderAlive self(this);
     SendMessageW(moved, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
+    if (!self.Whole()) return;
     StopMoveBlending(this);
 }
 

@@ -109,5 +109,6 @@ void BorderDragMouseMove(TsSkinProvider* Provider, int X, int Y);
 // desktop, the desktop's DC is given back and the form's capture released.
 void CancelBorderDrag(TsSkinProvider* Provider);
 // The sized frame for the remembered code: the form's rectangle Form with
-// the code's edges moved by (Dx, Dy), kept at the minimum size.
+// only the edges the code names moved by (Dx, Dy) (the bottom and right ones
+// for a code that names none), kept at the minimum size.
 RECT SizedDragFrame(int HitCode, const RECT& Form, int Dx, int Dy, int MinWidth, int MinHeight);

@@ -10,6 +10,7 @@
 #include "imaging/ColorAdjustment.h"
 #include "imaging/WindowAnimation.h"
 #include "imaging/acntUtils.h"
+#include "imaging/records/DesktopComposition.h"
 #include "skin/data/sCommonData.h"
 #include "skin/data/sSkinManager.h"
 #include "skin/data/sStyleSimply.h"
@@ -17,7 +18,6 @@
 #include "skin/forms/SkinnedDialogs.h"
 #include "skin/forms/sSkinProvider.h"
 #include "skin/painting/LayeredImages.h"
-#include "imaging/records/DesktopComposition.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/core/Threads.h"
 #include "toolkit/graphics/GdiScopes.h"
@@ -618,6 +618,7 @@ void TacMinTimer::FinishMinimize() {
     if (sp) {
         SetHotButton(sp, 0);
         sp->FormState &= ~kfsMinimizing;
+        sp->fAnimating = false;
     }
     if (FormHandle) ChangeWindowExStyle(FormHandle, 0, WS_EX_LAYERED);
     if (BorderForm) {
@@ -649,9 +650,13 @@ void TacMinTimer::TimeHandler() {
             Minimized = true;
     }
     if (!HasWindow(AnimForm) || !AlphaBmp) {
-        // A restore whose window went meanwhile still gives the form back.
+        // An animation whose window went meanwhile (its border window made
+        // anew) still ends as it would have: a restore gives the form back,
+        // a minimize leaves it minimized and no longer hidden by alpha 0.
         if (Minimized && sp && (sp->FormState & kfsRestoring))
             FinishRestore();
+        else if (!Minimized && sp && (sp->FormState & kfsMinimizing))
+            FinishMinimize();
         else
             SetEnabled(false);
         return;

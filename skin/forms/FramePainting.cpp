@@ -24,6 +24,7 @@
 #include "imaging/WindowAnimation.h"
 #include "imaging/acPNG.h"
 #include "imaging/acntUtils.h"
+#include "imaging/records/DesktopComposition.h"
 #include "imaging/sConst.h"
 #include "imaging/sMessages.h"
 #include "skin/data/sCommonData.h"
@@ -39,7 +40,6 @@
 #include "skin/painting/ItemPainting.h"
 #include "skin/painting/SkinnedText.h"
 #include "skin/painting/TexturePainting.h"
-#include "imaging/records/DesktopComposition.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/Canvas.h"
@@ -560,7 +560,7 @@ RECT TsSkinProvider::PaintCaptionText(int W, int CB) {
             }
         }
         if (hasBorder)
-            DrawContouredText(cache, caption, true, measured, flags, section, FormActive, manager);
+            DrawContouredText(cache, caption, Form->Enabled(), measured, flags, section, FormActive, manager);
         else
             WriteSectionTextCompat(canvas, caption, Form->Enabled(), measured, flags, section, FormActive ? 1 : 0,
                                    manager);
@@ -648,12 +648,18 @@ void TsSkinProvider::PaintMenuLine(int W, int CB) {
         auto found = std::find(items.begin(), items.end(), reinterpret_cast<TMenuItem*>(info.dwItemData));
         if (found == items.end()) continue;
         TMenuItem* item = *found;
+        if (!item->OnMeasureItem || !item->OnAdvancedDrawItem) {
+            // The line takes the skin's handlers again and is measured anew
+            // with them before it is drawn: a change to owner drawing
+            // rebuilds it by itself, a line drawn by its owner already is
+            // rebuilt here.
+            const bool ownerDrawn = menu->OwnerDraw();
+            if (manager->SkinableMenus()) manager->SkinableMenus()->InitMenuLine(menu, true);
+            if (ownerDrawn && item->OnMeasureItem) UpdateMenu();
+        }
         RECT r{};
         if (!GetMenuItemRect(wnd, hmenu, static_cast<UINT>(position), &r)) continue;
         OffsetRect(&r, dx, dy);
-        if (!item->OnMeasureItem || !item->OnAdvancedDrawItem) {
-            if (manager->SkinableMenus()) manager->SkinableMenus()->InitMenuLine(menu, true);
-        }
         item->AdvancedDrawItem(cache->Canvas(), r, drawState, true);
     }
     GdiFlush();

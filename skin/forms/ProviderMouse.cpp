@@ -5,6 +5,7 @@
 
 #include "imaging/WindowAnimation.h"
 #include "imaging/acntUtils.h"
+#include "imaging/records/DesktopComposition.h"
 #include "skin/data/sCommonData.h"
 #include "skin/data/sSkinManager.h"
 #include "skin/data/sStyleSimply.h"
@@ -13,9 +14,9 @@
 #include "skin/forms/FormTimers.h"
 #include "skin/forms/FrameGeometry.h"
 #include "skin/forms/MouseRules.h"
+#include "skin/forms/ProviderAlive.h"
 #include "skin/forms/SystemMenu.h"
 #include "skin/forms/sSkinProvider.h"
-#include "imaging/records/DesktopComposition.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/core/Component.h"
 
@@ -56,32 +57,22 @@ void MDIEndUpdate() {
     if (TsCommonData* data = MDIMainData()) data->EndUpdate();
 }
 
-// Tells whether a provider still exists after a command that may free its
-// form (and the provider with it).
-class ProviderAlive : public TComponent {
-public:
-    explicit ProviderAlive(TsSkinProvider* Provider) : provider_(Provider) { provider_->FreeNotification(this); }
-    ~ProviderAlive() override {
-        if (provider_) provider_->RemoveFreeNotification(this);
-    }
-    explicit operator bool() const { return provider_ != nullptr; }
-
-protected:
-    void Notification(TComponent* AComponent, TOperation Operation) override {
-        if (Operation == opRemove && AComponent == provider_) provider_ = nullptr;
-        TComponent::Notification(AComponent, Operation);
-    }
-
-private:
-    TsSkinProvider* provider_;
-};
-
 bool BorderDragRunning() { return BorderDrag().Active; }
 
-// Set while a press on the frame sends the form its SC_MOVE or SC_SIZE: only
-// those start the drag frame, which follows the mouse alone; the system
-// menu's and the keyboard's Move and Size reach the system's own loop.
+// Set while a press on the frame sends the form its SC_MOVE or SC_SIZE (or
+// the form's own handling of a caption press asks for the move): only those
+// start the drag frame, which follows the mouse alone; the system menu's and
+// the keyboard's Move and Size reach the system's own loop.
 bool borderPressCommand = false;
+
+// Sets borderPressCommand for a scope.
+class BorderPressScope {
+public:
+    BorderPressScope() { borderPressCommand = true; }
+    ~BorderPressScope() { borderPressCommand = false; }
+    BorderPressScope(const BorderPressScope&) = delete;
+    BorderPressScope& operator=(const BorderPressScope&) = delete;
+};
 
 }  // namespace
 
@@ -111,7 +102,7 @@ void TsSkinProvider::HandleNCLButtonDown(TMessage& Message) {
                 // it and this provider with it.
                 ProviderAlive self(this);
                 WaitWithMessages(kSysMenuWait);
-                if (!self || HasState(csDestroying) || !Form || Form->HasState(csDestroying)) return;
+                if (!self.Whole()) return;
                 if (FCommonData && FCommonData->FUpdating) return;
             }
             POINT origin{};
@@ -169,13 +160,17 @@ void TsSkinProvider::HandleNCLButtonDown(TMessage& Message) {
     SystemParametersInfoW(SPI_GETDRAGFULLWINDOWS, 0, &fullDrag, 0);
     if (!fullDrag) return old();
     if (FResizeMode == rmBorder && IsWindowEnabled(wnd) && code != HTMENU) {
-        if (code == HTCAPTION) old();
         const bool sizing = code >= HTLEFT && code <= HTBOTTOMRIGHT;
         // The edge pressed is sized, not the first one the mouse crossed.
         BorderDrag().HitCode = sizing ? code : 0;
-        borderPressCommand = true;
-        SysCommand(wnd, sizing ? SC_SIZE : SC_MOVE);
-        borderPressCommand = false;
+        {
+            const BorderPressScope press;
+            // The old procedure activates the form from its caption; the
+            // move it asks the system for is the drag frame's, so the
+            // system's own loop never runs before it.
+            if (code == HTCAPTION) old();
+            if (BorderDrag().Kind == bdkNone) SysCommand(wnd, sizing ? SC_SIZE : SC_MOVE);
+        }
         StartBorderDrag(x, y);
         return;
     }
@@ -281,7 +276,7 @@ void TsSkinProvider::HandleButtonUp(TMessage& Message) {
             // The command may free the form and this provider with it.
             ProviderAlive self(this);
             SysCommand(wnd, SC_CLOSE);
-            if (!self || HasState(csDestroying) || !Form || Form->HasState(csDestroying)) return;
+            if (!self.Whole()) return;
             FreeButtonAnimations();
             if (IsWindowVisible(wnd)) SetHotButton(this, 0, true);
             return;
@@ -360,7 +355,7 @@ void TsSkinProvider::HandleSysCommand(TMessage& Message) {
     if (!wnd || !Form) return old();
     const WPARAM command = Message.WParam & 0xFFF0;
     ProviderAlive self(this);
-    auto gone = [&] { return !self || HasState(csDestroying) || !Form || Form->HasState(csDestroying); };
+    auto gone = [&] { return !self.Whole(); };
     const bool mdiChild = IsMDIChild(this);
 
     // 1: forms that are not MDI children.

@@ -10,6 +10,7 @@
 #include "imaging/ParentBackground.h"
 #include "imaging/SkinCommands.h"
 #include "imaging/WindowAnimation.h"
+#include "imaging/records/DesktopComposition.h"
 #include "imaging/sMessages.h"
 #include "skin/data/sCommonData.h"
 #include "skin/data/sSkinManager.h"
@@ -27,7 +28,6 @@
 #include "skin/forms/sSkinProvider.h"
 #include "skin/hooks/ScrollBarHook.h"
 #include "skin/painting/LayeredImages.h"
-#include "imaging/records/DesktopComposition.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/graphics/GdiScopes.h"
 #include "toolkit/graphics/LayeredWindows.h"
@@ -256,7 +256,10 @@ void TsSkinProvider::HoldImageForHiding() {
     if (!BorderForm->AForm) BorderForm->CreateNewForm();
     if (!BorderForm->AForm || !BorderForm->AForm->HandleAllocated()) return;
     const HWND borderWnd = BorderForm->AForm->Handle();
-    if (HRGN rgn = BorderForm->MakeRgn(0, 0)) SetWindowRgn(borderWnd, rgn, FALSE);
+    // The region built for the held image: no hole over the client area,
+    // where the image now holds the form's controls (none at all when it
+    // covers the whole window).
+    SetWindowRgn(borderWnd, BorderForm->MakeRgn(0, 0), FALSE);
     const BYTE alpha = Form->AlphaBlend() ? Form->AlphaBlendValue() : 255;
     ApplyLayeredBitmap(borderWnd, FCommonData->FCacheBmp.get(), alpha, nullptr);
     ShowWindow(borderWnd, SW_SHOWNOACTIVATE);
@@ -493,9 +496,11 @@ void TsSkinProvider::HandleShowingChanged(TMessage& Message) {
         }
         if (Form->FormStyle() == fsMDIChild && Form->WindowState() == wsMaximized) RefreshMDIParent(true);
     } else if (fAnimating && wnd) {
-        // The skin went away while the form was shown.
+        // The skin went away while the form was shown: no animation shows
+        // it, so a form put at alpha 0 for one gets its alpha back.
         ThawChildren(wnd, frozenChildren);
         ChangeWindowExStyle(wnd, 0, WS_EX_LAYERED);
+        if (!layered) Form->SetAlphaBlendValue(alpha);
         fAnimating = false;
         FInAnimation = false;
         RedrawWnd(wnd, RDW_ALLCHILDREN | RDW_ERASE | RDW_FRAME | RDW_INVALIDATE);

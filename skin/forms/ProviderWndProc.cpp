@@ -8,6 +8,7 @@
 
 #include "imaging/SkinCommands.h"
 #include "imaging/WindowAnimation.h"
+#include "imaging/records/DesktopComposition.h"
 #include "imaging/sMessages.h"
 #include "skin/data/sCommonData.h"
 #include "skin/data/sSkinManager.h"
@@ -23,7 +24,6 @@
 #include "skin/forms/sSkinProvider.h"
 #include "skin/hooks/ScrollBarHook.h"
 #include "skin/hooks/sSkinMenus.h"
-#include "imaging/records/DesktopComposition.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/windows/ControlMessages.h"
 #include "toolkit/windows/Label.h"
@@ -96,6 +96,9 @@ bool TsSkinProvider::HandleFirstCommand(TMessage& Message) {
                 if (Form) BroadcastToChildren(Form, Message);
                 return true;
             }
+            // A drag frame the skin's border mode drew ends with the skin:
+            // the unskinned form's releases would never end it.
+            provlinks::CancelDrag(*this);
             ListSW.reset();
             const HWND wnd = FormWnd();
             if (wnd) DisableDwmTransitions(wnd, false);

@@ -8,6 +8,7 @@
 #include "imaging/ColorAdjustment.h"
 #include "imaging/SkinCommands.h"
 #include "imaging/WindowAnimation.h"
+#include "imaging/records/DesktopComposition.h"
 #include "imaging/sMessages.h"
 #include "skin/data/sCommonData.h"
 #include "skin/data/sSkinManager.h"
@@ -17,7 +18,6 @@
 #include "skin/forms/WindowSnapshots.h"
 #include "skin/forms/sSkinProvider.h"
 #include "skin/painting/LayeredImages.h"
-#include "imaging/records/DesktopComposition.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/core/SysUtils.h"
 #include "toolkit/graphics/Bitmap.h"
@@ -171,13 +171,15 @@ void GiveBackRegion(TacBorderForm* border) {
 }
 
 // A form's show animation that gives up early: the form no longer waits for
-// it (it paints and takes frame and menu changes again), draws again and is
-// redrawn when it is meant to show, and its border window gets its region
-// back.
-void GiveUpFormShow(TsSkinProvider* provider, TacBorderForm* border) {
+// it (it paints and takes frame and menu changes again), an alpha-blended
+// form gets back the alpha the animation was to rise to (it was put at 0 for
+// it), draws again and is redrawn when it is meant to show, and its border
+// window gets its region back.
+void GiveUpFormShow(TsSkinProvider* provider, TacBorderForm* border, BYTE alpha) {
     provider->FInAnimation = false;
     if (border) GiveBackRegion(border);
     TCustomForm* form = provider->Form;
+    if (form && form->AlphaBlend()) form->SetAlphaBlendValue(alpha);
     if (!form || !form->HandleAllocated() || !form->Visible()) return;
     AnimationInProgress = false;
     SendMessageW(form->Handle(), WM_SETREDRAW, TRUE, 0);
@@ -354,20 +356,20 @@ POINT ShowDialogPlace(TacDialogWnd* Dlg) {
 
 void AnimShowForm(TsSkinProvider* Provider, WORD Time, BYTE Alpha, TacAnimType Mode) {
     if (!Provider) return;
-    if (!Provider->FCommonData || !Provider->Form) return GiveUpFormShow(Provider, nullptr);
+    if (!Provider->FCommonData || !Provider->Form) return GiveUpFormShow(Provider, nullptr, Alpha);
     const AnimationScope animating;
     TCustomForm* form = Provider->Form;
     TacBorderForm* border = Provider->BorderForm.get();
     AnimationWindow window;
     if (border) {
         window = BorderAnimationWindow(border);
-        if (!window.form) return GiveUpFormShow(Provider, border);
+        if (!window.form) return GiveUpFormShow(Provider, border, Alpha);
     } else {
         Provider->PaintFrameCache();
         window = NewAnimationWindow(Application, WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW);
     }
     TBitmap* cache = Provider->FCommonData->FCacheBmp.get();
-    if (!cache || cache->Empty()) return GiveUpFormShow(Provider, border);
+    if (!cache || cache->Empty()) return GiveUpFormShow(Provider, border, Alpha);
     std::unique_ptr<TBitmap> image = CreateBmp32(cache->Width(), cache->Height());
     PaintControlTree(image.get(), form, 0, 0, Provider);
     if (!border) FillAlphaRect(image.get(), RECT{0, 0, image->Width(), image->Height()}, 255);

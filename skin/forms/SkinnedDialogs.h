@@ -32,6 +32,8 @@ struct TSkinnedDialogs {
     TsCommonData* (*skinData)(const TacDialogWnd* Dlg) = nullptr;
     std::unique_ptr<TacBorderForm>& (*borderForm)(TacDialogWnd* Dlg) = nullptr;
     TOwnedComponent<TForm>& (*coverForm)(TacDialogWnd* Dlg) = nullptr;
+    // The timer of the dialog's blended move; null while none runs.
+    TComponent* (*moveTimer)(TacDialogWnd* Dlg) = nullptr;
     // Repaints the dialog's cache when it changed.
     void (*paintAll)(TacDialogWnd* Dlg) = nullptr;
     // Distance from the window's edge to the client area, extended border

@@ -168,6 +168,9 @@ void UnlockSkinnedForms(TsSkinManager* Manager, bool Animate) {
         }
         provider->FInAnimation = false;
         if (provider->FDrawNonClientArea) {
+            // Before Windows Vista the region is taken off first, so that the
+            // one built now is set anew even when it has the same shape.
+            if (Win32MajorVersion < 6) SetWindowRgn(wnd, nullptr, FALSE);
             provider->CollectRegionCuts();
             provider->UpdateRegion(true);
             RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);

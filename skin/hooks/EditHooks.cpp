@@ -7,10 +7,10 @@
 #include "imaging/ParentBackground.h"
 #include "imaging/SkinCommands.h"
 #include "imaging/WindowAnimation.h"
+#include "imaging/records/DesktopComposition.h"
 #include "imaging/sMessages.h"
 #include "skin/data/sCommonData.h"
 #include "skin/data/sSkinManager.h"
-#include "imaging/records/DesktopComposition.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/core/Persistent.h"
 #include "toolkit/core/SysUtils.h"
@@ -149,6 +149,10 @@ void TacEditWnd::RestoreStdParams() {
 
 void TacEditWnd::SetSkinParams() {
     if (bPreventStyleChange || !SkinData) return;
+    // The skin data of a control (not the hook's own) outlives a hook that
+    // its owner frees while the colours change.
+    TsCommonData* const data = SkinData;
+    const bool dataOutlivesHook = !OwnSkinData;
     SkinData->SetUpdating(true);
     bPreventStyleChange = true;
     TacBaseWnd::SetSkinParams();
@@ -171,11 +175,13 @@ void TacEditWnd::SetSkinParams() {
                 const TColor f = hot ? section.HotFontColor.Color : section.FontColor.Color;
                 if (f != owner->Font()->Color()) {
                     owner->Font()->SetColor(f);
-                    // Changing the font may have taken the hook off its window:
-                    // the skin data is left as a successor hook can paint it.
+                    // Changing the font may have taken the hook off its window
+                    // or freed it (its destruction waits for its message's
+                    // end, but it has let its skin data go): the skin data is
+                    // left as a successor hook can paint it.
                     if (Destroyed) {
                         bPreventStyleChange = false;
-                        SkinData->SetUpdating(false);
+                        if (dataOutlivesHook) data->SetUpdating(false);
                         return;
                     }
                 }
@@ -196,6 +202,7 @@ void TacEditWnd::PaintFrame(TMessage& Message) {
     if (dc.get() != SkinData->PrintDC && ClipBoxEmpty(dc.get())) return;
     if (SkinData->BGChanged) {
         if (!ParamsChanged) SetSkinParams();
+        if (!SkinData) return;  // freed meanwhile: nothing of it to paint
         PrepareHookCache(SkinData, CtrlHandle, DlgMode);
     }
     const SavedDcState saved(dc.get());
@@ -218,6 +225,7 @@ void TacEditWnd::PrintWindow(TMessage& Message) {
     SkinData->FUpdating = false;
     SkinData->BGChanged = true;
     if (!ParamsChanged) SetSkinParams();
+    if (!SkinData) return;  // freed meanwhile: the control printed itself
     PrepareHookCache(SkinData, CtrlHandle, DlgMode);
     if (!DlgMode) FillTransparentCorners(SkinData, 0, this);
     TBitmap* cache = SkinData->FCacheBmp.get();
@@ -313,6 +321,7 @@ void TacEditWnd::acWndProc(TMessage& Message) {
                 if (dc != SkinData->PrintDC && ClipBoxEmpty(dc)) return;
                 if (SkinData->Updating()) return;
                 if (!ParamsChanged) SetSkinParams();
+                if (!SkinData) break;  // freed meanwhile: the control erases as it would
                 if (Win32MajorVersion > 5 && AnimationInProgress && dc != SkinData->PrintDC) {
                     Message.Result = 1;
                     return;

@@ -72,7 +72,7 @@ void TacMnuWnd::PaintBorderBand(HDC dc) {
     const int w = wr.right - wr.left, h = wr.bottom - wr.top;
     TBitmap* source = nullptr;
     const TsSkinManager* manager = SkinData ? SkinData->SkinManager() : nullptr;
-    if (manager) {
+    if (manager && manager->SkinableMenus()) {
         TacMenuInfo* mi = manager->SkinableMenus()->GetMenuInfo(nullptr, 0, 0, CtrlHandle);
         if (mi && mi->Bmp && mi->Bmp->Width() == w - 2 * kBand && mi->Bmp->Height() == h) source = mi->Bmp.get();
     }

@@ -608,7 +608,15 @@ LRESULT ScrollWnd_NCLButtonDown(TacScrollWnd* Hook, HWND Wnd, WPARAM WParam, LPA
                     WindowFrameDc dc(Wnd);
                     PaintBar(bar, Wnd, dc.get(), -1, ShownPressedPart, toWindow(r));
                 }
+                // The press holds the mouse before the control hears of it, as
+                // the system's own bars do: a control that answers the first
+                // step with a modal loop (a message box) takes the mouse from
+                // it, which ends the press, and the loop may return with the
+                // button long up. Only a press that lasted goes on.
+                PressedWnd = Wnd;
+                SetCapture(Wnd);
                 SendScrollMessage(Wnd, TrackingScrollMsg, PressedPart, 0);
+                if (PressedWnd != Wnd || PressedPart == kPartNone) return 0;
                 ShownPressedPart = PressedPart;
                 RepeatTimer = SetTimer(Wnd, kFirstRepeatTimerId, 300, nullptr) ? kFirstRepeatTimerId : 0;
             }
@@ -632,7 +640,7 @@ LRESULT ScrollWnd_NCLButtonDown(TacScrollWnd* Hook, HWND Wnd, WPARAM WParam, LPA
     }
     if (PressedPart != kPartNone) {
         PressedWnd = Wnd;
-        SetCapture(Wnd);
+        if (GetCapture() != Wnd) SetCapture(Wnd);
     }
     return result;
 }
@@ -946,7 +954,7 @@ void TacScrollWnd::acWndProc(TMessage& Message) {
         case WM_CONTEXTMENU:
             // The control's popup menu skinned or plain as the manager is.
             if (owner && owner->PopupMenu() && SkinData) {
-                if (TsSkinManager* manager = SkinData->SkinManager())
+                if (TsSkinManager* manager = SkinData->SkinManager(); manager && manager->SkinableMenus())
                     manager->SkinableMenus()->HookPopupMenu(owner->PopupMenu(), manager->Active());
             }
             break;

@@ -5,6 +5,7 @@
 #include "imaging/Gradients.h"
 #include "imaging/SkinCommands.h"
 #include "imaging/WindowAnimation.h"
+#include "imaging/records/sMaskData.h"
 #include "skin/data/acGlow.h"
 #include "skin/data/sSkinManager.h"
 #include "skin/data/sStyleSimply.h"
@@ -18,7 +19,6 @@
 #include "skin/hooks/sSkinMenus.h"
 #include "skin/painting/ControlPartPainting.h"
 #include "skin/painting/ItemPainting.h"
-#include "imaging/records/sMaskData.h"
 
 namespace {
 
@@ -74,9 +74,14 @@ void StartSkinLibrary() {
     for (; startedUnits < std::size(kUnits); ++startedUnits)
         if (kUnits[startedUnits].Start) kUnits[startedUnits].Start();
     scope.done = true;
+    // Managers made before the start get what the rooms above give them.
+    TsSkinManager::LibraryStarted();
 }
 
 void StopSkinLibrary() {
+    // The creation hook goes before any unit stops: nothing made or freed
+    // from here on (the program's exit with a manager alive) reaches it.
+    if (startedUnits > 0) TsSkinManager::LibraryStopping();
     while (startedUnits > 0) {
         --startedUnits;
         if (kUnits[startedUnits].Stop) kUnits[startedUnits].Stop();

@@ -11,7 +11,11 @@
 // The units in start order.
 std::span<const TLibraryUnit> SkinLibraryUnits();
 // Starts every unit in order; on a failure the units already started are
-// stopped again and the failure goes on.
+// stopped again and the failure goes on. Skin managers made before the
+// start get their skinned menus then, and the default manager with a skin
+// applied its window-creation hook.
 void StartSkinLibrary();
-// Stops the started units in reverse order.
+// Takes the default manager's window-creation hook out, then stops the
+// started units in reverse order. A manager that outlives the stop keeps
+// its skin but no hook until the library starts again.
 void StopSkinLibrary();

@@ -13,6 +13,7 @@
 
 #include "common/Handles.h"
 #include "controls/forms/FcColors.h"
+#include "tests/support/Scratch.h"
 #include "tests/toolkit/WindowTestSupport.h"
 #include "toolkit/core/Registry.h"
 #include "toolkit/core/SysUtils.h"
@@ -121,7 +122,7 @@ public:
     ~SchemeRoot() {
         TRegIniFile::SetDefaultRoot(nullptr);
         root_.reset();
-        RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str());
+        DeleteScratchKey(path_);
     }
     void SetName(const std::wstring& name) {
         UniqueHKey k;

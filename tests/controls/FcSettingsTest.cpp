@@ -94,7 +94,7 @@ TEST_F(StoreTest, WritesReachTheDiskAtOnceAndFollowTheEncoding) {
 class RegistryStoreTest : public ::testing::Test {
 protected:
     RegistryStoreTest() : key(L"Software\\VantrelixTests\\fcreg_" + std::to_wstring(GetCurrentProcessId())) {}
-    void TearDown() override { RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str()); }
+    void TearDown() override { DeleteScratchKey(key); }
     std::wstring key;
 };
 

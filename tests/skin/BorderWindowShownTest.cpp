@@ -22,11 +22,30 @@
 #include "tests/skin/SnapshotSupport.h"
 #include "tests/support/Pump.h"
 #include "tests/support/Scratch.h"
+#include "toolkit/graphics/GdiScopes.h"
+#include "toolkit/windows/ExtCtrls.h"
 #include "toolkit/windows/Forms.h"
 
 namespace {
 
 constexpr uint32_t kCachePixel = 0xC0306090u;
+
+using UniqueRgn = UniqueGdiObject<HRGN>;
+
+// Whether the window shows its image at (x, y) of its client: it has no
+// region, or one without a hole there.
+bool ShowsAt(HWND wnd, int x, int y) {
+    const UniqueRgn rgn(CreateRectRgn(0, 0, 0, 0));
+    return GetWindowRgn(wnd, rgn.get()) == ERROR || PtInRegion(rgn.get(), x, y);
+}
+
+// A panel no class list names, so that the toolkit paints it in its own
+// colour.
+class PlainPanel : public TPanel {
+public:
+    using TPanel::TPanel;
+    std::wstring ClassName() const override { return L"TVxPlainPanel"; }
+};
 
 class BorderWindowShown : public testing::Test {
 protected:
@@ -63,6 +82,38 @@ protected:
         form.reset();
         manager->FormShadowSize = savedShadow;
     }
+    // A red panel at (10, 10), 80 by 60, on the form.
+    void AddRedPanel() {
+        auto* panel = new PlainPanel(form.get());  // the form owns it
+        panel->SetParent(form.get());
+        panel->SetBevelOuter(bvNone);
+        panel->SetParentBackground(false);
+        panel->SetColor(clRed);
+        panel->SetBounds(10, 10, 80, 60);
+    }
+    // The border window's region while the form is resized together with
+    // it, its last client rectangle 30 by 20 pixels smaller than its client.
+    UniqueRgn RegionWhileResized(int NewWidth, int NewHeight) {
+        provider->FormState |= kfsBorderSizing;
+        provider->LastClientRect = RECT{0, 0, form->ClientWidth() - 30, form->ClientHeight() - 20};
+        UniqueRgn rgn(border->MakeRgn(NewWidth, NewHeight));
+        provider->FormState &= ~kfsBorderSizing;
+        return rgn;
+    }
+
+public:
+    // The form's OnShow in one test: whether the form in the middle of being
+    // shown, resized together with its border window, has the hole at the
+    // bottom-right corner of its client.
+    void ProbeTheHoleWhileShown(TObject*) {
+        const UniqueRgn rgn = RegionWhileResized(0, 0);
+        const int x = provider->OffsetX() + form->ClientWidth() - 5;
+        const int y = provider->OffsetY() + form->ClientHeight() - 5;
+        holeWhileShowing = rgn && !PtInRegion(rgn.get(), x, y);
+    }
+
+protected:
+    bool holeWhileShowing = false;
 
     struct Shared {
         ScratchDir dir{L"bordershownskins"};
@@ -159,13 +210,16 @@ void KeepOpen(TObject*, TCloseAction& action) { action = caNone; }
 
 // A close asked of a form that hides animated: the form's controls go into
 // the frame cache and the border window shows that cache at the form's
-// alpha, ready for the hide animation; the frame is not painted again over
-// it and the snapshot flag is down afterwards. Without the animation the
-// close leaves the border window and the cache alone.
+// alpha over the whole form, its hole over the client area closed, ready
+// for the hide animation; the frame is not painted again over it and the
+// snapshot flag is down afterwards. Without the animation the close leaves
+// the border window and the cache alone.
 TEST_F(BorderWindowShown, ACloseWithTheHideAnimationHoldsTheFormsImageInTheBorderWindow) {
     snaptest::LayeredSpy spy;
     border->UpdateExBordersPos(true, 255);
     const HWND wnd = border->AForm->Handle();
+    const int cx = provider->OffsetX() + form->ClientWidth() / 2, cy = provider->OffsetY() + form->ClientHeight() / 2;
+    ASSERT_FALSE(ShowsAt(wnd, cx, cy)) << "the hole over the client area";
     TacFormHide* hide = manager->AnimEffects()->FormHide();
     const bool wasActive = hide->Active();
     const WORD wasTime = hide->Time();
@@ -196,11 +250,83 @@ TEST_F(BorderWindowShown, ACloseWithTheHideAnimationHoldsTheFormsImageInTheBorde
     EXPECT_EQ(wnd, call.wnd);
     EXPECT_EQ(140, call.blend.SourceConstantAlpha);
     EXPECT_EQ(kCachePixel, call.Pixel(2, 2)) << "the frame cache, not painted again";
+    EXPECT_EQ(call.Pixel(cx, cy) >> 24, 0xFFu) << "the form's client painted in";
+    EXPECT_TRUE(ShowsAt(wnd, cx, cy)) << "the image shown over the client area too";
     EXPECT_TRUE(IsWindowVisible(form->Handle())) << "the form kept open by its handler";
 
     border->ExBorderShowing = false;
     hide->SetActive(wasActive);
     hide->SetTime(wasTime);
+}
+
+// Held for its owner's hide, the window shows the whole form: the form's
+// controls are painted into the frame cache it shows, and its region has no
+// hole over them.
+TEST_F(BorderWindowShown, HeldForTheOwnersHideTheWindowShowsTheFormsControls) {
+    AddRedPanel();
+    border->UpdateExBordersPos(true, 255);
+    const HWND wnd = border->AForm->Handle();
+    const int x = provider->OffsetX() + 50, y = provider->OffsetY() + 40;  // on the panel
+    ASSERT_FALSE(ShowsAt(wnd, x, y));
+    TacFormHide* hide = manager->AnimEffects()->FormHide();
+    const bool wasActive = hide->Active();
+    const WORD wasTime = hide->Time();
+    hide->SetActive(true);
+    hide->SetTime(150);
+    provider->FormState = 0;
+
+    snaptest::LayeredSpy spy;
+    SendMessageW(wnd, WM_SHOWWINDOW, FALSE, SW_PARENTCLOSING);
+    EXPECT_TRUE(provider->FormState & kfsHideSnapshot);
+    ASSERT_EQ(1u, spy.Calls().size());
+    EXPECT_EQ(spy.Calls()[0].Pixel(x, y), 0xFFFF0000u) << "the red panel, opaque";
+    EXPECT_EQ(kCachePixel, spy.Calls()[0].Pixel(2, 2)) << "around the frame cache as it was";
+    EXPECT_TRUE(ShowsAt(wnd, x, y));
+
+    provider->FormState = 0;
+    border->ExBorderShowing = false;
+    hide->SetActive(wasActive);
+    hide->SetTime(wasTime);
+}
+
+// A shown form resized together with its border window: the hole follows
+// the client it is about to get when a new size is given, else its last
+// client rectangle when that is smaller. In the middle of being shown the
+// form has its client already: the hole is that client.
+TEST_F(BorderWindowShown, AShownFormResizedTogetherHasItsHoleWhereItsClientIsComing) {
+    TacFormShow* show = manager->AnimEffects()->FormShow();
+    const bool wasShowing = show->Active();
+    show->SetActive(false);
+    form->OnShow = TNotifyEvent::Of<&BorderWindowShown::ProbeTheHoleWhileShown>(this);
+    form->SetVisible(true);
+    form->OnShow = TNotifyEvent{};
+    show->SetActive(wasShowing);
+    ASSERT_TRUE(form->Showing());
+    EXPECT_TRUE(holeWhileShowing) << "the client of a form being shown";
+    // Shown, the form followed the manager, which has no extended borders:
+    // it is given its border window again.
+    provider->UpdateBorderForm(true);
+    ASSERT_TRUE(provider->BorderForm);
+    border = provider->BorderForm.get();
+
+    const int x = provider->OffsetX(), y = provider->OffsetY();
+    const int w = form->ClientWidth(), h = form->ClientHeight();
+    {
+        SCOPED_TRACE("the last client rectangle");
+        const UniqueRgn rgn = RegionWhileResized(0, 0);
+        ASSERT_TRUE(rgn);
+        EXPECT_FALSE(PtInRegion(rgn.get(), x + w - 31, y + h - 21));
+        EXPECT_TRUE(PtInRegion(rgn.get(), x + w - 30, y + 1));
+        EXPECT_TRUE(PtInRegion(rgn.get(), x + 1, y + h - 20));
+    }
+    {
+        SCOPED_TRACE("a new size given");
+        const UniqueRgn rgn = RegionWhileResized(form->Width() - 10, form->Height() - 5);
+        ASSERT_TRUE(rgn);
+        EXPECT_FALSE(PtInRegion(rgn.get(), x + w - 11, y + h - 6));
+        EXPECT_TRUE(PtInRegion(rgn.get(), x + w - 10, y + 1));
+        EXPECT_TRUE(PtInRegion(rgn.get(), x + 1, y + h - 5));
+    }
 }
 
 // A window that notes the skin commands it is sent, standing for a skinned

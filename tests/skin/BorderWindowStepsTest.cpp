@@ -2,14 +2,17 @@
 // and translucent-moving animations: real runs on the threaded timers
 // (TacMinTimer, TacMoveTimer), the alphas read from what the border window
 // hands to UpdateLayeredWindow through the replaced entry table, the steps
-// ending and the form given back as it was; and translucent moving of a
-// form without border window, read from SetLayeredWindowAttributes.
+// ending and the form given back as it was; translucent moving of a form
+// without border window, read from SetLayeredWindowAttributes; and the
+// client background a translucent move or a skin change leaves behind.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "imaging/WindowAnimation.h"
@@ -19,6 +22,7 @@
 #include "skin/forms/FormAnimations.h"
 #include "skin/forms/FormTimers.h"
 #include "skin/forms/FrameGeometry.h"
+#include "skin/forms/SkinnedForms.h"
 #include "skin/forms/sSkinProvider.h"
 #include "tests/skin/ProviderFixture.h"
 #include "tests/skin/SnapshotSupport.h"
@@ -495,6 +499,123 @@ TEST_F(BorderWindowSteps, MoveBlendingWithoutBorderWindowFadesTheForm) {
     GetWindowRect(wnd, &after);
     EXPECT_TRUE(EqualRect(&before, &after));
     EXPECT_FALSE(AnimationInProgress);
+}
+
+// A red panel at (10, 10), 80 by 60, on the form, painted.
+PlainPanel* AddRedPanel(TForm* form) {
+    auto* panel = new PlainPanel(form);  // the form owns it
+    panel->SetParent(form);
+    panel->SetBevelOuter(bvNone);
+    panel->SetParentBackground(false);
+    panel->SetColor(clRed);
+    panel->SetBounds(10, 10, 80, 60);
+    UpdateWindow(form->Handle());
+    return panel;
+}
+
+// The border window's steps on a form whose background is a gradient (grey
+// 0x333333 down to 0x999999): its client area is painted from the frame
+// cache, where a plain colour would be filled.
+class BorderWindowStepsOverAGradient : public BorderWindowSteps {
+protected:
+    static void SetUpTestSuite() {
+        SetUpSkin([](skingen::SkinGenerator& skin) {
+            for (const char* prefix : {"", "HOT"}) {
+                skin.Set("FORM", std::string(prefix) + "GRADIENTPERCENT", 100);
+                skin.Set("FORM", std::string(prefix) + "GRADIENTDATA", "3355443;10066329;100;0;0");
+            }
+        });
+    }
+};
+
+// A translucent move and an animated skin change show the form with its
+// controls in the border window, painted into the frame cache for it; that
+// cache is also the client background, so a control hidden afterwards
+// leaves no picture of itself there.
+TEST_F(BorderWindowStepsOverAGradient, AControlHiddenAfterAnAnimationLeavesNoPictureInTheBackground) {
+    FullDragScope fullDrag;
+    TacBlendOnMoving* blending = manager->AnimEffects()->BlendOnMoving();
+    blending->SetActive(true);
+    blending->SetBlendValue(0);
+    blending->SetTime(60);
+    TacSkinChanging* changing = manager->AnimEffects()->SkinChanging();
+    const bool changingWasActive = changing->Active();
+    const WORD changingTime = changing->Time();
+    changing->SetActive(true);
+    changing->SetTime(36);
+    struct Row {
+        const char* name;
+        std::function<void()> animate;
+    } const rows[] = {
+        {"a translucent move",
+         [this] {
+             ASSERT_TRUE(border->MovesWithBlending());
+             const HWND wnd = border->AForm->Handle();
+             EXPECT_TRUE(PressAndMove(wnd, wnd, CaptionPoint(border), POINT{30, 20}));
+         }},
+        {"an animated skin change",
+         [this] {
+             // Shown as the toolkit shows it (a form of the manager's), with
+             // no show animation.
+             TacFormShow* show = manager->AnimEffects()->FormShow();
+             const bool showWasActive = show->Active();
+             show->SetActive(false);
+             form->SetVisible(true);
+             show->SetActive(showWasActive);
+             ASSERT_EQ(FormsOfManager(manager).size(), 1u);
+             // Shown, the form followed the manager, which has no extended
+             // borders: it is given its border window again.
+             provider->UpdateBorderForm(true);
+             ASSERT_TRUE(provider->BorderForm);
+             border = provider->BorderForm.get();
+             PrepareSkinChangeAnimation(manager);
+             LockSkinnedForms(manager);
+             UnlockSkinnedForms(manager, true);
+         }},
+    };
+    // The move loop is ended once the border window was handed alpha 0.
+    LayeredSpy spy;
+    LayeredWindowEntries().SetLayeredWindowAttributes = &RecordAttributes;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        MakeShownForm(false, 255);
+        ASSERT_EQ(provider->FCommonData->CtrlSkinState & kStatePlainBg, 0);
+        PlainPanel* panel = AddRedPanel(form.get());
+        spy.Calls().clear();
+        AttributeCalls().clear();
+        row.animate();
+        ASSERT_EQ(provider->FormState & (kfsBlendMoving | kfsSkinChanging), 0u);
+        ASSERT_FALSE(AnimationInProgress);
+        panel->SetVisible(false);
+        UpdateWindow(form->Handle());
+        auto client = CreateBmp32(form->ClientWidth(), form->ClientHeight());
+        provider->PaintClientBackground(client->Canvas()->Handle(), false);
+        GdiFlush();
+        EXPECT_NE(snaptest::PixelAt(client.get(), 50, 40) & 0xFFFFFFu, 0xFF0000u) << "where the panel was";
+    }
+    changing->SetActive(changingWasActive);
+    changing->SetTime(changingTime);
+}
+
+// A minimize whose border window is made anew while it runs (the timer lets
+// go of the window it animated) still ends as a minimize: the form is no
+// longer marked minimizing or animating nor hidden behind alpha 0.
+TEST_F(BorderWindowSteps, AMinimizeWhoseBorderWindowIsMadeAnewMidwayStillEnds) {
+    manager->AnimEffects()->Minimizing()->SetActive(true);
+    manager->AnimEffects()->Minimizing()->SetTime(300);
+    StartMinimizeAnimation(provider);
+    auto* timer = dynamic_cast<TacMinTimer*>(provider->FormTimer.get());
+    ASSERT_NE(timer, nullptr);
+    ASSERT_TRUE(Layered(form->Handle()));
+    provider->UpdateBorderForm(false);
+    provider->UpdateBorderForm(true);
+    ASSERT_TRUE(provider->BorderForm);
+    EXPECT_EQ(timer->AnimForm, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return !timer->Enabled(); }, 5000));
+    EXPECT_EQ(provider->FormState & kfsMinimizing, 0u);
+    EXPECT_FALSE(provider->fAnimating);
+    EXPECT_FALSE(Layered(form->Handle()));
+    EXPECT_TRUE(timer->Minimized);
 }
 
 }  // namespace

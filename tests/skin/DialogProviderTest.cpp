@@ -319,6 +319,55 @@ TEST_F(DialogProviderTest, DestroyedDialogsLoseTheirProviders) {
     EXPECT_EQ(LiveProviders(), providers - 1);
 }
 
+// Inside a dialog's move loop: the first tick destroys the dialog, the next
+// another window (whose going frees the providers of windows gone, the
+// dialog's hook with its own), the last ends the loop as the mouse button's
+// release does.
+HWND dialogToDestroy = nullptr;
+int destroyTicks = 0;
+void CALLBACK DestroyInsideTheMoveLoop(HWND, UINT, UINT_PTR id, DWORD) {
+    switch (destroyTicks++) {
+        case 0: DestroyWindow(dialogToDestroy); return;
+        case 1:
+            DestroyWindow(CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr));
+            return;
+        default:
+            KillTimer(nullptr, id);
+            PostThreadMessageW(GetCurrentThreadId(), WM_LBUTTONUP, 0, 0);
+            return;
+    }
+}
+
+// A dialog destroyed during its blended move: its hook, freed with its
+// provider while the system's loop runs, is not worked on once the loop
+// returns (the watch fills freed memory with a pattern that faults when
+// read).
+TEST_F(DialogProviderTest, ADialogDestroyedDuringItsBlendedMoveIsLeftAlone) {
+    TacBlendOnMoving* blending = manager->AnimEffects()->BlendOnMoving();
+    const bool wasActive = blending->Active();
+    blending->SetActive(true);
+    OwnedWindow dlg = MakeDialog(DialogTemplate(kModalStyle | WS_VISIBLE, 0, L"Moving"));
+    ASSERT_TRUE(dlg);
+    TacProvider* provider = FindDialogProvider(dlg.get());
+    ASSERT_NE(provider, nullptr);
+    ASSERT_TRUE(provider->ListSW);
+    TacDialogWnd* hook = provider->ListSW.get();
+    dialogToDestroy = dlg.release();  // destroyed in the loop
+    destroyTicks = 0;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 30, &DestroyInsideTheMoveLoop);
+    ASSERT_NE(timer, 0u);
+    {
+        freedmem::FreedMemoryWatch watch;
+        hook->StartDialogMoveBlending();
+        EXPECT_FALSE(IsWindow(dialogToDestroy));
+        EXPECT_EQ(FindDialogProvider(dialogToDestroy), nullptr);
+        EXPECT_GT(freedmem::FreedMemoryWatch::FreedBlocks(), 0u);
+    }
+    EXPECT_GE(destroyTicks, 3) << "the loop ended before the dialog went";
+    dialogToDestroy = nullptr;
+    blending->SetActive(wasActive);
+}
+
 // A provider whose going reaches the creation hook again, as an activation
 // during the free does: it adds a new provider to the list.
 class ReenteringProvider : public TacProvider {

@@ -10,6 +10,7 @@
 #include "imaging/WindowAnimation.h"
 #include "imaging/sMessages.h"
 #include "skin/data/sStyleSimply.h"
+#include "skin/forms/FormTimers.h"
 #include "skin/forms/FrameGeometry.h"
 #include "skin/painting/LayeredImages.h"
 #include "tests/skin/DialogFixture.h"
@@ -298,6 +299,65 @@ TEST_F(DialogWindowTest, TheEndOfABlendedMovePlacesTheDialogWithoutTellingIt) {
     EXPECT_FALSE(GetWindowLongW(d.get(), GWL_EXSTYLE) & WS_EX_LAYERED);
     manager->SetExtendedBorders(false);
     SendMessageW(d.get(), SM_SKINCMD, MAKEWPARAM(0, scmSkinChanged), reinterpret_cast<LPARAM>(manager));
+    d.hook.reset();
+    d.wnd.reset();
+}
+
+// Inside a bordered dialog's blended move loop: the first tick switches the
+// skin's extended borders off (the dialog's border window goes), the next
+// reads what the move timer holds and ends the loop as the mouse button's
+// release does.
+struct BorderGoesInLoop {
+    TacDialogWnd* hook = nullptr;
+    TsSkinManager* manager = nullptr;
+    int ticks = 0;
+    bool borderGone = false;
+    bool timerSeen = false;
+    TacBorderForm* timerBorder = nullptr;
+};
+BorderGoesInLoop* borderGoes = nullptr;
+void CALLBACK BorderGoesDuringTheMove(HWND, UINT, UINT_PTR id, DWORD) {
+    BorderGoesInLoop& b = *borderGoes;
+    if (b.ticks++ == 0) {
+        b.manager->SetExtendedBorders(false);
+        SendMessageW(b.hook->CtrlHandle, SM_SKINCMD, MAKEWPARAM(0, scmSkinChanged),
+                     reinterpret_cast<LPARAM>(b.manager));
+        b.borderGone = !b.hook->BorderForm;
+        return;
+    }
+    KillTimer(nullptr, id);
+    if (auto* timer = dynamic_cast<TacMoveTimer*>(b.hook->MoveTimer.get())) {
+        b.timerSeen = true;
+        b.timerBorder = timer->BorderForm;
+    }
+    PostThreadMessageW(GetCurrentThreadId(), WM_LBUTTONUP, 0, 0);
+}
+
+// The move timer of a dialog's blended move lets go of the dialog's border
+// window when that goes during the move, so its next tick reads nothing
+// freed.
+TEST_F(DialogWindowTest, ABorderWindowThatGoesDuringABlendedMoveLeavesTheMoveTimer) {
+    if (!LayeredWindowsAvailable()) GTEST_SKIP() << "no layered windows";
+    TacBlendOnMoving* blending = manager->AnimEffects()->BlendOnMoving();
+    const bool wasActive = blending->Active();
+    blending->SetActive(true);
+    manager->SetExtendedBorders(true);
+    OwnedDialog d;
+    ASSERT_NO_FATAL_FAILURE(MakeBorderedDialog(d, L"Blend"));
+    BorderGoesInLoop b;
+    b.hook = d.hook.get();
+    b.manager = manager;
+    borderGoes = &b;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 30, &BorderGoesDuringTheMove);
+    ASSERT_NE(timer, 0u);
+    d.hook->StartDialogMoveBlending();
+    borderGoes = nullptr;
+    blending->SetActive(wasActive);
+    EXPECT_TRUE(b.borderGone);
+    EXPECT_TRUE(b.timerSeen) << "the loop ended before the border window went";
+    EXPECT_EQ(b.timerBorder, nullptr);
+    EXPECT_FALSE(d.hook->MoveTimer);
+    EXPECT_FALSE(d.hook->FormState & kdsBlendMoving);
     d.hook.reset();
     d.wnd.reset();
 }

@@ -351,6 +351,56 @@ TEST_F(EditHookTest, AHookTakenOffByTheFontChangeLeavesNoUpdateBehind) {
     t.edit->WindowProc = beforeFontHandler;
 }
 
+// Behind an edit hook on a toolkit edit: frees the hook when the font
+// changes, as an owner that makes its control's hook anew would.
+THookOwner<TacEditWnd>* freeOnFontChange = nullptr;
+void FreeOnFontChange(TMessage& m) {
+    if (m.Msg == CM_FONTCHANGED && freeOnFontChange) freeOnFontChange->reset();
+    beforeFontHandler(m);
+}
+
+// The font colour the hook gives the control, inside the hook's handling of
+// a refresh or a print, frees the hook (which gives the control its own
+// colours back): the hook lives on until the message returns, without its
+// skin data, does no more of its own work, and the control's skin data is
+// not left updating.
+TEST_F(EditHookTest, AHookFreedByTheFontChangeLeavesNoUpdateBehind) {
+    auto target = CreateBmp32(80, 22);
+    const struct Row {
+        const char* name;
+        UINT msg;
+        WPARAM wParam;
+        LPARAM lParam;
+    } rows[] = {
+        {"refresh", SM_SKINCMD, SkinCommand(scmRefresh), reinterpret_cast<LPARAM>(manager)},
+        {"print", WM_PRINT, reinterpret_cast<WPARAM>(target->Canvas()->Handle()), PRF_NONCLIENT | PRF_CLIENT},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ToolkitEdit t;
+        t.data->SetSkinSection(L"EDIT");
+        beforeFontHandler = t.edit->WindowProc;
+        t.edit->WindowProc = TWndMethod::Fn<&FreeOnFontChange>();
+        THookOwner<TacEditWnd> hook;
+        UpdateEditHook(t.data.get(), hook);
+        ASSERT_TRUE(hook);
+        const TsGeneralData& section = manager->gd[static_cast<size_t>(t.data->SkinIndex)];
+        t.edit->Font()->SetColor(section.FontColor.Color ^ 0x00FFFFFF);
+        hook->ParamsChanged = false;
+        freeOnFontChange = &hook;
+        SendMessageW(t.edit->Handle(), row.msg, row.wParam, row.lParam);
+        freeOnFontChange = nullptr;
+        ASSERT_FALSE(hook);
+        EXPECT_FALSE(t.data->FUpdating);
+        UpdateEditHook(t.data.get(), hook);
+        ASSERT_TRUE(hook);
+        EXPECT_TRUE(hook->HookInstalled());
+        EXPECT_FALSE(t.data->Updating());
+        hook.reset();
+        t.edit->WindowProc = beforeFontHandler;
+    }
+}
+
 // The edit hook's own commands, on a spy window behind it.
 TEST_F(EditHookTest, TheEditHooksCommands) {
     HWND wnd = Child(kSpyClass, L"", 12, 7, 40, 20);

@@ -1,19 +1,26 @@
 // The edit hooks on a shown (never activated) window: what they do only
 // while the window is visible. The skinned bars kept in step with the
 // control's scroll information, and paint messages for DCs that show
-// nothing dropped before the control sees them.
+// nothing dropped before the control sees them. And a press on a skinned
+// bar through real mouse input, on a window of its own that the press
+// activates, whose control answers with a message box.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "imaging/AlphaComposition.h"
 #include "imaging/WindowAnimation.h"
 #include "imaging/sMessages.h"
 #include "skin/data/sCommonData.h"
 #include "skin/hooks/EditHooks.h"
+#include "skin/hooks/ScrollBarHook.h"
 #include "tests/skin/HookFixture.h"
+#include "tests/support/Pump.h"
+#include "tests/support/ShownWindow.h"
+#include "toolkit/core/Subclass.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/GdiScopes.h"
 
@@ -149,6 +156,99 @@ TEST_F(EditHookWindowTest, NonClientPaintPreparesTheFrame) {
     }
     EXPECT_EQ(hook->Color, manager->gd[static_cast<size_t>(manager->GetSkinIndex(L"EDIT"))].Color);
     EXPECT_EQ(hook->SkinData->FCacheBmp->Width(), 80);
+}
+
+// Real mouse input: the left button, and a move to a screen point.
+void MouseButton(DWORD flag) {
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = flag;
+    SendInput(1, &in, sizeof in);
+}
+void MouseMoveTo(POINT p) {
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dx = MulDiv(p.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+    in.mi.dy = MulDiv(p.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &in, sizeof in);
+}
+
+constexpr wchar_t kPressBoxCaption[] = L"press answered";
+
+// A real press on the down arrow of a skinned bar whose control answers the
+// first line with a message box (owned by the form, which the box disables,
+// or without owner); the button comes up while the box shows. Once the box
+// is gone nothing of the press is left: the mouse is free (a move over the
+// form reaches the form) and no line repeats.
+TEST_F(EditHookWindowTest, APressAnsweredWithAMessageBoxEndsWithTheBox) {
+    for (bool owned : {true, false}) {
+        SCOPED_TRACE(owned ? "box owned by the form" : "box without owner");
+        // What the windows' subclasses count, kept longer than the windows.
+        int moves = 0, lines = 0;
+        bool answered = false;
+        OwnedWindow form(CreateWindowExW(0, kSpyClass, L"pressed", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 360, 40, 300,
+                                         220, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
+        ASSERT_TRUE(form);
+        ShowWindow(form.get(), SW_SHOW);
+        SetForegroundWindow(form.get());
+        ASSERT_TRUE(AttachSubclass(form.get(), L"VxPressFormMoves", nullptr, [&](HWND w, TMessage& m) {
+            if (m.Msg == WM_MOUSEMOVE) ++moves;
+            CallPrevious(w, m);
+        }));
+        HWND wnd = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE, 10, 10, 160, 120,
+                                   form.get(), nullptr, GetModuleHandleW(nullptr), nullptr);
+        ASSERT_TRUE(wnd);
+        std::wstring text;
+        for (int i = 0; i < 60; ++i) text += L"line " + std::to_wstring(i) + L"\r\n";
+        SetWindowTextW(wnd, text.c_str());
+        // Behind the hook: the control's answer to a line down.
+        ASSERT_TRUE(AttachSubclass(wnd, L"VxPressAnswer", nullptr, [&](HWND w, TMessage& m) {
+            if (m.Msg == WM_VSCROLL && LOWORD(m.WParam) == SB_LINEDOWN && ++lines == 1) {
+                MessageBoxW(owned ? form.get() : nullptr, L"The first line.", kPressBoxCaption, MB_OK);
+                answered = true;
+            }
+            CallPrevious(w, m);
+        }));
+        auto hook = MakeHook<TacEditWnd>(wnd, nullptr, manager, L"EDIT", true);
+        ASSERT_TRUE(hook->sBarVert);
+        RECT bar{};
+        VertScrollBarRect(hook.get(), wnd, bar);
+        const int arrow = ScrollBarMetric(hook->sBarVert.get(), false, true);
+        const POINT down{(bar.left + bar.right) / 2, bar.bottom - arrow / 2};
+
+        // The button comes up while the box shows; then the box closes.
+        std::thread closer = WhenShown(kPressBoxCaption, [](HWND box) {
+            MouseButton(MOUSEEVENTF_LEFTUP);
+            Sleep(300);
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+        });
+        MouseMoveTo(down);
+        Pump(50);
+        MouseButton(MOUSEEVENTF_LEFTDOWN);
+        const bool done = PumpUntil([&] { return answered; });
+        closer.join();
+        ASSERT_TRUE(done);
+        EXPECT_EQ(lines, 1);
+        EXPECT_NE(GetCapture(), wnd);
+        EXPECT_EQ(PressedWnd, nullptr);
+        EXPECT_EQ(PressedPart, -1);
+        EXPECT_EQ(RepeatTimer, 0u);
+
+        // The first repeat would come after 300 ms, the next 55 ms later.
+        Pump(500);
+        EXPECT_EQ(lines, 1) << "a line repeated after the box";
+        RECT client{};
+        GetClientRect(form.get(), &client);
+        MapWindowPoints(form.get(), nullptr, reinterpret_cast<POINT*>(&client), 2);
+        moves = 0;
+        MouseMoveTo(POINT{client.right - 30, client.bottom - 30});
+        EXPECT_TRUE(PumpUntil([&] { return moves > 0; }, 2000)) << "the form's mouse move went elsewhere";
+        // Whatever a failed row left, the next one starts without it.
+        EndScrollPress(wnd, false);
+        if (GetCapture()) ReleaseCapture();
+        hook.reset();
+    }
 }
 
 }  // namespace

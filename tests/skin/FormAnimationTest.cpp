@@ -6,11 +6,11 @@
 
 #include <vector>
 
+#include "imaging/records/DesktopComposition.h"
 #include "skin/data/sCommonData.h"
 #include "skin/forms/FormAnimations.h"
 #include "skin/forms/FormTimers.h"
 #include "skin/forms/sSkinProvider.h"
-#include "imaging/records/DesktopComposition.h"
 #include "tests/skin/ProviderFixture.h"
 #include "toolkit/graphics/Bitmap.h"
 
@@ -124,10 +124,13 @@ TEST(DragFrameArithmetic, EdgesOfEachBorderCode) {
         {HTBOTTOM, 0, 30, {100, 100, 500, 430}},
         {HTBOTTOMLEFT, -10, 10, {90, 100, 500, 410}},
         {HTBOTTOMRIGHT, 10, 10, {100, 100, 510, 410}},
-        // A code that names no top (left) edge moves the bottom (right)
-        // one by the mouse's other delta too.
-        {HTLEFT, -20, 7, {80, 100, 500, 407}},
-        {HTTOP, 5, -30, {100, 70, 505, 400}},
+        // A side keeps the other dimension whatever the mouse's other
+        // delta.
+        {HTLEFT, -20, 7, {80, 100, 500, 400}},
+        {HTRIGHT, 20, -7, {100, 100, 520, 400}},
+        {HTTOP, 5, -30, {100, 70, 500, 400}},
+        {HTBOTTOM, -5, 30, {100, 100, 500, 430}},
+        // Without a border code the bottom right corner follows the mouse.
         {0, 5, 7, {100, 100, 505, 407}},
         // Kept at the minimum size (200 x 150).
         {HTTOP, 0, 290, {100, 250, 500, 400}},

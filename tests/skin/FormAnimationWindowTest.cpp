@@ -12,6 +12,7 @@
 #include "skin/forms/FormAnimations.h"
 #include "skin/forms/FormTimers.h"
 #include "skin/forms/sSkinProvider.h"
+#include "tests/skin/FreedMemory.h"
 #include "tests/skin/ProviderFixture.h"
 #include "tests/support/Pump.h"
 #include "toolkit/core/Subclass.h"
@@ -153,6 +154,49 @@ TEST_F(FormAnimationWindowTest, MoveBlendingTargetsStepsAndWhatStaysAfter) {
         EXPECT_EQ(provider->FormTimer.get(), nullptr);
         EXPECT_EQ(Layered(Wnd()), r.alphaBlend);
     }
+}
+
+// Inside the system's move loop: the first tick closes the form (which
+// frees itself: the loop serves the posted release), the next ends the loop
+// as the mouse button's release does.
+TForm* formToClose = nullptr;
+int closeTicks = 0;
+void CALLBACK CloseInsideTheMoveLoop(HWND, UINT, UINT_PTR id, DWORD) {
+    if (closeTicks++ == 0) {
+        if (formToClose) formToClose->Close();
+        return;
+    }
+    KillTimer(nullptr, id);
+    PostThreadMessageW(GetCurrentThreadId(), WM_LBUTTONUP, 0, 0);
+}
+void FreeOnClose(TObject*, TCloseAction& action) { action = caFree; }
+
+// A shown form that frees itself when closed, closed during its translucent
+// move: nothing of its provider is used once the system's loop returns
+// (the watch fills freed memory with a pattern that faults when read).
+TEST_F(FormAnimationWindowTest, AFormFreedDuringItsTranslucentMoveIsLeftAlone) {
+    (*effects)->BlendOnMoving()->SetActive(true);
+    (*effects)->BlendOnMoving()->SetBlendValue(100);
+    (*effects)->BlendOnMoving()->SetTime(60);
+    MakeSkinned();
+    TForm* shown = form.release();  // it frees itself
+    shown->OnClose = TCloseEvent::Fn<&FreeOnClose>();
+    shown->Show();
+    const HWND wnd = shown->Handle();
+    Pump(30);
+    formToClose = shown;
+    closeTicks = 0;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 30, &CloseInsideTheMoveLoop);
+    ASSERT_NE(timer, 0u);
+    {
+        freedmem::FreedMemoryWatch watch;
+        provider->StartMoveBlending();
+        EXPECT_FALSE(IsWindow(wnd));
+        EXPECT_GT(freedmem::FreedMemoryWatch::FreedBlocks(), 0u);
+    }
+    EXPECT_GE(closeTicks, 2) << "the loop ended before the form was closed";
+    formToClose = nullptr;
+    provider = nullptr;
 }
 
 TEST_F(FormAnimationWindowTest, MinimizeStartsOnceAndRestoreTakesItOver) {

@@ -29,6 +29,7 @@
 #include "tests/skin/SkinGenerator.h"
 #include "tests/skin/SnapshotSupport.h"
 #include "tests/support/Scratch.h"
+#include "toolkit/core/Subclass.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/Canvas.h"
 #include "toolkit/windows/Forms.h"
@@ -306,6 +307,34 @@ TEST_F(FramePaintingTest, OneMenuItemIsRepaintedInTheCacheOnlyForTheFormsMenu) {
     EXPECT_GT(Count(cache, r, hot), 0) << "the selected item's look in the cache";
     const RECT outside{r.right + 60, cb, r.right + 100, cb + mh};
     EXPECT_EQ(Count(cache, outside, hot), 0);
+}
+
+// A line item that lost its measure handler takes the skin's handlers back
+// before the line is painted, and the line, drawn by its owner already, is
+// measured again with them.
+TEST_F(FramePaintingTest, ALineItemWithoutItsHandlersHasTheLineMeasuredAgain) {
+    MakeSkinned();
+    AddMenu();
+    Paint();
+    TMainMenu* menu = form->Menu();
+    TMenuItem* file = menu->Items()->Items(0);
+    ASSERT_TRUE(menu->OwnerDraw());
+    ASSERT_TRUE(file->OnMeasureItem);
+    file->OnMeasureItem = {};
+    int measured = 0;
+    constexpr const wchar_t* kSpy = L"VxMeasureSpy";
+    ASSERT_TRUE(AttachSubclass(form->Handle(), kSpy, nullptr, [file, &measured](HWND wnd, TMessage& msg) {
+        const auto* item = reinterpret_cast<const MEASUREITEMSTRUCT*>(msg.LParam);
+        if (msg.Msg == WM_MEASUREITEM && item && item->CtlType == ODT_MENU &&
+            item->itemData == reinterpret_cast<ULONG_PTR>(file))
+            ++measured;
+        CallPrevious(wnd, msg);
+    }));
+    Paint();
+    DetachSubclass(form->Handle(), kSpy);
+    EXPECT_TRUE(file->OnMeasureItem);
+    EXPECT_TRUE(file->OnAdvancedDrawItem);
+    EXPECT_GT(measured, 0);
 }
 
 // The menus draw a line item hot as the mouse passes over it; when the mouse
@@ -788,6 +817,43 @@ TEST_F(FramePaintingTest, TheCaptionCorrectionWithoutCompositionStaysInTheCaptio
     EXPECT_EQ(rows.Row(shadow.top)[W / 2], tint) << "above the room";
     provider->BorderForm.reset();
     Wow64WithoutComposition = savedWow64;
+}
+
+// Beside a border window the caption is drawn with its section's contour
+// colours while the form is enabled, and without them while it is
+// disabled, as it is without border window.
+TEST_F(FramePaintingTest, TheCaptionBesideABorderWindowHasItsContourOnlyWhileTheFormIsEnabled) {
+    constexpr TColor kContour = RGB(0x01, 0xE0, 0x30);
+    MakeSkinned(bsSizeable, 400, 200);
+    GiveBorderWindow(provider);
+    form->SetCaption(L"HHHH");
+    const int captionSection = manager->GetSkinIndex(L"CAPTION");
+    const int section = captionSection >= 0 ? captionSection : provider->TitleSkinIndex();
+    ASSERT_TRUE(manager->IsValidSkinIndex(section));
+    TsFontColor& font = manager->gd[static_cast<size_t>(section)].Props[0].FontColor;
+    const TsFontColor saved = font;
+    // Pixels of the contour's green, wholly or blended over the title band
+    // (blue) or the text (yellow).
+    const auto contour = [&] {
+        Rows32 rows(Paint());
+        int n = 0;
+        for (int y = 0; y < rows.Height(); ++y)
+            for (int x = 0; x < rows.Width(); ++x) {
+                const uint32_t p = rows.Row(y)[x];
+                n += ((p >> 8) & 0xFF) >= 0x90 && ((p >> 16) & 0xFF) <= 0x50;
+            }
+        return n;
+    };
+    const int without = contour();
+    font.Left = font.Right = kContour;
+    const int enabled = contour();
+    form->SetEnabled(false);
+    const int disabled = contour();
+    form->SetEnabled(true);
+    font = saved;
+    provider->BorderForm.reset();
+    EXPECT_GT(enabled, without);
+    EXPECT_EQ(disabled, without);
 }
 
 // ---- Copies onto the window ----

@@ -1,7 +1,9 @@
 // Glow windows shown over a shown form: styles, place, the image handed to
-// the layered-window entry, the z-order, and that the glow takes neither
-// the mouse nor the focus.
+// the layered-window entry, the z-order, that the glow takes neither the
+// mouse nor the focus, and clearing the glows while they are cleared.
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "tests/skin/GlowTestSupport.h"
 #include "tests/support/Pump.h"
@@ -150,6 +152,55 @@ TEST_F(GlowWindow, HidingTwiceOrAStaleIndexIsHarmless) {
     ClearGlowEffects(true);
     EXPECT_TRUE(GlowEffects.empty());
     EXPECT_FALSE(IsWindow(other));  // freed at once
+}
+
+// The first glow's window going reaches, through a window hook of the
+// thread (as the creation hook's HCBT_DESTROYWND reaches a dialog hook's
+// destructor), a clear of the glows, and shows a new glow as a control that
+// then takes the mouse over would.
+struct NestedClear {
+    HWND first = nullptr;
+    HWND owner = nullptr;
+    TsSkinManager* manager = nullptr;
+    HHOOK hook = nullptr;
+    int shown = -1;
+    bool reached = false;
+};
+NestedClear nested;
+
+LRESULT CALLBACK ClearAgainOnDestroy(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_DESTROYWND && reinterpret_cast<HWND>(wParam) == nested.first && !nested.reached) {
+        nested.reached = true;
+        ClearGlowEffects(true);
+        nested.shown =
+            ShowGlowEffect({60, 70, 100, 90}, {0, 0, 40, 20}, L"BUTTON", L"GLOW", 2, 255, nested.owner, nested.manager);
+    }
+    return CallNextHookEx(nested.hook, code, wParam, lParam);
+}
+
+// A clear reached from a window the clear frees leaves the walk whole: every
+// glow of the list goes, and the glow shown meanwhile keeps its window and
+// its index.
+TEST_F(GlowWindow, AClearReachedFromAGlowsWindowLeavesTheOuterClearWhole) {
+    std::vector<HWND> windows;
+    for (int i = 0; i < 3; ++i) {
+        const int index = ShowGlowEffect({60, 70, 100, 90}, {0, 0, 40, 20}, L"BUTTON", L"GLOW", 2, 255, form->Handle(),
+                                         &skin.manager);
+        ASSERT_EQ(index, i);
+        windows.push_back(Glow(index));
+    }
+    nested = NestedClear{windows[0], form->Handle(), &skin.manager, nullptr, -1, false};
+    nested.hook = SetWindowsHookExW(WH_CBT, &ClearAgainOnDestroy, nullptr, GetCurrentThreadId());
+    ASSERT_NE(nested.hook, nullptr);
+    ClearGlowEffects(true);
+    UnhookWindowsHookEx(nested.hook);
+    EXPECT_TRUE(nested.reached);
+    for (HWND window : windows) EXPECT_FALSE(IsWindow(window));
+    ASSERT_EQ(nested.shown, 0);
+    ASSERT_EQ(GlowEffects.size(), 1u);
+    ASSERT_NE(GlowEffects[0], nullptr);
+    ASSERT_NE(GlowEffects[0]->Wnd, nullptr);
+    EXPECT_TRUE(IsWindowVisible(Glow(0)));
 }
 
 }  // namespace

@@ -18,11 +18,13 @@
 #include "imaging/CacheInfo.h"
 #include "imaging/SkinCommands.h"
 #include "imaging/sMessages.h"
+#include "skin/data/SkinnedWindows.h"
 #include "skin/data/sCommonData.h"
 #include "skin/data/sSkinManager.h"
 #include "skin/data/sStyleSimply.h"
 #include "skin/forms/sSkinProvider.h"
 #include "skin/hooks/ControlHooks.h"
+#include "skin/hooks/EditHooks.h"
 #include "tests/skin/HookFixture.h"
 #include "tests/skin/SkinnedFormsSupport.h"
 #include "toolkit/core/Application.h"
@@ -662,6 +664,33 @@ TEST_F(HookTest, ContextMenuSwitchesTheControlsPopupMenu) {
         t.edit->WindowProc = editHandler;
     }
     manager->SetSkinnedPopups(true);
+}
+
+// A manager made before the library started has no skinned menus until the
+// start gives it them: a context menu reaching a control it skins leaves
+// the control's popup menu as it is, whatever kind of hook the control has.
+TEST_F(HookTest, ContextMenuWithAManagerWithoutMenusLeavesThePopupMenuAlone) {
+    const TSkinnedWindows answered = SkinnedWindows();
+    SkinnedWindows().makeMenus = nullptr;
+    TsSkinManager early(nullptr);
+    SkinnedWindows() = answered;
+    ASSERT_EQ(early.SkinableMenus(), nullptr);
+    const std::pair<const char*, TacMainWndClass> kinds[] = {{"base", HookClass<TacMainWnd>()},
+                                                             {"scroll", HookClass<TacEditWnd>()}};
+    for (const auto& [name, kind] : kinds) {
+        SCOPED_TRACE(name);
+        ToolkitEdit t;
+        auto* popup = new TPopupMenu(t.form.get());  // the form owns it
+        t.edit->SetPopupMenu(popup);
+        t.data->SetSkinManager(&early);
+        editHandler = t.edit->WindowProc;
+        t.edit->WindowProc = TWndMethod::Fn<&SwallowContextMenu>();
+        THookOwner<> hook = kind.Create(t.edit->Handle(), t.data.get(), &early, L"EDIT", false);
+        SendMessageW(t.edit->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(t.edit->Handle()), MAKELPARAM(-1, -1));
+        EXPECT_FALSE(popup->OwnerDraw());
+        hook.reset();
+        t.edit->WindowProc = editHandler;
+    }
 }
 
 }  // namespace

@@ -12,14 +12,20 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <new>
 #include <random>
+#include <stdexcept>
 #include <thread>
 #include <tuple>
 
+#include "skin/data/SkinnedWindows.h"
 #include "skin/data/acSkinPack.h"
 #include "tests/skin/ManagerFixture.h"
+#include "toolkit/core/IniFiles.h"
 #include "toolkit/core/SysUtils.h"
 #include "toolkit/graphics/Bitmap.h"
+#include "toolkit/graphics/JPEGImage.h"
 
 namespace {
 
@@ -344,6 +350,7 @@ protected:
         bool active = false;
         size_t masks = 0, patterns = 0, sections = 0;
         std::vector<const TBitmap*> bitmaps;
+        std::vector<const TJPEGImage*> pictures;
         const TBitmap* master = nullptr;
         int16_t globalInfo = 0, tabTop = 0;
         TColor button = 0;
@@ -359,6 +366,7 @@ protected:
         s.patterns = manager->pa.size();
         s.sections = manager->gd.size();
         for (const TsMaskData& m : manager->ma) s.bitmaps.push_back(m.Bmp);
+        for (const TsPatternData& p : manager->pa) s.pictures.push_back(p.Img);
         s.master = manager->MasterBitmap.get();
         s.globalInfo = manager->ConstData.IndexGLobalInfo;
         s.tabTop = manager->ConstData.IndexTabTop;
@@ -375,6 +383,7 @@ protected:
         EXPECT_EQ(after.patterns, before.patterns) << what;
         EXPECT_EQ(after.sections, before.sections) << what;
         EXPECT_TRUE(after.bitmaps == before.bitmaps) << what << ": the mask table holds other bitmaps";
+        EXPECT_TRUE(after.pictures == before.pictures) << what << ": the pattern table holds other pictures";
         EXPECT_EQ(after.master, before.master) << what;
         EXPECT_EQ(after.globalInfo, before.globalInfo) << what;
         EXPECT_EQ(after.tabTop, before.tabTop) << what;
@@ -826,6 +835,316 @@ TEST_F(HostileLoad, LookUpsStayFastWithManyMasks) {
     }
     EXPECT_LT(Clock::now() - start, kPromptly);
     EXPECT_EQ(asked, kSections);
+}
+
+// ---- Failures of any kind, skins that went, reads called directly -------------
+
+// Makes every skin read raise, as the named table has been made, for its
+// lifetime.
+class RaisingTable {
+public:
+    RaisingTable(const wchar_t* table, void (*raise)()) {
+        Table() = table;
+        Raise() = raise;
+        SkinTableReadHook = &Hook;
+    }
+    ~RaisingTable() { SkinTableReadHook = nullptr; }
+    RaisingTable(const RaisingTable&) = delete;
+    RaisingTable& operator=(const RaisingTable&) = delete;
+
+private:
+    static std::wstring& Table() {
+        static std::wstring table;
+        return table;
+    }
+    static void (*&Raise())() {
+        static void (*raise)() = nullptr;
+        return raise;
+    }
+    static void Hook(TsSkinManager&, const wchar_t* table) {
+        if (Table() == table) Raise()();
+    }
+};
+
+void OutOfMemory() { throw std::bad_alloc(); }
+void StandardError() { throw std::runtime_error("no room for the skin"); }
+
+// The skin's text that the table builders read, for the object's lifetime.
+class SkinText {
+public:
+    explicit SkinText(std::unique_ptr<TMemIniFile> ini) { SkinIniFile = std::move(ini); }
+    ~SkinText() { SkinIniFile.reset(); }
+    SkinText(const SkinText&) = delete;
+    SkinText& operator=(const SkinText&) = delete;
+};
+
+std::unique_ptr<TMemIniFile> TextOf(const std::string& text) {
+    TStringList lines;
+    lines.SetText(Wide(text));
+    return SkinOptionsFromLines(L"", lines);
+}
+
+SkinGenerator Described(const std::string& description) {
+    SkinGenerator skin;
+    skin.Set("GLOBALINFO", "DESCRIPTION", description);
+    return skin;
+}
+
+// Out of memory or an error of the standard library in the middle of a
+// read, whether a skin change or an option change reads: the skin in use
+// stays whole and applied under its name, the error is shown and no read
+// is left in progress.
+TEST_F(HostileLoad, OutOfMemoryOrAnyOtherFailureKeepsTheSkinInUseWhole) {
+    auto spy = mgrtest::MakeSpyForm();
+    Load(Described("good"), false, L"Good");
+    ASSERT_TRUE(boxes.Texts().empty()) << Narrow(boxes.Texts()[0]);
+    SkinGenerator other = Described("other");
+    other.Set("BUTTON", "COLOR", 0x010203);
+    WriteFolder(other, L"Other");
+    WritePacked(other, L"Packed");
+    const Snapshot before = Take(*spy);
+
+    bool bordered = false;
+    const std::function<void()> toFolder = [&] { manager->SetSkinName(L"Other"); };
+    const std::function<void()> toPack = [&] { manager->SetSkinName(L"Packed"); };
+    const std::function<void()> hue = [&] { manager->SetHueOffset(manager->HueOffset() + 40); };
+    const std::function<void()> border = [&] { manager->SetExtendedBorders(bordered = !bordered); };
+    // Out of memory as each table is made, for a skin change and an option
+    // change; the other reads and an error of the standard library once.
+    const struct {
+        const char* what;
+        const std::function<void()>* change;
+        void (*raise)();
+        const wchar_t* table;
+        const wchar_t* text;
+    } rows[] = {
+        {"a change to a folder", &toFolder, &OutOfMemory, L"masks", L"Out of memory"},
+        {"a change to a folder", &toFolder, &OutOfMemory, L"patterns", L"Out of memory"},
+        {"a change to a folder", &toFolder, &OutOfMemory, L"sections", L"Out of memory"},
+        {"a hue change", &hue, &OutOfMemory, L"masks", L"Out of memory"},
+        {"a hue change", &hue, &OutOfMemory, L"patterns", L"Out of memory"},
+        {"a hue change", &hue, &OutOfMemory, L"sections", L"Out of memory"},
+        {"a change to a pack", &toPack, &OutOfMemory, L"patterns", L"Out of memory"},
+        {"a border change", &border, &OutOfMemory, L"patterns", L"Out of memory"},
+        {"a change to a folder", &toFolder, &StandardError, L"patterns", L"no room for the skin"},
+        {"a hue change", &hue, &StandardError, L"patterns", L"no room for the skin"},
+    };
+    for (const auto& r : rows) {
+        const std::string what = std::string(r.what) + ", " + Narrow(r.text) + " at the " + Narrow(r.table);
+        RaisingTable raising(r.table, r.raise);
+        boxes.Clear();
+        EXPECT_NO_THROW((*r.change)()) << what;
+        ASSERT_EQ(boxes.Texts().size(), 1u) << what;
+        EXPECT_EQ(boxes.Texts()[0], r.text) << what;
+        EXPECT_FALSE(SkinLoadInProgress) << what;
+        EXPECT_TRUE(manager->Active()) << what;
+        ExpectSame(before, Take(*spy), what);
+    }
+    manager->SetExtendedBorders(false);
+    // Once the memory is there the skin changes.
+    boxes.Clear();
+    manager->SetSkinName(L"Other");
+    EXPECT_TRUE(boxes.Texts().empty());
+    EXPECT_EQ(manager->SkinData->Description, L"other");
+    EXPECT_EQ(spy->Count(scmSkinChanged), before.skinChanged + 1);
+}
+
+// A skin whose folder or pack was taken away while in use, with no stored
+// skin to fall back to: a hue, saturation or border change leaves it whole
+// and applied, and setting Active off still takes it off.
+TEST_F(HostileLoad, AnOptionChangeAfterTheSkinWentKeepsItApplied) {
+    auto spy = mgrtest::MakeSpyForm();
+    const struct {
+        const char* what;
+        void (*set)(TsSkinManager&);
+    } rows[] = {
+        {"hue", [](TsSkinManager& m) { m.SetHueOffset(m.HueOffset() + 40); }},
+        {"saturation", [](TsSkinManager& m) { m.SetSaturation(m.Saturation() + 30); }},
+        {"extended borders", [](TsSkinManager& m) { m.SetExtendedBorders(true); }},
+    };
+    // Each option with the folder gone, one with the pack gone.
+    const struct {
+        size_t row;
+        bool packed;
+    } cases[] = {{0, false}, {1, false}, {2, false}, {0, true}};
+    int n = 0;
+    for (const auto& [row, packed] : cases) {
+        const auto& r = rows[row];
+        const std::string what = std::string(r.what) + (packed ? ", pack gone" : ", folder gone");
+        const std::wstring name = L"Gone" + std::to_wstring(++n);
+        manager->SetExtendedBorders(false);
+        if (packed)
+            WritePacked(Described("gone"), name);
+        else
+            WriteFolder(Described("gone"), name);
+        manager->SetSkinName(name);  // read here when active,
+        manager->SetActive(true);    // else here
+        ASSERT_TRUE(manager->SkinData->Active) << what;
+        const Snapshot before = Take(*spy);
+        const int removed = spy->Count(scmRemoveSkin);
+        if (packed)
+            ASSERT_TRUE(DeleteFileW((dir / (name + L".asz")).c_str())) << what;
+        else
+            ScratchDir::Remove(dir / name);
+        boxes.Clear();
+        EXPECT_NO_THROW(r.set(*manager)) << what;
+        EXPECT_TRUE(boxes.Texts().empty()) << what;
+        EXPECT_FALSE(SkinLoadInProgress) << what;
+        EXPECT_TRUE(manager->Active()) << what;
+        ExpectSame(before, Take(*spy), what);
+        EXPECT_EQ(spy->Count(scmRemoveSkin), removed) << what;
+
+        manager->SetActive(false);
+        EXPECT_EQ(spy->Count(scmRemoveSkin), removed + 1) << what;
+        EXPECT_FALSE(manager->SkinData->Active) << what;
+        EXPECT_TRUE(manager->gd.empty()) << what;
+    }
+    manager->SetExtendedBorders(false);
+}
+
+// The same with stored skins: the first one is tried in the gone skin's
+// place. One that cannot be read leaves the skin in use whole under its own
+// name; one that reads takes its place and is given to the windows.
+TEST_F(HostileLoad, AnOptionChangeAfterTheSkinWentTriesTheStoredSkins) {
+    auto spy = mgrtest::MakeSpyForm();
+    Load(Described("good"), false, L"Good");
+    const Snapshot before = Take(*spy);
+    manager->InternalSkins()->Add()->SetName(L"Hollow");
+    ScratchDir::Remove(dir / L"Good");
+    EXPECT_NO_THROW(manager->SetHueOffset(40));
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_TRUE(Has(boxes.Texts()[0], L"Hollow")) << Narrow(boxes.Texts()[0]);
+    EXPECT_FALSE(SkinLoadInProgress);
+    ExpectSame(before, Take(*spy), "a stored skin without data");
+
+    manager->InternalSkins()->Clear();
+    TsStoredSkin* stored = manager->InternalSkins()->Add();
+    stored->SetName(L"Blue");
+    const std::vector<uint8_t> bytes = Described("blue").Pack();
+    stored->PackedData->WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+    boxes.Clear();
+    manager->SetHueOffset(80);
+    EXPECT_TRUE(boxes.Texts().empty());
+    EXPECT_EQ(manager->SkinName(), L"Blue");
+    EXPECT_EQ(manager->SkinData->Description, L"blue");
+    EXPECT_TRUE(manager->SkinData->Active);
+    EXPECT_EQ(spy->Count(scmSkinChanged), before.skinChanged + 1);
+}
+
+// The skin-change animation takes the forms' pictures with the skin in use
+// before the new one is applied; when that fails the change still ends
+// with the new skin, under its name, applied and given to the windows.
+TEST_F(HostileLoad, AChangeWhosePicturesCannotBeTakenStillChangesTheSkin) {
+    auto spy = mgrtest::MakeSpyForm();
+    Load(Described("good"), false, L"Good");
+    manager->SetExtendedBorders(true);
+    ASSERT_TRUE(manager->ExtendedBorders());
+    ASSERT_TRUE(manager->AnimEffects()->SkinChanging()->Active());
+    const int changed = spy->Count(scmSkinChanged);
+    WriteFolder(Described("next"), L"Next");
+    struct FailingPictures {
+        void (*saved)(TsSkinManager*) = SkinnedWindows().prepareSkinChange;
+        FailingPictures() {
+            SkinnedWindows().prepareSkinChange = [](TsSkinManager*) { throw std::bad_alloc(); };
+        }
+        ~FailingPictures() { SkinnedWindows().prepareSkinChange = saved; }
+    } failing;
+    boxes.Clear();
+    EXPECT_NO_THROW(manager->SetSkinName(L"Next"));
+    EXPECT_EQ(boxes.Texts(), std::vector<std::wstring>{L"Out of memory"});
+    EXPECT_EQ(manager->SkinName(), L"Next");
+    EXPECT_EQ(manager->SkinData->Description, L"next");
+    EXPECT_TRUE(manager->SkinData->Active);
+    EXPECT_FALSE(SkinLoadInProgress);
+    EXPECT_EQ(spy->Count(scmSkinChanged), changed + 1);
+    manager->SetExtendedBorders(false);
+}
+
+// ReloadSkin, ReloadPackedSkin and the table builders called on their own
+// read aside too: when they raise, the skin in use is as it was and no
+// read is left in progress.
+TEST_F(HostileLoad, ReadsCalledDirectlyThatFailKeepTheSkinInUse) {
+    auto spy = mgrtest::MakeSpyForm();
+    const SkinGenerator good = Described("good");
+    SkinGenerator other = Described("other");
+    other.Set("BUTTON", "COLOR", 0x010203);
+    SkinGenerator blurred = other;
+    blurred.Set("GLOBALINFO", "SHADOW1BLUR", "blur");
+
+    // The whole reads, over a skin damaged on disk since it was loaded.
+    for (const bool packed : {false, true}) {
+        const std::string where = packed ? " in a pack" : " in a folder";
+        const std::wstring name = packed ? L"Packed" : L"Folder";
+        Load(good, packed, name);
+        const Snapshot before = Take(*spy);
+        const std::function<void()> reload = [&] {
+            if (packed)
+                manager->ReloadPackedSkin();
+            else
+                manager->ReloadSkin();
+        };
+        if (packed)
+            WritePacked(blurred, name);
+        else
+            WriteFolder(blurred, name);
+        EXPECT_THROW(reload(), EConvertError) << where;
+        EXPECT_FALSE(SkinLoadInProgress) << where;
+        ExpectSame(before, Take(*spy), "a damaged skin" + where);
+        if (packed)
+            WritePacked(other, name);
+        else
+            WriteFolder(other, name);
+        {
+            RaisingTable raising(L"patterns", &OutOfMemory);
+            EXPECT_THROW(reload(), std::bad_alloc) << where;
+            EXPECT_FALSE(SkinLoadInProgress) << where;
+            ExpectSame(before, Take(*spy), "out of memory" + where);
+        }
+        reload();
+        EXPECT_EQ(manager->SkinData->Description, L"other") << where;
+    }
+
+    // The table builders over another skin's text, each stopped once its
+    // table is made.
+    Load(good, false, L"Good");
+    WriteFolder(other, L"Other");
+    const Snapshot before = Take(*spy);
+    const struct {
+        const wchar_t* table;
+        void (TsSkinManager::*build)();
+    } builders[] = {
+        {L"masks", &TsSkinManager::LoadAllMasks},
+        {L"patterns", &TsSkinManager::LoadAllPatterns},
+        {L"sections", &TsSkinManager::LoadAllGeneralData},
+    };
+    for (const auto& b : builders) {
+        SkinText text(SkinOptionsFromFile(dir / L"Other\\Options.dat"));
+        RaisingTable raising(b.table, &OutOfMemory);
+        EXPECT_THROW((manager.get()->*b.build)(), std::bad_alloc) << Narrow(b.table);
+        ExpectSame(before, Take(*spy), "out of memory at the " + Narrow(b.table));
+    }
+    // Texts that stop a builder half-way: values after the description, a
+    // mask after another one.
+    {
+        SkinText text(TextOf("[GLOBALINFO]\r\nDESCRIPTION=half\r\nSHADOW1BLUR=blur\r\n"));
+        EXPECT_THROW(manager->LoadAllGeneralData(), EConvertError);
+        ExpectSame(before, Take(*spy), "values that stop half-way");
+    }
+    {
+        SkinText text(TextOf("[BUTTON]\r\nBORDERSMASK=#(0,0,30,30)(3,1)\r\nGLYPHMASK=^12ab,0000,0012,0012,1,0\r\n"));
+        EXPECT_THROW(manager->LoadAllMasks(), EConvertError);
+        ExpectSame(before, Take(*spy), "masks that stop half-way");
+    }
+
+    // A skin that went, with no stored skin: ReloadSkin takes skinning off,
+    // from the windows too.
+    const int removed = spy->Count(scmRemoveSkin);
+    ScratchDir::Remove(dir / L"Good");
+    EXPECT_NO_THROW(manager->ReloadSkin());
+    EXPECT_FALSE(manager->Active());
+    EXPECT_FALSE(manager->SkinData->Active);
+    EXPECT_TRUE(manager->gd.empty());
+    EXPECT_EQ(spy->Count(scmRemoveSkin), removed + 1);
 }
 
 }  // namespace

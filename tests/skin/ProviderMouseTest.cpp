@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "imaging/WindowAnimation.h"
+#include "imaging/records/DesktopComposition.h"
+#include "imaging/sMessages.h"
 #include "skin/data/sCommonData.h"
 #include "skin/data/sSkinManager.h"
 #include "skin/data/sStyleSimply.h"
@@ -20,7 +22,6 @@
 #include "skin/forms/MouseRules.h"
 #include "skin/forms/SystemMenu.h"
 #include "skin/forms/sSkinProvider.h"
-#include "imaging/records/DesktopComposition.h"
 #include "tests/skin/FreedMemory.h"
 #include "tests/skin/ManagerFixture.h"
 #include "tests/skin/ProviderFixture.h"
@@ -507,6 +508,30 @@ TEST_F(ProviderMouseActions, BorderModeDragsFromAPressAndLeavesMenuMoveAndSizeTo
     Command(SC_MOVE);
     EXPECT_TRUE(spy.SawCommand(SC_MOVE));
     EXPECT_EQ(BorderDrag().Kind, bdkNone);
+}
+
+// Removing the skin ends a running border drag at once: the frame leaves
+// the desktop, the desktop's DC goes back and the form lets the mouse go
+// (the unskinned form's release would never end it).
+TEST_F(ProviderMouseActions, RemovingTheSkinEndsARunningBorderDrag) {
+    Make();
+    provider->SetResizeMode(rmBorder);
+    BOOL fullDrag = FALSE;
+    SystemParametersInfoW(SPI_GETDRAGFULLWINDOWS, 0, &fullDrag, 0);
+    SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, TRUE, nullptr, 0);
+    BorderDrag() = TBorderDragState{};
+    Down(HTBOTTOM, POINT{Width() / 2, Height() - 2});
+    SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, fullDrag, nullptr, 0);
+    ASSERT_TRUE(BorderDrag().Active);
+    ASSERT_TRUE(BorderDrag().Desktop);
+    ASSERT_EQ(GetCapture(), Wnd());
+    SendMessageW(Wnd(), SM_SKINCMD, MAKEWPARAM(0, scmRemoveSkin), reinterpret_cast<LPARAM>(manager));
+    EXPECT_FALSE(BorderDrag().Active);
+    EXPECT_FALSE(BorderDrag().FrameShown);
+    EXPECT_EQ(BorderDrag().Kind, bdkNone);
+    EXPECT_EQ(BorderDrag().Desktop, nullptr);
+    EXPECT_EQ(BorderDrag().Owner, nullptr);
+    EXPECT_NE(GetCapture(), Wnd());
 }
 
 TEST_F(ProviderMouseActions, MinimizeEmptiesTheCacheAndMaximizeRestsTheMaxButton) {

@@ -317,6 +317,35 @@ TEST_F(ShowExitTest, AFormShowThatGivesUpLeavesTheFormPaintingAgain) {
     EXPECT_NE(GetWindowRgn(border->AForm->Handle(), rgn.get()), ERROR);
 }
 
+// An alpha-blended form is put at alpha 0 for its show animation, which
+// would raise it to the alpha it is handed; one that gives up gives the form
+// that alpha at once, whichever way it gives up.
+TEST_F(ShowExitTest, AFormShowThatGivesUpGivesAnAlphaBlendedFormItsAlpha) {
+    enum class Way { NoSkinData, NoBorderWindow, NoCache };
+    struct Row {
+        const char* name;
+        Way way;
+    } const rows[] = {
+        {"no skin data", Way::NoSkinData},
+        {"a border window that makes no window", Way::NoBorderWindow},
+        {"no frame cache", Way::NoCache},
+    };
+    form->SetAlphaBlend(true);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        form->SetAlphaBlendValue(0);
+        if (row.way == Way::NoSkinData) provider.FCommonData = nullptr;
+        if (row.way == Way::NoBorderWindow) AddBorder()->refuseWindow = true;
+        if (row.way == Way::NoCache) provider.Data().FCacheBmp.reset();
+        AnimShowForm(&provider, 120, 170, atFading);
+        ExpectNothingLeft();
+        EXPECT_EQ(form->AlphaBlendValue(), 170);
+        provider.FCommonData = &provider.Data();
+        provider.BorderForm.reset();
+    }
+    form->SetAlphaBlend(false);
+}
+
 TEST_F(ShowExitTest, FormShowWhoseBorderWindowMakesNoWindowEndsAtOnce) {
     ShowBorderForm* border = AddBorder();
     border->refuseWindow = true;

@@ -21,6 +21,9 @@
 #include "tests/skin/SnapshotSupport.h"
 #include "tests/support/Scratch.h"
 #include "toolkit/core/Application.h"
+#include "toolkit/core/Subclass.h"
+#include "toolkit/core/SysUtils.h"
+#include "toolkit/graphics/GdiScopes.h"
 
 namespace {
 
@@ -145,6 +148,55 @@ TEST_F(SkinChangeForms, BorderWindowShowsTheCoverWhileFrozenAndEachFormThawsOnce
     EXPECT_FALSE(bordered->provider->FormState & kfsSkinChanging);
     EXPECT_FALSE(plain->provider->FInAnimation);
     EXPECT_FALSE(bordered->provider->FInAnimation);
+}
+
+// The Windows version the code sees, for the length of a scope.
+class MajorVersionScope {
+public:
+    explicit MajorVersionScope(int major) { Win32MajorVersion = major; }
+    ~MajorVersionScope() { InitWindowsVersion(); }
+    MajorVersionScope(const MajorVersionScope&) = delete;
+    MajorVersionScope& operator=(const MajorVersionScope&) = delete;
+};
+
+// Thawing builds a form's region again. Before Windows Vista the region is
+// taken off first and then set; later the region the form has stays when
+// the one built has its shape.
+TEST_F(SkinChangeForms, ThawingTakesTheRegionOffFirstOnlyBeforeVista) {
+    bordered = std::make_unique<SkinnedSpy>(manager.get(), true);
+    const HWND wnd = bordered->form->Handle();
+    bordered->provider->UpdateRegion(false);
+    const auto hasRegion = [wnd] {
+        const UniqueGdiObject<HRGN> rgn(CreateRectRgn(0, 0, 0, 0));
+        return GetWindowRgn(wnd, rgn.get()) != ERROR;
+    };
+    ASSERT_TRUE(hasRegion());
+    // Whether the form had a region after each change of its place or frame.
+    std::vector<bool> regions;
+    constexpr const wchar_t* kSpy = L"VxRegionSpy";
+    ASSERT_TRUE(AttachSubclass(wnd, kSpy, nullptr, [&](HWND w, TMessage& msg) {
+        if (msg.Msg == WM_WINDOWPOSCHANGED) regions.push_back(hasRegion());
+        CallPrevious(w, msg);
+    }));
+    struct Row {
+        const char* name;
+        int major;
+        std::vector<bool> regions;
+    } const rows[] = {
+        {"Windows XP", 5, {false, true}},
+        {"Windows Vista", 6, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const MajorVersionScope version(row.major);
+        regions.clear();
+        PrepareSkinChangeAnimation(manager.get());
+        LockSkinnedForms(manager.get());
+        UnlockSkinnedForms(manager.get(), true);
+        EXPECT_EQ(regions, row.regions);
+        EXPECT_TRUE(hasRegion());
+    }
+    DetachSubclass(wnd, kSpy);
 }
 
 TEST_F(SkinChangeForms, MinimizedFormIsLeftAlone) {

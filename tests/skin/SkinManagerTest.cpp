@@ -645,6 +645,63 @@ TEST_F(SkinChangeTest, NewerSkinVersionsAreAnnounced) {
     EXPECT_TRUE(manager->SkinData->Active);
 }
 
+// Notes, at each box, whether the manager's skin was applied while the box
+// let the windows paint.
+struct AppliedAtTheBox {
+    static TsSkinManager*& Manager() {
+        static TsSkinManager* manager = nullptr;
+        return manager;
+    }
+    static std::vector<bool>& Applied() {
+        static std::vector<bool> applied;
+        return applied;
+    }
+    static int Catch(const MSGBOXPARAMSW* params) {
+        Applied().push_back(Manager()->SkinData->Active);
+        return mgrtest::BoxLog::Catch(params);
+    }
+};
+
+// An option change reads a newer skin again and announces it again; the
+// windows that paint behind the box find no skin applied (the tables are
+// half read), and the skin is applied again once read.
+TEST_F(SkinChangeTest, AnOptionChangeOverANewerSkinAnnouncesItWithNoHalfReadSkinApplied) {
+    auto spy = mgrtest::MakeSpyForm();
+    SkinGenerator newer;
+    SetVersion(newer, "8.0");
+    Load(newer, false, L"Newer");
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    const TColor button = Section("BUTTON").Color;
+    AppliedAtTheBox::Manager() = manager.get();
+    AppliedAtTheBox::Applied().clear();
+    auto* const caught = LibMessageBoxIndirect;
+    LibMessageBoxIndirect = &AppliedAtTheBox::Catch;
+    const struct {
+        const char* what;
+        void (*set)(TsSkinManager&);
+    } rows[] = {
+        {"hue", [](TsSkinManager& m) { m.SetHueOffset(120); }},
+        {"saturation", [](TsSkinManager& m) { m.SetSaturation(20); }},
+        {"extended borders", [](TsSkinManager& m) { m.SetExtendedBorders(!m.ExtendedBorders()); }},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        boxes.Clear();
+        AppliedAtTheBox::Applied().clear();
+        const int refreshed = spy->Count(scmRefresh);
+        r.set(*manager);
+        ASSERT_EQ(boxes.Texts().size(), 1u);
+        EXPECT_NE(boxes.Texts()[0].find(L"This version of the skin"), std::wstring::npos);
+        EXPECT_EQ(AppliedAtTheBox::Applied(), std::vector<bool>{false});
+        EXPECT_TRUE(manager->SkinData->Active);
+        EXPECT_FALSE(SkinLoadInProgress);
+        EXPECT_EQ(spy->Count(scmRefresh), refreshed + 1);
+    }
+    LibMessageBoxIndirect = caught;
+    EXPECT_EQ(Section("BUTTON").Color, ChangeColorSaturation(ChangeColorHue(120, button), 20));
+    manager->SetExtendedBorders(false);
+}
+
 TEST(OldSkinVersionTest, AnnouncedOnlyWithTheTestSwitch) {
     ScratchDir dir(L"oldskin");
     SkinGenerator older;

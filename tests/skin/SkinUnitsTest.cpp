@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -137,6 +138,46 @@ TEST_F(SkinUnitsTest, AUnitStartedTwiceStopsWithItsLastUser) {
     }
 }
 
+// A manager made before the library started, when the rooms above had not
+// yet answered, gets its skinned menus when the library starts.
+TEST_F(SkinUnitsTest, AManagerMadeBeforeTheStartGetsItsMenusWhenTheLibraryStarts) {
+    // As before the program's first start: the start fills the table again.
+    SkinnedWindows() = TSkinnedWindows{};
+    TsSkinManager early(nullptr);
+    EXPECT_EQ(early.SkinableMenus(), nullptr);
+    StartSkinLibrary();
+    EXPECT_NE(early.SkinableMenus(), nullptr);
+    TsSkinManager later(nullptr);
+    EXPECT_NE(later.SkinableMenus(), nullptr);
+}
+
+// The default manager's window-creation hook lives between the library's
+// start and its stop: the stop takes it out (no window made or freed at the
+// program's exit reaches the stopped units), a skin applied past the stop
+// does not put it back, and the next start does.
+TEST_F(SkinUnitsTest, TheCreationHookGoesWithTheStopAndComesBackWithTheStart) {
+    StartSkinLibrary();
+    TsSkinManager manager(nullptr);
+    ASSERT_TRUE(manager.IsDefault());
+    manager.SendNewSkin(false);
+    ASSERT_TRUE(manager.SkinData->Active);
+    ASSERT_TRUE(manager.GlobalHookInstalled);
+    ASSERT_NE(CBTHookHandle, nullptr);
+
+    StopSkinLibrary();
+    EXPECT_FALSE(manager.GlobalHookInstalled);
+    EXPECT_EQ(CBTHookHandle, nullptr);
+    manager.SendNewSkin(false);
+    EXPECT_FALSE(manager.GlobalHookInstalled);
+    EXPECT_EQ(CBTHookHandle, nullptr);
+
+    StartSkinLibrary();
+    EXPECT_TRUE(manager.GlobalHookInstalled);
+    EXPECT_NE(CBTHookHandle, nullptr);
+    StopSkinLibrary();
+    EXPECT_FALSE(manager.GlobalHookInstalled);
+}
+
 // An entry left empty would make a question of a lower room silently answer
 // "none": once the library has started, the rooms above answer every one.
 TEST(SkinRoomsTest, TheRoomsAboveAnswerEveryQuestionOnceTheLibraryStarted) {
@@ -175,16 +216,27 @@ TEST(SkinRoomsTest, TheRoomsAboveAnswerEveryQuestionOnceTheLibraryStarted) {
         {"skinData", d.skinData != nullptr},
         {"borderForm", d.borderForm != nullptr},
         {"coverForm", d.coverForm != nullptr},
+        {"moveTimer", d.moveTimer != nullptr},
         {"paintAll", d.paintAll != nullptr},
         {"offsetX", d.offsetX != nullptr},
         {"offsetY", d.offsetY != nullptr},
         {"shadowSize", d.shadowSize != nullptr},
         {"captionHeight", d.captionHeight != nullptr},
         {"printControls", d.printControls != nullptr},
+        {"formState", d.formState != nullptr},
+        {"iconRect", d.iconRect != nullptr},
+        {"buttonAt", d.buttonAt != nullptr},
+        {"buttonRules", d.buttonRules != nullptr},
+        {"setHotButton", d.setHotButton != nullptr},
+        {"killAnimations", d.killAnimations != nullptr},
         {"skinNewWindow", d.skinNewWindow != nullptr},
         {"providerWindow", d.providerWindow != nullptr},
     };
     for (const auto& [name, filled] : dialogs) EXPECT_TRUE(filled) << "SkinnedDialogs()." << name;
+    // Both tables hold only entries, each named above: an entry added to a
+    // table and not to its list here fails.
+    EXPECT_EQ(std::size(windows) * sizeof(void (*)()), sizeof(TSkinnedWindows)) << "an entry is not listed";
+    EXPECT_EQ(std::size(dialogs) * sizeof(void (*)()), sizeof(TSkinnedDialogs)) << "an entry is not listed";
 }
 
 // A manager made after the start has its skinned menus, and a freed entry

@@ -4,6 +4,10 @@
 // looks for the desktop, the libraries' units have run: it then writes the
 // sizes of the built-in shadow pictures to the file the test names in
 // VX_SKIN_STARTUP_REPORT, one line each ("acSHDA 48 48").
+//
+// Run with "--skinned-exit DIR" it is instead a program that ends with a
+// skinned form and its skin manager still alive: both belong to the
+// application and go at the exit, after the libraries stopped.
 #include <windows.h>
 
 #include <filesystem>
@@ -11,9 +15,16 @@
 #include <string>
 #include <vector>
 
+#include "imaging/LibraryStartup.h"
 #include "imaging/acPNG.h"
 #include "skin/data/sSkinManager.h"
+#include "skin/forms/sSkinProvider.h"
+#include "skin/startup/SkinLibraryStartup.h"
+#include "tests/skin/DemoSkin.h"
+#include "tests/support/Pump.h"
+#include "toolkit/core/Application.h"
 #include "toolkit/core/SysUtils.h"
+#include "toolkit/windows/Forms.h"
 #include "ui/VantrelixMain.h"
 #include "ui/app/UiPlatform.h"
 
@@ -40,9 +51,42 @@ HWND FindShellWindow(const wchar_t*, const wchar_t*) {
 
 HWND FindShellChild(HWND, HWND, const wchar_t*, const wchar_t*) { return GetDesktopWindow(); }
 
+// The demonstration skin written into dir and applied by the default
+// manager; a shown form with its provider and one the creation hook
+// skins; then the libraries stop as the program's do on its way out. The
+// exit code tells how far it got: 0 the whole way, and the process's own
+// when the exit faults.
+int SkinnedExit(const std::wstring& dir) {
+    StartImagingLibrary();
+    StartSkinLibrary();
+    if (!skingen::WriteDemoSkin(skingen::DemoSkin(), dir, true)) return 2;
+    auto* manager = new TsSkinManager(Application);  // the application owns it
+    // Shown before the skin, without a provider: at the exit it is activated
+    // again once the forms above it go.
+    TForm* plain = TCustomForm::New<TForm>(Application);
+    plain->SetBounds(30, 30, 400, 300);
+    plain->Show();
+    Pump(100);
+    manager->SetSkinDirectory(dir);
+    manager->SetSkinName(skingen::kDemoSkinName);
+    if (!manager->SkinData->Active || !manager->GlobalHookInstalled) return 3;
+    TForm* form = TCustomForm::New<TForm>(Application);
+    new TsSkinProvider(form);  // the form owns it
+    form->SetBounds(60, 60, 320, 200);
+    form->Show();
+    TForm* other = TCustomForm::New<TForm>(Application);
+    other->SetBounds(120, 120, 240, 160);
+    other->Show();
+    Pump(300);
+    StopSkinLibrary();
+    StopImagingLibrary();
+    return 0;
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
+    if (ParamCount() >= 2 && ParamStr(1) == L"--skinned-exit") return SkinnedExit(ParamStr(2));
     UiPlatform().findWindow = &FindShellWindow;
     UiPlatform().findWindowEx = &FindShellChild;
     std::vector<std::wstring> args;

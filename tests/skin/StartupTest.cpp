@@ -2,6 +2,8 @@
 // (linked as Vantrelix.exe is) started with "/acver" in any letter case
 // shows the library's version once, before anything else of the program;
 // without it no box shows; either way the built-in shadow pictures decode.
+// And a program's exit after the library's stop with a skinned form and
+// its manager still alive.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -133,6 +135,18 @@ TEST(SkinStartupTest, WithoutTheSwitchTheRunEndsWithoutABox) {
     EXPECT_EQ(run.exitCode, 0u);
     EXPECT_TRUE(run.dialogs.empty());
     EXPECT_EQ(run.report, kPictureReport);
+}
+
+// The form and the default manager go with the application at the exit,
+// after the libraries stopped: the windows freed then reach no hook of the
+// stopped library, and the program ends as it should.
+TEST(SkinStartupTest, AProgramEndingWithASkinnedFormAndItsManagerAliveExitsCleanly) {
+    ScratchDir scratch;
+    // No backslash before the closing quote.
+    ChildRun run = RunChild(L"--skinned-exit \"" + scratch.path() + L".\"", scratch / L"report.txt");
+    EXPECT_TRUE(run.ended);
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_TRUE(run.dialogs.empty());
 }
 
 }  // namespace

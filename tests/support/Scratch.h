@@ -3,6 +3,7 @@
 #pragma once
 
 #include <windows.h>
+
 #include <shellapi.h>
 
 #include <string>
@@ -47,8 +48,31 @@ private:
     std::wstring path_;
 };
 
+// Deletes HKCU\<path> with everything below it, then each key above it that
+// is left empty, up to HKCU\Software: a test's scratch key leaves no trace,
+// while a parent that holds another running test's key keeps it and stays
+// (the registry refuses to delete a key that has subkeys).
+inline void DeleteScratchKey(std::wstring path) {
+    RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
+    for (size_t cut; (cut = path.find_last_of(L'\\')) != std::wstring::npos;) {
+        path.resize(cut);
+        if (_wcsicmp(path.c_str(), L"Software") == 0) return;
+        UniqueHKey parent;
+        DWORD values = 0;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ | kRegistryView, parent.put()) !=
+                ERROR_SUCCESS ||
+            RegQueryInfoKeyW(parent.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr,
+                             nullptr, nullptr, nullptr) != ERROR_SUCCESS ||
+            values != 0)
+            return;
+        parent.reset();
+        if (RegDeleteKeyExW(HKEY_CURRENT_USER, path.c_str(), kRegistryView, 0) != ERROR_SUCCESS) return;
+    }
+}
+
 // Points the store at HKCU\Software\VantrelixTests\<tag>_<pid> for the
-// lifetime of the object, and deletes that key afterwards.
+// lifetime of the object, and deletes that key afterwards (with the
+// VantrelixTests key when no other test has one there).
 class ScratchRegistry {
 public:
     explicit ScratchRegistry(const std::wstring& tag = L"store")
@@ -58,7 +82,7 @@ public:
         StoreCreateKey(L"");
     }
     ~ScratchRegistry() {
-        Wipe();
+        DeleteScratchKey(path_);
         ResetStoreRoot();
     }
     ScratchRegistry(const ScratchRegistry&) = delete;

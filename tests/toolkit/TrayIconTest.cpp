@@ -12,7 +12,8 @@
 
 namespace {
 
-// What reached the shell, call by call; the real call still runs.
+// What reached the shell, call by call, with the answer; the real call
+// still runs.
 struct ShellCall {
     DWORD message;
     UINT id;
@@ -20,6 +21,7 @@ struct ShellCall {
     HICON icon;
     std::wstring tip;
     UINT callback;
+    BOOL answer;
 };
 std::vector<ShellCall> shellCalls;
 BOOL shellAnswer = TRUE;  // what the recorder answers in the shell's place
@@ -28,8 +30,19 @@ BOOL shellAnswer = TRUE;  // what the recorder answers in the shell's place
 bool realShell = false;
 
 BOOL WINAPI RecordShellCall(DWORD message, PNOTIFYICONDATAW data) {
-    shellCalls.push_back({message, data->uID, data->uFlags, data->hIcon, data->szTip, data->uCallbackMessage});
-    return realShell ? Shell_NotifyIconW(message, data) : shellAnswer;
+    const BOOL answer = realShell ? Shell_NotifyIconW(message, data) : shellAnswer;
+    shellCalls.push_back({message, data->uID, data->uFlags, data->hIcon, data->szTip, data->uCallbackMessage, answer});
+    return answer;
+}
+
+// The session's notification area: the taskbar window of the desktop
+// process, which takes icons only once it exists (a stand-in made by this
+// process would not take them).
+HWND ShellTaskbar() {
+    HWND taskbar = FindWindowW(L"Shell_TrayWnd", nullptr);
+    DWORD owner = 0;
+    if (taskbar) GetWindowThreadProcessId(taskbar, &owner);
+    return owner != 0 && owner != GetCurrentProcessId() ? taskbar : nullptr;
 }
 
 // A popup menu that notes how it was shown instead of running a menu loop.
@@ -104,12 +117,37 @@ TEST_F(TrayIconTest, ShowAddsWithHintIconAndCallbackAndHideDeletes) {
     EXPECT_FALSE(tray->Added());
 }
 
+// On a loaded machine the desktop process may still be making its
+// notification area, or be starting again after the previous one ended with
+// the last program that had windows; until its taskbar window is there the
+// shell refuses the icon. The test waits for that window, and a refused icon
+// is taken again as the program takes it again when a shell starts: on
+// "TaskbarCreated", which a real shell broadcasts and Wine's does not, so
+// the test sends it while it waits.
 TEST_F(TrayIconTest, TheRealShellTakesTheIcon) {
     realShell = true;
+    ASSERT_TRUE(PumpUntil([] { return ShellTaskbar() != nullptr; }, 60000)) << "no notification area in the session";
     tray->SetVisible(true);
-    EXPECT_TRUE(tray->Added());
+    const UINT taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+    DWORD lastTry = GetTickCount();
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            if (tray->Added()) return true;
+            if (GetTickCount() - lastTry >= 500 && ShellTaskbar()) {
+                SendMessageW(tray->Handle(), taskbarCreated, 0, 0);
+                lastTry = GetTickCount();
+            }
+            return tray->Added();
+        },
+        60000));
     tray->SetVisible(false);
-    EXPECT_EQ(Messages(), (std::vector<DWORD>{NIM_ADD, NIM_DELETE}));
+    // The shell answered the last add and had the icon to delete.
+    ASSERT_GE(shellCalls.size(), 2u);
+    const ShellCall& taken = shellCalls[shellCalls.size() - 2];
+    EXPECT_TRUE(taken.message == NIM_ADD || taken.message == NIM_MODIFY);
+    EXPECT_TRUE(taken.answer);
+    EXPECT_EQ(shellCalls.back().message, static_cast<DWORD>(NIM_DELETE));
+    EXPECT_TRUE(shellCalls.back().answer);
 }
 
 TEST_F(TrayIconTest, HintLongerThanTheShellTakesIsCutNotOverrun) {

@@ -104,10 +104,12 @@ int main(int argc, char** argv) {
         StoreWriteString(sub, L"enable", L"1");
     }
     frmSettings = TCustomForm::New<TfrmSettings>(nullptr);
-    frmRulesTrust = TCustomForm::New<TFrmRulesTrust>(nullptr);
-    // The first fill reads the tree; a list opened again with nothing
+    // The page's first fill reads the tree (a long one on a worker thread,
+    // which the fill then waits for here); a list opened again with nothing
     // written since fills from what was read.
     auto start = Clock::now();
+    frmRulesTrust = TCustomForm::New<TFrmRulesTrust>(nullptr);
+    PumpUntil([] { return !RuleRecordsBeingRead(); }, 600000);
     frmSettings->FillRuleGrid(frmRulesTrust->VSTRules1, L"1", L"", frmRulesTrust->ImgListApp);
     const double first = Since(start);
     best = 1e9;

@@ -40,24 +40,25 @@ TEST(ParseConInfo, FieldsAreStoredUntilTheFirstThatDoesNotConvert) {
         int port;
         uint32_t tick;
         int64_t dtunix;
+        int stored;
     };
     const Case cases[] = {
         // nine fields
-        {L"1_2_3_6_1_10.0.0.1_80_4000000000_1700000000", 1, 2, 3, 6, 1, L"10.0.0.1", 80, 4000000000u, 1700000000},
+        {L"1_2_3_6_1_10.0.0.1_80_4000000000_1700000000", 1, 2, 3, 6, 1, L"10.0.0.1", 80, 4000000000u, 1700000000, 9},
         // the last field runs to the next "_"
-        {L"0_0_0_17_0_1.2.3.4_53_9_1700000001_tail", 0, 0, 0, 17, 0, L"1.2.3.4", 53, 9, 1700000001},
+        {L"0_0_0_17_0_1.2.3.4_53_9_1700000001_tail", 0, 0, 0, 17, 0, L"1.2.3.4", 53, 9, 1700000001, 9},
         // a non-number ends the parse: later fields keep their values
-        {L"1_2_x_6_1_10.0.0.1_80_1_2", 1, 2, -7, -7, -7, L"keep", -7, 77, -77},
-        {L"1_2_3_6_1_10.0.0.1_http_1_2", 1, 2, 3, 6, 1, L"10.0.0.1", -7, 77, -77},
-        {L"1_2_3_6_1_10.0.0.1_80_1_soon", 1, 2, 3, 6, 1, L"10.0.0.1", 80, 1, -77},
+        {L"1_2_x_6_1_10.0.0.1_80_1_2", 1, 2, -7, -7, -7, L"keep", -7, 77, -77, 2},
+        {L"1_2_3_6_1_10.0.0.1_http_1_2", 1, 2, 3, 6, 1, L"10.0.0.1", -7, 77, -77, 6},
+        {L"1_2_3_6_1_10.0.0.1_80_1_soon", 1, 2, 3, 6, 1, L"10.0.0.1", 80, 1, -77, 8},
         // a missing "_"
-        {L"1_2", 1, -7, -7, -7, -7, L"keep", -7, 77, -77},
-        {L"1_2_3_6_1_10.0.0.1", 1, 2, 3, 6, 1, L"keep", -7, 77, -77},
-        {L"", -7, -7, -7, -7, -7, L"keep", -7, 77, -77},
+        {L"1_2", 1, -7, -7, -7, -7, L"keep", -7, 77, -77, 1},
+        {L"1_2_3_6_1_10.0.0.1", 1, 2, 3, 6, 1, L"keep", -7, 77, -77, 5},
+        {L"", -7, -7, -7, -7, -7, L"keep", -7, 77, -77, 0},
     };
     for (const Case& c : cases) {
         TMyConInfo conn = Sentinel();
-        TEventList::ParseConInfo(c.data, conn);
+        EXPECT_EQ(TEventList::ParseConInfo(c.data, conn), c.stored) << c.data;
         EXPECT_EQ(conn.conType, c.conType) << c.data;
         EXPECT_EQ(conn.conKind, c.conKind) << c.data;
         EXPECT_EQ(conn.sokType, c.sokType) << c.data;
@@ -208,8 +209,38 @@ TEST_F(JournalLoad, ABrokenLineDoesNotShowThePreviousLinesConnection) {
     EXPECT_EQ(broken.apppath, L"c:\\broken.exe");
     EXPECT_EQ(broken.sokProtokol, L"TCP");
     EXPECT_EQ(broken.IP, L"");
-    EXPECT_EQ(broken.Port, 0);
-    EXPECT_EQ(broken.datestr, L"01.01.1970 00:00:00");
+    EXPECT_EQ(EventCellText(broken, 5), L"");
+    EXPECT_EQ(broken.datestr, L"");
+}
+
+// A line's data as the provider would not write it: each cell shows what the
+// data gave, and stays empty where it gave nothing, rather than a port 0 or
+// the first second of 1970.
+TEST_F(JournalLoad, EachCellShowsWhatTheLineGaveAndStaysEmptyOtherwise) {
+    struct Case {
+        std::wstring data;
+        const wchar_t *protocol, *ip, *port, *time;
+    };
+    const Case cases[] = {
+        {Data(6, L"10.0.0.1", 80, kSeconds), L"TCP", L"10.0.0.1", L"80", L"14.11.2023 22:13:20"},
+        {L"nothing to read", L"", L"", L"", L""},
+        {L"0_0_0_6_1_10.0.0.1_http_100_1700000000", L"TCP", L"10.0.0.1", L"", L""},
+        {L"0_0_0_6_1_10.0.0.1_80_100_soon", L"TCP", L"10.0.0.1", L"80", L""},
+        {Data(17, L"10.0.0.1", 53, -1), L"UDP", L"10.0.0.1", L"53", L"31.12.1969 23:59:59"},
+        {Data(17, L"10.0.0.1", 53, -2209165200), L"UDP", L"10.0.0.1", L"53", L"29.12.1899 23:00:00"},
+        {Data(17, L"10.0.0.1", 53, -99999999999), L"UDP", L"10.0.0.1", L"53", L""},
+        {Data(17, L"10.0.0.1", 53, 253402300800), L"UDP", L"10.0.0.1", L"53", L""},
+    };
+    for (const Case& c : cases) {
+        tree.Clear();
+        WriteJournal({EventLineText(L"block", c.data, L"C:\\a.exe", L"")});
+        ASSERT_EQ(Load(), 1) << Narrow(c.data);
+        const TNodeDataEv& row = *tree.GetNodeData(tree.GetFirst());
+        EXPECT_EQ(EventCellText(row, 3), c.protocol) << Narrow(c.data);
+        EXPECT_EQ(EventCellText(row, 4), c.ip) << Narrow(c.data);
+        EXPECT_EQ(EventCellText(row, 5), c.port) << Narrow(c.data);
+        EXPECT_EQ(EventCellText(row, 6), c.time) << Narrow(c.data);
+    }
 }
 
 TEST_F(JournalLoad, PendingRecordsComeAboveTheFileLastListedFirstAndOnlyWithAFile) {

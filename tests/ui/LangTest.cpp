@@ -34,7 +34,7 @@ TEST(Languages, BlockModeCodesAreExactTexts) {
 
 TEST(TextTables, EveryEntryHasBothLanguagesInEveryRow) {
     const auto& entries = AllLangEntries();
-    EXPECT_EQ(entries.size(), 117u);
+    EXPECT_EQ(entries.size(), 118u);
     for (const TLangEntryInfo& entry : entries) {
         ASSERT_FALSE(entry.rows.empty()) << entry.name;
         for (const TLangText& row : entry.rows) {

@@ -6,10 +6,13 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
 #include "common/Constants.h"
+#include "common/Md5.h"
 #include "common/RegistryStore.h"
 #include "controls/forms/FcBmpBtn.h"
 #include "controls/forms/FcCmboBx.h"
@@ -37,6 +40,7 @@
 #include "ui/app/uLang.h"
 #include "ui/dialogs/DialogBridge.h"
 #include "ui/dialogs/ufrmDialogs.h"
+#include "ui/lists/RuleGrid.h"
 #include "ui/lists/uFrmEvents.h"
 #include "ui/lists/uFrmRulesBlock.h"
 #include "ui/lists/uFrmRulesTrust.h"
@@ -48,6 +52,7 @@
 #include "ui/main/uFrmStats.h"
 #include "ui/network/uThreadUpdate.h"
 #include "ui/store/FirewallUnit.h"
+#include "ui/widgets/uGrafUtils.h"
 
 namespace {
 
@@ -208,6 +213,10 @@ protected:
         return frmMain;
     }
     static std::wstring Setting(const wchar_t* name) { return StoreReadString(kKeySettings, name); }
+    // The rule counts as the settings page shows them once it has counted
+    // the scratch tree's empty lists: this fixture makes no settings page,
+    // and its pictures show the overview as a user sees it.
+    static void ShowCountedRules() { frmMain->SetMain2Line(L"0", L"0"); }
 };
 
 // ---- Start-up data -------------------------------------------------------------
@@ -635,6 +644,8 @@ TEST_F(MainWindowTest, ModeMenuOpensUnderTheButtonAndClosesOnPressEscAndFocusLos
     RECT m = ScreenBounds(frmMenu);
     EXPECT_EQ(m.right, b.right);
     EXPECT_EQ(m.top, b.bottom);
+    ShowCountedRules();
+    Pump(30);
     SaveScreenshot(frmMain->Handle(), L"main_mode_menu.png");
 
     // A second press on the button closes it.
@@ -764,6 +775,8 @@ TEST_P(MainLayoutTest, OverviewFollowsTheFixedLayoutRules) {
     EXPECT_EQ(Right(m->LbMain7), m->ImgRange7->Left() - 11);
     EXPECT_EQ(Right(m->LbMain8), m->ImgRange8->Left() - 11);
     EXPECT_EQ(m->LbMain3_t->Caption(), GetParam() ? L"КБ" : L"KB");
+    ShowCountedRules();
+    Pump(30);
     SaveScreenshot(m->Handle(), GetParam() ? L"main_overview_ru.png" : L"main_overview_en.png");
 
     // A wide badge pushes its caption left; once the protection caption
@@ -904,6 +917,239 @@ TEST_F(AllWindowsTest, ChoosingALanguageReCaptionsEveryWindowAndStoresIt) {
     EXPECT_EQ(frmStats->LbStatsTitle->Caption(), StatsTitle[0]);
 }
 
+// Rules written straight below the open list key, as the program writes
+// them: trusted ones first, every fifth an address.
+void WriteRules(int trusted, int blocked) {
+    const UniqueHKey rules = StoreOpen(kKeyRules, true, true);
+    ASSERT_TRUE(rules);
+    for (int i = 0; i < trusted + blocked; ++i) {
+        const bool address = i % 5 == 0;
+        const std::wstring path =
+            L"C:\\Program Files\\Vendor " + std::to_wstring(i % 300) + L"\\tool" + std::to_wstring(i) + L".exe";
+        const std::wstring ip = L"10." + std::to_wstring(i / 65536) + L"." + std::to_wstring(i / 256 % 256) + L"." +
+                                std::to_wstring(i % 256);
+        UniqueHKey rule;
+        ASSERT_EQ(RegCreateKeyExW(rules.get(), GetPathHash(address ? ip + L":0" : path).c_str(), 0, nullptr, 0,
+                                  KEY_WRITE | kRegistryView, nullptr, rule.put(), nullptr),
+                  ERROR_SUCCESS);
+        StoreWriteKeyString(rule.get(), L"path", address ? L"" : path);
+        StoreWriteKeyString(rule.get(), L"text", L"");
+        StoreWriteKeyString(rule.get(), L"ip", address ? ip : L"");
+        StoreWriteKeyDword(rule.get(), L"port", 0);
+        StoreWriteKeyDword(rule.get(), L"ptype", address ? 1 : 0);
+        StoreWriteKeyString(rule.get(), L"datetime", std::to_wstring(1700000000 + i * 60));
+        StoreWriteKeyString(rule.get(), L"enable", i < trusted ? L"1" : L"2");
+    }
+}
+
+// Asks a window something from a thread of its own all the while, and keeps
+// the longest wait for an answer: how long the window's thread left it
+// unanswered.
+class AnswerWatch {
+public:
+    explicit AnswerWatch(HWND window) : window_(window) {
+        thread_ = CreateThread(nullptr, 0, &AnswerWatch::Run, this, 0, nullptr);
+    }
+    ~AnswerWatch() { Stop(); }
+    AnswerWatch(const AnswerWatch&) = delete;
+    AnswerWatch& operator=(const AnswerWatch&) = delete;
+
+    // The longest wait, in milliseconds, once the thread has ended; the
+    // window's thread answers its last question meanwhile.
+    DWORD Stop() {
+        if (thread_) {
+            InterlockedExchange(&stop_, 1);
+            while (WaitForSingleObject(thread_, 10) == WAIT_TIMEOUT) ProcessMessages();
+            CloseHandle(thread_);
+            thread_ = nullptr;
+        }
+        return longest_;
+    }
+
+private:
+    static DWORD WINAPI Run(void* self) {
+        auto* watch = static_cast<AnswerWatch*>(self);
+        while (InterlockedCompareExchange(&watch->stop_, 0, 0) == 0) {
+            const DWORD asked = GetTickCount();
+            DWORD_PTR result = 0;
+            SendMessageTimeoutW(watch->window_, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &result);
+            watch->longest_ = std::max(watch->longest_, GetTickCount() - asked);
+            Sleep(20);
+        }
+        return 0;
+    }
+
+    HWND window_;
+    HANDLE thread_ = nullptr;
+    LONG stop_ = 0;
+    DWORD longest_ = 0;
+};
+
+// A long tree read at start: a rule list opened 1-2 s after the main window
+// shows does not read the tree again on the window's thread, which keeps
+// answering while the worker reads; the list shows that it is being read and
+// fills when the read ends, and the overview's counts say that they are
+// coming until then, never a 0 that is not so.
+TEST_F(AllWindowsTest, AListOpenedWhileALongTreeIsReadLeavesTheWindowAnswering) {
+    constexpr int kTrusted = 12000, kBlocked = 8000;
+    ASSERT_NO_FATAL_FAILURE(WriteRules(kTrusted, kBlocked));
+    const std::wstring trusted = std::to_wstring(kTrusted), blocked = std::to_wstring(kBlocked);
+    std::vector<std::wstring> shownCounts;
+    const auto lookAtCounts = [&] {
+        const std::wstring shown = frmMain->LbMain2_v->Caption() + L" / " + frmMain->LbMain2_v3->Caption();
+        if (shownCounts.empty() || shownCounts.back() != shown) shownCounts.push_back(shown);
+    };
+
+    CreateProgramWindows();
+    ASSERT_TRUE(RuleRecordsBeingRead());
+    lookAtCounts();
+    frmMain->ShowMainWindow();
+    AnswerWatch watch(frmMain->Handle());
+    const DWORD shown = GetTickCount();
+    while (GetTickCount() - shown < 1500) {
+        Pump(20);
+        lookAtCounts();
+    }
+    ASSERT_TRUE(RuleRecordsBeingRead()) << "the tree was read before the list could be opened";
+    const DWORD opening = GetTickCount();
+    frmMain->SetActiveTab(5, 1);
+    const DWORD openMs = GetTickCount() - opening;
+    Pump(50);
+    lookAtCounts();
+    EXPECT_TRUE(frmRulesTrust->PanelReading->Visible());
+    EXPECT_EQ(frmRulesTrust->LbReading->Caption(), RulesBeingRead[0]);
+    SaveScreenshot(frmMain->Handle(), L"main_rules_being_read.png");
+
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            lookAtCounts();
+            return !RuleRecordsBeingRead() && frmRulesTrust->VSTRules1->RootNodeCount() > 0;
+        },
+        300000));
+    Pump(100);
+    lookAtCounts();
+    const DWORD longestWait = watch.Stop();
+
+    EXPECT_LT(openMs, 1500u) << "opening the list read the tree";
+    EXPECT_LT(longestWait, 3000u) << "the window's thread did not answer for that long";
+    EXPECT_FALSE(frmRulesTrust->PanelReading->Visible());
+    EXPECT_EQ(frmRulesTrust->VSTRules1->RootNodeCount(), static_cast<unsigned>(kTrusted));
+    EXPECT_EQ(frmRulesBlock->VSTRules1->RootNodeCount(), static_cast<unsigned>(kBlocked));
+    // Coming, then each list's count as its list fills; nothing else.
+    ASSERT_FALSE(shownCounts.empty());
+    EXPECT_EQ(shownCounts.front(), L"\u2026 / \u2026");
+    EXPECT_EQ(shownCounts.back(), blocked + L" / " + trusted);
+    for (const std::wstring& counts : shownCounts)
+        EXPECT_TRUE(counts == L"\u2026 / \u2026" || counts == L"\u2026 / " + trusted ||
+                    counts == blocked + L" / " + trusted)
+            << Narrow(counts);
+}
+
+// Every mode's caption on the overview's and the settings page's mode
+// buttons, in both languages, lies whole left of the room of the mode's
+// picture at the button's right. The captions are measured on the screen:
+// the columns where the button with its caption differs from the button
+// without one. Each button is also saved as it shows, mode by mode.
+TEST_F(AllWindowsTest, EveryModeCaptionFitsBesideTheModePictureInBothLanguages) {
+    StartAll();
+    struct Button {
+        const char* name;
+        int tab;
+        TFcBmpButton* button;
+        TControl* caption;  // the line's caption left of the button
+    };
+    const Button buttons[] = {{"overview", 1, frmMain->FcBtnBlockMode, frmMain->LbMain5},
+                              {"settings page", 4, frmSettings->FcBtnBlockMode, frmSettings->LbSetMode}};
+    const wchar_t* codes[] = {L"1", L"2", L"0", L"10", L"20"};
+    const auto screen = [](RECT r) {
+        auto dib = std::make_unique<TestDib>(r.right - r.left, r.bottom - r.top);
+        HDC dc = GetDC(nullptr);
+        BitBlt(dib->dc, 0, 0, dib->width, dib->height, dc, r.left, r.top, SRCCOPY);
+        ReleaseDC(nullptr, dc);
+        return dib;
+    };
+    // Each button as it shows in each mode and language, for a person: the
+    // overview's in English and Russian, then the settings page's.
+    std::vector<std::vector<std::unique_ptr<TestDib>>> sheet(4);
+    for (int lang : {0, 1}) {
+        frmSettings->CBLang->SetItemIndex(lang);
+        frmSettings->CBLangChange(frmSettings->CBLang);
+        for (const Button& b : buttons) {
+            frmMain->SetActiveTab(b.tab, -1);
+            for (const wchar_t* code : codes) {
+                SCOPED_TRACE(std::string(b.name) + (lang ? ", Russian" : ", English") + ", mode " + Narrow(code));
+                frmMain->SetActiveBlockMode2(code);
+                TFcBmpButton* button = b.button;
+                const std::wstring caption = button->Caption();
+                ASSERT_EQ(caption, ModeButtonTexts[BlockModeToIndex(code) - 1][lang]);
+                frmMain->Repaint();
+                Pump(40);
+                RECT line{};
+                GetWindowRect(button->Handle(), &line);
+                const RECT words = ScreenBounds(b.caption);
+                const RECT shownLine{std::min(words.left, line.left) - 12, std::min(words.top, line.top) - 8,
+                                     line.right + 6, line.bottom + 8};
+                sheet[static_cast<size_t>((b.tab == 1 ? 0 : 2) + lang)].push_back(screen(shownLine));
+
+                // Without the picture: the caption alone, against the bare face.
+                const TOnAfterDraw afterDraw = button->OnAfterDraw;
+                button->OnAfterDraw = {};
+                button->Repaint();
+                Pump(30);
+                const auto withCaption = screen(line);
+                button->SetCaption(L"");
+                button->Repaint();
+                Pump(30);
+                const auto bare = screen(line);
+                button->SetCaption(caption);
+                button->OnAfterDraw = afterDraw;
+                button->Repaint();
+
+                int first = -1, last = -1;
+                for (int x = 0; x < bare->width; ++x)
+                    for (int y = 0; y < bare->height; ++y)
+                        if (withCaption->At(x, y) != bare->At(x, y)) {
+                            if (first < 0) first = x;
+                            last = x;
+                            break;
+                        }
+                ASSERT_GE(first, 0) << "no caption drawn";
+                TBitmap measure;
+                measure.Canvas()->Font()->Assign(button->Font());
+                EXPECT_GE(last - first + 1, measure.Canvas()->TextWidth(caption) - 2) << "the caption is cut";
+                EXPECT_LT(last, button->Width() - kBlockModePictureRoom) << "the caption runs under the picture";
+            }
+        }
+    }
+    frmSettings->CBLang->SetItemIndex(0);
+    frmSettings->CBLangChange(frmSettings->CBLang);
+
+    // One mode a row, one column each.
+    std::vector<int> widths, heights(std::size(codes), 0);
+    for (const auto& column : sheet) {
+        int w = 0;
+        for (size_t row = 0; row < column.size(); ++row) {
+            w = std::max(w, column[row]->width);
+            heights[row] = std::max(heights[row], column[row]->height);
+        }
+        widths.push_back(w);
+    }
+    TestDib picture(std::accumulate(widths.begin(), widths.end(), 0),
+                    std::accumulate(heights.begin(), heights.end(), 0), RGB(255, 255, 255));
+    int x = 0;
+    for (size_t c = 0; c < sheet.size(); ++c) {
+        int y = 0;
+        for (size_t row = 0; row < sheet[c].size(); ++row) {
+            const TestDib& shot = *sheet[c][row];
+            BitBlt(picture.dc, x, y, shot.width, shot.height, shot.dc, 0, 0, SRCCOPY);
+            y += heights[row];
+        }
+        x += widths[c];
+    }
+    GdiFlush();
+    pngwrite::Write(L"main_mode_buttons.png", picture.bits, picture.width, picture.height);
+}
+
 // ---- Guard state and block mode -----------------------------------------------------
 
 TEST_F(MainWindowTest, BlockModeCodesTable) {
@@ -958,6 +1204,8 @@ TEST_F(MainWindowTest, GuardStateWithAndWithoutTheDialog) {
     EXPECT_TRUE(m->PopupItem10->Visible());
     EXPECT_TRUE(Dialogs::shown.empty());
     Pump(80);
+    ShowCountedRules();
+    Pump(30);
     SaveScreenshot(m->Handle(), L"main_protection_off.png");
 
     // On again with the dialog: written, and the message shows.
@@ -1193,7 +1441,7 @@ TEST_F(GuardTileTest, DrawingOnAndOff) {
     EXPECT_FALSE(AnyPixel({W - 22 - 20, 5, W - 20, 9}, [](TColor c) { return c != clWhite; }));
     EXPECT_FALSE(AnyPixel(percent, [](TColor c) { return c == RGB(90, 143, 9); }));
     EXPECT_TRUE(AnyPixel({W - S - 18, 36, W - 30, 80}, red));
-    EXPECT_FALSE(AnyPixel(third, dark));
+    EXPECT_TRUE(AnyPixel(third, dark)) << "the state after \"PROTECTION STATUS:\"";
     EXPECT_EQ(tile->LbGuardLink->Caption(), L"ON");
     EXPECT_EQ(tile->LbGuardLink->Font()->Color(), RGB(90, 143, 9));
     EXPECT_EQ(Right(tile->LbGuardLink), W - 41);

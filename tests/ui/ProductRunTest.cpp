@@ -10,6 +10,7 @@
 #include "common/Constants.h"
 #include "common/Folders.h"
 #include "common/RegistryStore.h"
+#include "tests/support/Scratch.h"
 #include "tests/ui/ProductRun.h"
 #include "tests/ui/UiTestSupport.h"
 
@@ -65,7 +66,7 @@ protected:
         ASSERT_GT(user_.size(), 5u);
     }
     void TearDown() override {
-        StoreDeleteTree(L"");
+        DeleteScratchKey(kScratchRoot);
         ResetStoreRoot();
         for (const wchar_t* name : {L"events.log", L"Error.log", L"new.txt"}) DeleteFileW((folder_ + name).c_str());
         RemoveDirectoryW(folder_.c_str());

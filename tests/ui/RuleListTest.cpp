@@ -109,22 +109,40 @@ TEST_F(RuleLists, TheTreeIsReadOnceUntilSomethingBelowRulesIsWritten) {
     }
 }
 
-// A long tree that changed is read on a worker thread: the list shows the
-// rules as last read at once, and the program's refresh runs on the main
-// thread once the new read is there.
-TEST_F(RuleLists, ALongTreeThatChangedIsReadAgainOnAWorkerThread) {
+// A long tree is never read on the thread that shows the lists, neither the
+// first time nor once it changed: a list asking for it meanwhile gets the
+// rules as last read (none before the first read ends) at once, one read
+// runs on a worker thread, and the program's refresh runs on the main thread
+// once it is there.
+TEST_F(RuleLists, ALongTreeIsReadOnAWorkerThreadTheFirstTimeAndWhenItChanged) {
     for (size_t i = 0; i < kRulesReadInBackground; ++i)
         Rule(L"R" + std::to_wstring(i), L"1", 0, L"C:\\Apps\\tool" + std::to_wstring(i) + L".exe", L"", 0,
              std::to_wstring(kSeconds));
-    ASSERT_EQ(RuleRecordsToShow().size(), kRulesReadInBackground);  // read at once the first time
     static int refreshed;
     refreshed = 0;
     RuleRecordsRefreshed = [] { ++refreshed; };
+    const auto waitForTheRead = [] {
+        const DWORD start = GetTickCount();
+        while (refreshed == 0 && GetTickCount() - start < 60000) CheckSynchronize(50);
+    };
+
+    EXPECT_TRUE(RuleRecordsToShow().empty());  // nothing read yet, and no waiting for it
+    EXPECT_TRUE(RuleRecordsBeingRead());
+    EXPECT_FALSE(RuleRecordsKnown());
+    EXPECT_TRUE(RuleRecordsToShow().empty());  // one read on its way, not a second
+    waitForTheRead();
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_FALSE(RuleRecordsBeingRead());
+    EXPECT_TRUE(RuleRecordsKnown());
+    EXPECT_EQ(RuleRecordsToShow().size(), kRulesReadInBackground);
+
+    refreshed = 0;
     Rule(L"NEW", L"1", 0, L"C:\\Apps\\new.exe", L"", 0, std::to_wstring(kSeconds));
     EXPECT_EQ(RuleRecordsToShow().size(), kRulesReadInBackground);  // as last read, without waiting
-    EXPECT_EQ(RuleRecordsToShow().size(), kRulesReadInBackground);  // one read on its way, not a second
-    const DWORD start = GetTickCount();
-    while (refreshed == 0 && GetTickCount() - start < 20000) CheckSynchronize(50);
+    EXPECT_TRUE(RuleRecordsBeingRead());
+    EXPECT_TRUE(RuleRecordsKnown());  // the previous counts stand meanwhile
+    EXPECT_EQ(RuleRecordsToShow().size(), kRulesReadInBackground);
+    waitForTheRead();
     RuleRecordsRefreshed = nullptr;
     EXPECT_EQ(refreshed, 1);
     EXPECT_EQ(RuleRecordsToShow().size(), kRulesReadInBackground + 1);
@@ -164,6 +182,56 @@ TEST_F(RuleLists, EachListShowsItsRulesWithTheirObjectsAndTimes) {
     EXPECT_EQ(Column(3), (std::vector<std::wstring>{L"запрещено"}));
     EXPECT_EQ(counters.AppNum, 1);
     EXPECT_EQ(counters.IPNum, 0);
+}
+
+// Values a tree edited by hand may hold, which the program never writes: a
+// row shows what is stored where it can be shown and an empty cell where it
+// cannot, never a date the value does not say.
+TEST_F(RuleLists, StoredValuesTheProgramDidNotWriteShowAsStoredOrEmpty) {
+    enum class Port { Dword, Text, None };
+    struct Case {
+        const char* what;
+        int ptype;
+        Port stored;
+        DWORD number;
+        const wchar_t* text;
+        std::wstring datetime;
+        const wchar_t* object;
+        const wchar_t* time;
+    };
+    const std::wstring now = std::to_wstring(kSeconds);
+    const Case cases[] = {
+        {"a port as text", 1, Port::Text, 0, L"8080", now, L"10.0.0.1:8080", L"14.11.2023 22:13"},
+        {"a port as text with blanks", 1, Port::Text, 0, L" 443 ", now, L"10.0.0.1:443", L"14.11.2023 22:13"},
+        {"a port as a word", 1, Port::Text, 0, L"http", now, L"10.0.0.1:http", L"14.11.2023 22:13"},
+        {"any port as text", 1, Port::Text, 0, L"0", now, L"10.0.0.1", L"14.11.2023 22:13"},
+        {"no port", 1, Port::None, 0, L"", now, L"10.0.0.1", L"14.11.2023 22:13"},
+        {"a port past the largest int", 1, Port::Dword, 0xFFFFFFFF, L"", now, L"10.0.0.1:4294967295",
+         L"14.11.2023 22:13"},
+        {"a program's port as text", 0, Port::Text, 0, L"x", now, L"C:\\App.exe", L"14.11.2023 22:13"},
+        {"a second before 1970", 0, Port::Dword, 0, L"", L"-1", L"C:\\App.exe", L"31.12.1969 23:59"},
+        {"an hour before 1899-12-30", 0, Port::Dword, 0, L"", L"-2209165200", L"C:\\App.exe", L"29.12.1899 23:00"},
+        {"the first day of year 1", 0, Port::Dword, 0, L"", L"-62135596800", L"C:\\App.exe", L"01.01.0001 00:00"},
+        {"before year 1", 0, Port::Dword, 0, L"", L"-99999999999", L"C:\\App.exe", L""},
+        {"after year 9999", 0, Port::Dword, 0, L"", L"253402300800", L"C:\\App.exe", L""},
+        {"a time that is not a number", 0, Port::Dword, 0, L"", L"soon", L"C:\\App.exe", L""},
+    };
+    for (const Case& c : cases) {
+        StoreDeleteTree(kKeyRules);
+        const std::wstring sub = StorePath(kKeyRules, L"K");
+        StoreWriteString(sub, L"path", c.ptype == 0 ? L"C:\\App.exe" : L"");
+        StoreWriteString(sub, L"text", L"");
+        StoreWriteString(sub, L"ip", c.ptype == 1 ? L"10.0.0.1" : L"");
+        if (c.stored == Port::Dword) StoreWriteDword(sub, L"port", c.number);
+        if (c.stored == Port::Text) StoreWriteString(sub, L"port", c.text);
+        StoreWriteDword(sub, L"ptype", static_cast<DWORD>(c.ptype));
+        StoreWriteString(sub, L"datetime", c.datetime);
+        StoreWriteString(sub, L"enable", L"1");
+        Fill(L"1");
+        EXPECT_EQ(Column(1), std::vector<std::wstring>{c.object}) << c.what;
+        EXPECT_EQ(Column(2), std::vector<std::wstring>{c.time}) << c.what;
+        EXPECT_EQ(Column(0), std::vector<std::wstring>{L"1"}) << c.what;
+    }
 }
 
 TEST_F(RuleLists, ColumnZeroNumbersTheRowsAsShownInEveryOrder) {

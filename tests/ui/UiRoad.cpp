@@ -14,8 +14,11 @@
 //   vx_ui_road save-product                  copies the product's tree and data folder aside
 //   vx_ui_road restore-product               ... and puts them back as they were
 //   vx_ui_road print-product                 prints the product's tree (keys and values
-//                                            sorted) and its data folder (files with
-//                                            their sizes and a digest of their bytes)
+//                                            sorted), its data folder (files with their
+//                                            sizes and a digest of their bytes) and the
+//                                            tests' scratch keys
+//   vx_ui_road delete-test-key <path>        deletes HKCU\<path> (below a scratch key) and
+//                                            the keys above it that it leaves empty
 #include <windows.h>
 
 #include <algorithm>
@@ -24,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Scratch.h"
 #include "tests/ui/ProcessSupport.h"
 #include "tests/ui/ProductRun.h"
 #include "tests/ui/WindowShot.h"
@@ -161,6 +165,10 @@ void PrintFolder(const std::wstring& folder, const std::wstring& shown) {
     }
 }
 
+// Where the tests' scratch keys live (tests/support/Scratch.h and the tests
+// that name their own).
+const wchar_t* const kTestKeys[] = {L"Software\\VantrelixTest", L"Software\\VantrelixTests"};
+
 void PrintProduct() {
     const StoreRoot root = GetStoreRoot();
     HKEY tree = nullptr;
@@ -177,6 +185,14 @@ void PrintProduct() {
         PrintFolder(folder, L"  ");
     } else {
         std::wprintf(L"no data folder\n");
+    }
+    // The keys the tests make for themselves under the current user: each
+    // test removes its own, so they are as the tests found them too.
+    for (const wchar_t* scratch : kTestKeys) {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, scratch, 0, KEY_READ | kRegistryView, &key) != ERROR_SUCCESS) continue;
+        UniqueHKey owner(key);
+        PrintKey(key, std::wstring(L"HKEY_CURRENT_USER\\") + scratch);
     }
 }
 
@@ -200,6 +216,17 @@ bool Run(int argc, wchar_t** argv) {
     if (command == L"print-product" && argc == 2) {
         PrintProduct();
         return true;
+    }
+    if (command == L"delete-test-key" && argc == 3) {
+        // Only below the tests' own keys.
+        const std::wstring path = argv[2];
+        for (const wchar_t* scratch : kTestKeys)
+            if (_wcsnicmp(path.c_str(), (std::wstring(scratch) + L"\\").c_str(), wcslen(scratch) + 1) == 0) {
+                DeleteScratchKey(path);
+                return true;
+            }
+        std::fwprintf(stderr, L"vx_ui_road: not a test key: %ls\n", path.c_str());
+        return false;
     }
     if (command == L"restore-product" && argc == 2) {
         SavedProductData::Restore(GetDataFolder(false));

@@ -159,7 +159,16 @@ private:
             SetForegroundWindow(frmDialogs->Handle());
             RedrawWindow(frmDialogs->Handle(), nullptr, nullptr,
                          RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-            SaveWindowShot(frmDialogs->Handle(), step.shot.c_str());
+            // The page as a person sees it: with its frame and shadow.
+            RECT place{};
+            GetWindowRect(frmDialogs->Handle(), &place);
+            InflateRect(&place, kShadowShotMargin, kShadowShotMargin);
+            TestDib picture(place.right - place.left, place.bottom - place.top);
+            HDC screen = GetDC(nullptr);
+            BitBlt(picture.dc, 0, 0, picture.width, picture.height, screen, place.left, place.top, SRCCOPY);
+            ReleaseDC(nullptr, screen);
+            EXPECT_TRUE(ShowsTheShadowAround(picture, kShadowShotMargin)) << Narrow(step.shot) << " is cut";
+            pngwrite::Write(step.shot, picture.bits, picture.width, picture.height);
         }
         auto* button = dynamic_cast<TFcBmpButton*>(frmDialogs->FindComponent(step.button));
         if (!button) {

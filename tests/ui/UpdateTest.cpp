@@ -578,7 +578,7 @@ TEST(FontInstallTest, InstallsTheMissingFontsOnceAndRegistersThem) {
               ERROR_SUCCESS);
     for (int i = 0; i < 6; ++i) RemoveFontResourceW((fonts / FontFiles[i].file).c_str());
     key.reset();
-    RegDeleteTreeW(HKEY_CURRENT_USER, keyPath.c_str());
+    DeleteScratchKey(keyPath);
 }
 
 }  // namespace

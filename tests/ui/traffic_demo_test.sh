@@ -2,8 +2,10 @@
 # The traffic demonstration (scripts/traffic.sh, which `scripts/run.sh traffic`
 # runs) beside a program started by hand: that program outlives it, and the
 # block mode and protection it changed are put back, after a normal end and
-# after an interruption. Runs in a test session; the settings the test finds
-# are its own to put back at the end.
+# after an interruption. It starts from the tree the installer's keys and one
+# mode change leave (a block mode and no guard state), and its own clean-up
+# must leave that tree exactly as it found it. The user's tree and data
+# folder are copied aside first and put back at the end.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/env.sh"
 
@@ -45,27 +47,41 @@ connections() {
     grep -i '^HKEY' || true
 }
 
-# What the user had, put back at the end whatever happens: the two values,
-# or no tree at all when there was none.
-had_mode=$(value_of TrafBlockMode) had_guard=$(value_of GuardState)
-had_tree=0 had_settings=0
-reg_quiet query 'HKLM\SOFTWARE\VantrelixFirewall' /reg:32 && had_tree=1
-reg_quiet query "$settings" /reg:32 && had_settings=1
-test_end() {
-  [ -n "$beside_pid" ] && { kill "$beside_pid" 2>/dev/null || true; }
-  if [ -n "$had_mode$had_guard" ]; then
-    set_values "$had_mode" "$had_guard"
-  else
-    reg_quiet delete "$settings" /v TrafBlockMode /f /reg:32 || true
-    reg_quiet delete "$settings" /v GuardState /f /reg:32 || true
-  fi
-  if [ "$had_tree" = 0 ]; then
-    reg_quiet delete 'HKLM\SOFTWARE\VantrelixFirewall' /f /reg:32 || true
-  elif [ "$had_settings" = 0 ]; then
-    reg_quiet delete "$settings" /f /reg:32 || true
-  fi
+road=$bin/tests/ui/vx_ui_road.exe
+# The product's tree and data folder (without the tests' own keys, which
+# tests running beside this one make and remove).
+listing() {
+  "$VX_WINE" "$road" print-product 2>/dev/null </dev/null | tr -d '\r' |
+    awk '/^\[HKEY_CURRENT_USER\\/ { skip = 1 } !skip'
 }
+demo() { "$VX_WINE" "$bin/demo/FilterDemo.exe" "$@" 2>/dev/null </dev/null | tr -d '\r'; }
+
+# What the test found is put back at the end whatever happens, by the
+# clean-up the demonstration itself runs: the two settings exactly as they
+# were (a value that was not there is deleted again), and no key or tree
+# that was not there. That must give the tree the test found.
+found='' had=''
+test_end() {
+  local rc=$? now
+  [ -n "$beside_pid" ] && { kill "$beside_pid" 2>/dev/null || true; }
+  if [ -n "$found" ]; then
+    demo tidy "$had" >/dev/null || true
+    now=$(listing)
+    if [ "$now" != "$found" ]; then
+      echo "FAILED: the test's clean-up left the tree changed (- found, + left):"
+      diff <(printf '%s\n' "$found") <(printf '%s\n' "$now") | grep '^[<>]' | sed 's/^</  -/; s/^>/  +/' || true
+      rc=1
+    fi
+  fi
+  "$VX_WINE" "$road" restore-product >/dev/null 2>&1 </dev/null
+  exit "$rc"
+}
+"$VX_WINE" "$road" save-product >/dev/null 2>&1 </dev/null
 trap test_end EXIT
+reg_quiet delete 'HKLM\SOFTWARE\VantrelixFirewall' /f /reg:32 || true
+reg_quiet add "$settings" /v TrafBlockMode /d 10 /f /reg:32
+had=$(demo present)
+found=$(listing)
 
 # A program started by hand beside the demonstration, in the same wineserver.
 "$VX_WINE" "$bin/tests/ui/vx_ui_child.exe" sleep 600000 >/dev/null 2>&1 </dev/null &

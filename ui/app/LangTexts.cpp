@@ -188,6 +188,7 @@ const TLangRows<4> BlockColumns = {
     TLangText{L"Time", L"Время"},
     TLangText{L"", L""},
 };
+const TLangText RulesBeingRead = {L"Reading the rules\u2026", L"Чтение правил\u2026"};
 const TLangText SettingsTitle = {L"SETTINGS", L"НАСТРОЙКИ"};
 const TLangRows<2> SettingsAllowed = {
     TLangText{L"Allowed", L"Разрешенные"},
@@ -337,6 +338,7 @@ const std::vector<TLangEntryInfo>& AllLangEntries() {
         {"TrustColumns", {TrustColumns.begin(), TrustColumns.end()}},
         {"BlockTitle", {BlockTitle}},
         {"BlockColumns", {BlockColumns.begin(), BlockColumns.end()}},
+        {"RulesBeingRead", {RulesBeingRead}},
         {"SettingsTitle", {SettingsTitle}},
         {"SettingsAllowed", {SettingsAllowed.begin(), SettingsAllowed.end()}},
         {"SettingsBlocked", {SettingsBlocked.begin(), SettingsBlocked.end()}},

@@ -135,6 +135,8 @@ extern const TLangText TrustTitle;
 extern const TLangRows<4> TrustColumns;
 extern const TLangText BlockTitle;
 extern const TLangRows<4> BlockColumns;
+// Over a rule list while the tree is being read.
+extern const TLangText RulesBeingRead;
 extern const TLangText SettingsTitle;
 extern const TLangRows<2> SettingsAllowed;
 extern const TLangRows<2> SettingsBlocked;

@@ -68,21 +68,22 @@ bool TEventList::IsAppExists(const std::wstring& APath, const std::wstring& AEve
     return false;
 }
 
-void TEventList::ParseConInfo(const std::wstring& AData, TMyConInfo& Conn) {
+int TEventList::ParseConInfo(const std::wstring& AData, TMyConInfo& Conn) {
     FieldReader reader(AData);
-    if (!NextInt(reader, Conn.conType)) return;
-    if (!NextInt(reader, Conn.conKind)) return;
-    if (!NextInt(reader, Conn.sokType)) return;
-    if (!NextInt(reader, Conn.sokProtocol)) return;
-    if (!NextInt(reader, Conn.protWithCon)) return;
+    if (!NextInt(reader, Conn.conType)) return 0;
+    if (!NextInt(reader, Conn.conKind)) return 1;
+    if (!NextInt(reader, Conn.sokType)) return 2;
+    if (!NextInt(reader, Conn.sokProtocol)) return 3;
+    if (!NextInt(reader, Conn.protWithCon)) return 4;
     std::wstring ip;
-    if (!reader.Next(ip)) return;
+    if (!reader.Next(ip)) return 5;
     Conn.ip = ip;
-    if (!NextInt(reader, Conn.port)) return;
+    if (!NextInt(reader, Conn.port)) return 6;
     std::wstring field;
     int64_t wide = 0;
-    if (!reader.Next(field) || !TryStrToInt64(field, wide) || wide < 0 || wide > 0xFFFFFFFFLL) return;
+    if (!reader.Next(field) || !TryStrToInt64(field, wide) || wide < 0 || wide > 0xFFFFFFFFLL) return 7;
     Conn.tickcount = static_cast<uint32_t>(wide);
-    if (!TryStrToInt64(reader.Last(), wide)) return;
+    if (!TryStrToInt64(reader.Last(), wide)) return 8;
     Conn.dtunix = wide;
+    return kConInfoFields;
 }

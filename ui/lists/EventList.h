@@ -33,8 +33,12 @@ public:
     // conType, conKind, sokType, sokProtocol, protWithCon, ip, port,
     // tickcount and dtunix joined by "_". Fields are stored as they are
     // read; the first that is not a number or lacks its "_" ends the parse
-    // and leaves the later fields of Conn as they were.
-    static void ParseConInfo(const std::wstring& AData, TMyConInfo& Conn);
+    // and leaves the later fields of Conn as they were. Returns how many
+    // fields were stored (9 for a whole text), so that a reader can tell
+    // what the text gave from what Conn held before.
+    static int ParseConInfo(const std::wstring& AData, TMyConInfo& Conn);
+    // ParseConInfo's count once the port, and once every field, is stored.
+    static constexpr int kThroughPort = 7, kConInfoFields = 9;
 
 private:
     std::vector<std::unique_ptr<TEventObj>> items_;

@@ -108,6 +108,34 @@ std::wstring DateTimeDots(double date, bool withSeconds) {
     return text;
 }
 
+std::wstring SecondsDateText(int64_t seconds, bool withSeconds) {
+    // Whole days and the seconds into the last one, rounding towards the
+    // past, so that a time before 1970 keeps its clock time.
+    int64_t days = seconds / 86400, inDay = seconds % 86400;
+    if (inDay < 0) {
+        inDay += 86400;
+        --days;
+    }
+    // The civil date of a day count from 1970-01-01, in 400-year eras.
+    const int64_t z = days + 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t dayOfEra = z - era * 146097;
+    const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const int64_t shifted = (5 * dayOfYear + 2) / 153;  // months from March
+    const int day = static_cast<int>(dayOfYear - (153 * shifted + 2) / 5 + 1);
+    const int month = static_cast<int>(shifted < 10 ? shifted + 3 : shifted - 9);
+    const int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    if (year < 1 || year > 9999) return {};
+    const int hour = static_cast<int>(inDay / 3600), minute = static_cast<int>(inDay / 60 % 60);
+    std::wstring yearText = std::to_wstring(year);
+    yearText.insert(0, 4 - yearText.size(), L'0');  // yyyy
+    std::wstring text =
+        TwoDigits(day) + L"." + TwoDigits(month) + L"." + yearText + L" " + TwoDigits(hour) + L":" + TwoDigits(minute);
+    if (withSeconds) text += L":" + TwoDigits(static_cast<int>(inDay % 60));
+    return text;
+}
+
 void GetRegistryEventLines(std::vector<std::wstring>& lines) {
     for (const std::wstring& name : StoreListSubkeys(kKeyEvents)) {
         try {
@@ -134,14 +162,18 @@ int LoadJournalRows(TBaseVirtualTree& tree, const std::vector<std::wstring>& lin
             if (!ParseJournalLine(*it, line)) continue;
             // Every line starts from an empty record: a line whose data
             // breaks off must not show the previous line's address and time.
+            // What its data did not give stays an empty cell rather than a
+            // zero port or the first second of 1970.
             TMyConInfo conn;
-            TEventList::ParseConInfo(line.eventData, conn);
+            const int fields = TEventList::ParseConInfo(line.eventData, conn);
             TNodeDataEv row;
             row.level = 0;
             row.apppath = line.path;
             row.eventtype = line.eventType;
-            row.date = static_cast<double>(conn.dtunix) / 86400.0 + 25569.0;
-            row.datestr = DateTimeDots(row.date, true);
+            if (fields >= TEventList::kConInfoFields) {
+                row.date = static_cast<double>(conn.dtunix) / 86400.0 + 25569.0;
+                row.datestr = SecondsDateText(conn.dtunix, true);
+            }
             row.IP = conn.ip;
             std::wstring parts[4];
             size_t at = 0;
@@ -156,6 +188,7 @@ int LoadJournalRows(TBaseVirtualTree& tree, const std::vector<std::wstring>& lin
             row.ipint3 = NumberOrZero(parts[2]);
             row.ipint4 = NumberOrZero(parts[3]);
             row.Port = conn.port;
+            row.portKnown = fields >= TEventList::kThroughPort;
             row.debug = line.debug;
             row.sokProtokol = ProtocolName(conn.sokProtocol);
             if (row.sokProtokol == L"-") row.sokProtokol.clear();
@@ -185,7 +218,7 @@ std::wstring EventCellText(const TNodeDataEv& row, int column) {
         case 2: return EventActionText(row.eventtype);
         case 3: return row.sokProtokol;
         case 4: return row.IP;
-        case 5: return std::to_wstring(row.Port);
+        case 5: return row.portKnown ? std::to_wstring(row.Port) : std::wstring();
         case 6: return row.datestr;
         case 7: return row.debug;
         default: return {};

@@ -22,6 +22,7 @@ struct TNodeDataEv {
     std::wstring IP;
     int ipint1 = 0, ipint2 = 0, ipint3 = 0, ipint4 = 0;
     int Port = 0;
+    bool portKnown = true;  // false: the line gave no port, the cell stays empty
     std::wstring sokProtokol;
     int type_ = 0;
     std::wstring eventtype;
@@ -36,6 +37,10 @@ inline constexpr int kEventColumnCount = 8;
 
 // "dd.mm.yyyy hh:nn" of a local date-time, with ":ss" when asked.
 std::wstring DateTimeDots(double date, bool withSeconds);
+// The same of seconds since 1970 on the local clock, as the tree and the
+// journal store times; "" for a time outside the years 1 to 9999, which the
+// form cannot show as it is.
+std::wstring SecondsDateText(int64_t seconds, bool withSeconds);
 
 // The kind of an Events value by its name (case-sensitive): "block",
 // "allow", "quest", or "" for a name holding none of them.

@@ -56,7 +56,9 @@ TRuleRecords ReadRuleRecords() {
         r.hasPtype = StoreKeyDword(rule, kValuePtype, r.ptype) == StoreGet::Ok;
         r.path = StoreReadKeyString(rule, kValuePath);
         r.ip = StoreReadKeyString(rule, kValueIp);
-        r.hasPort = StoreKeyDword(rule, kValuePort, r.port) == StoreGet::Ok;
+        const StoreGet port = StoreKeyDword(rule, kValuePort, r.port);
+        r.hasPort = port == StoreGet::Ok;
+        if (port == StoreGet::WrongType) StoreKeyString(rule, kValuePort, r.portText);
         r.text = StoreReadKeyString(rule, kValueText);
         r.datetime = StoreReadKeyString(rule, kValueDatetime);
     }
@@ -76,6 +78,7 @@ struct RuleCache {
     StoreChangeWatch watch;
     TRuleRecords records;
     bool valid = false;
+    bool known = false;  // records holds what a read of this root found
     unsigned reads = 0;  // reads started, so that a late background read does not replace a newer one
     bool reading = false;
     std::vector<std::function<void()>> waiting;
@@ -86,9 +89,18 @@ struct RuleCache {
             hive = current.hive;
             root = current.path;
             key.reset();
+            // Another root's rules are no one's previous counts, and a read
+            // of it still on its way must not be kept for this one.
+            records.clear();
+            known = false;
+            ++reads;
         }
         StoreKeyInfo info;
-        if (key && !StoreQueryKeyInfo(key.get(), info)) key.reset();  // deleted since
+        if (key && !StoreQueryKeyInfo(key.get(), info)) {  // deleted since, and its rules with it
+            key.reset();
+            records.clear();
+            known = false;
+        }
         if (!key) valid = false;
         return valid && !watch.Changed();
     }
@@ -103,9 +115,18 @@ struct RuleCache {
         return ++reads;
     }
     void Keep(TRuleRecords read, unsigned readNumber) {
+        Holds();  // notices a root moved while the read ran
         if (readNumber != reads) return;
         records = std::move(read);
         valid = static_cast<bool>(key);
+        known = true;
+    }
+    // The rules the tree holds now, by one question to the list key: whether
+    // reading them would hold up the caller.
+    static size_t RulesInTree() {
+        const UniqueHKey rules = StoreOpen(kKeyRules);
+        StoreKeyInfo info;
+        return rules && StoreQueryKeyInfo(rules.get(), info) ? info.subkeys : 0;
     }
 };
 
@@ -152,12 +173,23 @@ std::function<void()> RuleRecordsRefreshed;
 
 const TRuleRecords& RuleRecordsToShow() {
     RuleCache& cache = Cache();
-    if (cache.Holds() || cache.records.size() < kRulesReadInBackground) return CurrentRuleRecords();
-    if (!cache.reading)
-        ReadRuleRecordsInBackground([] {
-            if (RuleRecordsRefreshed) RuleRecordsRefreshed();
-        });
+    if (cache.Holds()) return cache.records;
+    // The read on its way fills the lists when it ends; a second read of the
+    // whole tree here would hold the window for as long.
+    if (cache.reading) return cache.records;
+    if (RuleCache::RulesInTree() < kRulesReadInBackground) return CurrentRuleRecords();
+    ReadRuleRecordsInBackground([] {
+        if (RuleRecordsRefreshed) RuleRecordsRefreshed();
+    });
     return cache.records;
+}
+
+bool RuleRecordsBeingRead() { return Cache().reading; }
+
+bool RuleRecordsKnown() {
+    RuleCache& cache = Cache();
+    cache.Holds();
+    return cache.known;
 }
 
 void ReadRuleRecordsInBackground(std::function<void()> done) {
@@ -194,20 +226,30 @@ PVirtualNode LoadRuleRows(TBaseVirtualTree& tree, const TRuleRecords& records, c
             row.keyname = r.keyname;
             row.app = r.path;
             row.ip = r.ip;
-            // A rule without its port keeps the row as far as it was filled.
-            if (!r.hasPort) throw ERegistryException(L"Invalid data type for '" + std::wstring(kValuePort) + L"'");
-            row.port = static_cast<int>(r.port);
+            // What an address rule shows after its address: the port, none
+            // for 0 (any port). A port stored as text counts when it reads as
+            // a number and otherwise shows as stored; no port is any port.
+            std::wstring portShown;
+            if (r.hasPort) {
+                row.port = static_cast<int>(r.port);
+                if (r.port != 0) portShown = std::to_wstring(r.port);
+            } else if (const std::wstring stored = Trim(r.portText); !stored.empty()) {
+                int number = 0;
+                if (!TryStrToInt(stored, number) || number < 0) {
+                    portShown = stored;
+                } else if (number > 0) {
+                    row.port = number;
+                    portShown = std::to_wstring(number);
+                }
+            }
             row.text = r.text;
             row.dtunix = loadTime;
             int64_t seconds = 0;
             if (TryStrToInt64(r.datetime, seconds)) {
                 row.dtunix = seconds;
                 row.date = static_cast<double>(seconds) / 86400.0 + 25569.0;
-                try {
-                    row.datestr = DateTimeDots(row.date, false);
-                } catch (const std::exception&) {
-                    row.datestr.clear();
-                }
+                // A time the form cannot show leaves the cell empty.
+                row.datestr = SecondsDateText(seconds, false);
             }
             row.ImgAppIndex = -1;
             switch (ptype) {
@@ -219,7 +261,7 @@ PVirtualNode LoadRuleRows(TBaseVirtualTree& tree, const TRuleRecords& records, c
                 case 1:
                     row.type_ = 1;
                     row.ImageIndex = 1;
-                    row.app = row.port > 0 ? row.ip + L":" + std::to_wstring(row.port) : row.ip;
+                    row.app = portShown.empty() ? row.ip : row.ip + L":" + portShown;
                     break;
                 case 2:
                     row.type_ = 2;

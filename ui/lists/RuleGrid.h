@@ -44,6 +44,9 @@ struct TMyRuleInfo {
 // below 0); other ptypes change nothing.
 void UpdateRuleInfo(TMyRuleInfo& info, int PType, int IncType);
 
+// What a rule count shows while the tree has not been read yet.
+inline constexpr wchar_t kRuleCountComing[] = L"\u2026";
+
 // Columns: 0 position shown, 1 object, 2 time, 3 state (hidden).
 inline constexpr int kRuleColumnCount = 4;
 
@@ -52,6 +55,9 @@ struct TRuleRecord {
     std::wstring keyname, enable, path, ip, text, datetime;
     DWORD ptype = 0, port = 0;
     bool hasPtype = false, hasPort = false;  // present as DWORDs
+    // A port stored as text (the program writes a DWORD; a tree edited by
+    // hand may hold either).
+    std::wstring portText;
 };
 using TRuleRecords = std::vector<TRuleRecord>;
 
@@ -64,13 +70,21 @@ TRuleRecords ReadRuleRecords();
 // opening of a list share one read, so a long tree is read once, not once a
 // list. Main thread.
 const TRuleRecords& CurrentRuleRecords();
-// A tree read last with at least this many rules is read again on a worker
-// thread (about half a second's worth of reading here).
+// A tree of at least this many rules is read on a worker thread (about half
+// a second's worth of reading here); a smaller one is read at once.
 inline constexpr size_t kRulesReadInBackground = 1000;
-// For a list to show now: the records when they hold or the tree is small
-// enough to read at once (CurrentRuleRecords); else the records as last read,
-// and a read on a worker thread starts, after which RuleRecordsRefreshed runs.
+// For a list to show now, without reading a long tree on the calling thread:
+// the records when they hold, or a small tree read at once
+// (CurrentRuleRecords). Otherwise the records as last read (none before the
+// first read ends), and a read on a worker thread starts unless one runs
+// already; RuleRecordsRefreshed runs when it ends.
 const TRuleRecords& RuleRecordsToShow();
+// A read runs on a worker thread: what RuleRecordsToShow gave may be behind
+// the tree, or empty for want of a first read.
+bool RuleRecordsBeingRead();
+// A read of the tree has ended since the store's root was set: the records
+// are the tree's (as it was then), so their counts are the lists' counts.
+bool RuleRecordsKnown();
 // Set by the program: fills the lists again from the records read anew.
 extern std::function<void()> RuleRecordsRefreshed;
 // Reads the tree on a worker thread and, on the main thread, keeps what it

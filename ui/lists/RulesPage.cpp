@@ -5,6 +5,7 @@
 #include "controls/forms/FcBmpBtn.h"
 #include "toolkit/core/FileUtils.h"
 #include "toolkit/graphics/ImageList.h"
+#include "toolkit/windows/AnimatedImage.h"
 #include "toolkit/windows/ExtCtrls.h"
 #include "toolkit/windows/Label.h"
 #include "toolkit/windows/Notebook.h"
@@ -20,6 +21,9 @@
 #include "ui/widgets/uGrafUtils.h"
 
 namespace {
+
+// Around the reading notice's picture and words.
+constexpr int kReadingPadding = 10;
 
 struct TColumnDef {
     int width;
@@ -38,7 +42,10 @@ TFrmRulesPage::TFrmRulesPage(TComponent* owner, const TRulesPageKind& kind) : TF
     CreateControls();
 }
 
-void TFrmRulesPage::PanelBodyResize(TObject*) { PlaceBackButton(ImgBtnBack); }
+void TFrmRulesPage::PanelBodyResize(TObject*) {
+    PlaceBackButton(ImgBtnBack);
+    if (LbReading) ShowReading(PanelReading->Visible());  // made after the body
+}
 
 TFrmRulesPage::~TFrmRulesPage() = default;
 
@@ -110,6 +117,22 @@ void TFrmRulesPage::CreateControls() {
     VSTRules1->OnDblClick = TNotifyEvent::Of<&TFrmRulesPage::VSTRules1DblClick>(this);
     VSTRules1->SetParent(PanelGrid);
 
+    PanelReading = new TPanel(this);
+    PanelReading->SetBevelOuter(bvNone);
+    PanelReading->SetColor(clWhite);
+    PanelReading->SetVisible(false);
+    PanelReading->SetParent(PanelGrid);
+    GifReading = new TAnimatedImage(this);
+    GifReading->SetBounds(kReadingPadding, kReadingPadding, 16, 16);
+    GifReading->SetParent(PanelReading);
+    LbReading = new TLabel(this);
+    LbReading->SetAutoSize(true);
+    LbReading->SetTransparent(true);
+    LbReading->Font()->SetName(L"Roboto Condensed");
+    LbReading->Font()->SetHeight(-14);
+    LbReading->Font()->SetColor(static_cast<TColor>(RGB(74, 74, 74)));
+    LbReading->SetParent(PanelReading);
+
     auto button = [this](int top, TNotifyEvent click) {
         TFcBmpButton* b = new TFcBmpButton(this);
         b->SetBounds(616, top, 105, 25);
@@ -146,6 +169,7 @@ void TFrmRulesPage::AfterConstruction() {
     for (int i = 0; i < ComponentCount(); ++i)
         if (auto* control = dynamic_cast<TControl*>(Components(i))) SetFontClearType(control->Font());
     SetFontClearType(VSTRules1->Header()->Font());
+    GifReading->LoadFromResource(GetModuleHandleW(nullptr), L"loadergif");
     InitBackButton(ImgBtnBack);
     ImgBtnBack->SetLeft(PanelBody->Width() - ImgBtnBack->Width() - 30);
     ChangeLanguage(CurrentLanguage);
@@ -162,11 +186,29 @@ void TFrmRulesPage::ChangeLanguage(int) {
     FcBtnRuleAdd1->SetCaption(BtnAddRule[lang]);
     FcBtnRuleEdit1->SetCaption(BtnEditRule[lang]);
     FcBtnRuleDelete1->SetCaption(BtnDeleteRule[lang]);
+    LbReading->SetCaption(RulesBeingRead[lang]);
+    ShowReading(PanelReading->Visible());
 }
 
 void TFrmRulesPage::FillRules(const std::wstring& focusKey) {
     askedFocus_ = focusKey;
     if (frmSettings) frmSettings->FillRuleGrid(VSTRules1, kind_.allowType, focusKey, ImgListApp);
+    // The read on its way fills the table again (RuleRecordsRefreshed).
+    ShowReading(RuleRecordsBeingRead());
+}
+
+void TFrmRulesPage::ShowReading(bool reading) {
+    if (reading) {
+        // The notice sits in the middle of the table's rows, below its header.
+        LbReading->SetLeft(GifReading->Left() + GifReading->Width() + 8);
+        LbReading->SetTop(GifReading->Top() + (GifReading->Height() - LbReading->Height()) / 2);
+        const int width = LbReading->Left() + LbReading->Width() + kReadingPadding;
+        const int height = GifReading->Height() + 2 * kReadingPadding;
+        PanelReading->SetBounds((PanelGrid->Width() - width) / 2, (PanelGrid->Height() - height) / 2, width, height);
+        PanelReading->BringToFront();
+    }
+    if (PanelReading->Visible() != reading) PanelReading->SetVisible(reading);
+    GifReading->SetAnimate(reading);
 }
 
 std::wstring TFrmRulesPage::FocusKey() const {
@@ -236,10 +278,10 @@ void TFrmRulesPage::FcBtnRuleDelete1Click(TObject*) {
     PVirtualNode node = VSTRules1->FocusedNode();
     if (DialogBridge().busy() || !node) return;
     const TNodeData1 row = *VSTRules1->GetNodeData<TNodeData1>(node);
-    // An address shows as typed; a text entry (which has no page of its own
-    // in the dialog) shows its text the way an address does, without icon.
-    std::wstring shown = row.type_ == 0 ? ExtractFileName(row.app) : row.app;
-    if (row.type_ == 1) shown = row.port > 0 ? row.ip + L":" + std::to_wstring(row.port) : row.ip;
+    // An address shows as its row does (with its port as stored); a text
+    // entry (which has no page of its own in the dialog) shows its text the
+    // way an address does, without icon.
+    const std::wstring shown = row.type_ == 0 ? ExtractFileName(row.app) : row.app;
     if (!DialogBridge().confirmDelete(kind_.trusted, row.type_, shown, row.app)) return;
     if (StoreKeyExists(kKeyRules) && StoreDeleteTree(StorePath(kKeyRules, row.keyname))) {
         try {

@@ -9,6 +9,7 @@
 #include "toolkit/windows/Forms.h"
 #include "ui/app/uLang.h"
 
+class TAnimatedImage;
 class TCanvas;
 class TFcBmpButton;
 class TImage;
@@ -68,10 +69,17 @@ public:
     TImage* ImgStrip = nullptr;
     TLabel* LbTitle = nullptr;  // LbRTrustTitle on the trusted page, LbSetTitle on the blocked one
     TImage* ImgBtnBack = nullptr;
+    // Over the table while the tree is being read: what the table shows is
+    // behind the tree (or empty before the first read ends), and it fills
+    // again when the read ends.
+    TPanel* PanelReading = nullptr;
+    TAnimatedImage* GifReading = nullptr;
+    TLabel* LbReading = nullptr;
 
 private:
     std::wstring askedFocus_;
     void CreateControls();
+    void ShowReading(bool reading);
     void VSTRules1GetText(TBaseVirtualTree* Sender, TVirtualNode* Node, int Column, std::wstring& CellText);
     void VSTRules1GetImageIndex(TBaseVirtualTree* Sender, TVirtualNode* Node, int Column, int& Index);
     void VSTRules1HeaderClick(TVTHeader* Sender, const TVTHeaderHitInfo& HitInfo);

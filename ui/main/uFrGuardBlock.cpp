@@ -155,10 +155,11 @@ void TFrGuardBlock::DrawImage(bool) {
         TextAt(canvas, W - S - 18, 58, 20, kOffTextColor, GuardTileDisabled[1][lang]);
     }
 
+    // "PROTECTION STATUS:" and the state, on or off alike.
     const auto& status = on ? GuardTileOn : GuardTileOff;
     TextEndingAt(canvas, W - S - 48, 23, 20, kStatusColor, status[0][lang]);
     TextEndingAt(canvas, W - S - 48, 42, 25, kStatusColor, status[1][lang]);
-    if (on) TextEndingAt(canvas, W - S - 48, 68, 21, kStatusColor, status[2][lang]);
+    TextEndingAt(canvas, W - S - 48, 68, 21, kStatusColor, status[2][lang]);
 
     ImgFon->Picture()->Bitmap()->Canvas()->Draw(0, 0, &work);
     ImgFon->Invalidate();

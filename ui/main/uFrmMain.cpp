@@ -28,6 +28,7 @@
 #include "ui/app/uCommon.h"
 #include "ui/app/uLang.h"
 #include "ui/dialogs/DialogBridge.h"
+#include "ui/lists/RuleGrid.h"
 #include "ui/main/uFrGuardBlock.h"
 #include "ui/main/uFrmMenu.h"
 #include "ui/main/uFrmSettings.h"
@@ -257,8 +258,9 @@ void TfrmMain::BuildOverview() {
     LbMain2_v2->SetCaption(L"/");
     LbMain2_v3 = MakeLabel(this, page, L"LbMain2_v3", 210, 82, kOverviewFont, kGreenValueColor, true);
     valueLink(LbMain2_v3, TNotifyEvent::Of<&TfrmMain::LbMain2_v3Click>(this));
-    LbMain2_v->SetCaption(L"0");
-    LbMain2_v3->SetCaption(L"0");
+    // The rule counts come with the first read of the tree.
+    LbMain2_v->SetCaption(kRuleCountComing);
+    LbMain2_v3->SetCaption(kRuleCountComing);
 
     ImgRange3 = MakeImage(this, page, L"ImgRange3", 40, 136, 18, 18);
     LbMain3 = MakeLabel(this, page, L"LbMain3", 60, 136, kOverviewFont, kCaptionColor);
@@ -526,6 +528,9 @@ void TfrmMain::Init() {
 
         FcBtnBlockMode->SetAutoSize(false);
         FcBtnBlockMode->SetMargin(21);
+        // The caption ends before the mode's picture; the button's width
+        // (LayoutOverview) counts that room too.
+        FcBtnBlockMode->SetMargin3(kBlockModePictureRoom);
         FcBtnBlockMode->SetGraveText(true);
         FcBtnBlockMode->SetButtonSize(bszSmartScale);
         FcBtnBlockMode->SetParentFont(false);

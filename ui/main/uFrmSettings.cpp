@@ -289,7 +289,7 @@ void TfrmSettings::Init() {
         b->SetButtonSize(bszSmartScale);
         b->SetSmartBorderWidth(12);
     }
-    FcBtnBlockMode->SetMargin3(21);
+    FcBtnBlockMode->SetMargin3(kBlockModePictureRoom);
     FcBtnBlockMode->SetGraveText(true);
     FcBtnBlockMode->SetGraveTextColor(static_cast<TColor>(RGB(82, 124, 192)));
     FcBtnBlockMode->OnAfterDraw = TOnAfterDraw::Of<&TfrmSettings::FcBtnBlockModeAfterDraw>(this);
@@ -535,7 +535,11 @@ void TfrmSettings::FillRuleGrid(TVirtualStringTree* VST, const std::wstring& All
                 if (index >= 0) iconOfType.emplace(type, index);
                 return index;
             };
-            focus = LoadRuleRows(*VST, RuleRecordsToShow(), AllowType, AFocusKey, iconIndex, counters);
+            const TRuleRecords& records = RuleRecordsToShow();
+            const bool counted = RuleRecordsKnown();
+            if (AllowType == kRuleAllowedText) trustedCounted_ = counted;
+            if (AllowType == kRuleBlockedText) blockedCounted_ = counted;
+            focus = LoadRuleRows(*VST, records, AllowType, AFocusKey, iconIndex, counters);
         } catch (const std::exception& e) {
             TStepLog log = RuvStepLog(L"FillRuleGrid allowtype=" + AllowType);
             log.Step(L" finall");
@@ -554,19 +558,20 @@ void TfrmSettings::FillRuleGrid(TVirtualStringTree* VST, const std::wstring& All
 }
 
 void TfrmSettings::UpdateStatLabels() {
+    const auto count = [](bool counted, int n) { return counted ? std::to_wstring(n) : kRuleCountComing; };
     if (frmMain)
-        frmMain->SetMain2Line(std::to_wstring(FBlockedInfo.AppNum + FBlockedInfo.IPNum),
-                              std::to_wstring(FTrustedInfo.AppNum + FTrustedInfo.IPNum));
+        frmMain->SetMain2Line(count(blockedCounted_, FBlockedInfo.AppNum + FBlockedInfo.IPNum),
+                              count(trustedCounted_, FTrustedInfo.AppNum + FTrustedInfo.IPNum));
     const auto badge = [](TRangeNumberObj* painter, TImage* image, const std::wstring& text) {
         if (!painter) return;
         painter->InitImage(image, text, true, -13, clWhite, clWhite);
         painter->DrawImage(image);
     };
-    badge(FRangeNumGreen.get(), ImgRAl1, std::to_wstring(FTrustedInfo.AppNum));
-    badge(FRangeNumGreen.get(), ImgRAl2, std::to_wstring(FTrustedInfo.IPNum));
+    badge(FRangeNumGreen.get(), ImgRAl1, count(trustedCounted_, FTrustedInfo.AppNum));
+    badge(FRangeNumGreen.get(), ImgRAl2, count(trustedCounted_, FTrustedInfo.IPNum));
     badge(FRangeNumGreen.get(), ImgRAl3, L"+");
-    badge(FRangeNumRed.get(), ImgRBl1, std::to_wstring(FBlockedInfo.AppNum));
-    badge(FRangeNumRed.get(), ImgRBl2, std::to_wstring(FBlockedInfo.IPNum));
+    badge(FRangeNumRed.get(), ImgRBl1, count(blockedCounted_, FBlockedInfo.AppNum));
+    badge(FRangeNumRed.get(), ImgRBl2, count(blockedCounted_, FBlockedInfo.IPNum));
     badge(FRangeNumRed.get(), ImgRBl3, L"+");
 }
 

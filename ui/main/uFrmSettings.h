@@ -100,6 +100,11 @@ public:
     bool FCreated = false;
 
 private:
+    // A list's counters hold what a read of the tree found: until then they
+    // show that they are coming rather than a 0 that is not so.
+    bool trustedCounted_ = false;
+    bool blockedCounted_ = false;
+
     void CreateControls();
     TLabel* MakeLabel(TWinControl* parent, int left, int top, int height, TColor color);
     TImage* MakeImage(TWinControl* parent, int left, int top, int width, int height);

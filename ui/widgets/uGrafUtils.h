@@ -39,6 +39,9 @@ std::unique_ptr<TPngImage> LoadPngResource(const std::wstring& name);
 // buttons draw it after their face. The four pictures are loaded on first
 // use and shared; a tag outside 1..4 draws nothing.
 void DrawBlockModePicture(TCanvas* canvas, const RECT& paintRect, intptr_t tag);
+// What the picture takes at the button's right: the 16-pixel picture and the
+// 5 pixels after it. A mode button keeps its caption out of it (Margin3).
+inline constexpr int kBlockModePictureRoom = 21;
 
 // Gives the font a new handle from its own description with ClearType-natural
 // quality.
