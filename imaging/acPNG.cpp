@@ -11,6 +11,7 @@
 #include "toolkit/core/SmallerLarger.h"
 #include "toolkit/graphics/DibPixels.h"
 #include "toolkit/graphics/GdiScopes.h"
+#include "toolkit/graphics/ImageFrames.h"
 #include "toolkit/graphics/Picture.h"
 
 namespace {
@@ -529,9 +530,13 @@ void TPNGGraphic::CreateImage(int64_t rowBytes, int64_t sampleBytes) {
     if (ihdr_.width > kMaxChunkLength || ihdr_.height > kMaxChunkLength || RowTooLarge(rowBytes) ||
         DibSizeTooLarge(width, height, BitsPerPixelOf(format)))
         InvalidFormat();
-    // Nor may the picture cost more than its data can fill.
+    // Nor may the picture cost more than its data can fill,
     if (RowsExceedData(rowBytes, sampleBytes, ImageDataBytes()))
         throw EInvalidGraphic(L"Cannot load image. PNG image data is too short for the image size.");
+    // nor be larger than any other picture the toolkit decodes (a JPEG).
+    if (uint64_t{ihdr_.width} * ihdr_.height > kMaxFramePixels)
+        throw EInvalidGraphic(L"Cannot load image. PNG image is too large (" + std::to_wstring(ihdr_.width) + L" x " +
+                              std::to_wstring(ihdr_.height) + L" pixels).");
     std::vector<RGBQUAD> table = pendingPalette_ ? TableFromPalette(pendingPalette_.get()) : std::vector<RGBQUAD>();
     if (table.empty() && BitsPerPixelOf(format) <= 8) table = DefaultColorTable(format);
     void* bits = nullptr;

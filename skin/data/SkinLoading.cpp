@@ -7,6 +7,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <unordered_map>
 #include <unordered_set>
@@ -14,6 +16,7 @@
 #include "imaging/Gradients.h"
 #include "imaging/acPNG.h"
 #include "imaging/acntUtils.h"
+#include "skin/data/SkinLookups.h"
 #include "skin/data/sSkinManager.h"
 #include "toolkit/core/FileUtils.h"
 #include "toolkit/core/IniFiles.h"
@@ -289,79 +292,6 @@ TsGeneralData ReadSection(InheritedValues& ini, const std::wstring& name, size_t
     return g;
 }
 
-// The manager's mask look-ups with parent fallback (GetMaskIndex,
-// GetTextureIndex) answered by hash over the tables as they stand, each
-// section's chain resolved once per name: the same answers, in time that
-// does not grow with the chains and the tables.
-class MaskIndexes {
-public:
-    explicit MaskIndexes(const TsSkinManager& manager) : gd_(manager.gd) {
-        for (size_t i = 0; i < gd_.size(); ++i) sections_.emplace(gd_[i].ClassName, static_cast<int>(i));
-        for (size_t i = 0; i < manager.ma.size(); ++i) {
-            const TsMaskData& m = manager.ma[i];
-            masks_.emplace(Key(m.ClassName, m.PropertyName), static_cast<int>(i));
-            if (m.ImgType == itisaTexture) textures_.emplace(Key(m.ClassName, m.PropertyName), static_cast<int>(i));
-        }
-    }
-    // GetSkinIndex.
-    int Section(const std::wstring& name) const {
-        const auto it = sections_.find(name);
-        return it == sections_.end() ? -1 : it->second;
-    }
-    // GetMaskIndex without and with the parent fallback, GetTextureIndex.
-    int Own(const std::wstring& section, const std::wstring& name) const {
-        return section.empty() ? -1 : Lookup(masks_, section, name);
-    }
-    int Mask(int index, const std::wstring& section, const std::wstring& name) {
-        return WithParents(index, section, name, masks_, maskResults_);
-    }
-    int Texture(int index, const std::wstring& section, const std::wstring& name) {
-        return masks_.empty() ? -1 : WithParents(index, section, name, textures_, textureResults_);
-    }
-
-private:
-    using Table = std::unordered_map<std::wstring, int>;
-    static std::wstring Key(const std::wstring& section, const std::wstring& name) { return section + L'\x01' + name; }
-    static int Lookup(const Table& table, const std::wstring& section, const std::wstring& name) {
-        const auto it = table.find(Key(section, name));
-        return it == table.end() ? -1 : it->second;
-    }
-    // The walk of FindWithParents; a section's answer for a name is kept
-    // (it is the same from wherever its chain is entered).
-    int WithParents(int index, std::wstring section, const std::wstring& name, const Table& table,
-                    std::unordered_map<std::wstring, std::vector<int>>& results) {
-        const int size = static_cast<int>(gd_.size());
-        std::vector<int>& known = results[name];
-        if (known.empty()) known.assign(gd_.size(), kUnknown);
-        const bool memo = index >= 0 && index < size && section == gd_[static_cast<size_t>(index)].ClassName;
-        std::vector<int> path;
-        std::unordered_set<std::wstring> visited;
-        int result = -1;
-        while (index >= 0 && !section.empty() && index < size) {
-            if (memo && known[static_cast<size_t>(index)] != kUnknown) {
-                result = known[static_cast<size_t>(index)];
-                break;
-            }
-            path.push_back(index);
-            visited.insert(section);
-            result = Lookup(table, section, name);
-            if (result >= 0) break;
-            const std::wstring& parent = gd_[static_cast<size_t>(index)].ParentClass;
-            if (parent.empty() || parent == section || visited.count(parent)) break;
-            index = Section(parent);
-            section = parent;
-        }
-        if (memo)
-            for (int p : path) known[static_cast<size_t>(p)] = result;
-        return result;
-    }
-
-    static constexpr int kUnknown = -2;
-    const TsGeneralDataArray& gd_;
-    Table sections_, masks_, textures_;
-    std::unordered_map<std::wstring, std::vector<int>> maskResults_, textureResults_;
-};
-
 // A table of the skin being read is made (SkinTableReadHook).
 void TableRead(TsSkinManager& manager, const wchar_t* table) {
     if (SkinTableReadHook) SkinTableReadHook(manager, table);
@@ -443,21 +373,101 @@ int TsSkinManager::MaskWidthBottom(int maskIndex) const {
 // ---- Freeing ----------------------------------------------------------------------
 
 void TsSkinManager::FreeAllMasks() {
+    lookups_.reset();
     ma.clear();
     while (!maskBitmaps_.empty()) maskBitmaps_.pop_back();
     MasterBitmap.reset();
 }
 
 void TsSkinManager::FreeAllPatterns() {
+    lookups_.reset();
     pa.clear();
     while (!patternImages_.empty()) patternImages_.pop_back();
 }
 
 // ---- Images -----------------------------------------------------------------------
 
+// The pictures of one skin as it is read. A file named by many keys is
+// decoded once and its picture shared; every picture is held to the area
+// of one, and all together to what one skin may decode to, by the size its
+// header states before it is decoded and by the size it decoded to after.
+struct TsSkinManager::SkinPictures {
+    explicit SkinPictures(int64_t held) : bytes(held) {}
+
+    // Raises Exception with the reason for a picture of that size beyond
+    // the limits; with count it is added to what the skin holds.
+    void Admit(const std::wstring& name, int64_t width, int64_t height, bool count) {
+        width = std::max<int64_t>(width, 0);
+        height = std::max<int64_t>(height, 0);
+        if (width * height > kMaxSkinImagePixels)
+            throw Exception(L"Skin image \"" + name + L"\" is " + std::to_wstring(width) + L" x " +
+                            std::to_wstring(height) + L" pixels, more than the " +
+                            std::to_wstring(kMaxSkinImagePixels) + L" a skin image may have");
+        const int64_t cost = width * height * 4;
+        if (cost > kMaxSkinImageBytes - bytes)
+            throw Exception(L"Skin images decode to more than " + std::to_wstring(kMaxSkinImageBytes / (1024 * 1024)) +
+                            L" MB (image \"" + name + L"\"), more than a skin holds");
+        if (count) bytes += cost;
+    }
+
+    int64_t bytes;  // what the pictures decode to, at 32 bits a pixel
+    // Each file's picture by how it was read and its upper-cased name; null
+    // when it gave none.
+    std::unordered_map<std::wstring, TBitmap*> bitmaps;
+    struct Jpeg {
+        TBitmap* texture = nullptr;
+        TJPEGImage* pattern = nullptr;
+    };
+    std::unordered_map<std::wstring, Jpeg> jpegs;
+};
+
+namespace {
+
+uint32_t Little32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+uint32_t Big32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
+           p[3];
+}
+
+// The size a BMP, PNG or JPEG file's header states, read without decoding;
+// false when the bytes begin as none of them (the decoder then says what is
+// wrong with them).
+bool StatedSize(TMemoryStream& file, int64_t& width, int64_t& height) {
+    const auto* d = static_cast<const uint8_t*>(file.Memory());
+    const size_t n = d ? static_cast<size_t>(file.Size()) : 0;
+    if (n >= 26 && d[0] == 'B' && d[1] == 'M') {
+        if (Little32(d + 14) == sizeof(BITMAPCOREHEADER)) {
+            width = d[18] | d[19] << 8;
+            height = d[20] | d[21] << 8;
+        } else {
+            // Top-down bitmaps state a negative height.
+            width = std::abs(int64_t{static_cast<int32_t>(Little32(d + 18))});
+            height = std::abs(int64_t{static_cast<int32_t>(Little32(d + 22))});
+        }
+        return true;
+    }
+    static const uint8_t kPngStart[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (n >= 24 && std::memcmp(d, kPngStart, sizeof kPngStart) == 0 && std::memcmp(d + 12, "IHDR", 4) == 0) {
+        width = Big32(d + 16);
+        height = Big32(d + 20);
+        return true;
+    }
+    uint32_t w = 0, h = 0;
+    if (!JpegFrameSize(d, n, w, h)) return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+}  // namespace
+
 // A file of the skin by name: among the packed files (names compared
 // without regard to case, as the folder on disk compares them), or in the
-// skin folder.
+// skin folder, where a file larger than a whole packed skin may unpack to
+// is refused before it is read.
 std::unique_ptr<TMemoryStream> TsSkinManager::SkinFileStream(const std::wstring& name, bool fromPack) const {
     if (fromPack) {
         const TacImageItem* item = SkinConvertor ? SkinConvertor->FindFile(name) : nullptr;
@@ -470,30 +480,60 @@ std::unique_ptr<TMemoryStream> TsSkinManager::SkinFileStream(const std::wstring&
     }
     const std::wstring path = WithSkinPath(SkinData->SkinPath, name);
     if (!FileExists(path)) return nullptr;
+    TFileStream file(path, fmOpenRead | fmShareDenyWrite);
+    const int64_t size = file.Size();
+    if (size > kMaxUnpackedSkinBytes)
+        throw Exception(L"Skin file \"" + name + L"\" is larger than " +
+                        std::to_wstring(kMaxUnpackedSkinBytes / (1024 * 1024)) + L" MB (" + std::to_wstring(size) +
+                        L" bytes), more than a skin holds");
     auto stream = std::make_unique<TMemoryStream>();
-    stream->LoadFromFile(path);
+    stream->LoadFromStream(file);
     return stream;
 }
 
-std::unique_ptr<TBitmap> TsSkinManager::LoadSkinBitmap(const std::wstring& name) {
-    auto stream = SkinFileStream(name, SkinIsPacked && SkinConvertor);
-    if (!stream) return nullptr;
-    std::unique_ptr<TBitmap> bmp;
-    if (Contains(UpperCase(name), L".PNG")) {
-        TPNGGraphic png;
-        png.LoadFromStream(*stream);
-        bmp = std::make_unique<TBitmap>();
-        bmp->Assign(&png);
-        ZeroTransparentWhite(bmp.get());
-    } else {
-        bmp = std::make_unique<TBitmap>();
-        bmp->LoadFromStream(*stream);
+// The picture of a skin file as a 32-bit bitmap that the tables own, decoded
+// the first time the file is asked for; null when there is no such file or
+// its picture has no width. A ".PNG" name (with pngByName) is decoded as PNG,
+// any other as a bitmap.
+TBitmap* TsSkinManager::SkinBitmap(const std::wstring& name, bool fromPack, bool pngByName, bool lockCanvas,
+                                   SkinPictures& pictures) {
+    const std::wstring upper = UpperCase(name);
+    const std::wstring id = std::wstring(fromPack ? L"pack " : L"file ") + (pngByName ? L"" : L"bmp ") +
+                            (lockCanvas ? L"locked " : L"") + upper;
+    if (const auto it = pictures.bitmaps.find(id); it != pictures.bitmaps.end()) return it->second;
+    TBitmap* kept = nullptr;
+    if (auto stream = SkinFileStream(name, fromPack)) {
+        int64_t width = 0, height = 0;
+        if (StatedSize(*stream, width, height)) pictures.Admit(name, width, height, false);
+        auto bmp = std::make_unique<TBitmap>();
+        if (pngByName && Contains(upper, L".PNG")) {
+            TPNGGraphic png;
+            png.LoadFromStream(*stream);
+            // The decoded image itself becomes the bitmap's, with the key
+            // colour the file gave: the picture is never held twice.
+            const bool transparent = png.Transparent();
+            const TTransparentMode mode = png.TransparentMode();
+            const TColor key = mode == tmFixed ? png.TransparentColor() : clNone;
+            bmp->SetHandle(png.ReleaseHandle());
+            if (mode == tmFixed) bmp->SetTransparentColor(key);
+            bmp->SetTransparentMode(mode);
+            bmp->SetTransparent(transparent);
+            ZeroTransparentWhite(bmp.get());
+        } else {
+            bmp->LoadFromStream(*stream);
+        }
+        if (bmp->Width() > 0) {
+            pictures.Admit(name, bmp->Width(), bmp->Height(), true);
+            MakeOpaque32(*bmp);
+            if (lockCanvas) {
+                bmp->Canvas()->Handle();
+                bmp->Canvas()->Lock();
+            }
+            kept = KeepBitmap(std::move(bmp));
+        }
     }
-    if (bmp->Width() <= 0) return nullptr;
-    MakeOpaque32(*bmp);
-    bmp->Canvas()->Handle();
-    bmp->Canvas()->Lock();
-    return bmp;
+    pictures.bitmaps.emplace(id, kept);
+    return kept;
 }
 
 TBitmap* TsSkinManager::KeepBitmap(std::unique_ptr<TBitmap> bmp) {
@@ -501,7 +541,16 @@ TBitmap* TsSkinManager::KeepBitmap(std::unique_ptr<TBitmap> bmp) {
     return maskBitmaps_.back().get();
 }
 
-void TsSkinManager::AddMaskFromValue(const std::wstring& section, const std::wstring& key, const std::wstring& value) {
+int64_t TsSkinManager::HeldPictureBytes() const {
+    auto bytes = [](int64_t width, int64_t height) { return width * height * 4; };
+    int64_t held = MasterBitmap ? bytes(MasterBitmap->Width(), MasterBitmap->Height()) : 0;
+    for (const auto& b : maskBitmaps_) held += bytes(b->Width(), b->Height());
+    for (const auto& p : patternImages_) held += bytes(p->Width(), p->Height());
+    return held;
+}
+
+void TsSkinManager::AddMaskFromValue(const std::wstring& section, const std::wstring& key, const std::wstring& value,
+                                     SkinPictures& pictures) {
     TsMaskData m;
     m.Manager = this;
     const wchar_t first = value[0];
@@ -509,26 +558,28 @@ void TsSkinManager::AddMaskFromValue(const std::wstring& section, const std::wst
         const int words = WordCount(value, "!");
         const std::wstring file = Word(1, value, "!");
         if (!Contains(file, L".BMP") && !Contains(file, L".PNG")) return;
-        auto bmp = LoadSkinBitmap(file);
+        TBitmap* bmp = SkinBitmap(file, SkinIsPacked && SkinConvertor, true, true, pictures);
         if (!bmp) return;
-        const int w = bmp->Width(), h = bmp->Height();
-        m.Bmp = KeepBitmap(std::move(bmp));
+        m.Bmp = bmp;
         const std::wstring text = value;
+        // The counts, widths and drawing mode are 16-bit values, as the
+        // fixed columns of the master bitmap's forms give them.
+        auto word16 = [&](int n) { return static_cast<int>(static_cast<int16_t>(GetWordInt(n, text, L"!"))); };
         m.ImgType = static_cast<TacImgType>(std::clamp(GetWordInt(4, text, L"!"), 0, 4));
         m.PropertyName = key;
         m.ClassName = section;
-        m.ImageCount = GetWordInt(2, text, L"!");
-        m.MaskType = GetWordInt(3, text, L"!");
-        m.R = {0, 0, w, h};
+        m.ImageCount = word16(2);
+        m.MaskType = word16(3);
+        m.R = {0, 0, bmp->Width(), bmp->Height()};
         if (words > 4) {
-            m.WL = GetWordInt(5, text, L"!");
-            m.WT = GetWordInt(6, text, L"!");
-            m.WR = GetWordInt(7, text, L"!");
-            m.WB = GetWordInt(8, text, L"!");
+            m.WL = word16(5);
+            m.WT = word16(6);
+            m.WR = word16(7);
+            m.WB = word16(8);
         } else {
             Computewidths(m);
         }
-        m.DrawMode = words > 8 ? GetWordInt(9, text, L"!") : 1;
+        m.DrawMode = words > 8 ? word16(9) : 1;
     } else if (first == L'@' || first == L'^' || first == L'~') {
         m.R = {Columns(value, 2, 5), Columns(value, 7, 10), Columns(value, 12, 15), Columns(value, 17, 20)};
         m.PropertyName = key;
@@ -566,15 +617,14 @@ void TsSkinManager::AddMaskFromValue(const std::wstring& section, const std::wst
     } else {
         const std::wstring upper = UpperCase(value);
         if (!Contains(upper, L".BMP")) return;
-        auto bmp = LoadSkinBitmap(upper);
+        TBitmap* bmp = SkinBitmap(upper, SkinIsPacked && SkinConvertor, true, true, pictures);
         if (!bmp) return;
-        const int w = bmp->Width(), h = bmp->Height();
-        m.Bmp = KeepBitmap(std::move(bmp));
+        m.Bmp = bmp;
         m.PropertyName = UpperCase(key);
         m.ClassName = UpperCase(section);
         m.MaskType = 1;
         m.ImageCount = 3;
-        m.R = {0, 0, w, h};
+        m.R = {0, 0, bmp->Width(), bmp->Height()};
         Computewidths(m);
     }
     ma.push_back(std::move(m));
@@ -602,13 +652,16 @@ void TsSkinManager::AddHashMask(const std::wstring& section, const std::wstring&
     ma.push_back(std::move(m));
 }
 
-void TsSkinManager::LoadMasterBitmap() {
+void TsSkinManager::LoadMasterBitmap(SkinPictures& pictures) {
     MasterBitmap = std::make_unique<TBitmap>();
     const std::wstring name = SkinIniFile->ReadString(L"GLOBALINFO", L"MASTERBITMAP", L"");
     if (!name.empty()) {
         auto stream = SkinFileStream(name, SkinIsPacked && SkinConvertor);
         if (stream) {
+            int64_t width = 0, height = 0;
+            if (StatedSize(*stream, width, height)) pictures.Admit(name, width, height, false);
             MasterBitmap->LoadFromStream(*stream);
+            pictures.Admit(name, MasterBitmap->Width(), MasterBitmap->Height(), true);
             if (SkinIsPacked) MasterBitmap->Canvas()->Lock();
         }
     }
@@ -623,21 +676,23 @@ void TsSkinManager::LoadAllMasks() {
     LoadedSkin held;
     ReadAside aside(*this, held, spMasks);
     FreeAllMasks();
+    // The masks are the first pictures of a skin read.
+    SkinPictures pictures(0);
     if (SkinIniFile) {
-        LoadMasterBitmap();
+        LoadMasterBitmap(pictures);
         for (const std::wstring& section : SectionsOf(*SkinIniFile))
             for (const std::wstring& key : KeysOf(*SkinIniFile, section)) {
                 if (section == L"GLOBALINFO" && key == L"MASTERBITMAP") continue;
                 const std::wstring value = SkinIniFile->ReadString(section, key, L"");
-                if (!value.empty()) AddMaskFromValue(section, key, value);
+                if (!value.empty()) AddMaskFromValue(section, key, value, pictures);
             }
     }
-    AddCommonSectionsMasks();
+    AddCommonSectionsMasks(pictures);
     TableRead(*this, L"masks");
     aside.Keep();
 }
 
-void TsSkinManager::AddCommonSectionsMasks() {
+void TsSkinManager::AddCommonSectionsMasks(SkinPictures& pictures) {
     if (FCommonSections->Count() == 0) return;
     auto ini = IniFromText(L"1.tmp", *FCommonSections);
     for (const std::wstring& section : SectionsOf(*ini)) {
@@ -650,17 +705,13 @@ void TsSkinManager::AddCommonSectionsMasks() {
             }
             const std::wstring upper = UpperCase(value);
             if (!Contains(upper, L".BMP")) continue;
-            auto stream = SkinFileStream(upper, false);
-            if (!stream) continue;
-            auto bmp = std::make_unique<TBitmap>();
-            bmp->LoadFromStream(*stream);
-            if (bmp->Width() < 1) continue;
-            MakeOpaque32(*bmp);
+            TBitmap* bmp = SkinBitmap(upper, false, false, false, pictures);
+            if (!bmp) continue;
             // Filled as the skin's own plain bitmap entries are.
             TsMaskData m;
             m.Manager = this;
             m.R = {0, 0, bmp->Width(), bmp->Height()};
-            m.Bmp = KeepBitmap(std::move(bmp));
+            m.Bmp = bmp;
             m.PropertyName = UpperCase(key);
             m.ClassName = UpperCase(section);
             m.MaskType = 1;
@@ -673,26 +724,50 @@ void TsSkinManager::AddCommonSectionsMasks() {
 
 // ---- Patterns ---------------------------------------------------------------------
 
-void TsSkinManager::AddJpeg(const std::wstring& section, const std::wstring& key, std::unique_ptr<TJPEGImage> img,
-                            bool mayBeTexture) {
-    const int w = img->Width(), h = img->Height();
-    if (mayBeTexture && int64_t{w} * h < kTextureLimit) {
-        auto bmp = std::make_unique<TBitmap>();
-        bmp->Assign(img.get());
-        MakeOpaque32(*bmp);
+// A JPEG named by an image key: the skin's own of fewer than kTextureLimit
+// pixels becomes a texture in the mask table, any other a pattern. A file
+// named by many keys is decoded once; its texture or pattern is shared.
+void TsSkinManager::AddJpeg(const std::wstring& section, const std::wstring& key, const std::wstring& file,
+                            bool skinFiles, SkinPictures& pictures) {
+    const bool fromPack = skinFiles && SkinIsPacked && SkinConvertor;
+    const std::wstring id = std::wstring(skinFiles ? L"skin " : L"common ") + (fromPack ? L"pack " : L"file ") + file;
+    auto it = pictures.jpegs.find(id);
+    if (it == pictures.jpegs.end()) {
+        SkinPictures::Jpeg decoded;
+        if (auto stream = SkinFileStream(file, fromPack)) {
+            int64_t width = 0, height = 0;
+            if (StatedSize(*stream, width, height)) pictures.Admit(file, width, height, false);
+            auto img = std::make_unique<TJPEGImage>();
+            img->LoadFromStream(*stream);
+            const int w = img->Width(), h = img->Height();
+            if (w > 0) {
+                pictures.Admit(file, w, h, true);
+                if (skinFiles && int64_t{w} * h < kTextureLimit) {
+                    auto bmp = std::make_unique<TBitmap>();
+                    bmp->Assign(img.get());
+                    MakeOpaque32(*bmp);
+                    decoded.texture = KeepBitmap(std::move(bmp));
+                } else {
+                    patternImages_.push_back(std::move(img));
+                    decoded.pattern = patternImages_.back().get();
+                }
+            }
+        }
+        it = pictures.jpegs.emplace(id, decoded).first;
+    }
+    if (TBitmap* texture = it->second.texture) {
         TsMaskData m;
         m.Manager = this;
-        m.R = {0, 0, w, h};
-        m.Bmp = KeepBitmap(std::move(bmp));
+        m.R = {0, 0, texture->Width(), texture->Height()};
+        m.Bmp = texture;
         m.PropertyName = UpperCase(key);
         m.ClassName = UpperCase(section);
         m.ImgType = itisaTexture;
         m.ImageCount = 1;
         ma.push_back(std::move(m));
-        return;
+    } else if (TJPEGImage* pattern = it->second.pattern) {
+        pa.push_back({pattern, UpperCase(section), UpperCase(key)});
     }
-    patternImages_.push_back(std::move(img));
-    pa.push_back({patternImages_.back().get(), UpperCase(section), UpperCase(key)});
 }
 
 void TsSkinManager::LoadAllPatterns() {
@@ -713,17 +788,14 @@ void TsSkinManager::LoadAllPatterns() {
         }
     } textures{*this, ma.size(), maskBitmaps_.size()};
     FreeAllPatterns();
+    // One skin's pictures together: the masks read before count.
+    SkinPictures pictures(HeldPictureBytes());
     auto load = [&](TMemIniFile& ini, bool skinFiles) {
         for (const std::wstring& section : SectionsOf(ini))
             for (const std::wstring& key : KeysOf(ini, section)) {
                 const std::wstring value = UpperCase(ini.ReadString(section, key, L"-"));
-                if (!Contains(value, L".JPG") && !Contains(value, L".JPEG")) continue;
-                auto stream = SkinFileStream(value, skinFiles && SkinIsPacked && SkinConvertor);
-                if (!stream) continue;
-                auto img = std::make_unique<TJPEGImage>();
-                img->LoadFromStream(*stream);
-                if (img->Width() <= 0) continue;
-                AddJpeg(section, key, std::move(img), skinFiles);
+                if (Contains(value, L".JPG") || Contains(value, L".JPEG"))
+                    AddJpeg(section, key, value, skinFiles, pictures);
             }
     };
     if (SkinIniFile) load(*SkinIniFile, true);
@@ -886,7 +958,9 @@ void TsSkinManager::AddCommonSectionsGeneralData() {
 // ---- Indexes ----------------------------------------------------------------------
 
 void TsSkinManager::InitMaskIndexes() {
-    MaskIndexes indexes(*this);
+    // The tables are whole here: the index made of them now serves the
+    // painters' look-ups too.
+    TSkinLookups& indexes = Lookups(true);
     for (int i = 0; i < static_cast<int>(gd.size()); ++i) {
         if (i == ConstData.IndexGLobalInfo) continue;
         TsGeneralData& g = gd[static_cast<size_t>(i)];
@@ -901,7 +975,7 @@ void TsSkinManager::InitMaskIndexes() {
 
 void TsSkinManager::InitConstantIndexes() {
     TConstantSkinData& c = ConstData;
-    MaskIndexes indexes(*this);
+    TSkinLookups& indexes = Lookups();
     auto section = [&](const wchar_t* name) { return static_cast<int16_t>(indexes.Section(name)); };
     auto mask = [&](int index, const wchar_t* sectionName, const wchar_t* key) {
         return static_cast<int16_t>(indexes.Mask(index, sectionName, key));

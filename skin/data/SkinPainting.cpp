@@ -191,14 +191,21 @@ void CornerFromBackground(TBitmap* SrcBmp, int X, int Y, const RECT& SrcRect, co
     if (!fromBitmap && (BgInfo.FillColor & 0xFFFFFF) == clFuchsia) return;
     const uint32_t fill = static_cast<uint32_t>(SwapRedBlue(BgInfo.FillColor));
     const uint32_t kept = keepAlpha ? 0xFF000000u : 0;
-    for (int k = 0; k < RectHeight(SrcRect); ++k) {
-        const int sy = SrcRect.top + k, dy = Y + k;
-        if (sy < 0 || sy >= src.Height() || dy < 0 || dy >= dst.Height()) continue;
+    // Only the rows and columns that lie in both the picture and the cache:
+    // a corner as wide as a skin's margin says is walked no further.
+    const int64_t kFrom = std::max({int64_t{0}, -int64_t{SrcRect.top}, -int64_t{Y}});
+    const int64_t kTo = std::min(
+        {int64_t{SrcRect.bottom} - SrcRect.top, int64_t{src.Height()} - SrcRect.top, int64_t{dst.Height()} - Y});
+    const int64_t iFrom = std::max({int64_t{0}, -int64_t{SrcRect.left}, -int64_t{X}});
+    const int64_t iTo = std::min(
+        {int64_t{SrcRect.right} - SrcRect.left, int64_t{src.Width()} - SrcRect.left, int64_t{dst.Width()} - X});
+    for (int64_t k = kFrom; k < kTo; ++k) {
+        const int sy = static_cast<int>(SrcRect.top + k), dy = static_cast<int>(Y + k);
         const uint32_t* sp = src.Row(sy);
         uint32_t* dp = dst.Row(dy);
-        for (int i = 0; i < RectWidth(SrcRect); ++i) {
-            const int sx = SrcRect.left + i, dx = X + i;
-            if (sx < 0 || sx >= src.Width() || dx < 0 || dx >= dst.Width() || sp[sx] != kKeyPixel) continue;
+        for (int64_t i = iFrom; i < iTo; ++i) {
+            const int sx = static_cast<int>(SrcRect.left + i), dx = static_cast<int>(X + i);
+            if (sp[sx] != kKeyPixel) continue;
             if (!fromBitmap) {
                 dp[dx] = fill;
                 continue;

@@ -82,11 +82,20 @@ void TacGlowEffect::Show(const RECT& r, const RECT& realRect, int, HWND wndHandl
     Wnd->SetBorderStyle(bsNone);
     Wnd->SetVisible(false);
 
-    const bool haveMask = SkinManager && MaskIndex >= 0;
-    const int l = haveMask ? SkinManager->MaskWidthLeft(MaskIndex) : 0;
-    const int t = haveMask ? SkinManager->MaskWidthTop(MaskIndex) : 0;
-    const int rt = haveMask ? SkinManager->MaskWidthRight(MaskIndex) : 0;
-    const int b = haveMask ? SkinManager->MaskWidthBottom(MaskIndex) : 0;
+    const bool haveMask = SkinManager && SkinManager->IsValidImgIndex(MaskIndex);
+    // The glow reaches out by its picture's margins, and never further than
+    // the picture itself: the window and its image are made that large.
+    int l = 0, t = 0, rt = 0, b = 0;
+    if (haveMask) {
+        l = SkinManager->MaskWidthLeft(MaskIndex);  // first: it gives a mask without states one
+        const TsMaskData& glowMask = SkinManager->ma[static_cast<size_t>(MaskIndex)];
+        const int stateWidth = std::max(MaskStateWidth(glowMask), 0);
+        const int stateHeight = std::max(MaskStateHeight(glowMask), 0);
+        l = std::clamp(l, 0, stateWidth);
+        t = std::clamp(SkinManager->MaskWidthTop(MaskIndex), 0, stateHeight);
+        rt = std::clamp(SkinManager->MaskWidthRight(MaskIndex), 0, stateWidth);
+        b = std::clamp(SkinManager->MaskWidthBottom(MaskIndex), 0, stateHeight);
+    }
     const int m = Margin;
     int w = Width(r) + l + rt - 2 * m;
     int h = Height(r) + t + b - 2 * m;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <cwctype>
+#include <string>
 
 #include "imaging/ZDecompression.h"
 #include "toolkit/core/Object.h"
@@ -71,6 +72,11 @@ bool InflateEntry(TStream& data, int32_t size, TMemoryStream& out) {
     return true;
 }
 
+std::wstring TooLargeText(int64_t size) {
+    return L"Packed skin file is larger than " + std::to_wstring(kMaxPackedSkinBytes / (1024 * 1024)) + L" MB (" +
+           std::to_wstring(size) + L" bytes), more than a skin holds";
+}
+
 }  // namespace
 
 TacSkinConvertor::~TacSkinConvertor() { Clear(); }
@@ -102,6 +108,7 @@ void UnpackSkinData(std::unique_ptr<TacSkinConvertor>& convertor) {
     };
     TMemoryStream* data = convertor ? convertor->Source() : nullptr;
     if (!data) fail(kNotPackedSkinText);
+    if (data->Size() > kMaxPackedSkinBytes) fail(TooLargeText(data->Size()).c_str());
     data->SetPosition(0);
     char magic[4] = {};
     if (data->Read(magic, 4) != 4 || memcmp(magic, "ASzf", 4) != 0) fail(kNotPackedSkinText);
@@ -154,13 +161,22 @@ void LoadPackedSkinFile(const std::wstring& fileName, std::unique_ptr<TacSkinCon
                         bool freePackedData) {
     const DWORD attributes = GetFileAttributesW(fileName.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+    TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
+    // The size is known before a byte is read: a file larger than a pack
+    // can be is not read at all.
+    const int64_t size = file.Size();
+    if (size > kMaxPackedSkinBytes) {
+        if (convertor) convertor->Clear();
+        convertor.reset();
+        throw Exception(TooLargeText(size));
+    }
     if (convertor)
         convertor->Clear();
     else
         convertor = std::make_unique<TacSkinConvertor>();
     convertor->BorrowedData = nullptr;
     convertor->PackedData = std::make_unique<TMemoryStream>();
-    convertor->PackedData->LoadFromFile(fileName);
+    convertor->PackedData->LoadFromStream(file);
     UnpackSkinData(convertor);
     if (freePackedData && convertor) convertor->PackedData.reset();
 }

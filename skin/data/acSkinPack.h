@@ -52,6 +52,10 @@ private:
 // What no real skin comes near: the bytes all the entries of a packed skin
 // unpack to (each entry counts what it states, before anything is made).
 constexpr int64_t kMaxUnpackedSkinBytes = 64 * 1024 * 1024;
+// Nor the file itself: such entries stored without compression, with room
+// to spare for their names and counts. A larger file (or stored data) is
+// refused before a byte of it is read.
+constexpr int64_t kMaxPackedSkinBytes = kMaxUnpackedSkinBytes + 16 * 1024 * 1024;
 
 // Reads a packed file. Nothing when the file does not exist (convertor left
 // as it was); otherwise the convertor is cleared (made when null), receives

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <map>
 #include <new>
 #include <set>
 
@@ -19,6 +20,7 @@
 #include "imaging/acntUtils.h"
 #include "imaging/records/DesktopComposition.h"
 #include "imaging/sMessages.h"
+#include "skin/data/SkinLookups.h"
 #include "skin/data/SkinnedWindows.h"
 #include "skin/data/acGlow.h"
 #include "skin/data/sCommonData.h"
@@ -831,63 +833,47 @@ void TsSkinManager::GetSkinSections(TStrings& sl) {
 
 // ---- Look-ups ---------------------------------------------------------------------
 
+// Every look-up goes through the hashed index of the tables. An answer the
+// tables no longer bear out (an entry changed in place since) makes it again.
+TSkinLookups& TsSkinManager::Lookups(bool renew) const {
+    if (renew || !lookups_ || !lookups_->Describes(gd, ma, pa)) lookups_ = std::make_unique<TSkinLookups>(gd, ma, pa);
+    return *lookups_;
+}
+
 int TsSkinManager::GetSkinIndex(const std::wstring& skinSection) const {
-    for (size_t i = 0; i < gd.size(); ++i)
-        if (gd[i].ClassName == skinSection) return static_cast<int>(i);
-    return -1;
+    const int i = Lookups().Section(skinSection);
+    if (i < 0 || gd[static_cast<size_t>(i)].ClassName == skinSection) return i;
+    return Lookups(true).Section(skinSection);
 }
-
-// The look-ups fall back to the section's parent; a chain that returns to
-// a section already asked ends there.
-int TsSkinManager::FindWithParents(int skinIndex, const std::wstring& skinSection, const std::wstring& name,
-                                   bool (*kind)(const TsSkinManager&, size_t, const std::wstring&, const std::wstring&),
-                                   size_t count) const {
-    std::set<std::wstring> visited;
-    std::wstring section = skinSection;
-    int index = skinIndex;
-    while (index >= 0 && !section.empty() && index < static_cast<int>(gd.size())) {
-        visited.insert(section);
-        for (size_t i = 0; i < count; ++i)
-            if (kind(*this, i, section, name)) return static_cast<int>(i);
-        const std::wstring parent = gd[static_cast<size_t>(index)].ParentClass;
-        if (parent.empty() || parent == section || visited.count(parent)) return -1;
-        index = GetSkinIndex(parent);
-        section = parent;
-    }
-    return -1;
-}
-
-namespace {
-bool IsMask(const TsSkinManager& m, size_t i, const std::wstring& section, const std::wstring& name) {
-    return m.ma[i].ClassName == section && m.ma[i].PropertyName == name;
-}
-bool IsTexture(const TsSkinManager& m, size_t i, const std::wstring& section, const std::wstring& name) {
-    return m.ma[i].ImgType == itisaTexture && IsMask(m, i, section, name);
-}
-bool IsPattern(const TsSkinManager& m, size_t i, const std::wstring& section, const std::wstring& name) {
-    return m.pa[i].ClassName == section && m.pa[i].PropertyName == name;
-}
-}  // namespace
 
 int TsSkinManager::GetMaskIndex(int skinIndex, const std::wstring& skinSection, const std::wstring& mask) const {
-    return FindWithParents(skinIndex, skinSection, mask, IsMask, ma.size());
+    const int i = Lookups().Mask(skinIndex, skinSection, mask);
+    if (i < 0 || ma[static_cast<size_t>(i)].PropertyName == mask) return i;
+    return Lookups(true).Mask(skinIndex, skinSection, mask);
 }
 
 int TsSkinManager::GetMaskIndex(const std::wstring& skinSection, const std::wstring& mask) const {
-    if (skinSection.empty()) return -1;
-    for (size_t i = 0; i < ma.size(); ++i)
-        if (IsMask(*this, i, skinSection, mask)) return static_cast<int>(i);
-    return -1;
+    const int i = Lookups().Own(skinSection, mask);
+    if (i < 0 ||
+        (ma[static_cast<size_t>(i)].ClassName == skinSection && ma[static_cast<size_t>(i)].PropertyName == mask))
+        return i;
+    return Lookups(true).Own(skinSection, mask);
 }
 
 int TsSkinManager::GetPatternIndex(int skinIndex, const std::wstring& skinSection, const std::wstring& pattern) const {
     if (pa.empty()) return -1;
-    return FindWithParents(skinIndex, skinSection, pattern, IsPattern, pa.size());
+    const int i = Lookups().Pattern(skinIndex, skinSection, pattern);
+    if (i < 0 || pa[static_cast<size_t>(i)].PropertyName == pattern) return i;
+    return Lookups(true).Pattern(skinIndex, skinSection, pattern);
 }
 
 int TsSkinManager::GetTextureIndex(int skinIndex, const std::wstring& skinSection, const std::wstring& propName) const {
     if (ma.empty()) return -1;
-    return FindWithParents(skinIndex, skinSection, propName, IsTexture, ma.size());
+    const int i = Lookups().Texture(skinIndex, skinSection, propName);
+    if (i < 0 ||
+        (ma[static_cast<size_t>(i)].PropertyName == propName && ma[static_cast<size_t>(i)].ImgType == itisaTexture))
+        return i;
+    return Lookups(true).Texture(skinIndex, skinSection, propName);
 }
 
 bool TsSkinManager::IsValidImgIndex(int imageIndex) const {
@@ -995,9 +981,21 @@ TColor SaturationOf(TColor c, int value) { return ChangeColorSaturation(c, value
 
 }  // namespace
 
+namespace {
+// Each picture of the mask table once, however many keys share it.
+std::vector<TBitmap*> DistinctMaskBitmaps(const TsMaskArray& masks) {
+    std::vector<TBitmap*> out;
+    std::set<TBitmap*> seen;
+    for (const TsMaskData& m : masks)
+        if (m.Bmp && seen.insert(m.Bmp).second) out.push_back(m.Bmp);
+    return out;
+}
+}  // namespace
+
 void TsSkinManager::ChangeSkinHue(int value) {
     if (value == 0) return;
     std::set<TBitmap*> keep;
+    std::set<size_t> keptEntries;
     struct Saved {
         RECT r;
         std::unique_ptr<TBitmap> copy;
@@ -1015,6 +1013,7 @@ void TsSkinManager::ChangeSkinHue(int value) {
                 TsMaskData& m = ma[static_cast<size_t>(i)];
                 if (m.Bmp) {
                     keep.insert(m.Bmp);
+                    keptEntries.insert(static_cast<size_t>(i));
                 } else if (MasterBitmap && !MasterBitmap->Empty() && m.R.left >= 0 && m.R.top >= 0 &&
                            m.R.left < m.R.right && m.R.top < m.R.bottom && m.R.right <= MasterBitmap->Width() &&
                            m.R.bottom <= MasterBitmap->Height()) {
@@ -1028,7 +1027,10 @@ void TsSkinManager::ChangeSkinHue(int value) {
                 }
             }
             const int glow = GetMaskIndex(L"GLOBALINFO", name + L"GLOW0");
-            if (glow >= 0 && ma[static_cast<size_t>(glow)].Bmp) keep.insert(ma[static_cast<size_t>(glow)].Bmp);
+            if (glow >= 0 && ma[static_cast<size_t>(glow)].Bmp) {
+                keep.insert(ma[static_cast<size_t>(glow)].Bmp);
+                keptEntries.insert(static_cast<size_t>(glow));
+            }
         }
     }
     if (MasterBitmap && !MasterBitmap->Empty()) ChangeBitmapHue(MasterBitmap.get(), value);
@@ -1036,8 +1038,24 @@ void TsSkinManager::ChangeSkinHue(int value) {
         for (int y = 0; y < s.copy->Height(); ++y)
             memcpy(static_cast<uint32_t*>(MasterBitmap->ScanLine(s.r.top + y)) + s.r.left, s.copy->ScanLine(y),
                    static_cast<size_t>(s.copy->Width()) * 4);
-    for (TsMaskData& m : ma)
-        if (m.Bmp && !keep.count(m.Bmp)) ChangeBitmapHue(m.Bmp, value);
+    // Keys that name one file share its picture: a kept key's picture that
+    // another key shares is copied for the others, which change.
+    std::map<TBitmap*, TBitmap*> changedCopies;
+    for (size_t i = 0; i < ma.size(); ++i) {
+        TsMaskData& m = ma[i];
+        if (!m.Bmp || !keep.count(m.Bmp) || keptEntries.count(i)) continue;
+        TBitmap*& copy = changedCopies[m.Bmp];
+        if (!copy) {
+            auto own = std::make_unique<TBitmap>();
+            own->Assign(m.Bmp);
+            own->Canvas()->Handle();
+            own->Canvas()->Lock();
+            copy = KeepBitmap(std::move(own));
+        }
+        m.Bmp = copy;
+    }
+    for (TBitmap* bmp : DistinctMaskBitmaps(ma))
+        if (!keep.count(bmp)) ChangeBitmapHue(bmp, value);
     for (TsGeneralData& g : gd) ChangeColors(g, HueOf, value);
     SkinData->Shadow1Color = ChangeColorHue(value, SkinData->Shadow1Color);
     SkinData->BorderColor = ChangeColorHue(value, SkinData->BorderColor);
@@ -1047,8 +1065,7 @@ void TsSkinManager::ChangeSkinSaturation(int value) {
     if (value == 0) return;
     const int amount = value % 101;
     if (MasterBitmap && !MasterBitmap->Empty()) ChangeBitmapSaturation(MasterBitmap.get(), amount);
-    for (TsMaskData& m : ma)
-        if (m.Bmp) ChangeBitmapSaturation(m.Bmp, amount);
+    for (TBitmap* bmp : DistinctMaskBitmaps(ma)) ChangeBitmapSaturation(bmp, amount);
     for (TsGeneralData& g : gd) ChangeColors(g, SaturationOf, amount);
     SkinData->Shadow1Color = ChangeColorSaturation(SkinData->Shadow1Color, amount);
     SkinData->BorderColor = ChangeColorSaturation(SkinData->BorderColor, amount);

@@ -29,6 +29,7 @@ class TsSkinManager;
 class TacProvider;
 class TsSkinProvider;
 class TsSkinableMenus;
+class TSkinLookups;
 
 // Frees the manager's skinned menus through the menus' own room.
 struct TsSkinableMenusDeleter {
@@ -372,19 +373,26 @@ private:
     void MainWindowHookHandler(TMessage& message, bool& handled);
     std::wstring PackedFileName() const;
     std::wstring ListSkins(TStrings& sl, TacSkinTypes skinType, bool withStored);
-    int FindWithParents(int skinIndex, const std::wstring& skinSection, const std::wstring& name,
-                        bool (*kind)(const TsSkinManager&, size_t, const std::wstring&, const std::wstring&),
-                        size_t count) const;
+    // The hashed look-ups of the tables as they stand (made again when a
+    // table was replaced or changed its length, or with renew).
+    TSkinLookups& Lookups(bool renew = false) const;
     void LoadGlobalValues();
-    void LoadMasterBitmap();
-    void AddMaskFromValue(const std::wstring& section, const std::wstring& key, const std::wstring& value);
+    // The pictures of the skin being read: each file decoded once, and
+    // what they decode to held to the skin's limits (SkinLoading.cpp).
+    struct SkinPictures;
+    void LoadMasterBitmap(SkinPictures& pictures);
+    void AddMaskFromValue(const std::wstring& section, const std::wstring& key, const std::wstring& value,
+                          SkinPictures& pictures);
     void AddHashMask(const std::wstring& section, const std::wstring& key, const std::wstring& value);
-    void AddJpeg(const std::wstring& section, const std::wstring& key, std::unique_ptr<TJPEGImage> img,
-                 bool mayBeTexture);
+    void AddJpeg(const std::wstring& section, const std::wstring& key, const std::wstring& file, bool skinFiles,
+                 SkinPictures& pictures);
     std::unique_ptr<TMemoryStream> SkinFileStream(const std::wstring& name, bool fromPack) const;
-    std::unique_ptr<TBitmap> LoadSkinBitmap(const std::wstring& name);
+    TBitmap* SkinBitmap(const std::wstring& name, bool fromPack, bool pngByName, bool lockCanvas,
+                        SkinPictures& pictures);
     TBitmap* KeepBitmap(std::unique_ptr<TBitmap> bmp);
-    void AddCommonSectionsMasks();
+    // What the pictures the tables hold decode to.
+    int64_t HeldPictureBytes() const;
+    void AddCommonSectionsMasks(SkinPictures& pictures);
     void AddCommonSectionsGeneralData();
 
     int FGroupIndex = 0;
@@ -413,6 +421,7 @@ private:
     // The bitmaps and JPEG pictures that the mask and pattern tables point to.
     std::vector<std::unique_ptr<TBitmap>> maskBitmaps_;
     std::vector<std::unique_ptr<TJPEGImage>> patternImages_;
+    mutable std::unique_ptr<TSkinLookups> lookups_;
 };
 
 // ---------------------------------------------------------------------------
@@ -442,6 +451,12 @@ constexpr int64_t kMaxSkinOptionsBytes = 4 * 1024 * 1024;
 constexpr int kMaxSkinOptionsLines = 65536;
 constexpr int kMaxSkinOptionsSections = 2048;
 constexpr size_t kMaxSkinGradientText = 256 * 1024;  // characters
+// Nor its pictures: the area of one (as of a JPEG anywhere), and what all
+// of one skin's decode to together at 32 bits a pixel, each file counted
+// once however many keys name it. A picture beyond either is refused with
+// the reason before it is decoded.
+constexpr int64_t kMaxSkinImagePixels = int64_t{4096} * 4096;
+constexpr int64_t kMaxSkinImageBytes = 64 * 1024 * 1024;
 // Raise Exception with the reason for a text beyond those limits.
 void CheckSkinOptionsSize(int64_t bytes);
 void CheckSkinOptionsSections(TMemIniFile& ini);

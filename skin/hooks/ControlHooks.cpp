@@ -509,32 +509,38 @@ void FillTransparentCorners(TsCommonData* SkinData, int State, TacMainWnd* Hook)
         fill = SwapRedBlue(color) & 0xFFFFFFu;
     }
     State = std::clamp(State, 0, m.ImageCount - 1);
-    const int x0 = m.R.left + w * State;
-    const int middle = (m.R.right - m.R.left) / m.ImageCount - m.WL - m.WR;
     TBitmap* src = m.Bmp ? m.Bmp : manager->MasterBitmap.get();
     TBitmap* dst = SkinData->FCacheBmp.get();
     if (!src || src->PixelFormat() != pf32bit || dst->PixelFormat() != pf32bit) return;
     TBitmap* parent = ci.Ready ? ci.Bmp : nullptr;
     if (parent && parent->PixelFormat() != pf32bit) parent = nullptr;
     const bool wholePixel = m.MaskType != 0;
-    const int bottom = m.R.top + h;
+    // In 64 bits: the margins are the skin's, whatever they say.
+    const int64_t x0 = m.R.left + int64_t{w} * State;
+    const int64_t bottom = int64_t{m.R.top} + h;
+    const int64_t right = x0 + (int64_t{m.R.right} - m.R.left) / m.ImageCount - m.WR;
     struct Corner {
-        int sx, sy, w, h, dx, dy;
+        int64_t sx, sy, w, h, dx, dy;
     };
-    const int right = x0 + m.WL + middle;
     const Corner corners[] = {
         {x0, m.R.top, m.WL, m.WT, 0, 0},
-        {x0, bottom - m.WB, m.WL, m.WB, 0, cy - m.WB},
-        {right, bottom - m.WB, m.WR, m.WB, cx - m.WR, cy - m.WB},
-        {right, m.R.top, m.WR, m.WT, cx - m.WR, 0},
+        {x0, bottom - m.WB, m.WL, m.WB, 0, int64_t{cy} - m.WB},
+        {right, bottom - m.WB, m.WR, m.WB, int64_t{cx} - m.WR, int64_t{cy} - m.WB},
+        {right, m.R.top, m.WR, m.WT, int64_t{cx} - m.WR, 0},
     };
-    const auto pixelAt = [](TBitmap* b, int x, int y) -> uint32_t* {
+    const auto pixelAt = [](TBitmap* b, int64_t x, int64_t y) -> uint32_t* {
         if (x < 0 || y < 0 || x >= b->Width() || y >= b->Height()) return nullptr;
-        return static_cast<uint32_t*>(b->ScanLine(y)) + x;
+        return static_cast<uint32_t*>(b->ScanLine(static_cast<int>(y))) + x;
     };
     for (const Corner& c : corners) {
-        for (int y = 0; y < c.h; ++y) {
-            for (int x = 0; x < c.w; ++x) {
+        // Only what lies in both the picture and the cache: a margin wider
+        // than either is walked no further than they reach.
+        const int64_t xFrom = std::max({int64_t{0}, -c.sx, -c.dx});
+        const int64_t xTo = std::min({c.w, src->Width() - c.sx, dst->Width() - c.dx});
+        const int64_t yFrom = std::max({int64_t{0}, -c.sy, -c.dy});
+        const int64_t yTo = std::min({c.h, src->Height() - c.sy, dst->Height() - c.dy});
+        for (int64_t y = yFrom; y < yTo; ++y) {
+            for (int64_t x = xFrom; x < xTo; ++x) {
                 const uint32_t* sp = pixelAt(src, c.sx + x, c.sy + y);
                 uint32_t* dp = pixelAt(dst, c.dx + x, c.dy + y);
                 if (!sp || !dp) continue;

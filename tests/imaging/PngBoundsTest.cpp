@@ -240,6 +240,28 @@ TEST(PngBounds, ImagesTheirDataCannotFillAreRefusedBeforeAnyBuffer) {
     }
 }
 
+// A picture larger than the toolkit decodes any other (a JPEG's area limit,
+// 4096 x 4096 pixels) is refused though its data fills it; one at the limit
+// loads. One bit a pixel keeps each file's rows to a few megabytes.
+TEST(PngBounds, AnImageBeyondTheAreaLimitIsRefused) {
+    const struct {
+        Header h;
+        const char* error;
+    } rows[] = {
+        {{12000, 12000, 1, 0, 0}, "Cannot load image. PNG image is too large (12000 x 12000 pixels)."},
+        {{4097, 4096, 1, 0, 0}, "Cannot load image. PNG image is too large (4097 x 4096 pixels)."},
+        {{4096, 4097, 1, 0, 0}, "Cannot load image. PNG image is too large (4096 x 4097 pixels)."},
+        {{4096, 4096, 1, 0, 0}, "nothing thrown"},
+    };
+    for (const auto& r : rows) {
+        const size_t rowBytes = (r.h.width + 7) / 8 + 1;
+        TPNGGraphic png;
+        EXPECT_EQ(LoadError(FileWithData(r.h, std::vector<Bytef>(rowBytes * r.h.height)), png), r.error)
+            << Describe(r.h);
+        EXPECT_EQ(png.Empty(), std::string(r.error) != "nothing thrown") << Describe(r.h);
+    }
+}
+
 TEST(PngBounds, AnUnknownFilterTypeIsAnError) {
     // Two rows of a 4 x 2 grey image; the second row's filter type varies.
     for (const int filter : {0, 1, 2, 3, 4, 5, 255}) {

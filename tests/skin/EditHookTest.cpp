@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -86,6 +87,66 @@ TEST_F(EditHookTest, PrintShowsTheFrameBandInTheSectionsColours) {
     ASSERT_FALSE(ci.Ready);
     for (POINT p : {POINT{0, 0}, POINT{w - 1, 0}, POINT{0, h - 1}, POINT{w - 1, h - 1}})
         EXPECT_EQ(printed(p.x, p.y), ColorToRGB(ci.FillColor) & 0xFFFFFF) << p.x << "," << p.y;
+}
+
+// A skin whose edit border states margins far beyond its 18-pixel states
+// (30 000 each): the edit on a form is painted, its corners from its
+// picture as far as the picture and the window reach, promptly.
+TEST_F(EditHookTest, MarginsBeyondTheBordersPictureArePaintedWithinIt) {
+    skingen::SkinGenerator wide = shared->skin;
+    skingen::MaskRequest border;
+    border.imageCount = 3;
+    border.maskType = 0;
+    border.stateWidth = 18;
+    border.stateHeight = 18;
+    border.giveWidths = true;
+    border.wl = border.wt = border.wr = border.wb = 30000;
+    border.corner = skingen::CornerShape{2, skingen::kKeyPixel};
+    wide.AddImage("EDIT", "BORDERSMASK", border);
+    ASSERT_TRUE(wide.WriteFolder(shared->dir / L"Wide"));
+    struct BackToTheTestSkin {
+        TsSkinManager* manager;
+        ~BackToTheTestSkin() { manager->SetSkinName(L"Test"); }
+    } back{manager};
+    manager->SetSkinName(L"Wide");
+    ASSERT_EQ(manager->SkinName(), L"Wide");
+    manager->UnInstallHook();
+    const int mask = manager->GetMaskIndex(manager->GetSkinIndex(L"EDIT"), L"EDIT", L"BORDERSMASK");
+    ASSERT_GE(mask, 0);
+    ASSERT_EQ(manager->ma[static_cast<size_t>(mask)].WL, 30000);
+
+    // Printed, its cache prepared and its corners painted as by a form.
+    struct Painted {
+        std::chrono::steady_clock::duration took;
+        TColor corner, middle;
+    };
+    const auto paint = [&] {
+        ToolkitEdit edit;
+        auto hook = EditHook(edit.edit->Handle(), edit.data.get());
+        const auto start = std::chrono::steady_clock::now();
+        const std::unique_ptr<TBitmap> printed = PrintOverBlack(edit.edit->Handle());
+        SendSkinCommand(edit.edit->Handle(), scmPrepareCache, 0);
+        edit.data->PaintCorners(0);
+        TBitmap* cache = edit.data->FCacheBmp.get();
+        return Painted{std::chrono::steady_clock::now() - start, RgbAt(cache, 0, 0),
+                       RgbAt(printed.get(), printed->Width() / 2, printed->Height() / 2)};
+    };
+    const Painted wideEdit = paint();
+    EXPECT_LT(wideEdit.took, std::chrono::seconds(2));
+    // Nor do margins a table was given by hand, beyond any a skin can state.
+    TsMaskData& entry = manager->ma[static_cast<size_t>(mask)];
+    entry.WL = entry.WT = entry.WR = entry.WB = 1 << 30;
+    const Painted widerEdit = paint();
+    EXPECT_LT(widerEdit.took, std::chrono::seconds(2));
+    EXPECT_EQ(widerEdit.corner, wideEdit.corner);
+    // The keyed corner shows the form as with the skin's own margins; the
+    // middle is the section's.
+    manager->SetSkinName(L"Test");
+    manager->UnInstallHook();
+    const Painted testEdit = paint();
+    EXPECT_EQ(wideEdit.corner, testEdit.corner);
+    EXPECT_EQ(wideEdit.middle, testEdit.middle);
+    EXPECT_EQ(wideEdit.middle, SkinColor("COLOR"));
 }
 
 // A foreign window's colour is the section's, clWindow in dialog mode.

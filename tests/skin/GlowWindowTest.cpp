@@ -72,6 +72,25 @@ TEST_F(GlowWindow, StylesPlaceImageAndOrder) {
     EXPECT_EQ(0, GetWindowLongPtrW(glow, GWL_EXSTYLE) & WS_EX_TOPMOST);
 }
 
+// Margins that say more than the glow's 40-pixel picture holds reach no
+// further than the picture: the glow's window and image are the control's
+// with the picture around it.
+TEST_F(GlowWindow, MarginsBeyondThePictureReachNoFurtherThanIt) {
+    for (TsMaskData& m : skin.manager.ma) m.WL = m.WT = m.WR = m.WB = 30000;
+    const RECT r{120, 130, 180, 160};
+    const int index =
+        ShowGlowEffect(r, {0, 0, 60, 30}, L"BUTTON", L"GLOW", kMargin, 100, form->Handle(), &skin.manager);
+    ASSERT_GE(index, 0);
+    RECT placed{};
+    GetWindowRect(Glow(index), &placed);
+    EXPECT_EQ(placed.left, r.left + kMargin - 40);
+    EXPECT_EQ(placed.top, r.top + kMargin - 40);
+    EXPECT_EQ(placed.right - placed.left, 60 + 2 * 40 - 2 * kMargin);
+    EXPECT_EQ(placed.bottom - placed.top, 30 + 2 * 40 - 2 * kMargin);
+    ASSERT_EQ(1u, Calls().size());
+    EXPECT_EQ(Calls()[0].size.cx, 60 + 2 * 40 - 2 * kMargin);
+}
+
 TEST_F(GlowWindow, ControlClippedOnItsLeftShowsTheRestOfTheHalo) {
     const RECT r{120, 130, 180, 160};
     const int whole =

@@ -1,15 +1,22 @@
 // Hostile skins, made here from their headers and a few kilobytes: each
 // gives a clear error or loads, in bounded time, and a skin that cannot be
 // read leaves the skin in use whole (its tables, values, name and windows).
-#include <gtest/gtest.h>
+#include <windows.h>
 
+#include <psapi.h>
+#include <winioctl.h>
+
+#include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <new>
 #include <random>
 #include <stdexcept>
+#include <thread>
 #include <tuple>
 
 #include "skin/data/SkinnedWindows.h"
@@ -98,6 +105,127 @@ std::string Narrow(const std::wstring& text) {
     for (wchar_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
     return out;
 }
+
+void PutBig32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+// A zlib stream of count zero bytes, made in pieces: after a full flush
+// deflate starts afresh, so every further megabyte of zeros compresses to
+// the same bytes, written again. The check value of count zeros is
+// (count mod 65521) << 16 | 1.
+std::vector<uint8_t> ZerosStream(uint64_t count) {
+    constexpr size_t kPiece = 1 << 20;
+    const std::vector<uint8_t> zeros(kPiece);
+    z_stream z{};
+    deflateInit(&z, Z_BEST_COMPRESSION);
+    auto run = [&](size_t n, int flush) {
+        std::vector<uint8_t> out(deflateBound(&z, static_cast<uLong>(n)) + 64);
+        z.next_in = const_cast<Bytef*>(zeros.data());
+        z.avail_in = static_cast<uInt>(n);
+        z.next_out = out.data();
+        z.avail_out = static_cast<uInt>(out.size());
+        deflate(&z, flush);
+        out.resize(out.size() - z.avail_out);
+        return out;
+    };
+    std::vector<uint8_t> stream;
+    const uint64_t pieces = count / kPiece;
+    if (pieces > 0) stream = run(kPiece, Z_FULL_FLUSH);
+    if (pieces > 1) {
+        const std::vector<uint8_t> again = run(kPiece, Z_FULL_FLUSH);
+        for (uint64_t i = 1; i < pieces; ++i) stream.insert(stream.end(), again.begin(), again.end());
+    }
+    std::vector<uint8_t> last = run(static_cast<size_t>(count % kPiece), Z_FINISH);
+    deflateEnd(&z);
+    stream.insert(stream.end(), last.begin(), last.end() - 4);
+    PutBig32(stream, static_cast<uint32_t>(count % 65521) << 16 | 1);
+    return stream;
+}
+
+void PutPngChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
+    PutBig32(out, static_cast<uint32_t>(data.size()));
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    PutBig32(out, static_cast<uint32_t>(crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))));
+}
+
+// A PNG from its header: width x height pixels of 8-bit RGBA whose rows
+// are all zero, a few hundred kilobytes however large (its data fills it
+// at deflate's ratio, so a decoder cannot tell it by its size).
+std::vector<uint8_t> ZeroRowsPng(uint32_t width, uint32_t height) {
+    std::vector<uint8_t> ihdr;
+    PutBig32(ihdr, width);
+    PutBig32(ihdr, height);
+    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    PutPngChunk(png, "IHDR", ihdr);
+    PutPngChunk(png, "IDAT", ZerosStream(uint64_t{height} * (1 + uint64_t{width} * 4)));
+    PutPngChunk(png, "IEND", {});
+    return png;
+}
+
+// A BMP from its header: width x height pixels of one bit, all zero.
+std::vector<uint8_t> ZeroBitsBmp(int32_t width, int32_t height) {
+    const uint32_t stride = (static_cast<uint32_t>(width) + 31) / 32 * 4;
+    const uint32_t bits = stride * static_cast<uint32_t>(height), offset = 14 + 40 + 8;
+    std::vector<uint8_t> bmp = {'B', 'M'};
+    auto put32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) bmp.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    put32(offset + bits);
+    put32(0);
+    put32(offset);
+    put32(40);
+    put32(static_cast<uint32_t>(width));
+    put32(static_cast<uint32_t>(height));
+    bmp.insert(bmp.end(), {1, 0, 1, 0});  // one plane, one bit
+    for (int i = 0; i < 6; ++i) put32(0);
+    put32(0);
+    put32(0x00FFFFFF);  // black, white
+    bmp.resize(offset + bits);
+    return bmp;
+}
+
+// The commit charge of this process (Wine gives it as PagefileUsage).
+size_t PrivateBytes() {
+    PROCESS_MEMORY_COUNTERS_EX counters = {};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
+    return counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage;
+}
+
+// What run costs: its time, and the most private memory the process held
+// above what it held before, sampled every millisecond by a thread of its
+// own while run runs (the system's peak counts the life of the process).
+struct Cost {
+    Clock::duration took;
+    size_t peakAbove;
+};
+template <class Run>
+Cost CostOf(Run run) {
+    const size_t before = PrivateBytes();
+    std::atomic<bool> done{false};
+    std::atomic<size_t> peak{before};
+    std::thread sampler([&]() noexcept {
+        while (!done) {
+            const size_t now = PrivateBytes();
+            if (now > peak) peak = now;
+            Sleep(1);
+        }
+    });
+    const auto start = Clock::now();
+    run();
+    const Clock::duration took = Clock::now() - start;
+    done = true;
+    sampler.join();
+    const size_t after = PrivateBytes();
+    const size_t most = std::max<size_t>(peak, after);
+    return {took, most > before ? most - before : 0};
+}
+// What a skin that is refused (or loaded) may take above the skin in use.
+constexpr size_t kFewMegabytes = 64u << 20;
 
 // ---- The packed reader ---------------------------------------------------------
 
@@ -468,6 +596,245 @@ TEST_F(HostileLoad, LongChainsManySectionsAndLongLinesLoadOrAreRefusedPromptly) 
         EXPECT_TRUE(Has(boxes.Texts()[0], r.reason)) << Narrow(boxes.Texts()[0]);
         EXPECT_EQ(manager->SkinName(), L"Keys");
     }
+}
+
+// ---- What a skin's pictures cost -----------------------------------------------------
+
+// A skin folder: "Options.dat" with the text, and the files.
+void WriteSkinFolder(const std::wstring& folder, const std::string& options, const std::vector<SkinFile>& files) {
+    CreateDirectoryW(folder.c_str(), nullptr);
+    WriteBytes(folder + L"\\Options.dat", options.data(), options.size());
+    for (const SkinFile& f : files) WriteBytes(folder + L"\\" + Wide(f.name), f.bytes.data(), f.bytes.size());
+}
+
+// A picture of 2000 x 2000 zero rows (15 KB) named by many keys of one
+// section: decoded once and shared by every key, however many there are.
+TEST_F(HostileLoad, AFileNamedByManyKeysIsDecodedOnce) {
+    auto spy = mgrtest::MakeSpyForm();
+    Load(SkinGenerator(), false, L"Good");
+    ASSERT_TRUE(boxes.Texts().empty()) << Narrow(boxes.Texts()[0]);
+    const std::vector<uint8_t> png = ZeroRowsPng(2000, 2000);
+    ASSERT_LT(png.size(), 64u << 10);
+    for (const int keys : {50, 400, 4000}) {
+        SCOPED_TRACE(keys);
+        std::string options = "[GLOBALINFO]\r\nDESCRIPTION=shared\r\n[MANY]\r\n";
+        for (int i = 0; i < keys; ++i) {
+            options += "K";
+            options += std::to_string(i);
+            options += "=!A.PNG!1!0!0\r\n";
+        }
+        const std::wstring name = L"Keys" + std::to_wstring(keys);
+        WriteSkinFolder(dir / name, options, {{"A.PNG", png}});
+        boxes.Clear();
+        const Cost cost = CostOf([&] { manager->SetSkinName(name); });
+        ASSERT_LT(cost.took, kPromptly);
+        ASSERT_LT(cost.peakAbove, kFewMegabytes);
+        ASSERT_TRUE(boxes.Texts().empty()) << Narrow(boxes.Texts()[0]);
+        EXPECT_EQ(manager->SkinName(), name);
+        EXPECT_TRUE(manager->SkinData->Active);
+        ASSERT_EQ(manager->ma.size(), static_cast<size_t>(keys));
+        const TBitmap* picture = manager->ma[0].Bmp;
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->Width(), 2000);
+        EXPECT_EQ(std::count_if(manager->ma.begin(), manager->ma.end(),
+                                [&](const TsMaskData& m) { return m.Bmp == picture; }),
+                  keys);
+    }
+}
+
+// Pictures beyond what a skin may cost, each from its header and at most a
+// few megabytes: refused with the reason before they are decoded, in a
+// folder or a pack, the skin in use kept whole and applied.
+TEST_F(HostileLoad, PicturesBeyondTheLimitsAreRefusedBeforeTheyAreDecoded) {
+    auto spy = mgrtest::MakeSpyForm();
+    Load(SkinGenerator(), false, L"Good");
+    ASSERT_TRUE(boxes.Texts().empty()) << Narrow(boxes.Texts()[0]);
+    const Snapshot before = Take(*spy);
+    const std::vector<uint8_t> huge = ZeroRowsPng(12000, 12000);
+    ASSERT_LT(huge.size(), 1u << 20);
+    const std::vector<uint8_t> big = ZeroRowsPng(2000, 2000);
+    const std::vector<uint8_t> bits = ZeroBitsBmp(5000, 5000);
+    const std::string head = "[GLOBALINFO]\r\nDESCRIPTION=costly\r\n";
+    // Three pictures of 25 MB each: two are what a skin may hold.
+    const std::vector<uint8_t> quarter = ZeroRowsPng(2500, 2500);
+    const std::string three = head + "[THREE]\r\nA=!A.PNG!1!0!0\r\nB=!B.PNG!1!0!0\r\nC=!C.PNG!1!0!0\r\n";
+    const struct {
+        const char* what;
+        std::string options;
+        std::vector<SkinFile> files;
+        const wchar_t* reason;
+        size_t allowed;  // memory above the skin in use
+    } cases[] = {
+        {"a PNG of 12000 x 12000 zero rows",
+         head + "[ONE]\r\nK=!A.PNG!1!0!0\r\n",
+         {{"A.PNG", huge}},
+         L"\"A.PNG\" is 12000 x 12000 pixels",
+         kFewMegabytes},
+        {"a bitmap of 5000 x 5000 bits",
+         head + "[ONE]\r\nK=B.BMP\r\n",
+         {{"B.BMP", bits}},
+         L"\"B.BMP\" is 5000 x 5000 pixels",
+         kFewMegabytes},
+        {"a master bitmap of 5000 x 5000 bits",
+         "[GLOBALINFO]\r\nMASTERBITMAP=M.BMP\r\n",
+         {{"M.BMP", bits}},
+         L"\"M.BMP\" is 5000 x 5000 pixels",
+         kFewMegabytes},
+        {"three pictures of 2500 x 2500",
+         three,
+         {{"A.PNG", quarter}, {"B.PNG", quarter}, {"C.PNG", quarter}},
+         L"decode to more than 64 MB (image \"C.PNG\")",
+         static_cast<size_t>(kMaxSkinImageBytes) + kFewMegabytes},
+    };
+    int n = 0;
+    for (const auto& c : cases)
+        for (const bool packed : {false, true}) {
+            const std::string what = std::string(c.what) + (packed ? " in a pack" : " in a folder");
+            const std::wstring name = L"Costly" + std::to_wstring(++n);
+            if (packed) {
+                PackLayout layout;
+                layout.entries.resize(c.files.size() + 1);
+                layout.entries[0].name = "Options.dat";
+                layout.entries[0].content = BytesOf(c.options);
+                for (size_t i = 0; i < c.files.size(); ++i) {
+                    layout.entries[i + 1].name = c.files[i].name;
+                    layout.entries[i + 1].content = c.files[i].bytes;
+                }
+                const std::vector<uint8_t> pack = BuildPack(layout);
+                WriteBytes(dir / (name + L".asz"), pack.data(), pack.size());
+            } else {
+                WriteSkinFolder(dir / name, c.options, c.files);
+            }
+            boxes.Clear();
+            const Cost cost = CostOf([&] { manager->SetSkinName(name); });
+            EXPECT_LT(cost.took, kPromptly) << what;
+            EXPECT_LT(cost.peakAbove, c.allowed) << what;
+            ASSERT_EQ(boxes.Texts().size(), 1u) << what;
+            EXPECT_TRUE(Has(boxes.Texts()[0], c.reason)) << what << ": " << Narrow(boxes.Texts()[0]);
+            ExpectSame(before, Take(*spy), what);
+        }
+}
+
+// A file made larger by bytes of zeros that are not written (the file
+// system keeps a hole where it can): its size is what a reader sees.
+bool AddZerosWithoutWriting(const std::wstring& path, int64_t bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD returned = 0;
+    DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);  // where it can
+    LARGE_INTEGER end{};
+    end.QuadPart = bytes;
+    const bool done = SetFilePointerEx(file, end, nullptr, FILE_END) && SetEndOfFile(file);
+    CloseHandle(file);
+    return done;
+}
+
+TEST_F(HostileLoad, APackLargerThanAPackCanBeIsRefusedBeforeItIsRead) {
+    auto spy = mgrtest::MakeSpyForm();
+    Load(SkinGenerator(), false, L"Good");
+    ASSERT_TRUE(boxes.Texts().empty()) << Narrow(boxes.Texts()[0]);
+    const Snapshot before = Take(*spy);
+    // A whole packed skin followed by 300 MB of zeros.
+    SkinGenerator padded;
+    padded.Set("GLOBALINFO", "DESCRIPTION", "padded");
+    const std::wstring file = dir / L"Padded.asz";
+    ASSERT_TRUE(padded.WritePacked(file));
+    ASSERT_TRUE(AddZerosWithoutWriting(file, int64_t{300} << 20));
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    ASSERT_TRUE(GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data));
+    ASSERT_GT((int64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow), int64_t{300} << 20);
+    boxes.Clear();
+    const Cost cost = CostOf([&] { manager->SetSkinName(L"Padded"); });
+    EXPECT_LT(cost.took, kPromptly);
+    EXPECT_LT(cost.peakAbove, kFewMegabytes);
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_TRUE(Has(boxes.Texts()[0], L"Packed skin file is larger than 80 MB")) << Narrow(boxes.Texts()[0]);
+    ExpectSame(before, Take(*spy), "a pack followed by 300 MB of zeros");
+    // The same pack without the zeros is a skin.
+    ASSERT_TRUE(padded.WritePacked(file));
+    manager->SetSkinName(L"Padded");
+    EXPECT_EQ(manager->SkinData->Description, L"padded");
+}
+
+// Words 5 to 9 of a "!" value (the border widths and the drawing mode) and
+// its counts are 16-bit values: what a skin writes beyond them keeps its
+// low 16 bits, as the fixed columns of the master bitmap's forms do.
+TEST_F(HostileLoad, BangWordsAreSixteenBitValues) {
+    SkinGenerator skin;
+    MaskRequest plain;
+    plain.fileName = "WIDE.BMP";
+    const MaskExpect& wide = skin.AddImage("WIDE", "BORDERSMASK", plain);
+    const struct {
+        const char* words;
+        int imageCount, maskType, wl, wt, wr, wb, drawMode;
+    } rows[] = {
+        {"!1!0!0!65537!-65535!70000!-70000!65538", 1, 0, 1, 1, 4464, -4464, 2},
+        {"!65537!65536!0!32767!32768!-32768!-32769!98304", 1, 0, 32767, -32768, -32768, 32767, -32768},
+    };
+    for (const auto& r : rows) {
+        skin.Options().Set("WIDE", "BORDERSMASK", "!" + wide.fileName + r.words);
+        Load(skin, false, L"Wide");
+        ASSERT_TRUE(boxes.Texts().empty()) << Narrow(boxes.Texts()[0]);
+        const TsMaskData* m = Mask("WIDE", "BORDERSMASK");
+        ASSERT_NE(m, nullptr) << r.words;
+        EXPECT_EQ(m->ImageCount, r.imageCount) << r.words;
+        EXPECT_EQ(m->MaskType, r.maskType) << r.words;
+        EXPECT_EQ(m->WL, r.wl) << r.words;
+        EXPECT_EQ(m->WT, r.wt) << r.words;
+        EXPECT_EQ(m->WR, r.wr) << r.words;
+        EXPECT_EQ(m->WB, r.wb) << r.words;
+        EXPECT_EQ(m->DrawMode, r.drawMode) << r.words;
+    }
+}
+
+// Many masks and a long PARENTCLASS chain: a look-up at paint time walks
+// the chain over hashed tables once per section and name, not the whole
+// mask table at every step.
+TEST_F(HostileLoad, LookUpsStayFastWithManyMasks) {
+    constexpr int kSections = 2000, kKeys = 25;
+    std::string options = "[GLOBALINFO]\r\nDESCRIPTION=masks\r\n";
+    for (int i = 0; i < kSections; ++i) {
+        const char* const border = "=^0000,0000,0010,0010,0001,0001,0001,0001,1,0,1,0\r\n";
+        options += "[S";
+        options += std::to_string(i);
+        options += "]\r\n";
+        if (i > 0) {
+            options += "PARENTCLASS=S";
+            options += std::to_string(i - 1);
+            options += "\r\n";
+        } else {
+            options += "ROOTONLY";
+            options += border;
+        }
+        for (int k = 0; k < kKeys; ++k) {
+            options += "K";
+            options += std::to_string(k);
+            options += border;
+        }
+    }
+    WriteSkinFolder(dir / L"Masks", options, {});
+    manager->SetSkinName(L"Masks");
+    ASSERT_TRUE(boxes.Texts().empty()) << Narrow(boxes.Texts()[0]);
+    ASSERT_EQ(manager->ma.size(), static_cast<size_t>(kSections * kKeys + 1));
+
+    // Every section asks for a mask of its own, one of the chain's root and
+    // one nobody has, from the deepest up; the walk stops at the deadline.
+    const auto start = Clock::now();
+    int asked = 0;
+    for (int i = kSections - 1; i >= 0 && Clock::now() - start < kPromptly; --i, ++asked) {
+        const std::wstring section = L"S" + std::to_wstring(i);
+        const int index = manager->GetSkinIndex(section);
+        ASSERT_EQ(index, i + 1);  // after GLOBALINFO
+        const int own = manager->GetMaskIndex(index, section, L"K7");
+        ASSERT_GE(own, 0);
+        EXPECT_EQ(manager->ma[static_cast<size_t>(own)].ClassName, section);
+        const int root = manager->GetMaskIndex(index, section, L"ROOTONLY");
+        ASSERT_EQ(root, 0);
+        EXPECT_EQ(manager->GetMaskIndex(index, section, L"ABSENT"), -1);
+        EXPECT_EQ(manager->GetTextureIndex(index, section, L"ABSENT"), -1);
+    }
+    EXPECT_LT(Clock::now() - start, kPromptly);
+    EXPECT_EQ(asked, kSections);
 }
 
 // ---- Failures of any kind, skins that went, reads called directly -------------

@@ -11,6 +11,7 @@
 #include "imaging/acPNG.h"
 #include "imaging/acntUtils.h"
 #include "imaging/records/DesktopComposition.h"
+#include "tests/skin/DemoSkin.h"
 #include "tests/skin/ManagerFixture.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/core/FileUtils.h"
@@ -250,6 +251,128 @@ TEST_P(ParentCycles, EndAsNotFound) {
 INSTANTIATE_TEST_SUITE_P(All, ParentCycles,
                          ::testing::Values(ParentCycle::Self, ParentCycle::TwoStep, ParentCycle::ThreeStep));
 
+// ---- Look-ups by name -----------------------------------------------------------------
+
+// The look-ups as a walk over the tables, the first entry of each name in
+// table order at each step of the PARENTCLASS chain, which the hashed
+// answers must equal.
+enum class Kind { Mask, Texture, Pattern };
+int WalkSection(const TsSkinManager& m, const std::wstring& name) {
+    for (size_t i = 0; i < m.gd.size(); ++i)
+        if (m.gd[i].ClassName == name) return static_cast<int>(i);
+    return -1;
+}
+int WalkOwn(const TsSkinManager& m, const std::wstring& section, const std::wstring& name) {
+    if (section.empty()) return -1;
+    for (size_t i = 0; i < m.ma.size(); ++i)
+        if (m.ma[i].ClassName == section && m.ma[i].PropertyName == name) return static_cast<int>(i);
+    return -1;
+}
+int Walk(const TsSkinManager& m, Kind kind, int index, std::wstring section, const std::wstring& name) {
+    if ((kind == Kind::Pattern && m.pa.empty()) || (kind == Kind::Texture && m.ma.empty())) return -1;
+    const size_t count = kind == Kind::Pattern ? m.pa.size() : m.ma.size();
+    std::vector<std::wstring> visited;
+    while (index >= 0 && !section.empty() && index < static_cast<int>(m.gd.size())) {
+        visited.push_back(section);
+        for (size_t i = 0; i < count; ++i) {
+            const bool named = kind == Kind::Pattern ? m.pa[i].ClassName == section && m.pa[i].PropertyName == name
+                                                     : m.ma[i].ClassName == section && m.ma[i].PropertyName == name;
+            if (named && (kind != Kind::Texture || m.ma[i].ImgType == itisaTexture)) return static_cast<int>(i);
+        }
+        const std::wstring parent = m.gd[static_cast<size_t>(index)].ParentClass;
+        if (parent.empty() || parent == section || std::count(visited.begin(), visited.end(), parent)) return -1;
+        index = WalkSection(m, parent);
+        section = parent;
+    }
+    return -1;
+}
+
+// Every look-up of the generated skins, the demonstration skin, PARENTCLASS
+// cycles and added common sections, asked from every section (and from a
+// section under another's index, an unknown one and none) for every name
+// the tables hold and one they do not, twice over: the answers of a walk.
+TEST_F(SkinChangeTest, LookUpsAnswerAsAWalkOverTheTables) {
+    SkinGenerator cycles;
+    for (const ParentCycle cycle : {ParentCycle::Self, ParentCycle::TwoStep, ParentCycle::ThreeStep})
+        AddParentCycle(cycles, cycle);
+    SkinGenerator common;
+    const CommonSectionsSample sample = MakeCommonSections(common);
+    const struct {
+        const char* what;
+        SkinGenerator skin;
+        bool packed;
+        const CommonSectionsSample* common;
+    } skins[] = {
+        {"the test skin", SkinGenerator(), false, nullptr},    {"the test skin packed", SkinGenerator(), true, nullptr},
+        {"the demonstration skin", DemoSkin(), true, nullptr}, {"parent cycles", cycles, false, nullptr},
+        {"common sections", common, false, &sample},
+    };
+    int n = 0;
+    for (const auto& c : skins) {
+        SCOPED_TRACE(c.what);
+        const std::wstring name = L"Look" + std::to_wstring(++n);
+        Load(c.skin, c.packed, name);
+        if (c.common) {
+            ASSERT_TRUE(c.common->WriteFiles(dir / name));
+            TStringList lines;
+            for (const std::string& line : c.common->lines) lines.Add(Wide(line));
+            manager->SetCommonSections(lines);
+        }
+        ASSERT_TRUE(boxes.Texts().empty()) << boxes.Texts()[0];
+        const TsSkinManager& m = *manager;
+        ASSERT_GT(m.gd.size(), 0u);
+        ASSERT_GT(m.ma.size(), 0u);
+        std::vector<std::wstring> names = {L"ABSENT", L""};
+        for (const TsMaskData& e : m.ma) names.push_back(e.PropertyName);
+        for (const TsPatternData& e : m.pa) names.push_back(e.PropertyName);
+        std::sort(names.begin(), names.end());
+        names.erase(std::unique(names.begin(), names.end()), names.end());
+        const int sections = static_cast<int>(m.gd.size());
+        int differences = 0;
+        for (int round = 0; round < 2; ++round)
+            for (int i = -1; i <= sections; ++i) {
+                const bool valid = i >= 0 && i < sections;
+                std::vector<std::wstring> asked = {L"NOSUCH", L""};
+                if (valid) asked.push_back(m.gd[static_cast<size_t>(i)].ClassName);
+                asked.push_back(m.gd[static_cast<size_t>((i + 1 + sections) % sections)].ClassName);
+                for (const std::wstring& section : asked) {
+                    differences += m.GetSkinIndex(section) != WalkSection(m, section);
+                    for (const std::wstring& key : names) {
+                        differences += m.GetMaskIndex(i, section, key) != Walk(m, Kind::Mask, i, section, key);
+                        differences += m.GetTextureIndex(i, section, key) != Walk(m, Kind::Texture, i, section, key);
+                        differences += m.GetPatternIndex(i, section, key) != Walk(m, Kind::Pattern, i, section, key);
+                        differences += m.GetMaskIndex(section, key) != WalkOwn(m, section, key);
+                    }
+                }
+            }
+        EXPECT_EQ(differences, 0);
+        // The section records' indexes are the same answers.
+        for (int i = 0; i < sections; ++i) {
+            if (i == m.ConstData.IndexGLobalInfo) continue;
+            const TsGeneralData& g = m.gd[static_cast<size_t>(i)];
+            EXPECT_EQ(g.BorderIndex, Walk(m, Kind::Mask, i, g.ClassName, L"BORDERSMASK")) << g.ClassName;
+            EXPECT_EQ(g.ImgTL, Walk(m, Kind::Mask, i, g.ClassName, L"IMGTOPLEFT")) << g.ClassName;
+        }
+    }
+    // Tables changed by hand after a look-up are looked up as they stand.
+    const int button = manager->GetSkinIndex(L"BUTTON");
+    ASSERT_GE(button, 0);
+    ASSERT_EQ(manager->GetMaskIndex(button, L"BUTTON", L"ADDED"), -1);
+    TsMaskData added = manager->ma[0];
+    added.ClassName = L"BUTTON";
+    added.PropertyName = L"ADDED";
+    manager->ma.push_back(added);
+    EXPECT_EQ(manager->GetMaskIndex(button, L"BUTTON", L"ADDED"), static_cast<int>(manager->ma.size()) - 1);
+    EXPECT_EQ(manager->GetMaskIndex(L"BUTTON", L"ADDED"), static_cast<int>(manager->ma.size()) - 1);
+    manager->ma.back().PropertyName = L"MOVED";
+    EXPECT_EQ(manager->GetMaskIndex(L"BUTTON", L"ADDED"), -1);
+    manager->ma.pop_back();
+    manager->gd.push_back(manager->gd[static_cast<size_t>(button)]);
+    manager->gd.back().ClassName = L"LATE";
+    EXPECT_EQ(manager->GetSkinIndex(L"LATE"), static_cast<int>(manager->gd.size()) - 1);
+    manager->gd.pop_back();
+}
+
 TEST_F(SkinChangeTest, AMaskWithoutStatesToDivideIsALoadError) {
     Load(SkinGenerator(), false, L"Good");
     SkinGenerator bad;
@@ -394,6 +517,45 @@ TEST_F(SkinChangeTest, KeptTitleButtonsKeepTheirColours) {
     manager->SetHueOffset(150);
     for (size_t i = 0; i < std::size(kept); ++i) EXPECT_EQ(pixelOf(kept[i]), before[i]) << kept[i];
     EXPECT_NE(pixelOf(L"BOXCHECKED"), box);
+}
+
+// Keys that name one file share its picture: a hue or saturation change
+// colours it once, and a kept title button's picture that another key
+// shares keeps its colours while the other key's change.
+TEST_F(SkinChangeTest, APictureSharedByKeysChangesColourOnce) {
+    SkinGenerator skin;
+    skin.Set("GLOBALINFO", "BIKEEPHUE", 2);  // the close buttons keep their colours
+    MaskRequest solid;
+    solid.fileName = "SHARED.BMP";
+    solid.imageCount = 1;
+    solid.colors = {0x3060C0};
+    skin.AddImage("GLOBALINFO", "BICONCLOSE", solid);
+    skin.AddImage("BUTTON", "GLYPHMASK", solid);
+    MaskRequest twin = solid;  // the same picture in a file of its own
+    twin.fileName = "TWIN.BMP";
+    skin.AddImage("EDIT", "GLYPHMASK", twin);
+    Load(skin, false);
+    ASSERT_TRUE(boxes.Texts().empty()) << boxes.Texts()[0];
+    auto pixelOf = [&](const char* section, const char* key) {
+        const TsMaskData* m = Mask(section, key);
+        return m && m->Bmp ? Pixel(m->Bmp, MaskStateWidth(*m) / 2, MaskStateHeight(*m) / 2) : 0u;
+    };
+    ASSERT_NE(Mask("BUTTON", "GLYPHMASK"), nullptr);
+    EXPECT_EQ(Mask("BUTTON", "GLYPHMASK")->Bmp, Mask("GLOBALINFO", "BICONCLOSE")->Bmp);
+    EXPECT_NE(Mask("BUTTON", "GLYPHMASK")->Bmp, Mask("EDIT", "GLYPHMASK")->Bmp);
+    const uint32_t original = pixelOf("BUTTON", "GLYPHMASK");
+    ASSERT_EQ(pixelOf("EDIT", "GLYPHMASK"), original);
+
+    manager->SetHueOffset(100);
+    EXPECT_EQ(pixelOf("GLOBALINFO", "BICONCLOSE"), original);
+    EXPECT_NE(pixelOf("BUTTON", "GLYPHMASK"), original);
+    EXPECT_EQ(pixelOf("BUTTON", "GLYPHMASK"), pixelOf("EDIT", "GLYPHMASK"));
+
+    manager->SetHueOffset(0);
+    manager->SetSaturation(60);
+    EXPECT_NE(pixelOf("BUTTON", "GLYPHMASK"), original);
+    EXPECT_EQ(pixelOf("BUTTON", "GLYPHMASK"), pixelOf("EDIT", "GLYPHMASK"));
+    EXPECT_EQ(pixelOf("GLOBALINFO", "BICONCLOSE"), pixelOf("EDIT", "GLYPHMASK"));
 }
 
 // ---- Shadows ----------------------------------------------------------------------

@@ -15,13 +15,12 @@ namespace {
 // give at most 512 pixels a byte (a grey picture whose blocks are all alike).
 constexpr uint64_t kPixelsPerByte = 512;
 
-// The frame size the header states (its first start-of-frame segment);
-// false when the data reaches its image data or its end before one, or a
-// segment is cut.
-bool JpegFrameSize(const std::vector<uint8_t>& d, uint32_t& width, uint32_t& height) {
-    if (d.size() < 4 || d[0] != 0xFF || d[1] != 0xD8) return false;
+}  // namespace
+
+bool JpegFrameSize(const uint8_t* d, size_t size, uint32_t& width, uint32_t& height) {
+    if (!d || size < 4 || d[0] != 0xFF || d[1] != 0xD8) return false;
     size_t at = 2;
-    while (at + 4 <= d.size()) {
+    while (at + 4 <= size) {
         if (d[at] != 0xFF) return false;
         const uint8_t marker = d[at + 1];
         if (marker == 0xFF) {  // a fill byte before the marker
@@ -37,7 +36,7 @@ bool JpegFrameSize(const std::vector<uint8_t>& d, uint32_t& width, uint32_t& hei
         if (length < 2) return false;
         const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame) {
-            if (length < 7 || at + 9 > d.size()) return false;
+            if (length < 7 || at + 9 > size) return false;
             height = static_cast<uint32_t>(d[at + 5]) << 8 | d[at + 6];
             width = static_cast<uint32_t>(d[at + 7]) << 8 | d[at + 8];
             return true;
@@ -46,6 +45,8 @@ bool JpegFrameSize(const std::vector<uint8_t>& d, uint32_t& width, uint32_t& hei
     }
     return false;
 }
+
+namespace {
 
 // The decoded picture as a 24-bit bitmap, null when the data does not decode.
 std::unique_ptr<TBitmap> DecodeJpeg(const std::vector<uint8_t>& data) {
@@ -100,7 +101,7 @@ void TJPEGImage::LoadFromStream(TStream& stream) {
     // picture beyond the area limit, or larger than its data can give, is
     // refused without a decoded pixel.
     uint32_t width = 0, height = 0;
-    if (!JpegFrameSize(data, width, height) || width == 0 || height == 0)
+    if (!JpegFrameSize(data.data(), data.size(), width, height) || width == 0 || height == 0)
         throw EInvalidGraphic(L"JPEG image is not valid");
     const uint64_t pixels = uint64_t{width} * height;
     if (pixels > kMaxFramePixels)

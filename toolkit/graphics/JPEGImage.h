@@ -12,6 +12,11 @@
 
 class TBitmap;
 
+// The frame size a JPEG's header states (its first start-of-frame segment),
+// read without decoding; false when the data is no JPEG, or reaches its
+// image data or its end before one, or a segment is cut.
+bool JpegFrameSize(const uint8_t* data, size_t size, uint32_t& width, uint32_t& height);
+
 class TJPEGImage : public TGraphic {
 public:
     TJPEGImage();
