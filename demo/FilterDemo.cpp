@@ -9,8 +9,10 @@
 // With "ask" it connects once as a named program without a rule in block
 // mode "1", with the product's timings, so that a running user interface
 // shows the question and its answer decides the connection.
-// "present" and "tidy" serve the traffic script: what of the tree exists
-// before a run, and the removal of what a run left (also an interrupted one).
+// Every run but "ask" puts back what it changed in the registry tree when it
+// ends. "present" and "tidy" serve the scripts that start it: the words that
+// describe the tree before a run, and the tree put back from them after a run
+// that was interrupted.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
@@ -25,6 +27,7 @@
 #include "common/Handles.h"
 #include "common/Md5.h"
 #include "common/RegistryStore.h"
+#include "demo/DemoTree.h"
 #include "filter/FilterPlatform.h"
 #include "filter/ProcessState.h"
 #include "filter/ProviderEntry.h"
@@ -271,155 +274,9 @@ int RunAsk(const std::wstring& program) {
     return 0;
 }
 
-// The keys every run makes when they are missing (what the tool's key set-up
-// creates; the interface would write the rest).
-constexpr const wchar_t* kDemoKeys[] = {kKeyRules,       kKeyRulesOnce, kKeyRulesOld,  kKeyApps,
-                                        kKeyConnections, kKeyEvents,    kKeyTraffData, kKeySettings};
-
-// This program's application key: the filter records the demonstration's
-// connections under it.
-std::wstring OwnKey() {
-    wchar_t exe[MAX_PATH];
-    GetModuleFileNameW(nullptr, exe, MAX_PATH);
-    return GetPathHash(exe);
-}
-
-// The settings every run writes (the block mode and the guard state): the
-// traffic script puts back exactly what the user had, type and bytes, and
-// deletes what was not there.
-constexpr const wchar_t* kDemoSettings[] = {kValueTrafBlockMode, kValueGuardState};
-
-// "<name>=<type>:<bytes in hex>", one word, for a setting that exists.
-std::wstring SettingWord(const std::wstring& name) {
-    UniqueHKey key = StoreOpen(kKeySettings);
-    DWORD type = 0, size = 0;
-    if (!key || RegQueryValueExW(key.get(), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return L"";
-    std::vector<BYTE> data(size);
-    if (RegQueryValueExW(key.get(), name.c_str(), nullptr, &type, data.data(), &size) != ERROR_SUCCESS) return L"";
-    static const wchar_t digits[] = L"0123456789abcdef";
-    std::wstring word = name + L"=" + std::to_wstring(type) + L":";
-    for (DWORD i = 0; i < size; ++i) {
-        word += digits[data[i] >> 4];
-        word += digits[data[i] & 15];
-    }
-    return word;
-}
-
-// Writes a setting back from its word; false when the word is not one.
-bool WriteSettingWord(const std::wstring& name, const std::wstring& word) {
-    const size_t colon = word.find(L':', name.size() + 1);
-    if (colon == std::wstring::npos || (word.size() - colon - 1) % 2 != 0) return false;
-    const DWORD type = static_cast<DWORD>(wcstoul(word.c_str() + name.size() + 1, nullptr, 10));
-    std::vector<BYTE> data;
-    for (size_t i = colon + 1; i + 1 < word.size(); i += 2) {
-        const std::wstring pair = word.substr(i, 2);
-        wchar_t* end = nullptr;
-        const unsigned long byte = wcstoul(pair.c_str(), &end, 16);
-        if (end != pair.c_str() + 2) return false;
-        data.push_back(static_cast<BYTE>(byte));
-    }
-    UniqueHKey key = StoreOpen(kKeySettings, true, true);
-    return key && RegSetValueExW(key.get(), name.c_str(), 0, type, data.data(), static_cast<DWORD>(data.size())) ==
-                      ERROR_SUCCESS;
-}
-
-// "present": which of the tree and its keys exist now, one word each ("tree"
-// for the tree itself), and the settings a run writes with their data, for a
-// later "tidy".
-int PrintPresent() {
-    if (StoreKeyExists(L"")) std::printf("tree");
-    for (const wchar_t* key : kDemoKeys)
-        if (StoreKeyExists(key)) std::wprintf(L" %ls", key);
-    for (const wchar_t* name : kDemoSettings) {
-        const std::wstring word = SettingWord(name);
-        if (!word.empty()) std::wprintf(L" %ls", word.c_str());
-    }
-    std::printf("\n");
-    return 0;
-}
-
-bool ProcessRuns(DWORD pid) {
-    UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, pid));
-    // Refused for another reason than its absence: it is there.
-    if (!process) return GetLastError() != ERROR_INVALID_PARAMETER;
-    return WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT;
-}
-
-// "tidy <present>": removes what demonstration processes that have ended
-// recorded (a traffic run that was interrupted never unloads the filter,
-// which would remove its connections): their Connections subkeys and, once
-// none of them runs, this program's TraffData and Apps subkeys. Puts the
-// settings back as the words that "present" printed before the run give
-// them, deleting those they do not name. Then the keys and the tree that a
-// run made, when they hold nothing and were not in those words.
-int Tidy(const std::wstring& present) {
-    int rc = 0;
-    const std::wstring key = OwnKey(), prefix = key + L"_";
-    bool running = false;
-    for (const std::wstring& sub : StoreListSubkeys(kKeyConnections)) {
-        if (sub.compare(0, prefix.size(), prefix) != 0) continue;
-        const DWORD pid = static_cast<DWORD>(_wtoi(sub.c_str() + prefix.size()));
-        if (pid != 0 && ProcessRuns(pid))
-            running = true;
-        else
-            StoreDeleteTree(StorePath(kKeyConnections, sub));
-    }
-    if (!running)
-        for (const wchar_t* parent : {kKeyTraffData, kKeyApps}) StoreDeleteTree(StorePath(parent, key));
-    const std::wstring words = L" " + present + L" ";
-    for (const wchar_t* name : kDemoSettings) {
-        const std::wstring start = L" " + std::wstring(name) + L"=";
-        const size_t at = words.find(start);
-        if (at == std::wstring::npos) {
-            StoreDeleteValue(kKeySettings, name);
-            continue;
-        }
-        const size_t end = words.find(L' ', at + 1);
-        if (!WriteSettingWord(name, words.substr(at + 1, end - at - 1))) {
-            std::wprintf(L"tidy: could not put back %ls\n", name);
-            rc = 1;
-        }
-    }
-    const auto made = [&](const std::wstring& name) { return words.find(L" " + name + L" ") == std::wstring::npos; };
-    const auto empty = [](const std::wstring& sub) {
-        return StoreKeyExists(sub) && StoreListSubkeys(sub).empty() && StoreListValues(sub).empty();
-    };
-    for (const wchar_t* sub : kDemoKeys)
-        if (made(sub) && empty(sub)) StoreDeleteTree(sub);
-    if (made(L"tree") && empty(L"")) {
-        UniqueHKey software;
-        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE", 0, KEY_ALL_ACCESS | kRegistryView, software.put()) ==
-            ERROR_SUCCESS)
-            RegDeleteKeyExW(software.get(), L"VantrelixFirewall", kRegistryView, 0);
-    }
-    return rc;
-}
-
-}  // namespace
-
-int wmain(int argc, wchar_t** argv) {
-    const std::wstring mode = argc > 1 ? argv[1] : L"";
-    if (mode == L"present") return PrintPresent();
-    if (mode == L"tidy") return Tidy(argc > 2 ? argv[2] : L"");
-    WSADATA wsa;
-    WSAStartup(MAKEWORD(2, 2), &wsa);
-    bool treeExisted = StoreKeyExists(L"");
-    for (const wchar_t* key : kDemoKeys) StoreCreateKey(key);
-    StoreWriteString(kKeySettings, L"GuardState", L"1");
-    if (mode == L"traffic") {
-        // The keys stay (the block mode and guard state are the script's to
-        // put back); what the filter recorded for this run goes with it.
-        const int rc = RunTraffic(argc > 2 ? std::max(1, _wtoi(argv[2])) : 120);
-        DetachProcess(false);
-        for (const wchar_t* parent : {kKeyTraffData, kKeyApps}) StoreDeleteTree(StorePath(parent, OwnKey()));
-        return rc;
-    }
-    if (mode == L"ask") {
-        const int rc = RunAsk(argc > 2 ? argv[2] : L"C:\\Program Files\\Mail Reader\\mailreader.exe");
-        DetachProcess(false);
-        return rc;
-    }
-
+// The filter's own demonstration: a few connections under several block
+// modes and rules, with what the filter decided and recorded.
+int RunDemonstration() {
     wchar_t exe[MAX_PATH];
     GetModuleFileNameW(nullptr, exe, MAX_PATH);
     std::wstring appKey = GetPathHash(exe);
@@ -460,9 +317,9 @@ int wmain(int argc, wchar_t** argv) {
 
     Section("Block mode \"20\" (allow all but programs with a block rule) and an address rule:");
     StoreWriteString(kKeySettings, L"TrafBlockMode", L"20");
-    std::wstring address = StorePath(kKeyRules, GetAddressKey(L"127.0.0.2", 0));
+    std::wstring address = StorePath(kKeyRules, GetAddressKey(kDemoRemoteAddress, 0));
     StoreWriteDword(address, L"ptype", 1);
-    StoreWriteString(address, L"ip", L"127.0.0.2");
+    StoreWriteString(address, L"ip", kDemoRemoteAddress);
     StoreWriteDword(address, L"port", 0);
     StoreWriteString(address, L"enable", L"2");
     host.Start();
@@ -486,15 +343,42 @@ int wmain(int argc, wchar_t** argv) {
     });
     host.Close(host.Connect(remote, "asked again, the user allows after 0.3 s"));
     user.join();
-
-    DetachProcess(false);
-    if (!treeExisted) {
-        UniqueHKey software;
-        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE", 0, KEY_ALL_ACCESS | kRegistryView, software.put()) ==
-            ERROR_SUCCESS)
-            RegDeleteTreeW(software.get(), L"VantrelixFirewall");
-    } else {
-        StoreDeleteTree(rule);
-    }
     return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    const std::wstring mode = argc > 1 ? argv[1] : L"";
+    if (mode == L"present") {
+        std::wprintf(L"%ls\n", DescribeDemoTree().c_str());
+        return 0;
+    }
+    if (mode == L"tidy") {
+        if (PutBackDemoTree(argc > 2 ? argv[2] : L"")) return 0;
+        std::printf("tidy: could not put the tree back as it was\n");
+        return 1;
+    }
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+    if (mode == L"ask") {
+        MakeDemoKeys();
+        StoreWriteString(kKeySettings, L"GuardState", L"1");
+        const int rc = RunAsk(argc > 2 ? argv[2] : L"C:\\Program Files\\Mail Reader\\mailreader.exe");
+        DetachProcess(false);
+        return rc;
+    }
+
+    // What the run changes is put back as it was when it ends; when it is
+    // interrupted the script that started it does the same from its own words.
+    const std::wstring before = DescribeDemoTree();
+    MakeDemoKeys();
+    StoreWriteString(kKeySettings, L"GuardState", L"1");
+    int rc = mode == L"traffic" ? RunTraffic(argc > 2 ? std::max(1, _wtoi(argv[2])) : 120) : RunDemonstration();
+    DetachProcess(false);
+    if (!PutBackDemoTree(before)) {
+        std::printf("could not put the registry tree back as it was\n");
+        rc = 1;
+    }
+    return rc;
 }

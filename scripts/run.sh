@@ -41,8 +41,5 @@ if [ "$mode" = traffic ]; then
   exec "$VX_ROOT/scripts/traffic.sh" "$@"
 fi
 say "3. The connection filter's demonstration."
-
-source "$VX_ROOT/scripts/session.sh"
-vx_start_wineserver
 shift
-"$VX_WINE" "$VX_BUILD/x86_64/demo/FilterDemo.exe" "$@"
+exec "$VX_ROOT/scripts/filter.sh" "$@"
