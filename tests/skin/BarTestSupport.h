@@ -330,6 +330,9 @@ protected:
             skin.Set(section, "HOTTRANSPARENCY", 0);
             skin.Set(section, "STATES", 3);
         }
+        // The button's face without its texture, so that its colours tell it.
+        skin.Set("BUTTON", "IMAGEPERCENT", 0);
+        skin.Set("BUTTON", "HOTIMAGEPERCENT", 0);
         // The divider's mask: one solid state, no keyed pixels.
         skingen::MaskRequest divider;
         divider.imageCount = 1;
