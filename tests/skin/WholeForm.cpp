@@ -16,6 +16,7 @@
 #include "tests/skin/ButtonTestControls.h"
 #include "tests/skin/TabTestControls.h"
 #include "toolkit/core/Lists.h"
+#include "toolkit/graphics/DrawHelpers.h"
 #include "toolkit/windows/ControlProps.h"
 #include "toolkit/windows/VirtualTrees.h"
 
@@ -216,6 +217,27 @@ private:
     WholeListsScope scope_;
 };
 
+// The test-only speed button with the face a speed button paints of its own
+// (the bar tests' button fills itself with a marker colour instead): a
+// raised button face with its caption centred.
+class TWholeSpeedButton : public bartest::TSpeedButton {
+public:
+    using bartest::TSpeedButton::TSpeedButton;
+
+protected:
+    void Paint() override {
+        TCanvas* canvas = Canvas();
+        canvas->Brush()->SetColor(clBtnFace);
+        const RECT face = DrawButtonFace(canvas, RECT{0, 0, Width(), Height()}, 1, bsNew, false, Down(), false);
+        canvas->SetFont(Font());
+        canvas->Brush()->SetStyle(bsClear);
+        RECT text = face;
+        const std::wstring caption = Caption();
+        DrawTextW(canvas->Handle(), caption.c_str(), static_cast<int>(caption.size()), &text,
+                  DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
+};
+
 // A child control of the form made in the next cell of the grid.
 class Cells {
 public:
@@ -414,8 +436,9 @@ void WholeForm::Build(const WholeFormOptions& options) {
     statusBar_->AddPanel(L"Ready", 60);
     statusBar_->AddPanel(L"Second", 60);
     statusBar_->ApplyPanels();
-    speedButton_ = new bartest::TSpeedButton(form);
-    cells.Put(speedButton_);
+    speedButton_ = new TWholeSpeedButton(form);
+    cells.Put(speedButton_, kButtonHeight);
+    speedButton_->SetCaption(L"Speed button");
 
     trackBar_ = new TNamedControl(form, L"TTrackBar", TRACKBAR_CLASSW, TBS_AUTOTICKS);
     cells.Put(trackBar_);

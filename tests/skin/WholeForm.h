@@ -2,8 +2,9 @@
 // benchmark: a main menu, the form's popup menu, a frame with a child, and
 // one control of every kind the control adapter hooks (the toolkit's edit,
 // combo box, panel, label and the form controls' edit, and test-only
-// controls over the common controls under the class names other libraries
-// use), plus a track bar and an up-down, which no class list names. The
+// controls over the common controls, self-painting grids and a speed button
+// under the class names other libraries use), plus a track bar and an
+// up-down, which no class list names. The
 // form is made with its window and hidden; it may get a skin provider.
 //
 // The manager's class lists (ThirdLists) name every listed control while a
