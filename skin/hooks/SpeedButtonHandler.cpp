@@ -53,6 +53,16 @@ int Height(const RECT& r) { return r.bottom - r.top; }
 
 bool Destroying(const TControl* control) { return control && control->HasState(csDestroying); }
 
+// What lies behind the button at `at` of its parent, for a skin that has no
+// face for it: the parent's painted background, else its colour.
+void PaintBehind(TBitmap* cache, const TCacheInfo& ci, POINT at) {
+    if (ci.Ready && ci.Bmp)
+        BitBlt(cache->Canvas()->Handle(), 0, 0, cache->Width(), cache->Height(), ci.Bmp->Canvas()->Handle(),
+               ci.X + at.x, ci.Y + at.y, SRCCOPY);
+    else
+        FillRect32(cache, RECT{0, 0, cache->Width(), cache->Height()}, ColorToRGB(ci.FillColor));
+}
+
 }  // namespace
 
 TacSpeedButtonHandler::TacSpeedButtonHandler(TControl* Btn, TsCommonData* ASkinData, TsSkinManager* ASkinManager,
@@ -210,8 +220,13 @@ void TacSpeedButtonHandler::PrepareCache() {
     if (ci.Ready && ci.Bmp && ci.Bmp->Width() == 0) return;
     const int state = CurrentState();
     const RECT all{0, 0, Ctrl->Width(), Ctrl->Height()};
-    PaintItemToBitmap(SkinData->SkinIndex, SkinData->SkinSection(), ci, state, all, POINT{Ctrl->Left(), Ctrl->Top()},
-                      cache, SkinData->SkinManager());
+    const POINT at{Ctrl->Left(), Ctrl->Top()};
+    std::wstring section;
+    const int face = FaceIndex(section);
+    if (face >= 0)
+        PaintItemToBitmap(face, section, ci, state, all, at, cache, SkinData->SkinManager());
+    else
+        PaintBehind(cache, ci, at);
     SkinData->PaintCorners(state);
     DrawCaption();
     DrawGlyph();
@@ -325,9 +340,29 @@ void TacSpeedButtonHandler::DrawCaption() {
 
 void TacSpeedButtonHandler::DoDrawText(RECT& Rect, UINT Flags) {
     Flags = Ctrl->DrawTextBiDiModeFlags(Flags) & ~static_cast<UINT>(DT_SINGLELINE);
-    WriteControlText(SkinData->FCacheBmp->Canvas(), Caption(), Ctrl->Enabled(), Rect, Flags, SkinData,
-                     CurrentState() != 0);
+    TCanvas* canvas = SkinData->FCacheBmp->Canvas();
+    const bool hot = CurrentState() != 0;
+    std::wstring section;
+    const int face = FaceIndex(section);
+    // On the fallback face the caption takes that face's font colours.
+    if (face >= 0 && face != SkinData->SkinIndex && !SkinData->CustomFont())
+        WriteSectionText(canvas, Caption(), Ctrl->Enabled(), Rect, Flags, face, hot ? 1 : 0, SkinData->SkinManager());
+    else
+        WriteControlText(canvas, Caption(), Ctrl->Enabled(), Rect, Flags, SkinData, hot);
     GdiFlush();
+}
+
+int TacSpeedButtonHandler::FaceIndex(std::wstring& Section) const {
+    TsSkinManager* manager = SkinData ? SkinData->SkinManager() : nullptr;
+    Section.clear();
+    if (!manager) return -1;
+    if (manager->IsValidSkinIndex(SkinData->SkinIndex)) {
+        Section = SkinData->SkinSection();
+        return SkinData->SkinIndex;
+    }
+    const int button = manager->GetSkinIndex(L"BUTTON");
+    if (button >= 0) Section = L"BUTTON";
+    return button;
 }
 
 void TacSpeedButtonHandler::DrawGlyph() {

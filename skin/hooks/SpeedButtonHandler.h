@@ -60,6 +60,10 @@ public:
     SIZE TextRectSize();
     void DoDrawText(RECT& Rect, UINT Flags);
     int CurrentState() const;
+    // The section the face is painted from: the skin data's, or "BUTTON"
+    // when the skin has no such section (as a spin control's missing section
+    // is painted); -1 and an empty name when the skin has neither.
+    int FaceIndex(std::wstring& Section) const;
     // Whether the handler is the control's WindowProc now.
     bool HandlerInstalled() const;
 

@@ -225,7 +225,8 @@ public:
         panel->SetWidth(width);
         return panel;
     }
-    // The bar's parts follow the panels (the last one to the right edge).
+    // The bar's parts follow the panels (the last one to the right edge),
+    // and a text panel's part shows its text, as the bar shows it unskinned.
     void ApplyPanels() {
         std::vector<int> edges;
         int x = 0;
@@ -234,6 +235,12 @@ public:
             edges.push_back(i + 1 == panels_->Count() ? -1 : x);
         }
         SendMessageW(Handle(), SB_SETPARTS, edges.size(), reinterpret_cast<LPARAM>(edges.data()));
+        for (int i = 0; i < panels_->Count(); ++i) {
+            const auto* panel = panels_->ItemAs<TStatusPanel>(i);
+            if (panel->Style() != psText) continue;
+            const std::wstring text = panel->Text();
+            SendMessageW(Handle(), SB_SETTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.c_str()));
+        }
     }
 
 protected:
@@ -330,6 +337,9 @@ protected:
             skin.Set(section, "HOTTRANSPARENCY", 0);
             skin.Set(section, "STATES", 3);
         }
+        // The button's face without its texture, so that its colours tell it.
+        skin.Set("BUTTON", "IMAGEPERCENT", 0);
+        skin.Set("BUTTON", "HOTIMAGEPERCENT", 0);
         // The divider's mask: one solid state, no keyed pixels.
         skingen::MaskRequest divider;
         divider.imageCount = 1;

@@ -32,6 +32,7 @@
 #include "skin/forms/sSkinProvider.h"
 #include "skin/hooks/ControlHooks.h"
 #include "skin/hooks/TabHooks.h"
+#include "tests/skin/BarTestSupport.h"
 #include "tests/skin/ButtonTestControls.h"
 #include "tests/skin/DemoSkin.h"
 #include "tests/skin/ManagerFixture.h"
@@ -455,6 +456,31 @@ TEST_F(SkinGallery, FormMenuMessageBoxAndFileDialog) {
         const POINT onFace{6, size.cy / 2};
         ExpectSpot(composed, POINT{b.left - outer.left + onFace.x, b.top - outer.top + onFace.y},
                    skingen::ItemColorAt(skin, "BUTTON", 0, size, onFace, form->Color()), "button face");
+        // A speed button's face above its caption, where the face's gradient
+        // is lighter than the form: the skin has no speed-button section, so
+        // its face is the button's.
+        TControl* speed = whole->SpeedButton();
+        POINT speedAt{speed->Left(), speed->Top()};
+        ClientToScreen(form->Handle(), &speedAt);
+        const SIZE speedSize{speed->Width(), speed->Height()};
+        const POINT onSpeedFace{speedSize.cx - 8, speedSize.cy / 5};
+        ExpectSpot(composed, POINT{speedAt.x - outer.left + onSpeedFace.x, speedAt.y - outer.top + onSpeedFace.y},
+                   skingen::ItemColorAt(skin, "BUTTON", 0, speedSize, onSpeedFace, form->Color()), "speed button face");
+        // The grids' cells and fixed column, in the edit's colour and the
+        // skin's global colour.
+        using wholeform::TWholeGrid;
+        const RECT cell = TWholeGrid::CellRect(1, 2), fixed = TWholeGrid::CellRect(0, 3);
+        for (TWinControl* grid :
+             {static_cast<TWinControl*>(whole->Grid()), static_cast<TWinControl*>(whole->GridEh())}) {
+            const auto spot = [&](const RECT& r, const char* section) {
+                POINT at{r.right - 5, (r.top + r.bottom) / 2};
+                const skingen::ColorProbe probe{at, skin.Color(section, "COLOR"), 0, std::string(section) + " colour"};
+                ClientToScreen(grid->Handle(), &at);
+                ExpectSpot(composed, POINT{at.x - outer.left, at.y - outer.top}, probe, "grid");
+            };
+            spot(cell, "EDIT");
+            spot(fixed, "GLOBALINFO");
+        }
         // The check box's mark.
         HWND check = whole->CheckBox()->Handle();
         const int glyph = manager->GetMaskIndex(L"GLOBALINFO", L"BOXCHECKED");

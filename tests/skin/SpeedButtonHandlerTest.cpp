@@ -14,6 +14,8 @@
 #include "imaging/SkinCommands.h"
 #include "imaging/sMessages.h"
 #include "tests/skin/BarTestSupport.h"
+#include "tests/skin/DemoSkin.h"
+#include "toolkit/windows/ExtCtrls.h"
 #include "toolkit/windows/Forms.h"
 
 namespace {
@@ -237,6 +239,63 @@ TEST_F(SpeedButtonTest, LayoutAndMarginPlaceTheGlyph) {
         EXPECT_EQ(g.left, c.at.x);
         EXPECT_EQ(g.top, c.at.y);
     }
+}
+
+// A skin without the button's section ("SPEEDBUTTON", or "SPEEDBUTTON_SMALL"
+// for a flat one) paints its face from "BUTTON", caption in that section's
+// font colours; a skin that has neither shows what lies behind the button.
+// Never a face left unpainted.
+TEST_F(SpeedButtonTest, AMissingSectionPaintsTheButtonSection) {
+    ASSERT_LT(manager->GetSkinIndex(L"SPEEDBUTTON"), 0);
+    ASSERT_LT(manager->GetSkinIndex(L"SPEEDBUTTON_SMALL"), 0);
+    // On a panel of one colour (no list names it, so nothing skins it).
+    constexpr TColor kBehind = 0x6E9BC4;
+    auto* panel = new TPanel(form.get());  // the form owns it
+    panel->SetParent(form.get());
+    panel->SetBounds(0, 0, 300, 160);
+    panel->SetParentColor(false);
+    panel->SetColor(kBehind);
+    button->SetParent(panel);
+    const SIZE size{button->Width(), button->Height()};
+    // Right of the caption, off the border bands.
+    const POINT onFace{size.cx - 12, size.cy / 2};
+    struct Case {
+        const wchar_t* section;
+        bool hot;
+    };
+    for (const Case c : {Case{L"SPEEDBUTTON", false}, Case{L"SPEEDBUTTON_SMALL", false}, Case{L"SPEEDBUTTON", true}}) {
+        SCOPED_TRACE(testing::Message() << testing::PrintToString(std::wstring(c.section)) << (c.hot ? ", hot" : ""));
+        data = std::make_unique<TsCommonData>(button, true);
+        data->SetSkinSection(c.section);
+        button->SetCaption(L"Go");
+        handler = std::make_unique<TCountingHandler>(button, data.get(), manager, c.section, false);
+        data->FMouseAbove = c.hot;
+        auto bmp = Paint();
+        const int state = c.hot ? 1 : 0;
+        const auto face = skingen::ItemColorAt(shared->skin, "BUTTON", state, size, onFace, kBehind);
+        ASSERT_TRUE(face) << "the generator tells the face";
+        const TColor got = At(bmp.get(), onFace.x, onFace.y);
+        for (int shift : {0, 8, 16})
+            EXPECT_LE(
+                std::abs(static_cast<int>((got >> shift) & 0xFF) - static_cast<int>((face->color >> shift) & 0xFF)),
+                face->tolerance + 2)
+                << std::hex << "0x" << got << " for 0x" << face->color << " (" << face->what << ")";
+        const RECT text = Box(bmp.get(), FontColor(L"BUTTON", state));
+        EXPECT_GT(text.right, text.left) << "the caption in the button section's font colour";
+        handler.reset();
+    }
+
+    // Neither section: the panel's colour behind the button.
+    button->SetCaption(L"");
+    TsGeneralData& buttonSection = manager->gd[static_cast<size_t>(manager->GetSkinIndex(L"BUTTON"))];
+    const std::wstring name = buttonSection.ClassName;
+    buttonSection.ClassName = L"BUTTON (hidden)";
+    data = std::make_unique<TsCommonData>(button, true);
+    data->SetSkinSection(L"SPEEDBUTTON");
+    HandleIt();
+    auto bmp = Paint();
+    buttonSection.ClassName = name;
+    EXPECT_EQ(CountColor(bmp.get(), RECT{0, 0, size.cx, size.cy}, kBehind), size.cx * size.cy);
 }
 
 // scmRemoveSkin for the handler's manager: one last skinned paint of the

@@ -16,6 +16,8 @@
 #include "tests/skin/ButtonTestControls.h"
 #include "tests/skin/TabTestControls.h"
 #include "toolkit/core/Lists.h"
+#include "toolkit/graphics/DrawHelpers.h"
+#include "toolkit/windows/ControlProps.h"
 #include "toolkit/windows/VirtualTrees.h"
 
 namespace wholeform {
@@ -25,6 +27,69 @@ void TNamedControl::CreateParams(TCreateParams& p) {
     if (!windowClass_.empty()) p.SubClassName = windowClass_;
     p.Style |= style_;
 }
+
+// ---- The grid ----
+
+TWholeGrid::TWholeGrid(TComponent* owner, std::wstring name) : TCustomControl(owner), name_(std::move(name)) {}
+
+void TWholeGrid::SetFixedColor(TColor v) {
+    if (v == fixedColor_) return;
+    fixedColor_ = v;
+    Invalidate();
+}
+
+void TWholeGrid::SetGridLineColor(TColor v) {
+    if (v == gridLineColor_) return;
+    gridLineColor_ = v;
+    Invalidate();
+}
+
+RECT TWholeGrid::CellRect(int column, int row) {
+    return RECT{column * kColumnWidth, row * kRowHeight, (column + 1) * kColumnWidth - 1, (row + 1) * kRowHeight - 1};
+}
+
+void TWholeGrid::CreateParams(TCreateParams& p) {
+    TCustomControl::CreateParams(p);
+    p.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
+void TWholeGrid::Paint() {
+    TCanvas* canvas = Canvas();
+    const RECT client = ClientRect();
+    const RECT cells{0, 0, kColumns * kColumnWidth, kRows * kRowHeight};
+    // The lines: the cells' area in the line colour, each cell painted over
+    // it one pixel short on the right and at the bottom.
+    canvas->Brush()->SetColor(gridLineColor_);
+    canvas->FillRect(cells);
+    for (int row = 0; row < kRows; ++row)
+        for (int column = 0; column < kColumns; ++column) {
+            const bool fixed = row == 0 || column == 0;
+            std::wstring text;
+            if (row == 0 && column > 0)
+                text.assign(1, static_cast<wchar_t>(L'A' + column - 1));
+            else if (column == 0 && row > 0)
+                text = std::to_wstring(row);
+            else if (!fixed)
+                text = std::to_wstring(row * 10 + column);
+            canvas->SetFont(fixed ? titleFont_.get() : Font());
+            canvas->Brush()->SetColor(fixed ? fixedColor_ : Color());
+            const RECT r = CellRect(column, row);
+            canvas->TextRect(r, r.left + 3, r.top + 3, text);
+        }
+    // Past the last column and the last row: the grid's colour.
+    canvas->Brush()->SetColor(Color());
+    if (client.right > cells.right) canvas->FillRect(RECT{cells.right, 0, client.right, client.bottom});
+    if (client.bottom > cells.bottom) canvas->FillRect(RECT{0, cells.bottom, cells.right, client.bottom});
+}
+
+const TPropInfo kWholeGridProps[] = {
+    kColorProp,
+    kFontProp,
+    OrdProp<&TWholeGrid::FixedColor, &TWholeGrid::SetFixedColor>(L"FixedColor"),
+    OrdProp<&TWholeGrid::GridLineColor, &TWholeGrid::SetGridLineColor>(L"GridLineColor"),
+    ObjProp<&TWholeGrid::TitleFont>(L"TitleFont"),
+};
+const TPropTable TWholeGrid::ClassProps{&TComponent::ClassProps, kWholeGridProps};
 
 // ---- Printing ----
 
@@ -150,6 +215,27 @@ public:
 
 private:
     WholeListsScope scope_;
+};
+
+// The test-only speed button with the face a speed button paints of its own
+// (the bar tests' button fills itself with a marker colour instead): a
+// raised button face with its caption centred.
+class TWholeSpeedButton : public bartest::TSpeedButton {
+public:
+    using bartest::TSpeedButton::TSpeedButton;
+
+protected:
+    void Paint() override {
+        TCanvas* canvas = Canvas();
+        canvas->Brush()->SetColor(clBtnFace);
+        const RECT face = DrawButtonFace(canvas, RECT{0, 0, Width(), Height()}, 1, bsNew, false, Down(), false);
+        canvas->SetFont(Font());
+        canvas->Brush()->SetStyle(bsClear);
+        RECT text = face;
+        const std::wstring caption = Caption();
+        DrawTextW(canvas->Handle(), caption.c_str(), static_cast<int>(caption.size()), &text,
+                  DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
 };
 
 // A child control of the form made in the next cell of the grid.
@@ -315,10 +401,10 @@ void WholeForm::Build(const WholeFormOptions& options) {
     const HTREEITEM root = InsertNode(treeView_->Handle(), TVI_ROOT, L"Root");
     for (const wchar_t* caption : {L"One", L"Two", L"Three"}) InsertNode(treeView_->Handle(), root, caption);
     SendMessageW(treeView_->Handle(), TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(root));
-    grid_ = new TNamedControl(form, L"TStringGrid", L"");
+    grid_ = new TWholeGrid(form, L"TStringGrid");
     OwnWindowColor(grid_);
     cells.Put(grid_);
-    gridEh_ = new TNamedControl(form, L"TDBGridEh", L"");
+    gridEh_ = new TWholeGrid(form, L"TDBGridEh");
     OwnWindowColor(gridEh_);
     cells.Put(gridEh_);
     wwEdit_ = new TNamedControl(form, L"TwwDBComboBox", L"EDIT", ES_AUTOHSCROLL);
@@ -350,8 +436,9 @@ void WholeForm::Build(const WholeFormOptions& options) {
     statusBar_->AddPanel(L"Ready", 60);
     statusBar_->AddPanel(L"Second", 60);
     statusBar_->ApplyPanels();
-    speedButton_ = new bartest::TSpeedButton(form);
-    cells.Put(speedButton_);
+    speedButton_ = new TWholeSpeedButton(form);
+    cells.Put(speedButton_, kButtonHeight);
+    speedButton_->SetCaption(L"Speed button");
 
     trackBar_ = new TNamedControl(form, L"TTrackBar", TRACKBAR_CLASSW, TBS_AUTOTICKS);
     cells.Put(trackBar_);

@@ -2,8 +2,9 @@
 // benchmark: a main menu, the form's popup menu, a frame with a child, and
 // one control of every kind the control adapter hooks (the toolkit's edit,
 // combo box, panel, label and the form controls' edit, and test-only
-// controls over the common controls under the class names other libraries
-// use), plus a track bar and an up-down, which no class list names. The
+// controls over the common controls, self-painting grids and a speed button
+// under the class names other libraries use), plus a track bar and an
+// up-down, which no class list names. The
 // form is made with its window and hidden; it may get a skin provider.
 //
 // The manager's class lists (ThirdLists) name every listed control while a
@@ -23,6 +24,7 @@
 #include "skin/forms/sSkinProvider.h"
 #include "toolkit/core/Component.h"
 #include "toolkit/windows/ComboBox.h"
+#include "toolkit/windows/Controls.h"
 #include "toolkit/windows/Edit.h"
 #include "toolkit/windows/ExtCtrls.h"
 #include "toolkit/windows/Forms.h"
@@ -61,6 +63,41 @@ protected:
 private:
     std::wstring name_, windowClass_;
     DWORD style_;
+};
+
+// A grid under the class name of a grid of another library (the grid hook
+// knows it by that name). As those grids do, it paints every cell and the
+// area past the last one itself, so erasing it is never needed (the grid
+// hook swallows erasing): the fixed row and column in "FixedColor" with
+// their captions in the colour of "TitleFont", the other cells in the
+// control's colour with their texts in its font's, lines between the cells
+// in "GridLineColor". A sunken border, as a grid has by default.
+class TWholeGrid : public TCustomControl {
+public:
+    static constexpr int kColumns = 4, kRows = 5, kColumnWidth = 48, kRowHeight = 22;
+
+    TWholeGrid(TComponent* owner, std::wstring name);
+    std::wstring ClassName() const override { return name_; }
+
+    TColor FixedColor() const { return fixedColor_; }
+    void SetFixedColor(TColor v);
+    TColor GridLineColor() const { return gridLineColor_; }
+    void SetGridLineColor(TColor v);
+    TFont* TitleFont() const { return titleFont_.get(); }
+    // A cell's rectangle in client coordinates, its line left out.
+    static RECT CellRect(int column, int row);
+
+    static const TPropTable ClassProps;
+    const TPropTable* PropTable() const override { return &ClassProps; }
+
+protected:
+    void CreateParams(TCreateParams& p) override;
+    void Paint() override;
+
+private:
+    std::wstring name_;
+    TColor fixedColor_ = clBtnFace, gridLineColor_ = clSilver;
+    std::unique_ptr<TFont> titleFont_ = std::make_unique<TFont>();
 };
 
 // The class names of the whole form's listed controls, per kind of the
@@ -146,8 +183,8 @@ public:
     // Report view with a header and more rows than fit (a vertical bar).
     TWinControl* ListView() const { return listView_; }
     TWinControl* TreeView() const { return treeView_; }
-    TWinControl* Grid() const { return grid_; }
-    TWinControl* GridEh() const { return gridEh_; }
+    TWholeGrid* Grid() const { return grid_; }
+    TWholeGrid* GridEh() const { return gridEh_; }
     TWinControl* WWEdit() const { return wwEdit_; }
     TVirtualStringTree* VirtualTree() const { return virtualTree_; }
     // Two pages, one page window.
@@ -188,8 +225,8 @@ private:
     TWinControl* groupBox_ = nullptr;
     TWinControl* listView_ = nullptr;
     TWinControl* treeView_ = nullptr;
-    TWinControl* grid_ = nullptr;
-    TWinControl* gridEh_ = nullptr;
+    TWholeGrid* grid_ = nullptr;
+    TWholeGrid* gridEh_ = nullptr;
     TWinControl* wwEdit_ = nullptr;
     TVirtualStringTree* virtualTree_ = nullptr;
     tabtest::TPageControl* pageControl_ = nullptr;

@@ -245,6 +245,56 @@ TEST_F(WholeFormTest, PrintShowsTheSkinAtKnownPoints) {
     }
 }
 
+// The grids paint their own cells (the grid hook swallows their erasing):
+// in the skin's colours, on the screen as in the print, never what lay under
+// the window.
+TEST_F(WholeFormTest, GridsShowTheirCellsInTheSkinsColours) {
+    WholeForm whole;
+    whole.Show();
+    TsSkinProvider* provider = Skin(whole);
+    const std::unique_ptr<TBitmap> print = whole.Print();
+    const TColor cell = shared->skin.Color("EDIT", "COLOR");
+    const TColor fixed = shared->skin.Color("GLOBALINFO", "COLOR");
+    ASSERT_FALSE(Near(cell, fixed)) << "the two looks are to be told apart";
+    ASSERT_EQ(ColorToRGB(manager->GetGlobalColor()), fixed);
+
+    using wholeform::TWholeGrid;
+    const RECT data = TWholeGrid::CellRect(1, 2), header = TWholeGrid::CellRect(0, 3);
+    struct Point {
+        const char* what;
+        POINT at;  // in the grid's client area
+        TColor expected;
+    };
+    const Point points[] = {
+        // Right of the cells' texts.
+        {"cell", POINT{data.right - 5, (data.top + data.bottom) / 2}, cell},
+        {"fixed column", POINT{header.right - 5, (header.top + header.bottom) / 2}, fixed},
+        {"below the last row", POINT{20, TWholeGrid::kRows * TWholeGrid::kRowHeight + 8}, cell},
+    };
+    for (TWinControl* grid : {static_cast<TWinControl*>(whole.Grid()), static_cast<TWinControl*>(whole.GridEh())}) {
+        const HWND wnd = grid->Handle();
+        ASSERT_NE(FindHook(wnd), nullptr) << grid->ClassName();
+        RECT client{};
+        GetClientRect(wnd, &client);
+        POINT origin{0, 0};
+        MapWindowPoints(wnd, whole.Form()->Handle(), &origin, 1);
+        for (const Point& p : points) {
+            SCOPED_TRACE(testing::Message() << testing::PrintToString(grid->ClassName()) << ", " << p.what);
+            ASSERT_TRUE(PtInRect(&client, p.at)) << "inside the grid's client area";
+            const POINT printed{provider->OffsetX() + origin.x + p.at.x, provider->OffsetY() + origin.y + p.at.y};
+            const TColor inPrint = wholeform::ColorAt(print.get(), printed.x, printed.y);
+            EXPECT_TRUE(Near(inPrint, p.expected))
+                << std::hex << "printed 0x" << inPrint << ", expected 0x" << p.expected;
+            POINT onScreen = p.at;
+            ClientToScreen(wnd, &onScreen);
+            const HDC screen = GetDC(nullptr);
+            const TColor shown = GetPixel(screen, onScreen.x, onScreen.y);
+            ReleaseDC(nullptr, screen);
+            EXPECT_TRUE(Near(shown, p.expected)) << std::hex << "shown 0x" << shown << ", expected 0x" << p.expected;
+        }
+    }
+}
+
 // ---- Folder to packed ----
 
 // Counts the skin commands a form gets, in front of its handler.
