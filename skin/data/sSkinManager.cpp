@@ -247,9 +247,12 @@ TsSkinManager::~TsSkinManager() {
     else
         firstLiveManager = nextLive_;
     if (nextLive_) nextLive_->prevLive_ = prevLive_;
+    // As setting Active off: message boxes and common dialogs go back to
+    // their newest style once the default manager's skin is gone.
     if (FActive) {
         FActive = false;
         SendRemoveSkin();
+        UpdateCommonDialogs();
     }
     FExtendedBorders = false;
     ShdaTemplate.reset();

@@ -804,6 +804,12 @@ TEST_F(SkinChangeTest, TheDefaultManagerSelectsTheDialogStyle) {
     EXPECT_FALSE(UseLatestCommonDialogs);
     manager->SetActive(false);
     EXPECT_TRUE(UseLatestCommonDialogs);
+    // Freed while its skin is on, the default manager gives the dialogs
+    // their newest style back as well.
+    manager->SetActive(true);
+    EXPECT_FALSE(UseLatestCommonDialogs);
+    manager.reset();
+    EXPECT_TRUE(UseLatestCommonDialogs);
 }
 
 // ---- The default manager ----------------------------------------------------------
