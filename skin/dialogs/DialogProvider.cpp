@@ -10,6 +10,7 @@
 
 #include "imaging/LibMessageBox.h"
 #include "imaging/SkinCommands.h"
+#include "imaging/records/DesktopComposition.h"
 #include "imaging/sMessages.h"
 #include "skin/data/sSkinManager.h"
 #include "skin/dialogs/DialogSkinning.h"
@@ -26,7 +27,6 @@
 #include "skin/hooks/TabHooks.h"
 #include "skin/hooks/ToolBarHooks.h"
 #include "skin/painting/ControlPartPainting.h"
-#include "imaging/records/DesktopComposition.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/windows/Controls.h"
 #include "toolkit/windows/Label.h"
@@ -189,7 +189,7 @@ void ClearDestroyedProviders() {
         TacProvider* provider = DialogProviderList[i];
         if (provider && provider->ListSW && provider->ListSW->Destroyed) {
             DialogProviderList[i] = nullptr;
-            provider->Free();
+            FreeDialogProvider(provider);
         }
     }
 }
@@ -198,7 +198,21 @@ void FreeDialogProviders() {
     std::vector<TacProvider*> providers;
     providers.swap(DialogProviderList);
     for (TacProvider* provider : providers)
-        if (provider) provider->Free();
+        if (provider) FreeDialogProvider(provider);
+}
+
+void FreeDialogProvider(TacProvider* Provider) {
+    if (!Provider) return;
+    ClearProviderEntries(Provider);
+    TacDialogWnd* hook = Provider->ListSW.get();
+    if (!hook || !hook->HandlingMessage()) {
+        Provider->Free();
+        return;
+    }
+    // The hook is deleted when its outermost message returns, and the
+    // provider with it: what the hook still does meanwhile may read it.
+    hook->KeepGoneProvider(Provider);
+    Provider->FreeHooks();
 }
 
 // ---- The provider ----------------------------------------------------------------------
@@ -206,6 +220,10 @@ void FreeDialogProviders() {
 TacProvider::~TacProvider() {
     ClearProviderEntries(this);
     if (sp) return;
+    FreeHooks();
+}
+
+void TacProvider::FreeHooks() {
     while (!acSkinnedCtrls.empty()) acSkinnedCtrls.pop_back();
     ListSW.reset();
 }
@@ -336,7 +354,7 @@ bool SkinNewWindow(HWND Wnd, const CREATESTRUCTW* CreateStruct) {
         if (VisibleDialogCount() > 1 && !HasChildOfClass(Wnd, L"toolbarwindow32")) return false;
         auto* provider = new TacProvider(nullptr);
         DialogProviderList.push_back(provider);
-        if (!provider->InitSkin(Wnd)) provider->Free();
+        if (!provider->InitSkin(Wnd)) FreeDialogProvider(provider);
         return true;
     }
     if ((form->Tag() & -98) == -98) return false;

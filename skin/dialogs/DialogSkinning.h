@@ -27,7 +27,8 @@ class TacProvider : public TComponent {
 public:
     explicit TacProvider(TComponent* owner);
     // Takes the provider out of DialogProviderList; a provider of a foreign
-    // dialog frees its children's hooks and its dialog hook.
+    // dialog frees its children's hooks and its dialog hook. A dialog
+    // provider goes through FreeDialogProvider.
     ~TacProvider() override;
 
     // ---- Fields in their fixed order ----
@@ -58,6 +59,10 @@ public:
     // is skinned and again when it is shown (a message box places itself
     // while it initialises, after its creation).
     void MoveToRequestedPos();
+    // Frees the hooks on the dialog's children, then the dialog hook: the
+    // destructor's work, run early for a provider that must stay whole a
+    // little longer than its hooks.
+    void FreeHooks();
     // The hook in acSkinnedCtrls on hwnd, else null.
     TacMainWnd* FindCtrlInList(HWND hwnd) const;
 
@@ -91,6 +96,12 @@ bool SkinNewWindow(HWND Wnd, const CREATESTRUCTW* CreateStruct = nullptr);
 // (the manager's InstallHook and UnInstallHook).
 void InstallCreationHook(TsSkinManager* Manager);
 void RemoveCreationHook(TsSkinManager* Manager);
+// Frees a dialog provider and empties its entries in DialogProviderList.
+// While its dialog hook handles a message (the hook's window procedure, and
+// maybe a call of the provider's made from it, still on the stack) only its
+// hooks go at once; the provider itself goes with its dialog hook when the
+// hook's outermost message returns.
+void FreeDialogProvider(TacProvider* Provider);
 // Frees the providers whose dialog hook saw its window go (their entries
 // become null).
 void ClearDestroyedProviders();

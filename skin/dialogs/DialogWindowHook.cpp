@@ -160,8 +160,12 @@ void TacDialogWnd::RestoreStdParams() {
     }
 }
 
+void TacDialogWnd::KeepGoneProvider(TacProvider* Gone) { goneProvider_.reset(Gone); }
+
 void TacDialogWnd::HookChildWindows() {
-    if (Provider && CtrlHandle) Provider->InitHwndControls(CtrlHandle);
+    // A hook that left its window asks for no more hooks (its provider may
+    // be one that waits to go with it).
+    if (Provider && CtrlHandle && !Destroyed) Provider->InitHwndControls(CtrlHandle);
 }
 
 // ---- Parameters ----------------------------------------------------------------------

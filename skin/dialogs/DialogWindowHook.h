@@ -105,6 +105,9 @@ public:
     // The dialog leaving the hook gets its WS_SYSMENU back and loses the
     // region the hook gave it.
     void RestoreStdParams() override;
+    // Takes over the provider that made the hook, freed while the hook
+    // handles a message: it is freed when the hook is deleted.
+    void KeepGoneProvider(TacProvider* Gone);
     // Reads the styles, decides the border style, prepares the icon, the
     // buttons and the caption font, and takes WS_SYSMENU off the dialog.
     void InitParams();
@@ -202,6 +205,8 @@ private:
     void HookChildWindows();
     // The hook gave the dialog its region.
     bool regionSet_ = false;
+    // The provider freed while the hook handled a message (KeepGoneProvider).
+    TOwnedComponent<TComponent> goneProvider_;
 };
 
 // The dialog hook of a hooked window; null when it has none.

@@ -142,6 +142,9 @@ public:
     // leaves its window at once but is deleted only when its outermost
     // message returns, so that nothing the handling still reads is gone.
     static void HandleMessage(TacMainWnd* Hook, TMessage& Message);
+    // One of the hook's messages is being handled now: its window procedure
+    // is on the stack, and freeing the hook waits for the outermost one.
+    bool HandlingMessage() const { return busy_ > 0; }
 
     // Whether the hook is in the window's message stream now (its subclass
     // on a foreign window, its handler on a toolkit control).

@@ -372,6 +372,158 @@ TEST_F(DialogProviderTest, ADialogDestroyedDuringItsBlendedMoveIsLeftAlone) {
     blending->SetActive(wasActive);
 }
 
+// ---- A provider freed while its dialog hook handles a message --------------------------
+
+// Whether the object at p was freed under the watch: its first word (the
+// pointer to its virtual table) holds the fill.
+bool FilledAsFreed(const void* p) {
+    const auto* bytes = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < sizeof(void*); ++i)
+        if (bytes[i] != freedmem::kFreedByte) return false;
+    return true;
+}
+
+// The hook's message the provider goes in: the system's move loop, entered
+// by the move command itself or by a caption press that starts the blended
+// move (whose own move command is then a message inside the press).
+enum class OuterMessage { MoveCommand, BlendedCaptionPress };
+// What frees the provider inside the loop: the dialog destroyed and then
+// another window (whose going frees the providers of windows gone), or the
+// skin's creation hook removed (which frees every dialog provider) by the
+// dialog's procedure while the hook handles DM_SETDEFID, after which the
+// hook would hook the dialog's children again.
+enum class ProviderEnd { DialogDestroyed, SkinRemovedAtDefaultButton };
+
+struct InsideTheMove {
+    HWND dialog = nullptr;
+    HWND child = nullptr;
+    TacProvider* provider = nullptr;
+    TacDialogWnd* hook = nullptr;
+    ProviderEnd end = ProviderEnd::DialogDestroyed;
+    // The test is inside the hook's message.
+    bool inMessage = false;
+    int ticks = 0;
+    // Found by the first tick, after the provider was freed (a fault in
+    // the hook's handling meanwhile ends the tick before).
+    bool freeReturned = false;
+    bool seenInMessage = false;
+    bool providerWhole = false;
+    bool hookWhole = false;
+    bool providerListed = true;
+    bool dialogHooked = true;
+    bool childHooked = true;
+};
+InsideTheMove* inside = nullptr;
+bool removeSkinAtDefaultButton = false;
+constexpr WPARAM kNoSuchButton = 999;
+
+INT_PTR CALLBACK RemovesTheSkinAtDefaultButton(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == DM_SETDEFID && removeSkinAtDefaultButton && DefaultSkinManager) DefaultSkinManager->UnInstallHook();
+    return TestDialogProc(wnd, msg, wParam, lParam);
+}
+
+void CALLBACK FreeInsideTheMove(HWND, UINT, UINT_PTR id, DWORD) {
+    InsideTheMove& s = *inside;
+    if (s.ticks++ > 0) {
+        KillTimer(nullptr, id);
+        PostThreadMessageW(GetCurrentThreadId(), WM_LBUTTONUP, 0, 0);
+        return;
+    }
+    if (s.end == ProviderEnd::DialogDestroyed) {
+        DestroyWindow(s.dialog);
+        DestroyWindow(CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr));
+    } else {
+        removeSkinAtDefaultButton = true;
+        SendMessageW(s.dialog, DM_SETDEFID, kNoSuchButton, 0);
+        removeSkinAtDefaultButton = false;
+    }
+    // Read under the watch: a freed object reads as the fill.
+    s.freeReturned = true;
+    s.seenInMessage = s.inMessage;
+    s.providerWhole = !FilledAsFreed(s.provider) && s.provider->CtrlHandle == s.dialog;
+    s.hookWhole = !FilledAsFreed(s.hook) && s.hook->Provider == s.provider;
+    s.providerListed = FindDialogProvider(s.dialog) != nullptr;
+    s.dialogHooked = FindHook(s.dialog) != nullptr;
+    s.childHooked = FindHook(s.child) != nullptr;
+}
+
+struct ProviderEndCase {
+    const char* name;
+    OuterMessage outer;
+    ProviderEnd end;
+};
+
+// A dialog's provider freed while the dialog's hook handles a message (here
+// inside the system's move loop) leaves the list and lets its hooks leave
+// their windows at once, but stays whole, with the hook, until the hook's
+// outermost message returns: the hook goes on after the inner calls, and
+// may call the provider. Both are freed when that message returns.
+TEST_F(DialogProviderTest, AProviderFreedWhileItsHookHandlesAMessageGoesWhenTheMessageReturns) {
+    const ProviderEndCase cases[] = {
+        {"move command, dialog destroyed", OuterMessage::MoveCommand, ProviderEnd::DialogDestroyed},
+        {"blended caption press, dialog destroyed", OuterMessage::BlendedCaptionPress, ProviderEnd::DialogDestroyed},
+        {"move command, skin removed", OuterMessage::MoveCommand, ProviderEnd::SkinRemovedAtDefaultButton},
+    };
+    TacBlendOnMoving* blending = manager->AnimEffects()->BlendOnMoving();
+    const bool wasActive = blending->Active();
+    const std::vector<DialogItem> items = {{L"STATIC", L"Text", SS_LEFT | WS_VISIBLE, 4, 4, 60, 10, 100}};
+    const DialogTemplate moving(kModalStyle | WS_VISIBLE, 0, L"Moving", 160, 80, items);
+    for (const ProviderEndCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager->InstallHook();
+        blending->SetActive(c.outer == OuterMessage::BlendedCaptionPress);
+        OwnedWindow dlg(CreateDialogIndirectParamW(GetModuleHandleW(nullptr), moving.Get(), nullptr,
+                                                   &RemovesTheSkinAtDefaultButton, 0));
+        ASSERT_TRUE(dlg);
+        InsideTheMove s;
+        s.dialog = dlg.get();
+        s.child = GetDlgItem(dlg.get(), 100);
+        s.end = c.end;
+        s.provider = FindDialogProvider(dlg.get());
+        ASSERT_NE(s.provider, nullptr);
+        ASSERT_TRUE(s.provider->ListSW);
+        s.hook = s.provider->ListSW.get();
+        ASSERT_TRUE(s.provider->InitHwndControls(dlg.get()));
+        ASSERT_NE(FindHook(s.child), nullptr);
+        if (c.end == ProviderEnd::DialogDestroyed) dlg.release();  // destroyed in the loop
+        // No release left from an earlier loop may end this one early.
+        MSG stray{};
+        while (PeekMessageW(&stray, nullptr, WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE)) {}
+        inside = &s;
+        const UINT_PTR timer = SetTimer(nullptr, 0, 30, &FreeInsideTheMove);
+        ASSERT_NE(timer, 0u);
+        {
+            freedmem::FreedMemoryWatch watch;
+            s.inMessage = true;
+            if (c.outer == OuterMessage::MoveCommand) {
+                SendMessageW(s.dialog, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
+            } else {
+                RECT r{};
+                GetWindowRect(s.dialog, &r);
+                SendMessageW(s.dialog, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM((r.left + r.right) / 2, r.top + 8));
+            }
+            s.inMessage = false;
+            EXPECT_TRUE(FilledAsFreed(s.provider)) << "the provider outlived its hook's message";
+            EXPECT_TRUE(FilledAsFreed(s.hook)) << "the hook outlived its message";
+        }
+        KillTimer(nullptr, timer);
+        inside = nullptr;
+        ASSERT_GT(s.ticks, 0) << "the timer never ticked inside the loop";
+        ASSERT_TRUE(s.freeReturned) << "the hook's handling faulted once its provider was freed";
+        ASSERT_TRUE(s.seenInMessage) << "the loop ended before the provider was freed";
+        EXPECT_TRUE(s.providerWhole);
+        EXPECT_TRUE(s.hookWhole);
+        EXPECT_FALSE(s.providerListed);
+        EXPECT_FALSE(s.dialogHooked);
+        EXPECT_FALSE(s.childHooked);
+        if (c.end == ProviderEnd::SkinRemovedAtDefaultButton) {
+            EXPECT_TRUE(IsWindow(s.dialog));
+            EXPECT_EQ(FindHook(s.child), nullptr);
+        }
+    }
+    blending->SetActive(wasActive);
+}
+
 // A provider whose going reaches the creation hook again, as an activation
 // during the free does: it adds a new provider to the list.
 class ReenteringProvider : public TacProvider {
