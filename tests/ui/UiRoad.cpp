@@ -192,6 +192,13 @@ void PrintProduct() {
         HKEY key = nullptr;
         if (RegOpenKeyExW(HKEY_CURRENT_USER, scratch, 0, KEY_READ | kRegistryView, &key) != ERROR_SUCCESS) continue;
         UniqueHKey owner(key);
+        // An empty one (left by an earlier run) is not listed: the last test
+        // to leave it takes it away.
+        DWORD keys = 0, values = 0;
+        if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &keys, nullptr, nullptr, &values, nullptr, nullptr,
+                             nullptr, nullptr) == ERROR_SUCCESS &&
+            keys == 0 && values == 0)
+            continue;
         PrintKey(key, std::wstring(L"HKEY_CURRENT_USER\\") + scratch);
     }
 }
