@@ -9,24 +9,15 @@
 #   traffic_cleanup_test.sh <vx_ui_road.exe>      (VX_BIN names the built tree)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/env.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/product_tree.sh"
 
 bin=${VX_BIN:?VX_BIN names the built tree}
 road=${1:?vx_ui_road.exe}
-tree='HKEY_LOCAL_MACHINE\SOFTWARE\VantrelixFirewall'
 failures=0
-reg_file=$(mktemp --suffix=.reg)
-
-# The product's tree and data folder (without the tests' own keys, which
-# tests running beside this one make and remove).
-listing() {
-  "$VX_WINE" "$road" print-product 2>/dev/null </dev/null | tr -d '\r' |
-    awk '/^\[HKEY_CURRENT_USER\\/ { skip = 1 } !skip'
-}
 
 "$VX_WINE" "$road" save-product >/dev/null 2>&1 </dev/null
 test_end() {
   "$VX_WINE" "$road" restore-product >/dev/null 2>&1 </dev/null
-  rm -f "$reg_file"
 }
 trap test_end EXIT
 
@@ -44,17 +35,7 @@ trees=(
 
 for ((i = 0; i < ${#trees[@]}; i += 2)); do
   name=${trees[i]} holds=${trees[i + 1]}
-  "$VX_WINE" reg delete "$tree" /f /reg:32 >/dev/null 2>&1 </dev/null || true
-  if [ "$holds" != - ]; then
-    {
-      printf 'Windows Registry Editor Version 5.00\r\n\r\n[%s]\r\n' "$tree"
-      while IFS= read -r line; do
-        if [ "${line:0:1}" = "[" ]; then line="[$tree\\${line:1}"; fi
-        printf '%s\r\n' "$line"
-      done <<<"$holds"
-    } >"$reg_file"
-    "$VX_WINE" reg import "Z:${reg_file//\//\\}" /reg:32 >/dev/null 2>&1 </dev/null
-  fi
+  make_tree "$holds"
   before=$(listing)
   if [ "$holds" != - ] && grep -q '^no registry tree' <<<"$before"; then
     echo "FAILED: $name: the tree could not be made"

@@ -94,15 +94,7 @@ TEST_F(EditHookTest, PrintShowsTheFrameBandInTheSectionsColours) {
 // picture as far as the picture and the window reach, promptly.
 TEST_F(EditHookTest, MarginsBeyondTheBordersPictureArePaintedWithinIt) {
     skingen::SkinGenerator wide = shared->skin;
-    skingen::MaskRequest border;
-    border.imageCount = 3;
-    border.maskType = 0;
-    border.stateWidth = 18;
-    border.stateHeight = 18;
-    border.giveWidths = true;
-    border.wl = border.wt = border.wr = border.wb = 30000;
-    border.corner = skingen::CornerShape{2, skingen::kKeyPixel};
-    wide.AddImage("EDIT", "BORDERSMASK", border);
+    wide.AddImage("EDIT", "BORDERSMASK", EditBorderRequest(30000));
     ASSERT_TRUE(wide.WriteFolder(shared->dir / L"Wide"));
     struct BackToTheTestSkin {
         TsSkinManager* manager;

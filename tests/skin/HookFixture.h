@@ -161,6 +161,20 @@ struct WindowDeleter {
 };
 using OwnedWindow = std::unique_ptr<std::remove_pointer_t<HWND>, WindowDeleter>;
 
+// The edit's border: solid states of 18 pixels without a mask half, bands of
+// the given width and keyed corners, so that its pixels are plain colours.
+inline skingen::MaskRequest EditBorderRequest(int width) {
+    skingen::MaskRequest border;
+    border.imageCount = 3;
+    border.maskType = 0;
+    border.stateWidth = 18;
+    border.stateHeight = 18;
+    border.giveWidths = true;
+    border.wl = border.wt = border.wr = border.wb = width;
+    border.corner = skingen::CornerShape{2, skingen::kKeyPixel};
+    return border;
+}
+
 // The generated skin (with a border colour for dialog mode) loaded once for
 // the program; the manager is the default one while it lives.
 class HookTest : public testing::Test {
@@ -168,17 +182,7 @@ protected:
     static void SetUpTestSuite() {
         shared = std::make_unique<Shared>();
         shared->skin.Set("GLOBALINFO", "BORDERCOLOR", static_cast<long long>(kBorder));
-        // The edit's border: solid states without a mask half, 3-pixel
-        // bands and keyed corners, so that its pixels are plain colours.
-        skingen::MaskRequest border;
-        border.imageCount = 3;
-        border.maskType = 0;
-        border.stateWidth = 18;
-        border.stateHeight = 18;
-        border.giveWidths = true;
-        border.wl = border.wt = border.wr = border.wb = 3;
-        border.corner = skingen::CornerShape{2, skingen::kKeyPixel};
-        shared->editBorder = &shared->skin.AddImage("EDIT", "BORDERSMASK", border);
+        shared->editBorder = &shared->skin.AddImage("EDIT", "BORDERSMASK", EditBorderRequest(3));
         ASSERT_TRUE(shared->skin.WriteFolder(shared->dir / L"Test"));
         shared->manager->SetSkinDirectory(shared->dir.path());
         shared->manager->SetSkinName(L"Test");
