@@ -478,6 +478,9 @@ void TacDialogWnd::acWndProc(TMessage& Message) {
     switch (msg) {
         case WM_DESTROY:
         case WM_NCDESTROY:
+            // A move of the dialog ends with it (its border window goes with
+            // it: no tick may show it again).
+            StopDialogMoveBlending();
             if (OldProc || OldWndProc)
                 CallPrevWndProc(Message);
             else
@@ -808,10 +811,17 @@ void TacDialogWnd::SizeWithBorderForm(TMessage& Message) {
 
 void TacDialogWnd::StartDialogMoveBlending() {
     if (FormState & kdsBlendMoving) return;
+    // The hook stays (freed meanwhile, it is deleted when this returns): the
+    // move loop below serves the dialog's messages.
+    const TBusyScope busy(this);
     FormState |= kdsBlendMoving;
     const HWND wnd = CtrlHandle;
     TsSkinManager* manager = ManagerOf(this);
     TacBlendOnMoving* blending = manager && manager->AnimEffects() ? manager->AnimEffects()->BlendOnMoving() : nullptr;
+    moveStart_ = TMoveStart{};
+    if (GetWindowLongW(wnd, GWL_EXSTYLE) & WS_EX_LAYERED)
+        moveStart_.layered =
+            GetLayeredWindowAttributes(wnd, &moveStart_.key, &moveStart_.alpha, &moveStart_.flags) != FALSE;
     MoveTimer.reset();
     auto* timer = new TacMoveTimer(Application);  // held by the hook while moving
     MoveTimer.reset(timer);
@@ -824,10 +834,15 @@ void TacDialogWnd::StartDialogMoveBlending() {
     if (BorderForm && BorderForm->AForm) {
         BorderForm->UpdateExBordersPos(true, 255);
         BorderForm->ExBorderShowing = true;
-        SetWindowPos(wnd, BorderForm->AForm->Handle(), 0, 0, 0, 0, kBlendBehind);
+        const HWND border = BorderForm->AForm->Handle();
+        RECT dialogBox{}, borderBox{};
+        GetWindowRect(wnd, &dialogBox);
+        GetWindowRect(border, &borderBox);
+        moveStart_.offset = POINT{dialogBox.left - borderBox.left, dialogBox.top - borderBox.top};
+        SetWindowPos(wnd, border, 0, 0, 0, 0, kBlendBehind);
         ApplyLayeredBitmap(wnd, nullptr, 0, nullptr);
         timer->SetEnabled(true);
-        SendMessageW(BorderForm->AForm->Handle(), WM_SYSCOMMAND, kMoveWithCaption, 0);
+        SendMessageW(border, WM_SYSCOMMAND, kMoveWithCaption, 0);
     } else {
         TOwnedComponent<TForm> cover = MakeCoverForm(wnd);
         if (!(GetWindowLongW(wnd, GWL_EXSTYLE) & WS_EX_LAYERED))
@@ -838,10 +853,41 @@ void TacDialogWnd::StartDialogMoveBlending() {
         timer->SetEnabled(true);
         SendMessageW(wnd, WM_SYSCOMMAND, kMoveWithCaption, 0);
     }
-    // The loop serves the dialog's messages: a dialog destroyed meanwhile
-    // left its hook, which may be freed by now.
-    if (FindHook(wnd) != this) return;
+    // A dialog destroyed meanwhile stopped the move as it went.
+    if (!IsWindow(wnd)) return;
+    if (Destroyed || FindHook(wnd) != this) {
+        EndMoveWithoutSkin();
+        return;
+    }
     EndDialogMoveBlending();
+}
+
+void TacDialogWnd::StopDialogMoveBlending() {
+    MoveTimer.reset();
+    FormState &= ~kdsBlendMoving;
+}
+
+void TacDialogWnd::EndMoveWithoutSkin() {
+    const HWND wnd = CtrlHandle;
+    StopDialogMoveBlending();
+    if (BorderForm && BorderForm->AForm && BorderForm->AForm->HandleAllocated()) {
+        // The border window is what moved; it goes with the hook.
+        const HWND border = BorderForm->AForm->Handle();
+        RECT box{};
+        GetWindowRect(border, &box);
+        SetWindowPos(wnd, nullptr, box.left + moveStart_.offset.x, box.top + moveStart_.offset.y, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ShowWindow(border, SW_HIDE);
+    }
+    // Layered afresh when it was before: a window given a picture takes its
+    // alpha again only after it lost the style.
+    SetWindowLongW(wnd, GWL_EXSTYLE, GetWindowLongW(wnd, GWL_EXSTYLE) & ~WS_EX_LAYERED);
+    if (moveStart_.layered) {
+        SetWindowLongW(wnd, GWL_EXSTYLE, GetWindowLongW(wnd, GWL_EXSTYLE) | WS_EX_LAYERED);
+        if (auto attributes = LayeredWindowEntries().SetLayeredWindowAttributes)
+            attributes(wnd, moveStart_.key, moveStart_.alpha, moveStart_.flags);
+    }
+    RedrawWindow(wnd, nullptr, nullptr, kRedrawAll);
 }
 
 void TacDialogWnd::EndDialogMoveBlending() {

@@ -154,8 +154,15 @@ public:
     virtual void SetFrameRegion(bool Redraw);
 
     // ---- Moving with blending (DialogWindowHook.cpp) ----
+    // Runs the whole move (the system's move loop) and ends it. The loop
+    // serves the dialog's messages: a dialog destroyed meanwhile is left
+    // alone, one whose hook was taken off (the skin went) is given back as
+    // it was before the move, where the move took it.
     void StartDialogMoveBlending();
     void EndDialogMoveBlending();
+    // The move's timer stops and the move's state ends (the dialog went, or
+    // its skin did).
+    void StopDialogMoveBlending();
 
     // ---- Frame painting and caption buttons (DialogFrame.cpp) ----
     // Repaints the cache when BGChanged; creates or resizes it.
@@ -201,6 +208,19 @@ public:
 private:
     // WM_SIZE with a border window.
     void SizeWithBorderForm(TMessage& Message);
+    // The end of a blended move whose skin went during the move (the hook
+    // left the dialog, which lives).
+    void EndMoveWithoutSkin();
+    // What a blended move's start found: how the dialog was layered, and
+    // its place against its border window.
+    struct TMoveStart {
+        bool layered = false;
+        COLORREF key = 0;
+        BYTE alpha = 255;
+        DWORD flags = 0;
+        POINT offset{};
+    };
+    TMoveStart moveStart_;
     // The children are hooked (again) by the provider.
     void HookChildWindows();
     // The hook gave the dialog its region.

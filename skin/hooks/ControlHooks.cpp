@@ -86,16 +86,12 @@ void TacHookDeleter::operator()(TacMainWnd* hook) const noexcept {
     delete hook;
 }
 
+TacMainWnd::TBusyScope::~TBusyScope() {
+    if (--hook_->busy_ == 0 && hook_->freeWhenIdle_) delete hook_;
+}
+
 void TacMainWnd::HandleMessage(TacMainWnd* Hook, TMessage& Message) {
-    struct Busy {
-        TacMainWnd* hook;
-        explicit Busy(TacMainWnd* h) : hook(h) { ++hook->busy_; }
-        ~Busy() {
-            if (--hook->busy_ == 0 && hook->freeWhenIdle_) delete hook;
-        }
-        Busy(const Busy&) = delete;
-        Busy& operator=(const Busy&) = delete;
-    } busy(Hook);
+    const TBusyScope busy(Hook);
     Hook->acWndProc(Message);
 }
 
@@ -121,7 +117,9 @@ void TacMainWnd::Destroy() {
         if (CtrlHandle && GetPropW(CtrlHandle, kHookProp) == this) RemovePropW(CtrlHandle, kHookProp);
     }
     Destroyed = true;
-    ownSkinData_.reset();
+    // A hook freed while it handles a message is deleted later, with what
+    // it owns: until then they may read its skin data.
+    if (busy_ == 0) ownSkinData_.reset();
     SkinData = nullptr;
     SkinManager = nullptr;
 }

@@ -145,6 +145,20 @@ public:
     // One of the hook's messages is being handled now: its window procedure
     // is on the stack, and freeing the hook waits for the outermost one.
     bool HandlingMessage() const { return busy_ > 0; }
+    // While it lives the hook counts as handling a message (as it does
+    // around each of its messages): work of the hook that may serve the
+    // window's messages (a modal loop) holds one, so that the hook is still
+    // there when that work goes on.
+    class TBusyScope {
+    public:
+        explicit TBusyScope(TacMainWnd* Hook) : hook_(Hook) { ++hook_->busy_; }
+        ~TBusyScope();
+        TBusyScope(const TBusyScope&) = delete;
+        TBusyScope& operator=(const TBusyScope&) = delete;
+
+    private:
+        TacMainWnd* hook_;
+    };
 
     // Whether the hook is in the window's message stream now (its subclass
     // on a foreign window, its handler on a toolkit control).
@@ -171,6 +185,9 @@ private:
     // The handler relay of a toolkit control (owned by that control).
     TacHandlerRelay* relay_ = nullptr;
     bool subclassed_ = false;
+    // The skin data the hook made (OwnSkinData). It lives as long as the
+    // hook object: what the hook owns (a border window, its timers) reads
+    // it until the hook is deleted, also after the hook left its window.
     std::unique_ptr<TsCommonData> ownSkinData_;
     // Messages of the hook being handled now, and whether it was freed
     // meanwhile (deleted when the count falls to 0).

@@ -15,6 +15,7 @@
 
 #include "imaging/LibMessageBox.h"
 #include "imaging/SkinCommands.h"
+#include "imaging/WindowAnimation.h"
 #include "imaging/sMessages.h"
 #include "skin/data/SkinnedWindows.h"
 #include "skin/dialogs/DialogSkinning.h"
@@ -32,6 +33,7 @@
 #include "skin/painting/ControlPartPainting.h"
 #include "tests/skin/DialogFixture.h"
 #include "tests/skin/FreedMemory.h"
+#include "tests/skin/RealInput.h"
 #include "tests/support/Pump.h"
 #include "toolkit/core/Subclass.h"
 
@@ -323,15 +325,23 @@ TEST_F(DialogProviderTest, DestroyedDialogsLoseTheirProviders) {
     EXPECT_EQ(LiveProviders(), providers - 1);
 }
 
-// Inside a dialog's move loop: the first tick destroys the dialog, the next
-// another window (whose going frees the providers of windows gone, the
-// dialog's hook with its own), the last ends the loop as the mouse button's
-// release does.
+// Inside a dialog's move loop: the first tick destroys the dialog (and
+// notes what its hook, still there with its provider, holds of the move),
+// the next another window (whose going frees the providers of windows gone,
+// the dialog's hook with its own), the last ends the loop as the mouse
+// button's release does.
 HWND dialogToDestroy = nullptr;
+TacDialogWnd* hookOfDestroyed = nullptr;
 int destroyTicks = 0;
+bool timerAfterDestroy = true;
+bool movingAfterDestroy = true;
 void CALLBACK DestroyInsideTheMoveLoop(HWND, UINT, UINT_PTR id, DWORD) {
     switch (destroyTicks++) {
-        case 0: DestroyWindow(dialogToDestroy); return;
+        case 0:
+            DestroyWindow(dialogToDestroy);
+            timerAfterDestroy = static_cast<bool>(hookOfDestroyed->MoveTimer);
+            movingAfterDestroy = (hookOfDestroyed->FormState & kdsBlendMoving) != 0;
+            return;
         case 1:
             DestroyWindow(CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr));
             return;
@@ -342,10 +352,11 @@ void CALLBACK DestroyInsideTheMoveLoop(HWND, UINT, UINT_PTR id, DWORD) {
     }
 }
 
-// A dialog destroyed during its blended move: its hook, freed with its
-// provider while the system's loop runs, is not worked on once the loop
-// returns (the watch fills freed memory with a pattern that faults when
-// read).
+// A dialog destroyed during its blended move: the move's timer stops and its
+// state ends as the dialog goes (its provider, not yet freed, keeps the
+// hook until another window goes), and the hook, freed with its provider
+// while the system's loop runs, is not worked on once the loop returns (the
+// watch fills freed memory with a pattern that faults when read).
 TEST_F(DialogProviderTest, ADialogDestroyedDuringItsBlendedMoveIsLeftAlone) {
     TacBlendOnMoving* blending = manager->AnimEffects()->BlendOnMoving();
     const bool wasActive = blending->Active();
@@ -357,7 +368,9 @@ TEST_F(DialogProviderTest, ADialogDestroyedDuringItsBlendedMoveIsLeftAlone) {
     ASSERT_TRUE(provider->ListSW);
     TacDialogWnd* hook = provider->ListSW.get();
     dialogToDestroy = dlg.release();  // destroyed in the loop
+    hookOfDestroyed = hook;
     destroyTicks = 0;
+    timerAfterDestroy = movingAfterDestroy = true;
     const UINT_PTR timer = SetTimer(nullptr, 0, 30, &DestroyInsideTheMoveLoop);
     ASSERT_NE(timer, 0u);
     {
@@ -368,7 +381,185 @@ TEST_F(DialogProviderTest, ADialogDestroyedDuringItsBlendedMoveIsLeftAlone) {
         EXPECT_GT(freedmem::FreedMemoryWatch::FreedBlocks(), 0u);
     }
     EXPECT_GE(destroyTicks, 3) << "the loop ended before the dialog went";
+    EXPECT_FALSE(timerAfterDestroy) << "the move timer outlived the dialog";
+    EXPECT_FALSE(movingAfterDestroy) << "the move's state outlived the dialog";
     dialogToDestroy = nullptr;
+    hookOfDestroyed = nullptr;
+    blending->SetActive(wasActive);
+}
+
+// ---- The skin going during a blended move, through real input ----------------------------
+
+// How the skin goes inside the move loop: the manager set inactive, or its
+// creation hook taken out (either frees every dialog provider).
+enum class SkinGoes { ManagerInactive, CreationHookOut };
+
+struct SkinGoesCase {
+    const char* name;
+    bool extendedBorders;
+    SkinGoes how;
+    // The dialog's own alpha before the move; 255: not layered.
+    BYTE ownAlpha;
+};
+
+// Counts the access faults of the test thread while it lives (the system
+// may swallow a fault in a timer's tick; this sees it first).
+class AccessFaults {
+public:
+    AccessFaults() : handler_(AddVectoredExceptionHandler(1, &Count)) {
+        thread = GetCurrentThreadId();
+        count = 0;
+    }
+    ~AccessFaults() { RemoveVectoredExceptionHandler(handler_); }
+    AccessFaults(const AccessFaults&) = delete;
+    AccessFaults& operator=(const AccessFaults&) = delete;
+    static inline DWORD thread = 0;
+    static inline int count = 0;
+
+private:
+    static LONG CALLBACK Count(EXCEPTION_POINTERS* e) {
+        if (e->ExceptionRecord->ExceptionCode == EXCEPTION_ACCESS_VIOLATION && GetCurrentThreadId() == thread) ++count;
+        return EXCEPTION_CONTINUE_SEARCH;
+    }
+    void* handler_;
+};
+
+// The windows the dialog owns that show (its border window).
+int ShownOwnedWindows(HWND owner) {
+    struct Search {
+        HWND owner;
+        int shown;
+    } search{owner, 0};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM lp) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lp);
+            if (GetWindow(w, GW_OWNER) == s->owner && IsWindowVisible(w)) ++s->shown;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.shown;
+}
+
+// A dialog skinned by the creation hook is dragged by its caption with real
+// mouse input, translucently; inside the system's move loop the skin goes,
+// and the move timer ticks on before the release (the freed memory is kept
+// filled, so a read of the hook's skin data faults). The dialog lives on:
+// after the release it is no longer hooked, is as it was before the move
+// (not layered, or at its own alpha), where the move took it, and nothing
+// layers it again afterwards; no fault happened, and its border window went.
+TEST_F(DialogProviderTest, ADialogWhoseSkinGoesDuringItsBlendedMoveIsGivenBackWhereTheMoveTookIt) {
+    if (!LayeredWindowsAvailable()) GTEST_SKIP() << "no layered windows";
+    const SkinGoesCase cases[] = {
+        {"border window, manager inactive", true, SkinGoes::ManagerInactive, 255},
+        {"border window, creation hook out", true, SkinGoes::CreationHookOut, 255},
+        {"no border window, creation hook out, own alpha", false, SkinGoes::CreationHookOut, 200},
+    };
+    const realinput::FullDragScope fullDrag;
+    TacBlendOnMoving* blending = manager->AnimEffects()->BlendOnMoving();
+    const bool wasActive = blending->Active();
+    blending->SetActive(true);
+    ASSERT_LT(blending->BlendValue(), 255);
+    for (const SkinGoesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager->SetExtendedBorders(c.extendedBorders);
+        manager->InstallHook();
+        OwnedWindow dlg = MakeDialog(DialogTemplate(kModalStyle | WS_VISIBLE, 0, L"Moving"));
+        ASSERT_TRUE(dlg);
+        const HWND wnd = dlg.get();
+        SetWindowPos(wnd, nullptr, 200, 150, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        if (c.ownAlpha != 255) {
+            SetWindowLongW(wnd, GWL_EXSTYLE, GetWindowLongW(wnd, GWL_EXSTYLE) | WS_EX_LAYERED);
+            SetLayeredWindowAttributes(wnd, 0, c.ownAlpha, LWA_ALPHA);
+        }
+        SetForegroundWindow(wnd);
+        Pump(50);
+        TacProvider* provider = FindDialogProvider(wnd);
+        ASSERT_NE(provider, nullptr);
+        ASSERT_TRUE(provider->ListSW);
+        TacDialogWnd* hook = provider->ListSW.get();
+        ASSERT_EQ(static_cast<bool>(hook->BorderForm), c.extendedBorders);
+
+        RECT start{};
+        GetWindowRect(wnd, &start);
+        const POINT caption{(start.left + start.right) / 2,
+                            start.top + GetSystemMetrics(SM_CYFIXEDFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2};
+        if (c.extendedBorders) {
+            ASSERT_TRUE(hook->BorderForm->AForm);
+            ASSERT_EQ(WindowFromPoint(caption), hook->BorderForm->AForm->Handle());
+            TMessage hit{};
+            hit.Msg = WM_NCHITTEST;
+            hit.LParam = MAKELPARAM(caption.x, caption.y);
+            ASSERT_EQ(hook->BorderForm->Ex_WMNCHitTest(hit), HTCAPTION);
+        } else {
+            ASSERT_EQ(WindowFromPoint(caption), wnd);
+            ASSERT_EQ(SendMessageW(wnd, WM_NCHITTEST, 0, MAKELPARAM(caption.x, caption.y)), HTCAPTION);
+        }
+
+        POINT pressedAt{}, releasedAt{};
+        bool wentInLoop = false;
+        realinput::Script s;
+        const auto to = [&](int dx, int dy) { return POINT{caption.x + dx, caption.y + dy}; };
+        s.steps = {
+            [&] { realinput::MouseInput(caption); },
+            [&] {
+                realinput::MouseInput(caption, MOUSEEVENTF_LEFTDOWN);
+                pressedAt = realinput::Cursor();
+            },
+            [&] { realinput::MouseInput(to(20, 13)); },
+            [&] { realinput::MouseInput(to(40, 27)); },
+            [&] {
+                // Inside the move loop: the hook is busy with the caption press.
+                wentInLoop = hook->HandlingMessage() && (hook->FormState & kdsBlendMoving);
+                if (c.how == SkinGoes::ManagerInactive)
+                    manager->SetActive(false);
+                else
+                    manager->UnInstallHook();
+            },
+            // The move timer ticks (every 12 ms) after the skin went.
+            [&] { realinput::MouseInput(to(50, 33)); },
+            [&] { realinput::MouseInput(to(60, 40)); },
+            [&] {
+                realinput::MouseInput(to(60, 40), MOUSEEVENTF_LEFTUP);
+                releasedAt = realinput::Cursor();
+            },
+        };
+        bool done = false;
+        {
+            freedmem::FreedMemoryWatch watch;
+            const AccessFaults faults;
+            done = realinput::RunScript(s);
+            EXPECT_EQ(AccessFaults::count, 0) << "access faults while the dialog moved";
+        }
+        if (c.how == SkinGoes::ManagerInactive) manager->SetActive(true);
+        ASSERT_TRUE(done) << "the input steps did not all run";
+        ASSERT_TRUE(manager->SkinData->Active);
+        EXPECT_TRUE(wentInLoop) << "the skin went outside the blended move";
+
+        ASSERT_TRUE(IsWindow(wnd));
+        EXPECT_EQ(FindHook(wnd), nullptr);
+        EXPECT_EQ(FindDialogProvider(wnd), nullptr);
+        EXPECT_EQ(ShownOwnedWindows(wnd), 0) << "the border window stayed";
+        const int dx = releasedAt.x - pressedAt.x, dy = releasedAt.y - pressedAt.y;
+        EXPECT_GT(dx, 50);
+        EXPECT_GT(dy, 30);
+        RECT end{};
+        GetWindowRect(wnd, &end);
+        EXPECT_EQ(end.left - start.left, dx);
+        EXPECT_EQ(end.top - start.top, dy);
+        // As it was before the move, and so it stays.
+        Pump(60);
+        const bool layered = (GetWindowLongW(wnd, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
+        EXPECT_EQ(layered, c.ownAlpha != 255);
+        if (layered) {
+            BYTE alpha = 0;
+            DWORD flags = 0;
+            EXPECT_TRUE(GetLayeredWindowAttributes(wnd, nullptr, &alpha, &flags));
+            EXPECT_TRUE(flags & LWA_ALPHA);
+            EXPECT_EQ(alpha, c.ownAlpha);
+        }
+    }
+    manager->SetExtendedBorders(false);
     blending->SetActive(wasActive);
 }
 

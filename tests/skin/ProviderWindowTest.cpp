@@ -4,13 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <vector>
-
 #include "imaging/SkinCommands.h"
 #include "imaging/sMessages.h"
 #include "skin/forms/FormAnimations.h"
 #include "tests/skin/ProviderFixture.h"
+#include "tests/skin/RealInput.h"
 #include "tests/support/Pump.h"
 #include "toolkit/windows/ControlMessages.h"
 
@@ -58,55 +56,9 @@ TEST_F(ProviderTest, ARunTimeProviderStartsWhenTheFormIsShown) {
 
 // ---- Real mouse input ----------------------------------------------------------------
 
-// Full-window dragging on while the scope lives, put back after it.
-class FullDragScope {
-public:
-    FullDragScope() {
-        SystemParametersInfoW(SPI_GETDRAGFULLWINDOWS, 0, &was_, 0);
-        SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, TRUE, nullptr, 0);
-    }
-    ~FullDragScope() { SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, was_, nullptr, 0); }
-    FullDragScope(const FullDragScope&) = delete;
-    FullDragScope& operator=(const FullDragScope&) = delete;
-
-private:
-    BOOL was_ = FALSE;
-};
-
-// Mouse input at a screen point (absolute, on the primary screen's scale
-// of 65536), with the button flags given.
-void MouseInput(POINT at, DWORD buttons = 0) {
-    const LONGLONG width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-    INPUT input{};
-    input.type = INPUT_MOUSE;
-    input.mi.dx = static_cast<LONG>(((static_cast<LONGLONG>(at.x) << 16) + width - 1) / width);
-    input.mi.dy = static_cast<LONG>(((static_cast<LONGLONG>(at.y) << 16) + height - 1) / height);
-    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | buttons;
-    SendInput(1, &input, sizeof input);
-}
-
-// Steps run one a timer tick, so that they go on inside any modal loop a
-// step starts (the system's move loop serves timers too).
-struct Script {
-    std::vector<std::function<void()>> steps;
-    size_t next = 0;
-    bool Done() const { return next >= steps.size(); }
-};
-Script* script = nullptr;
-
-void CALLBACK RunNextStep(HWND, UINT, UINT_PTR id, DWORD) {
-    if (!script || script->Done()) {
-        KillTimer(nullptr, id);
-        return;
-    }
-    script->steps[script->next++]();
-}
-
-POINT Cursor() {
-    POINT p{};
-    GetCursorPos(&p);
-    return p;
-}
+using realinput::Cursor;
+using realinput::FullDragScope;
+using realinput::MouseInput;
 
 // In border mode a press on the caption gives one drag, the drag frame's,
 // ended by its release: real mouse input through the form's own handling
@@ -139,7 +91,7 @@ TEST_F(ProviderTest, ACaptionDragInBorderModeMovesTheFormOnceAndEndsAtTheRelease
     RECT afterRelease{};
     HWND captureAfterRelease = nullptr;
     bool dragAfterRelease = true;
-    Script s;
+    realinput::Script s;
     s.steps = {
         [&] { MouseInput(caption); },
         [&] {
@@ -171,14 +123,7 @@ TEST_F(ProviderTest, ACaptionDragInBorderModeMovesTheFormOnceAndEndsAtTheRelease
         [&] { MouseInput(inside, MOUSEEVENTF_LEFTDOWN); },
         [&] { MouseInput(inside, MOUSEEVENTF_LEFTUP); },
     };
-    script = &s;
-    const UINT_PTR timer = SetTimer(nullptr, 0, 40, &RunNextStep);
-    ASSERT_NE(timer, 0u);
-    const bool done = PumpUntil([&] { return s.Done(); }, 10000);
-    Pump(100);
-    KillTimer(nullptr, timer);
-    script = nullptr;
-    ASSERT_TRUE(done) << "the input steps did not all run";
+    ASSERT_TRUE(realinput::RunScript(s)) << "the input steps did not all run";
 
     const int dx = releasedAt.x - pressedAt.x, dy = releasedAt.y - pressedAt.y;
     EXPECT_GT(dx, 50);
