@@ -19,6 +19,7 @@
 #include "skin/forms/SkinnedDialogs.h"
 #include "skin/forms/SystemMenu.h"
 #include "skin/forms/sSkinProvider.h"
+#include "skin/hooks/ScrollBarHook.h"
 #include "skin/painting/LayeredImages.h"
 #include "toolkit/core/Application.h"
 #include "toolkit/graphics/Bitmap.h"
@@ -173,6 +174,14 @@ HRGN TacBorderForm::MakeRgn(int NewWidth, int NewHeight) {
                 clientHeight += NewHeight - sp->Form->Height();
             else if (!IsRectEmpty(&last))
                 clientHeight = std::min<int>(clientHeight, last.bottom - last.top);
+        }
+        // The form's skinned scroll bars lie beside its client area, in the
+        // frame the hole leaves to the form.
+        if (const TacScrollWnd* bars = sp->ListSW.get(); bars && !bars->Destroyed) {
+            if (bars->sBarVert && bars->sBarVert->fScrollVisible)
+                clientWidth += ScrollBarMetric(bars->sBarVert.get(), true, false);
+            if (bars->sBarHorz && bars->sBarHorz->fScrollVisible)
+                clientHeight += ScrollBarMetric(bars->sBarHorz.get(), true, false);
         }
         const int menu = sp->LinesCount() * sp->MenuHeight();
         const int x = sp->OffsetX(), y = sp->OffsetY() - menu;

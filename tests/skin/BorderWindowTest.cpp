@@ -18,6 +18,7 @@
 #include "skin/forms/FrameGeometry.h"
 #include "skin/forms/SystemMenu.h"
 #include "skin/forms/sSkinProvider.h"
+#include "skin/hooks/ScrollBarHook.h"
 #include "skin/painting/LayeredImages.h"
 #include "tests/skin/ManagerFixture.h"
 #include "tests/skin/SkinGenerator.h"
@@ -249,6 +250,36 @@ TEST_F(BorderWindow, WhileResizedTogetherTheHoleFollowsTheComingClient) {
     }
     provider->FormState &= ~kfsBorderSizing;
     provider->LastClientRect = RECT{};
+}
+
+// The form's visible skinned scroll bars lie beside its client area: the
+// hole takes a vertical bar's width and a horizontal bar's height in, and
+// nothing of a hidden bar.
+TEST_F(BorderWindow, TheHoleTakesTheFormsVisibleScrollBarsIn) {
+    constexpr int kVertWidth = 17, kHorzHeight = 15;
+    provider->ListSW.reset(new TacScrollWnd());  // bars made by hand, on no window
+    TacScrollWnd& bars = *provider->ListSW;
+    bars.sBarVert = std::make_unique<TacScrollBar>();
+    bars.sBarVert->nBarType = SB_VERT;
+    bars.sBarVert->nArrowWidth = kVertWidth;
+    bars.sBarHorz = std::make_unique<TacScrollBar>();
+    bars.sBarHorz->nBarType = SB_HORZ;
+    bars.sBarHorz->nArrowWidth = kHorzHeight;
+    const int x = provider->OffsetX(), y = provider->OffsetY();
+    const int w = form->ClientWidth(), h = form->ClientHeight();
+    const struct { bool vert, horz; } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "vertical " << c.vert << ", horizontal " << c.horz);
+        bars.sBarVert->fScrollVisible = c.vert;
+        bars.sBarHorz->fScrollVisible = c.horz;
+        const int right = x + w + (c.vert ? kVertWidth : 0), bottom = y + h + (c.horz ? kHorzHeight : 0);
+        const UniqueRgn rgn(border->MakeRgn(0, 0));
+        ASSERT_TRUE(rgn);
+        EXPECT_FALSE(PtInRegion(rgn.get(), right - 1, bottom - 1));
+        EXPECT_TRUE(PtInRegion(rgn.get(), right, y + 1));
+        EXPECT_TRUE(PtInRegion(rgn.get(), x + 1, bottom));
+    }
+    provider->ListSW.reset();
 }
 
 // Over the shadow no caption button stays hot.
