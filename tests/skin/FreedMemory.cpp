@@ -154,6 +154,44 @@ std::vector<FreedWrite> ToVector(const Taken& taken) {
     return std::vector<FreedWrite>(taken.writes, taken.writes + taken.count);
 }
 
+// The check at a program's very end (WatchToTheEnd). The object is made
+// before any other of the program (the lowest priority a program may ask
+// for), so it goes after all of them, the application's included.
+class EndCheck {
+public:
+    EndCheck() {}
+    ~EndCheck() {
+        if (armed_) Run();
+    }
+    EndCheck(const EndCheck&) = delete;
+    EndCheck& operator=(const EndCheck&) = delete;
+    void Arm(const wchar_t* reportPath) {
+        lstrcpynW(report_, reportPath, MAX_PATH);
+        armed_ = true;
+    }
+
+private:
+    void Run() const {
+        const Taken taken = CheckAndTake();
+        if (taken.count == 0 && taken.lost == 0) return;
+        const HANDLE file = CreateFileW(report_, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            for (size_t i = 0; i < taken.count; ++i) {
+                const std::string line = "at the end: " + Describe(taken.writes[i]) + "\n";
+                DWORD written = 0;
+                WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+            }
+            CloseHandle(file);
+        }
+        // Nothing of the program is left to run: its exit code says it.
+        ExitProcess(kWrittenAfterFreeExitCode);
+    }
+    bool armed_ = false;
+    wchar_t report_[MAX_PATH] = {};
+};
+EndCheck endCheck __attribute__((init_priority(101)));
+
 // Tests run with the quarantine emptied and off, each for its reason.
 std::vector<OptOut>& OptOuts() {
     static std::vector<OptOut> optOuts;
@@ -221,6 +259,21 @@ size_t KeptBlocks() {
 size_t KeptBytes() {
     Locked locked;
     return keptBytes;
+}
+
+int CheckAfterTheTests(int testsResult) {
+    int result = testsResult;
+    for (const FreedWrite& write : TakeFreedWrites()) {
+        std::fprintf(stderr, "after the tests: %s\n", Describe(write).c_str());
+        result = 1;
+    }
+    return result;
+}
+
+void WatchToTheEnd(const wchar_t* reportPath) {
+    endCheck.Arm(reportPath);
+    Locked locked;
+    quarantining = true;
 }
 
 void WatchEveryTest(const std::vector<OptOut>& optOuts) {

@@ -7,6 +7,8 @@
 // test: a write into freed memory fails the test that made it, naming the
 // block, its size and the first changed byte. FreedMemory.cpp replaces the
 // global operator new and delete; the programs' main installs the listener.
+// A program that runs no tests (the start-up test's child) keeps the blocks
+// instead until its very end, where they are checked once more.
 #pragma once
 
 #include <cstddef>
@@ -61,6 +63,20 @@ struct OptOut {
     const char* reason;
 };
 void WatchEveryTest(const std::vector<OptOut>& optOuts);
+
+// Checks every kept block once more, after the tests and what followed them
+// (the libraries' stop): each write found is said on stderr and makes the
+// result 1; otherwise the result is the tests' own.
+int CheckAfterTheTests(int testsResult);
+
+// The exit code of a program whose check at its end found a write.
+constexpr int kWrittenAfterFreeExitCode = 70;
+// For a program that runs no tests: freed blocks are kept from now on, and
+// checked once more at the program's very end, after everything its exit
+// frees (the application's objects with it, which go after main returns).
+// Each write found is written to the file at reportPath (a line each), and
+// the process ends with kWrittenAfterFreeExitCode.
+void WatchToTheEnd(const wchar_t* reportPath);
 
 // A scope in which no freed block leaves the quarantine, whatever the bound:
 // a test that reads an object it expects freed meanwhile is sure to find the

@@ -7,7 +7,6 @@
 // number of boxes the library would have shown.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -51,9 +50,5 @@ int main(int argc, char** argv) {
         result = RUN_ALL_TESTS();
     StopSkinLibrary();
     StopImagingLibrary();
-    for (const freedmem::FreedWrite& write : freedmem::TakeFreedWrites()) {
-        std::fprintf(stderr, "after the tests: %s\n", freedmem::Describe(write).c_str());
-        result = 1;
-    }
-    return result;
+    return freedmem::CheckAfterTheTests(result);
 }

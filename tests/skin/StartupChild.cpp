@@ -7,7 +7,11 @@
 //
 // Run with "--skinned-exit DIR" it is instead a program that ends with a
 // skinned form and its skin manager still alive: both belong to the
-// application and go at the exit, after the libraries stopped.
+// application and go at the exit, after the libraries stopped. It runs under
+// the watch over freed memory to its very end (FreedMemory.h): a write into
+// freed memory during the exit is written to the report file and ends the
+// process with the watch's exit code. Run with "--freed-write-at-exit" it
+// makes such a write on purpose, as the application's objects go.
 #include <windows.h>
 
 #include <filesystem>
@@ -21,8 +25,10 @@
 #include "skin/forms/sSkinProvider.h"
 #include "skin/startup/SkinLibraryStartup.h"
 #include "tests/skin/DemoSkin.h"
+#include "tests/skin/FreedMemory.h"
 #include "tests/support/Pump.h"
 #include "toolkit/core/Application.h"
+#include "toolkit/core/Component.h"
 #include "toolkit/core/SysUtils.h"
 #include "toolkit/windows/Forms.h"
 #include "ui/VantrelixMain.h"
@@ -51,12 +57,20 @@ HWND FindShellWindow(const wchar_t*, const wchar_t*) {
 
 HWND FindShellChild(HWND, HWND, const wchar_t*, const wchar_t*) { return GetDesktopWindow(); }
 
+// The report file the test names; empty when run by hand.
+std::wstring ReportPath() {
+    wchar_t path[1024] = {};
+    GetEnvironmentVariableW(L"VX_SKIN_STARTUP_REPORT", path, 1024);
+    return path;
+}
+
 // The demonstration skin written into dir and applied by the default
 // manager; a shown form with its provider and one the creation hook
 // skins; then the libraries stop as the program's do on its way out. The
 // exit code tells how far it got: 0 the whole way, and the process's own
 // when the exit faults.
 int SkinnedExit(const std::wstring& dir) {
+    freedmem::WatchToTheEnd(ReportPath().c_str());
     StartImagingLibrary();
     StartSkinLibrary();
     if (!skingen::WriteDemoSkin(skingen::DemoSkin(), dir, true)) return 2;
@@ -83,10 +97,31 @@ int SkinnedExit(const std::wstring& dir) {
     return 0;
 }
 
+// A component of the application that writes into a block freed before,
+// when it goes with the application after main returned.
+class WritesIntoFreedBlock : public TComponent {
+public:
+    using TComponent::TComponent;
+    ~WritesIntoFreedBlock() override {
+        if (freed) *freed = 1;
+    }
+    volatile char* freed = nullptr;
+};
+
+int FreedWriteAtExit() {
+    freedmem::WatchToTheEnd(ReportPath().c_str());
+    auto* writer = new WritesIntoFreedBlock(Application);  // the application owns it
+    auto* block = new char[64];
+    writer->freed = block;
+    delete[] block;  // kept filled by the watch
+    return 0;
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
     if (ParamCount() >= 2 && ParamStr(1) == L"--skinned-exit") return SkinnedExit(ParamStr(2));
+    if (ParamCount() >= 1 && ParamStr(1) == L"--freed-write-at-exit") return FreedWriteAtExit();
     UiPlatform().findWindow = &FindShellWindow;
     UiPlatform().findWindowEx = &FindShellChild;
     std::vector<std::wstring> args;

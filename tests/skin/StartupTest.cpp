@@ -3,7 +3,9 @@
 // shows the library's version once, before anything else of the program;
 // without it no box shows; either way the built-in shadow pictures decode.
 // And a program's exit after the library's stop with a skinned form and
-// its manager still alive.
+// its manager still alive, under the watch over freed memory to the
+// program's very end. The test program itself runs under the watch too
+// (its own main, below: it starts no library).
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -17,6 +19,7 @@
 
 #include "common/Handles.h"
 #include "common/Text.h"
+#include "tests/skin/FreedMemory.h"
 #include "tests/support/Scratch.h"
 
 namespace {
@@ -139,7 +142,9 @@ TEST(SkinStartupTest, WithoutTheSwitchTheRunEndsWithoutABox) {
 
 // The form and the default manager go with the application at the exit,
 // after the libraries stopped: the windows freed then reach no hook of the
-// stopped library, and the program ends as it should.
+// stopped library, nothing freed is written meanwhile (the manager's
+// removal of its skin runs through units already stopped), and the program
+// ends as it should.
 TEST(SkinStartupTest, AProgramEndingWithASkinnedFormAndItsManagerAliveExitsCleanly) {
     ScratchDir scratch;
     // No backslash before the closing quote.
@@ -147,6 +152,26 @@ TEST(SkinStartupTest, AProgramEndingWithASkinnedFormAndItsManagerAliveExitsClean
     EXPECT_TRUE(run.ended);
     EXPECT_EQ(run.exitCode, 0u);
     EXPECT_TRUE(run.dialogs.empty());
+    EXPECT_EQ(run.report, "");
+}
+
+// The child's watch reaches past the application's going: a write into a
+// freed block made as the application's objects go is found at the end,
+// reported, and ends the process with the watch's exit code.
+TEST(SkinStartupTest, TheChildsWatchFindsAWriteIntoFreedMemoryAsTheApplicationGoes) {
+    ScratchDir scratch;
+    ChildRun run = RunChild(L"--freed-write-at-exit", scratch / L"report.txt");
+    EXPECT_TRUE(run.ended);
+    EXPECT_EQ(run.exitCode, static_cast<DWORD>(freedmem::kWrittenAfterFreeExitCode));
+    EXPECT_NE(run.report.find("of 64 bytes was written after it was freed: byte 0 holds 0x01"), std::string::npos)
+        << run.report;
 }
 
 }  // namespace
+
+// The watch over every test, and the check after them all.
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    freedmem::WatchEveryTest({});
+    return freedmem::CheckAfterTheTests(RUN_ALL_TESTS());
+}
