@@ -670,8 +670,8 @@ TEST_F(HostileLoad, PicturesBeyondTheLimitsAreRefusedBeforeTheyAreDecoded) {
     const std::vector<uint8_t> bits = ZeroBitsBmp(5000, 5000);
     const std::string head = "[GLOBALINFO]\r\nDESCRIPTION=costly\r\n";
     // Three pictures of 25 MB each: two are what a skin may hold, and the
-    // third is refused before it is decoded, so that the read never takes
-    // more than the limit, the decoder's own work included.
+    // third is refused before it is decoded, so that at no time does the
+    // read take more than the limit.
     const std::vector<uint8_t> quarter = ZeroRowsPng(2500, 2500);
     const std::string three = head + "[THREE]\r\nA=!A.PNG!1!0!0\r\nB=!B.PNG!1!0!0\r\nC=!C.PNG!1!0!0\r\n";
     const struct {
@@ -1316,9 +1316,10 @@ TEST_F(HostileLoad, ReadsCalledDirectlyThatFailKeepTheSkinInUse) {
 
 // ReloadSkin and ReloadPackedSkin called directly read as a skin change
 // reads: while the new skin's tables are made (at each table and at the
-// version box the read shows, where windows paint) the skin is not applied,
-// so that no window paints from half-read tables; afterwards the new skin
-// is applied, or, when the read fails, the skin in use is as it was.
+// version box the read shows, where windows paint) no skin counts as
+// applied, so that no window paints from half-read tables; afterwards the
+// new skin is applied (a read that fails leaves the skin in use applied as
+// it was: ReadsCalledDirectlyThatFailKeepTheSkinInUse).
 TEST_F(HostileLoad, ReloadsCalledDirectlyPaintFromNoHalfReadSkin) {
     auto spy = mgrtest::MakeSpyForm();
     static TsSkinManager* reading = nullptr;
