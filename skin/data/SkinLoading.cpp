@@ -31,6 +31,13 @@ namespace {
 const std::wstring kMissing = L"\x01\x02missing";
 constexpr int kTextureLimit = 900000;  // pixels: smaller JPEGs become textures
 
+// The reason a skin whose pictures would hold more than a skin may is
+// refused with; what names the picture or copy that went beyond it.
+std::wstring SkinImagesTooLargeText(const std::wstring& what) {
+    return L"Skin images hold more than " + std::to_wstring(kMaxSkinImageBytes / (1024 * 1024)) + L" MB (" + what +
+           L"), more than a skin holds";
+}
+
 bool Contains(const std::wstring& s, const std::wstring& part) { return s.find(part) != std::wstring::npos; }
 
 std::wstring WithSkinPath(const std::wstring& skinPath, const std::wstring& name) {
@@ -377,40 +384,55 @@ void TsSkinManager::FreeAllMasks() {
     ma.clear();
     while (!maskBitmaps_.empty()) maskBitmaps_.pop_back();
     MasterBitmap.reset();
+    maskFileBytes_ = 0;
 }
 
 void TsSkinManager::FreeAllPatterns() {
     lookups_.reset();
     pa.clear();
     while (!patternImages_.empty()) patternImages_.pop_back();
+    patternFileBytes_ = 0;
 }
 
 // ---- Images -----------------------------------------------------------------------
 
 // The pictures of one skin as it is read. A file named by many keys is
 // decoded once and its picture shared; every picture is held to the area
-// of one, and all together to what one skin may decode to, by the size its
-// header states before it is decoded and by the size it decoded to after.
+// of one, and all together to what one skin may hold (what they decode to,
+// and the files that JPEG patterns keep), by the size its header states
+// before it is decoded and by the size it decoded to after. The skin
+// folder's files are read no further than a packed skin may unpack to.
 struct TsSkinManager::SkinPictures {
-    explicit SkinPictures(int64_t held) : bytes(held) {}
+    SkinPictures(int64_t held, int64_t read) : bytes(held), fileBytes(read) {}
 
     // Raises Exception with the reason for a picture of that size beyond
-    // the limits; with count it is added to what the skin holds.
-    void Admit(const std::wstring& name, int64_t width, int64_t height, bool count) {
+    // the limits (with the file bytes it keeps); with count it is added to
+    // what the skin holds.
+    void Admit(const std::wstring& name, int64_t width, int64_t height, bool count, int64_t keptFileBytes = 0) {
         width = std::max<int64_t>(width, 0);
         height = std::max<int64_t>(height, 0);
         if (width * height > kMaxSkinImagePixels)
             throw Exception(L"Skin image \"" + name + L"\" is " + std::to_wstring(width) + L" x " +
                             std::to_wstring(height) + L" pixels, more than the " +
                             std::to_wstring(kMaxSkinImagePixels) + L" a skin image may have");
-        const int64_t cost = width * height * 4;
-        if (cost > kMaxSkinImageBytes - bytes)
-            throw Exception(L"Skin images decode to more than " + std::to_wstring(kMaxSkinImageBytes / (1024 * 1024)) +
-                            L" MB (image \"" + name + L"\"), more than a skin holds");
+        const int64_t cost = width * height * 4 + keptFileBytes;
+        if (cost > kMaxSkinImageBytes - bytes) throw Exception(SkinImagesTooLargeText(L"image \"" + name + L"\""));
         if (count) bytes += cost;
     }
 
-    int64_t bytes;  // what the pictures decode to, at 32 bits a pixel
+    // Raises Exception with the reason when a folder's file of size bytes
+    // would take what the skin's files come to beyond what a packed skin
+    // may unpack to; else counts it.
+    void Read(const std::wstring& name, int64_t size) {
+        if (size > kMaxUnpackedSkinBytes - fileBytes)
+            throw Exception(L"Skin folder files come to more than " +
+                            std::to_wstring(kMaxUnpackedSkinBytes / (1024 * 1024)) + L" MB (file \"" + name +
+                            L"\"), more than a packed skin may unpack to");
+        fileBytes += size;
+    }
+
+    int64_t bytes;      // what the pictures hold, at 32 bits a pixel
+    int64_t fileBytes;  // what was read of the skin folder's files
     // Each file's picture by how it was read and its upper-cased name; null
     // when it gave none.
     std::unordered_map<std::wstring, TBitmap*> bitmaps;
@@ -466,9 +488,11 @@ bool StatedSize(TMemoryStream& file, int64_t& width, int64_t& height) {
 
 // A file of the skin by name: among the packed files (names compared
 // without regard to case, as the folder on disk compares them), or in the
-// skin folder, where a file larger than a whole packed skin may unpack to
-// is refused before it is read.
-std::unique_ptr<TMemoryStream> TsSkinManager::SkinFileStream(const std::wstring& name, bool fromPack) const {
+// skin folder, where a file that would take what the skin's files come to
+// beyond what a whole packed skin may unpack to is refused before it is
+// read.
+std::unique_ptr<TMemoryStream> TsSkinManager::SkinFileStream(const std::wstring& name, bool fromPack,
+                                                             SkinPictures& pictures) const {
     if (fromPack) {
         const TacImageItem* item = SkinConvertor ? SkinConvertor->FindFile(name) : nullptr;
         if (!item || !item->FileStream) return nullptr;
@@ -481,11 +505,7 @@ std::unique_ptr<TMemoryStream> TsSkinManager::SkinFileStream(const std::wstring&
     const std::wstring path = WithSkinPath(SkinData->SkinPath, name);
     if (!FileExists(path)) return nullptr;
     TFileStream file(path, fmOpenRead | fmShareDenyWrite);
-    const int64_t size = file.Size();
-    if (size > kMaxUnpackedSkinBytes)
-        throw Exception(L"Skin file \"" + name + L"\" is larger than " +
-                        std::to_wstring(kMaxUnpackedSkinBytes / (1024 * 1024)) + L" MB (" + std::to_wstring(size) +
-                        L" bytes), more than a skin holds");
+    pictures.Read(name, file.Size());
     auto stream = std::make_unique<TMemoryStream>();
     stream->LoadFromStream(file);
     return stream;
@@ -502,7 +522,7 @@ TBitmap* TsSkinManager::SkinBitmap(const std::wstring& name, bool fromPack, bool
                             (lockCanvas ? L"locked " : L"") + upper;
     if (const auto it = pictures.bitmaps.find(id); it != pictures.bitmaps.end()) return it->second;
     TBitmap* kept = nullptr;
-    if (auto stream = SkinFileStream(name, fromPack)) {
+    if (auto stream = SkinFileStream(name, fromPack, pictures)) {
         int64_t width = 0, height = 0;
         if (StatedSize(*stream, width, height)) pictures.Admit(name, width, height, false);
         auto bmp = std::make_unique<TBitmap>();
@@ -546,7 +566,11 @@ int64_t TsSkinManager::HeldPictureBytes() const {
     int64_t held = MasterBitmap ? bytes(MasterBitmap->Width(), MasterBitmap->Height()) : 0;
     for (const auto& b : maskBitmaps_) held += bytes(b->Width(), b->Height());
     for (const auto& p : patternImages_) held += bytes(p->Width(), p->Height());
-    return held;
+    return held + patternFileBytes_;
+}
+
+void TsSkinManager::AdmitPictureBytes(int64_t bytes, const std::wstring& what) const {
+    if (bytes > kMaxSkinImageBytes - HeldPictureBytes()) throw Exception(SkinImagesTooLargeText(what));
 }
 
 void TsSkinManager::AddMaskFromValue(const std::wstring& section, const std::wstring& key, const std::wstring& value,
@@ -656,7 +680,7 @@ void TsSkinManager::LoadMasterBitmap(SkinPictures& pictures) {
     MasterBitmap = std::make_unique<TBitmap>();
     const std::wstring name = SkinIniFile->ReadString(L"GLOBALINFO", L"MASTERBITMAP", L"");
     if (!name.empty()) {
-        auto stream = SkinFileStream(name, SkinIsPacked && SkinConvertor);
+        auto stream = SkinFileStream(name, SkinIsPacked && SkinConvertor, pictures);
         if (stream) {
             int64_t width = 0, height = 0;
             if (StatedSize(*stream, width, height)) pictures.Admit(name, width, height, false);
@@ -677,7 +701,7 @@ void TsSkinManager::LoadAllMasks() {
     ReadAside aside(*this, held, spMasks);
     FreeAllMasks();
     // The masks are the first pictures of a skin read.
-    SkinPictures pictures(0);
+    SkinPictures pictures(0, 0);
     if (SkinIniFile) {
         LoadMasterBitmap(pictures);
         for (const std::wstring& section : SectionsOf(*SkinIniFile))
@@ -688,6 +712,7 @@ void TsSkinManager::LoadAllMasks() {
             }
     }
     AddCommonSectionsMasks(pictures);
+    maskFileBytes_ = pictures.fileBytes;
     TableRead(*this, L"masks");
     aside.Keep();
 }
@@ -725,30 +750,37 @@ void TsSkinManager::AddCommonSectionsMasks(SkinPictures& pictures) {
 // ---- Patterns ---------------------------------------------------------------------
 
 // A JPEG named by an image key: the skin's own of fewer than kTextureLimit
-// pixels becomes a texture in the mask table, any other a pattern. A file
-// named by many keys is decoded once; its texture or pattern is shared.
+// pixels becomes a texture in the mask table, any other a pattern, which
+// keeps its file's bytes beside its picture (both count with the skin's
+// pictures). A file named by many keys is decoded once; its texture or
+// pattern is shared.
 void TsSkinManager::AddJpeg(const std::wstring& section, const std::wstring& key, const std::wstring& file,
                             bool skinFiles, SkinPictures& pictures) {
     const bool fromPack = skinFiles && SkinIsPacked && SkinConvertor;
     const std::wstring id = std::wstring(skinFiles ? L"skin " : L"common ") + (fromPack ? L"pack " : L"file ") + file;
+    auto isTexture = [&](int64_t width, int64_t height) { return skinFiles && width * height < kTextureLimit; };
     auto it = pictures.jpegs.find(id);
     if (it == pictures.jpegs.end()) {
         SkinPictures::Jpeg decoded;
-        if (auto stream = SkinFileStream(file, fromPack)) {
+        if (auto stream = SkinFileStream(file, fromPack, pictures)) {
+            const int64_t fileBytes = stream->Size();
             int64_t width = 0, height = 0;
-            if (StatedSize(*stream, width, height)) pictures.Admit(file, width, height, false);
+            if (StatedSize(*stream, width, height))
+                pictures.Admit(file, width, height, false, isTexture(width, height) ? 0 : fileBytes);
             auto img = std::make_unique<TJPEGImage>();
             img->LoadFromStream(*stream);
             const int w = img->Width(), h = img->Height();
             if (w > 0) {
-                pictures.Admit(file, w, h, true);
-                if (skinFiles && int64_t{w} * h < kTextureLimit) {
+                const bool texture = isTexture(w, h);
+                pictures.Admit(file, w, h, true, texture ? 0 : fileBytes);
+                if (texture) {
                     auto bmp = std::make_unique<TBitmap>();
                     bmp->Assign(img.get());
                     MakeOpaque32(*bmp);
                     decoded.texture = KeepBitmap(std::move(bmp));
                 } else {
                     patternImages_.push_back(std::move(img));
+                    patternFileBytes_ += fileBytes;
                     decoded.pattern = patternImages_.back().get();
                 }
             }
@@ -788,8 +820,8 @@ void TsSkinManager::LoadAllPatterns() {
         }
     } textures{*this, ma.size(), maskBitmaps_.size()};
     FreeAllPatterns();
-    // One skin's pictures together: the masks read before count.
-    SkinPictures pictures(HeldPictureBytes());
+    // One skin's pictures and files together: the masks read before count.
+    SkinPictures pictures(HeldPictureBytes(), maskFileBytes_);
     auto load = [&](TMemIniFile& ini, bool skinFiles) {
         for (const std::wstring& section : SectionsOf(ini))
             for (const std::wstring& key : KeysOf(ini, section)) {

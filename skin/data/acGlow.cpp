@@ -1,6 +1,8 @@
 #include "skin/data/acGlow.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "imaging/AlphaComposition.h"
@@ -86,6 +88,10 @@ void TacGlowEffect::Show(const RECT& r, const RECT& realRect, int, HWND wndHandl
     // The glow reaches out by its picture's margins, and never further than
     // the picture itself: the window and its image are made that large.
     int l = 0, t = 0, rt = 0, b = 0;
+    // Nor does the glow margin take it further: one below zero draws the
+    // glow outwards by as much as the picture holds beyond its margins, no
+    // more (without a picture, not at all).
+    int lowest = 0;
     if (haveMask) {
         l = SkinManager->MaskWidthLeft(MaskIndex);  // first: it gives a mask without states one
         const TsMaskData& glowMask = SkinManager->ma[static_cast<size_t>(MaskIndex)];
@@ -95,8 +101,13 @@ void TacGlowEffect::Show(const RECT& r, const RECT& realRect, int, HWND wndHandl
         t = std::clamp(SkinManager->MaskWidthTop(MaskIndex), 0, stateHeight);
         rt = std::clamp(SkinManager->MaskWidthRight(MaskIndex), 0, stateWidth);
         b = std::clamp(SkinManager->MaskWidthBottom(MaskIndex), 0, stateHeight);
+        lowest = std::max({l - stateWidth, rt - stateWidth, t - stateHeight, b - stateHeight});
     }
-    const int m = Margin;
+    // A margin so large that the glow has no area is taken as the least
+    // that has none.
+    const int64_t across = std::max(int64_t{Width(r)} + l + rt, int64_t{Height(r)} + t + b);
+    const int none = static_cast<int>(std::clamp<int64_t>((across + 1) / 2, lowest, INT_MAX / 4));
+    const int m = std::clamp(Margin, lowest, none);
     int w = Width(r) + l + rt - 2 * m;
     int h = Height(r) + t + b - 2 * m;
     CreateAlphaBmp(w, h);

@@ -420,8 +420,8 @@ bool TsSkinManager::ExtendedBorders() const {
     return FExtendedBorders && LayeredWindowEntries().UpdateLayeredWindow != nullptr;
 }
 
-void TsSkinManager::ReloadAfterOptionChange(bool repaint) {
-    if (!FActive) return;
+bool TsSkinManager::ReloadAfterOptionChange(bool repaint) {
+    if (!FActive) return true;
     const std::wstring name = FSkinName;
     const bool wasActive = SkinData->Active;
     SkinLoadInProgress = true;
@@ -444,18 +444,19 @@ void TsSkinManager::ReloadAfterOptionChange(bool repaint) {
         // (or memory ran out): shown as a skin change shows it, while the
         // skin in use stays applied as it was.
         ShowErrorBox(failure);
-        return;
+        return false;
     }
     // Neither its folder or pack nor a stored skin is there any more: the
     // skin in use stays whole and applied.
-    if (!found) return;
+    if (!found) return false;
     if (FSkinName != name) {
         // A stored skin took the place of the folder that went: another
         // skin, which the windows are given as a skin change gives it.
         if (!NonAutoUpdate) SendNewSkin(true);
-        return;
+        return true;
     }
     if (repaint && !HasState(csLoading)) RepaintForms(true);
+    return true;
 }
 
 void TsSkinManager::SetExtendedBorders(bool value) {
@@ -471,18 +472,22 @@ void TsSkinManager::SetAllowGlowing(bool value) { FEffects->SetAllowGlowing(valu
 
 void TsSkinManager::SetHueOffset(int value) {
     if (value == FHueOffset) return;
+    const int shown = FHueOffset;
     FHueOffset = value;
     // Also a skin read but not yet applied (between BeginUpdate and
-    // EndUpdate) is read again with the new value.
-    if (FActive && !FSkinName.empty() && !HasState(csLoading)) ReloadAfterOptionChange(!NonAutoUpdate);
+    // EndUpdate) is read again with the new value. A skin that could not
+    // be read with it shows the value it had, which stays.
+    if (FActive && !FSkinName.empty() && !HasState(csLoading) && !ReloadAfterOptionChange(!NonAutoUpdate))
+        FHueOffset = shown;
 }
 
 void TsSkinManager::SetSaturation(int value) {
     if (value == FSaturation) return;
+    const int shown = FSaturation;
     FSaturation = value;
-    // Also a skin read but not yet applied (between BeginUpdate and
-    // EndUpdate) is read again with the new value.
-    if (FActive && !FSkinName.empty() && !HasState(csLoading)) ReloadAfterOptionChange(!NonAutoUpdate);
+    // As the hue.
+    if (FActive && !FSkinName.empty() && !HasState(csLoading) && !ReloadAfterOptionChange(!NonAutoUpdate))
+        FSaturation = shown;
 }
 
 TacSkinInfo TsSkinManager::SkinInfo() const {
@@ -504,10 +509,12 @@ void TsSkinManager::SwapLoadedSkin(LoadedSkin& other, unsigned parts) noexcept {
         swap(ma, other.masks);
         swap(maskBitmaps_, other.bitmaps);
         swap(MasterBitmap, other.master);
+        swap(maskFileBytes_, other.maskFileBytes);
     }
     if (parts & spPatterns) {
         swap(pa, other.patterns);
         swap(patternImages_, other.pictures);
+        swap(patternFileBytes_, other.patternFileBytes);
     }
     if (parts & spSections) swap(gd, other.sections);
     if (parts & spValues) {
@@ -639,18 +646,44 @@ void TsSkinManager::UpdateCommonDialogs() {
     UseLatestCommonDialogs = !((FSkinningRules & srStdDialogs) && FActive);
 }
 
+namespace {
+
+// As during a skin change, the skin is not applied while the new one is
+// read: a window that paints meanwhile (at a box the read shows) paints
+// from no half-read table. Applied again as it was when the read ends,
+// however it ends.
+class NotAppliedWhileRead {
+public:
+    explicit NotAppliedWhileRead(TsSkinData& data) : data_(data), applied_(data.Active) { data_.Active = false; }
+    ~NotAppliedWhileRead() { data_.Active = applied_; }
+    NotAppliedWhileRead(const NotAppliedWhileRead&) = delete;
+    NotAppliedWhileRead& operator=(const NotAppliedWhileRead&) = delete;
+
+private:
+    TsSkinData& data_;
+    bool applied_;
+};
+
+}  // namespace
+
 // Read aside as a skin change reads: a skin that cannot be read raises
 // while the skin in use stays as it was.
 void TsSkinManager::ReloadSkin() {
     if (!FActive) return;
-    LoadedSkin previous;
+    bool found = false;
+    {
+        NotAppliedWhileRead reading(*SkinData);
+        LoadedSkin previous;
+        found = ReadSkinAside(previous, false);
+    }
     // Neither the folder nor a stored skin: skinning goes off as setting
     // Active off takes it, from the windows too.
-    if (!ReadSkinAside(previous, false)) SetActive(false);
+    if (!found) SetActive(false);
 }
 
 void TsSkinManager::ReloadPackedSkin() {
     if (!FActive) return;
+    NotAppliedWhileRead reading(*SkinData);
     LoadedSkin previous;
     ReadSkinAside(previous, true);
 }
@@ -999,6 +1032,7 @@ void TsSkinManager::ChangeSkinHue(int value) {
     if (value == 0) return;
     std::set<TBitmap*> keep;
     std::set<size_t> keptEntries;
+    std::map<TBitmap*, std::wstring> keptNames;  // a key that keeps each picture
     struct Saved {
         RECT r;
         std::unique_ptr<TBitmap> copy;
@@ -1017,6 +1051,7 @@ void TsSkinManager::ChangeSkinHue(int value) {
                 if (m.Bmp) {
                     keep.insert(m.Bmp);
                     keptEntries.insert(static_cast<size_t>(i));
+                    keptNames.emplace(m.Bmp, name);
                 } else if (MasterBitmap && !MasterBitmap->Empty() && m.R.left >= 0 && m.R.top >= 0 &&
                            m.R.left < m.R.right && m.R.top < m.R.bottom && m.R.right <= MasterBitmap->Width() &&
                            m.R.bottom <= MasterBitmap->Height()) {
@@ -1033,16 +1068,28 @@ void TsSkinManager::ChangeSkinHue(int value) {
             if (glow >= 0 && ma[static_cast<size_t>(glow)].Bmp) {
                 keep.insert(ma[static_cast<size_t>(glow)].Bmp);
                 keptEntries.insert(static_cast<size_t>(glow));
+                keptNames.emplace(ma[static_cast<size_t>(glow)].Bmp, name + L"GLOW0");
             }
         }
     }
+    // Keys that name one file share its picture: a kept key's picture that
+    // another key shares is copied for the others, which change. The copies
+    // count with the skin's pictures, before anything changes.
+    std::set<TBitmap*> copied;
+    int64_t copyBytes = 0;
+    std::wstring firstCopied;
+    for (size_t i = 0; i < ma.size(); ++i) {
+        const TsMaskData& m = ma[i];
+        if (!m.Bmp || !keep.count(m.Bmp) || keptEntries.count(i) || !copied.insert(m.Bmp).second) continue;
+        copyBytes += int64_t{m.Bmp->Width()} * m.Bmp->Height() * 4;
+        if (firstCopied.empty()) firstCopied = keptNames[m.Bmp];
+    }
+    if (copyBytes > 0) AdmitPictureBytes(copyBytes, L"a hue-changed copy of \"" + firstCopied + L"\"");
     if (MasterBitmap && !MasterBitmap->Empty()) ChangeBitmapHue(MasterBitmap.get(), value);
     for (Saved& s : saved)
         for (int y = 0; y < s.copy->Height(); ++y)
             memcpy(static_cast<uint32_t*>(MasterBitmap->ScanLine(s.r.top + y)) + s.r.left, s.copy->ScanLine(y),
                    static_cast<size_t>(s.copy->Width()) * 4);
-    // Keys that name one file share its picture: a kept key's picture that
-    // another key shares is copied for the others, which change.
     std::map<TBitmap*, TBitmap*> changedCopies;
     for (size_t i = 0; i < ma.size(); ++i) {
         TsMaskData& m = ma[i];

@@ -316,12 +316,13 @@ private:
         RECT shadowSize{};
         std::vector<std::unique_ptr<TBitmap>> bitmaps;
         std::vector<std::unique_ptr<TJPEGImage>> pictures;
+        int64_t maskFileBytes = 0, patternFileBytes = 0;
     };
     // What of a skin one read replaces: the whole skin, or the part that
     // one table builder makes.
     enum TacSkinParts : unsigned {
         spMasks = 1,     // the mask table, its bitmaps and the master bitmap
-        spPatterns = 2,  // the pattern table and its pictures
+        spPatterns = 2,  // the pattern table, its pictures and their files
         spSections = 4,
         spValues = 8,  // the global values and whether the skin is packed
         spIndexes = 16,
@@ -366,7 +367,9 @@ private:
     // change is animated.
     void ApplyChangedSkin(LoadedSkin& previous, bool wasActive, bool animate);
     void ChangeSkin(const std::wstring& newName);
-    void ReloadAfterOptionChange(bool repaint);
+    // Reads the skin in use again for a changed option; false when it could
+    // not be read (it then stays as it was, applied).
+    bool ReloadAfterOptionChange(bool repaint);
     void UpdateCommonDialogs();
     void HookMainWindow();
     void UnhookMainWindow();
@@ -386,12 +389,17 @@ private:
     void AddHashMask(const std::wstring& section, const std::wstring& key, const std::wstring& value);
     void AddJpeg(const std::wstring& section, const std::wstring& key, const std::wstring& file, bool skinFiles,
                  SkinPictures& pictures);
-    std::unique_ptr<TMemoryStream> SkinFileStream(const std::wstring& name, bool fromPack) const;
+    std::unique_ptr<TMemoryStream> SkinFileStream(const std::wstring& name, bool fromPack,
+                                                  SkinPictures& pictures) const;
     TBitmap* SkinBitmap(const std::wstring& name, bool fromPack, bool pngByName, bool lockCanvas,
                         SkinPictures& pictures);
     TBitmap* KeepBitmap(std::unique_ptr<TBitmap> bmp);
-    // What the pictures the tables hold decode to.
+    // What the pictures the tables hold decode to, with the files that the
+    // JPEG patterns keep.
     int64_t HeldPictureBytes() const;
+    // Raises Exception with the reason when bytes more (what names them)
+    // would take the pictures held beyond what a skin may hold.
+    void AdmitPictureBytes(int64_t bytes, const std::wstring& what) const;
     void AddCommonSectionsMasks(SkinPictures& pictures);
     void AddCommonSectionsGeneralData();
 
@@ -421,6 +429,10 @@ private:
     // The bitmaps and JPEG pictures that the mask and pattern tables point to.
     std::vector<std::unique_ptr<TBitmap>> maskBitmaps_;
     std::vector<std::unique_ptr<TJPEGImage>> patternImages_;
+    // What the mask table's pictures were read from of the skin folder's
+    // files, and the files that the pattern pictures keep, in bytes.
+    int64_t maskFileBytes_ = 0;
+    int64_t patternFileBytes_ = 0;
     mutable std::unique_ptr<TSkinLookups> lookups_;
 };
 
@@ -452,9 +464,10 @@ constexpr int kMaxSkinOptionsLines = 65536;
 constexpr int kMaxSkinOptionsSections = 2048;
 constexpr size_t kMaxSkinGradientText = 256 * 1024;  // characters
 // Nor its pictures: the area of one (as of a JPEG anywhere), and what all
-// of one skin's decode to together at 32 bits a pixel, each file counted
-// once however many keys name it. A picture beyond either is refused with
-// the reason before it is decoded.
+// of one skin's hold together: what they decode to at 32 bits a pixel, each
+// file counted once however many keys name it, with the files that JPEG
+// patterns keep and the copies a hue change makes. A picture beyond either
+// is refused with the reason before it is decoded.
 constexpr int64_t kMaxSkinImagePixels = int64_t{4096} * 4096;
 constexpr int64_t kMaxSkinImageBytes = 64 * 1024 * 1024;
 // Raise Exception with the reason for a text beyond those limits.

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <climits>
+
 #include "imaging/AlphaComposition.h"
 #include "imaging/sMessages.h"
 #include "skin/data/acGlow.h"
@@ -112,6 +115,37 @@ TEST_F(GlowRefreshTest, MouseEnterAndLeave) {
     m = BuildMessage(CM_MOUSEENTER, 0, 0, 0);
     HandleCommonMessage(m, sd_.get());
     EXPECT_EQ(sd_->GlowID, -1);
+}
+
+// A skin's glow margin reaches out no further than the glow picture: with
+// the 30-pixel picture, a margin far below zero gives a halo 30 pixels
+// around the control, at once; the skin's own margin is drawn as it is.
+TEST_F(GlowRefreshTest, AMarginFarBelowZeroReachesNoFurtherThanThePicture) {
+    RECT control{};
+    GetWindowRect(control_->Handle(), &control);
+    const struct {
+        int margin;
+        int reach;  // beyond the control on every side
+    } rows[] = {{2, 8 - 2}, {-22, 30}, {-2000, 30}, {-8000, 30}, {-20000, 30}, {INT_MIN, 30}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.margin);
+        manager_.gd[0].GlowMargin = r.margin;
+        const auto start = std::chrono::steady_clock::now();
+        TMessage m = BuildMessage(CM_MOUSEENTER, 0, 0, 0);
+        HandleCommonMessage(m, sd_.get());
+        const auto took = std::chrono::steady_clock::now() - start;
+        ASSERT_TRUE(GlowShown(sd_->GlowID));
+        RECT glow{};
+        GetWindowRect(GlowEffects[static_cast<size_t>(sd_->GlowID)]->Wnd->Handle(), &glow);
+        ASSERT_EQ(glow.left, control.left - r.reach);
+        ASSERT_EQ(glow.top, control.top - r.reach);
+        ASSERT_EQ(glow.right, control.right + r.reach);
+        ASSERT_EQ(glow.bottom, control.bottom + r.reach);
+        EXPECT_LT(took, std::chrono::milliseconds(500));
+        m = BuildMessage(CM_MOUSELEAVE, 0, 0, 0);
+        HandleCommonMessage(m, sd_.get());
+        sd_->GlowID = -1;
+    }
 }
 
 // A bare window shows its glow the same way.

@@ -342,6 +342,13 @@ TEST(HostilePack, AnEntryIsWholeOnlyWhenItsStreamEndsAtItsSize) {
 
 // ---- Loading through the manager --------------------------------------------------
 
+// A skin folder: "Options.dat" with the text, and the files.
+void WriteSkinFolder(const std::wstring& folder, const std::string& options, const std::vector<SkinFile>& files) {
+    CreateDirectoryW(folder.c_str(), nullptr);
+    WriteBytes(folder + L"\\Options.dat", options.data(), options.size());
+    for (const SkinFile& f : files) WriteBytes(folder + L"\\" + Wide(f.name), f.bytes.data(), f.bytes.size());
+}
+
 class HostileLoad : public mgrtest::ManagerTest {
 protected:
     // The skin in use, as the tests compare it after a failed change.
@@ -389,6 +396,20 @@ protected:
         EXPECT_EQ(after.tabTop, before.tabTop) << what;
         EXPECT_EQ(after.button, before.button) << what;
         EXPECT_EQ(after.skinChanged, before.skinChanged) << what << ": the windows were sent a skin";
+    }
+
+    // A skin of an "Options.dat" text alone, as a folder or pack.
+    void WriteTextSkin(const std::wstring& name, const std::string& options, bool packed) {
+        if (!packed) {
+            WriteSkinFolder(dir / name, options, {});
+            return;
+        }
+        PackLayout layout;
+        layout.entries.resize(1);
+        layout.entries[0].name = "Options.dat";
+        layout.entries[0].content = BytesOf(options);
+        const std::vector<uint8_t> pack = BuildPack(layout);
+        WriteBytes(dir / (name + L".asz"), pack.data(), pack.size());
     }
 
     // The skin written as a folder or pack named name with one file's bytes
@@ -600,13 +621,6 @@ TEST_F(HostileLoad, LongChainsManySectionsAndLongLinesLoadOrAreRefusedPromptly) 
 
 // ---- What a skin's pictures cost -----------------------------------------------------
 
-// A skin folder: "Options.dat" with the text, and the files.
-void WriteSkinFolder(const std::wstring& folder, const std::string& options, const std::vector<SkinFile>& files) {
-    CreateDirectoryW(folder.c_str(), nullptr);
-    WriteBytes(folder + L"\\Options.dat", options.data(), options.size());
-    for (const SkinFile& f : files) WriteBytes(folder + L"\\" + Wide(f.name), f.bytes.data(), f.bytes.size());
-}
-
 // A picture of 2000 x 2000 zero rows (15 KB) named by many keys of one
 // section: decoded once and shared by every key, however many there are.
 TEST_F(HostileLoad, AFileNamedByManyKeysIsDecodedOnce) {
@@ -655,7 +669,9 @@ TEST_F(HostileLoad, PicturesBeyondTheLimitsAreRefusedBeforeTheyAreDecoded) {
     const std::vector<uint8_t> big = ZeroRowsPng(2000, 2000);
     const std::vector<uint8_t> bits = ZeroBitsBmp(5000, 5000);
     const std::string head = "[GLOBALINFO]\r\nDESCRIPTION=costly\r\n";
-    // Three pictures of 25 MB each: two are what a skin may hold.
+    // Three pictures of 25 MB each: two are what a skin may hold, and the
+    // third is refused before it is decoded, so that at no time does the
+    // read take more than the limit.
     const std::vector<uint8_t> quarter = ZeroRowsPng(2500, 2500);
     const std::string three = head + "[THREE]\r\nA=!A.PNG!1!0!0\r\nB=!B.PNG!1!0!0\r\nC=!C.PNG!1!0!0\r\n";
     const struct {
@@ -683,8 +699,8 @@ TEST_F(HostileLoad, PicturesBeyondTheLimitsAreRefusedBeforeTheyAreDecoded) {
         {"three pictures of 2500 x 2500",
          three,
          {{"A.PNG", quarter}, {"B.PNG", quarter}, {"C.PNG", quarter}},
-         L"decode to more than 64 MB (image \"C.PNG\")",
-         static_cast<size_t>(kMaxSkinImageBytes) + kFewMegabytes},
+         L"hold more than 64 MB (image \"C.PNG\")",
+         static_cast<size_t>(kMaxSkinImageBytes)},
     };
     int n = 0;
     for (const auto& c : cases)
@@ -754,6 +770,72 @@ TEST_F(HostileLoad, APackLargerThanAPackCanBeIsRefusedBeforeItIsRead) {
     ASSERT_TRUE(padded.WritePacked(file));
     manager->SetSkinName(L"Padded");
     EXPECT_EQ(manager->SkinData->Description, L"padded");
+}
+
+// A skin folder's 100 pictures each followed by 33 MB of zeros (holes on
+// disk, under what one file may have; 3.3 GB together): the loader reads no
+// more of a folder than a packed skin may unpack to, and refuses the skin
+// with the reason at the file that would go beyond it, before reading that
+// file (the second).
+TEST_F(HostileLoad, AFolderIsReadNoFurtherThanAPackUnpacks) {
+    auto spy = mgrtest::MakeSpyForm();
+    constexpr int kFiles = 100;
+    const std::vector<uint8_t> small = EncodeBmp(Image(8, 8, GreyPixel(90)), 24);
+    std::string options = "[GLOBALINFO]\r\nDESCRIPTION=small\r\n[BUTTON]\r\nCOLOR=0\r\n[SMALL]\r\n";
+    std::vector<SkinFile> files;
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string file = "F" + std::to_string(i) + ".BMP";
+        options += "K" + std::to_string(i) + "=" + file + "\r\n";
+        files.push_back({file, small});
+    }
+    // Unpadded, the same pictures are a skin.
+    WriteSkinFolder(dir / L"Small", options, files);
+    manager->SetSkinName(L"Small");
+    ASSERT_TRUE(boxes.Texts().empty()) << Narrow(boxes.Texts()[0]);
+    ASSERT_EQ(manager->ma.size(), static_cast<size_t>(kFiles));
+    const Snapshot before = Take(*spy);
+
+    WriteSkinFolder(dir / L"Padded", options, files);
+    for (const SkinFile& f : files)
+        ASSERT_TRUE(AddZerosWithoutWriting(dir / (L"Padded\\" + Wide(f.name)), int64_t{33} << 20)) << f.name;
+    boxes.Clear();
+    const Cost cost = CostOf([&] { manager->SetSkinName(L"Padded"); });
+    EXPECT_LT(cost.took, kPromptly);
+    EXPECT_LT(cost.peakAbove, kFewMegabytes);
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_TRUE(Has(boxes.Texts()[0], L"Skin folder files come to more than 64 MB (file \"F1.BMP\")"))
+        << Narrow(boxes.Texts()[0]);
+    ExpectSame(before, Take(*spy), "a folder of pictures padded with zeros");
+}
+
+// JPEG patterns keep their file with their picture: two of 1000 x 900,
+// each followed by 30 MB of zeros (within what a folder may be read for),
+// hold more than a skin may and are refused at the one that goes beyond
+// it, before it is decoded; the same pictures unpadded are the skin's
+// patterns.
+TEST_F(HostileLoad, APatternsFileCountsWithItsPicture) {
+    if (!JpegEncoderAvailable()) GTEST_SKIP() << "no JPEG encoder";
+    auto spy = mgrtest::MakeSpyForm();
+    const std::vector<uint8_t> jpeg = EncodeJpeg(Image(1000, 900, GreyPixel(120)), 80);
+    ASSERT_FALSE(jpeg.empty());
+    const std::string options =
+        "[GLOBALINFO]\r\nDESCRIPTION=patterns\r\n[BUTTON]\r\nCOLOR=0\r\n[FORM]\r\nPATTERN=A.JPG\r\n"
+        "[PANEL]\r\nPATTERN=B.JPG\r\n";
+    const std::vector<SkinFile> files = {{"A.JPG", jpeg}, {"B.JPG", jpeg}};
+    WriteSkinFolder(dir / L"Patterns", options, files);
+    manager->SetSkinName(L"Patterns");
+    ASSERT_TRUE(boxes.Texts().empty()) << Narrow(boxes.Texts()[0]);
+    ASSERT_EQ(manager->pa.size(), 2u);
+    const Snapshot before = Take(*spy);
+
+    WriteSkinFolder(dir / L"Padded", options, files);
+    for (const SkinFile& f : files)
+        ASSERT_TRUE(AddZerosWithoutWriting(dir / (L"Padded\\" + Wide(f.name)), int64_t{30} << 20)) << f.name;
+    boxes.Clear();
+    manager->SetSkinName(L"Padded");
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_TRUE(Has(boxes.Texts()[0], L"hold more than 64 MB (image \"B.JPG\")")) << Narrow(boxes.Texts()[0]);
+    ExpectSame(before, Take(*spy), "patterns padded with zeros");
 }
 
 // Words 5 to 9 of a "!" value (the border widths and the drawing mode) and
@@ -1031,6 +1113,92 @@ TEST_F(HostileLoad, AnOptionChangeAfterTheSkinWentTriesTheStoredSkins) {
     EXPECT_EQ(spy->Count(scmSkinChanged), before.skinChanged + 1);
 }
 
+// A hue or saturation that the skin could not be read again with (its
+// folder gone, or damaged since) is not kept: the option keeps the value
+// the skin shows, and setting the new value again, once the skin is back,
+// applies it.
+TEST_F(HostileLoad, AnOptionTheSkinCouldNotTakeKeepsTheValueItShows) {
+    auto spy = mgrtest::MakeSpyForm();
+    const std::string skin = "[GLOBALINFO]\r\nDESCRIPTION=shown\r\n[BUTTON]\r\nCOLOR=$2060A0\r\n";
+    const std::string damaged = "[GLOBALINFO]\r\nSHADOW1BLUR=blur\r\n[BUTTON]\r\nCOLOR=$2060A0\r\n";
+    const struct {
+        const char* what;
+        int (TsSkinManager::*get)() const;
+        void (TsSkinManager::*set)(int);
+        int value;
+    } options[] = {
+        {"hue", &TsSkinManager::HueOffset, &TsSkinManager::SetHueOffset, 120},
+        {"saturation", &TsSkinManager::Saturation, &TsSkinManager::SetSaturation, -60},
+    };
+    for (const auto& o : options)
+        for (const bool gone : {true, false}) {
+            const std::string what = std::string(o.what) + (gone ? ", folder gone" : ", folder damaged");
+            WriteTextSkin(L"Shown", skin, false);
+            manager->SetSkinName(L"Shown");
+            ASSERT_TRUE(boxes.Texts().empty()) << Narrow(boxes.Texts()[0]);
+            const TColor shown = Section("BUTTON").Color;
+            if (gone)
+                ScratchDir::Remove(dir / L"Shown");
+            else
+                WriteTextSkin(L"Shown", damaged, false);
+            boxes.Clear();
+            (manager.get()->*o.set)(o.value);
+            EXPECT_EQ(boxes.Texts().size(), gone ? 0u : 1u) << what;
+            EXPECT_EQ((manager.get()->*o.get)(), 0) << what;
+            EXPECT_EQ(Section("BUTTON").Color, shown) << what;
+
+            // The skin is back: the same value is applied.
+            WriteTextSkin(L"Shown", skin, false);
+            boxes.Clear();
+            (manager.get()->*o.set)(o.value);
+            EXPECT_TRUE(boxes.Texts().empty()) << what;
+            EXPECT_EQ((manager.get()->*o.get)(), o.value) << what;
+            EXPECT_NE(Section("BUTTON").Color, shown) << what;
+            (manager.get()->*o.set)(0);
+            EXPECT_EQ(Section("BUTTON").Color, shown) << what;
+        }
+}
+
+// A title button's picture that keeps its hue, shared by another key that
+// changes: the changed copy counts with the skin's other pictures. A
+// 3000 x 3000 picture is within what a skin holds once, not twice: a hue
+// change of the skin, or a change to the skin with a hue, is refused with
+// the reason and the skin in use stays.
+TEST_F(HostileLoad, AHueChangesCopyOfAKeptPictureCountsWithTheSkin) {
+    auto spy = mgrtest::MakeSpyForm();
+    const std::string options =
+        "[GLOBALINFO]\r\nDESCRIPTION=kept\r\nBIKEEPHUE=2\r\nBICONCLOSE=!BIG.PNG!1!0!0\r\n[BUTTON]\r\nCOLOR=0\r\n"
+        "[OTHER]\r\nK=!BIG.PNG!1!0!0\r\n";
+    WriteSkinFolder(dir / L"Kept", options, {{"BIG.PNG", ZeroRowsPng(3000, 3000)}});
+    manager->SetSkinName(L"Kept");
+    ASSERT_TRUE(boxes.Texts().empty()) << Narrow(boxes.Texts()[0]);
+    ASSERT_EQ(manager->ma.size(), 2u);
+    ASSERT_EQ(manager->ma[0].Bmp, manager->ma[1].Bmp);
+    const std::function<void()> hue = [&] { manager->SetHueOffset(40); };
+    const std::function<void()> toKept = [&] { manager->SetSkinName(L"Kept"); };
+    const struct {
+        const char* what;
+        const std::function<void()>* change;
+    } rows[] = {{"a hue change", &hue}, {"a change to the skin with a hue", &toKept}};
+    for (const auto& r : rows) {
+        boxes.Clear();
+        if (r.change == &toKept) {
+            WriteTextSkin(L"Plain", "[GLOBALINFO]\r\nDESCRIPTION=plain\r\n[BUTTON]\r\nCOLOR=0\r\n", false);
+            manager->SetSkinName(L"Plain");
+            manager->SetHueOffset(40);
+            ASSERT_TRUE(boxes.Texts().empty()) << Narrow(boxes.Texts()[0]);
+        }
+        const Snapshot before = Take(*spy);
+        boxes.Clear();
+        (*r.change)();
+        ASSERT_EQ(boxes.Texts().size(), 1u) << r.what;
+        EXPECT_TRUE(Has(boxes.Texts()[0], L"more than 64 MB") && Has(boxes.Texts()[0], L"BICONCLOSE"))
+            << r.what << ": " << Narrow(boxes.Texts()[0]);
+        ExpectSame(before, Take(*spy), r.what);
+    }
+    manager->SetHueOffset(0);
+}
+
 // The skin-change animation takes the forms' pictures with the skin in use
 // before the new one is applied; when that fails the change still ends
 // with the new skin, under its name, applied and given to the windows.
@@ -1145,6 +1313,65 @@ TEST_F(HostileLoad, ReadsCalledDirectlyThatFailKeepTheSkinInUse) {
     EXPECT_FALSE(manager->SkinData->Active);
     EXPECT_TRUE(manager->gd.empty());
     EXPECT_EQ(spy->Count(scmRemoveSkin), removed + 1);
+}
+
+// ReloadSkin and ReloadPackedSkin called directly read as a skin change
+// reads: while the new skin's tables are made (at each table and at the
+// version box the read shows, where windows paint) no skin counts as
+// applied, so that no window paints from half-read tables; afterwards the
+// new skin is applied (a read that fails leaves the skin in use applied as
+// it was: ReadsCalledDirectlyThatFailKeepTheSkinInUse).
+TEST_F(HostileLoad, ReloadsCalledDirectlyPaintFromNoHalfReadSkin) {
+    auto spy = mgrtest::MakeSpyForm();
+    static TsSkinManager* reading = nullptr;
+    static std::vector<std::string> seen;
+    struct Watch {
+        int (*savedBox)(const MSGBOXPARAMSW*) = LibMessageBoxIndirect;
+        Watch() {
+            reading = nullptr;
+            seen.clear();
+            LibMessageBoxIndirect = [](const MSGBOXPARAMSW* params) {
+                mgrtest::BoxLog::Catch(params);
+                if (reading) seen.push_back(reading->SkinData->Active ? "box applied" : "box");
+                return IDOK;
+            };
+            SkinTableReadHook = [](TsSkinManager& m, const wchar_t* table) {
+                seen.push_back(Narrow(table) + (m.SkinData->Active ? " applied" : ""));
+            };
+        }
+        ~Watch() {
+            SkinTableReadHook = nullptr;
+            LibMessageBoxIndirect = savedBox;
+            reading = nullptr;
+        }
+    };
+    const std::string good = "[GLOBALINFO]\r\nDESCRIPTION=good\r\n[BUTTON]\r\nCOLOR=0\r\n";
+    // A newer version than the library knows: the read shows a box.
+    const std::string next =
+        "[GLOBALINFO]\r\nDESCRIPTION=next\r\nVERSION=8.5\r\n[BUTTON]\r\nBORDERSMASK=#(0,0,30,30)(3,1)\r\n"
+        "[EDIT]\r\nCOLOR=0\r\n";
+    for (const bool packed : {false, true}) {
+        const std::string where = packed ? " in a pack" : " in a folder";
+        const std::wstring name = packed ? L"Packed" : L"Folder";
+        WriteTextSkin(name, good, packed);
+        manager->SetSkinName(name);
+        ASSERT_TRUE(manager->SkinData->Active) << where;
+        WriteTextSkin(name, next, packed);
+        {
+            Watch watch;
+            reading = manager.get();
+            boxes.Clear();
+            if (packed)
+                manager->ReloadPackedSkin();
+            else
+                manager->ReloadSkin();
+            EXPECT_EQ(seen, (std::vector<std::string>{"masks", "patterns", "box", "sections"})) << where;
+        }
+        EXPECT_EQ(boxes.Texts().size(), 1u) << where;
+        EXPECT_TRUE(manager->SkinData->Active) << where;
+        EXPECT_FALSE(SkinLoadInProgress) << where;
+        EXPECT_EQ(manager->SkinData->Description, L"next") << where;
+    }
 }
 
 }  // namespace
