@@ -10,6 +10,7 @@
 #include "filter/ProviderEntry.h"
 #include "filter/Recording.h"
 #include "tests/filter/FilterHarness.h"
+#include "tests/support/SavedTree.h"
 
 namespace {
 
@@ -37,10 +38,7 @@ DWORD RunProgram(const std::wstring& commandLine, DWORD* exitCode) {
 
 // Process exit: the system has ended the watcher already; nothing waits.
 TEST(ProcessExit, AProgramWithTheProviderLoadedExitsWithoutDelay) {
-    UniqueHKey software;
-    bool existed = RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\VantrelixFirewall", 0, KEY_READ | kRegistryView,
-                                 software.put()) == ERROR_SUCCESS;
-    if (!existed) software.release();
+    SavedProductTree tree;  // what the probe's provider writes there goes again
 
     std::wstring probe = L"\"" + TestFolder() + L"ExitProbe.exe\" ";
     std::wstring dll = L"\"" + TestFolder() + L"..\\..\\filter\\Quellmark.dll\"";
@@ -57,13 +55,6 @@ TEST(ProcessExit, AProgramWithTheProviderLoadedExitsWithoutDelay) {
     for (int i = 0; i < 3; ++i) {
         RunProgram(probe + L"quickfree " + dll, &code);
         EXPECT_LT(code, 2000u) << "run " << i;
-    }
-
-    if (!existed) {
-        UniqueHKey parent;
-        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE", 0, KEY_ALL_ACCESS | kRegistryView, parent.put()) ==
-            ERROR_SUCCESS)
-            RegDeleteTreeW(parent.get(), L"VantrelixFirewall");
     }
 }
 
@@ -86,30 +77,20 @@ DWORD RunBounded(const std::wstring& commandLine, DWORD limitMs, DWORD* exitCode
 // Load and unload with busy threads competing for the cores: the unload
 // must not unmap the library under a watcher that is still in it.
 TEST(Unload, RepeatedLoadAndUnloadUnderContentionNeverCrashes) {
-    UniqueHKey software;
-    bool existed = RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\VantrelixFirewall", 0, KEY_READ | kRegistryView,
-                                 software.put()) == ERROR_SUCCESS;
+    SavedProductTree tree;  // what the probe's provider writes there goes again
     std::wstring dll = L"\"" + TestFolder() + L"..\\..\\filter\\Quellmark.dll\"";
     DWORD cycles = 0;
     DWORD w = RunBounded(L"\"" + TestFolder() + L"ExitProbe.exe\" cycle " + dll + L" 400 16 5000", 30000, &cycles);
     EXPECT_EQ(w, WAIT_OBJECT_0) << "the probe did not end within 30 s";
     EXPECT_NE(cycles, 99999u) << "a thread faulted during the unloads";
     EXPECT_GE(cycles, 10u) << "too few cycles to mean anything";
-    if (!existed) {
-        UniqueHKey parent;
-        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE", 0, KEY_ALL_ACCESS | kRegistryView, parent.put()) ==
-            ERROR_SUCCESS)
-            RegDeleteTreeW(parent.get(), L"VantrelixFirewall");
-    }
 }
 
 // Each cycle starts a chain and a socket (the watcher with it) and cleans
 // the chain up before the unload, as the socket library does: the watcher
 // leaves on its own, so no thread, and no stack, is left behind.
 TEST(Unload, TwoHundredCyclesWithTheWatcherLeaveNoThreadsBehind) {
-    UniqueHKey software;
-    bool existed = RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\VantrelixFirewall", 0, KEY_READ | kRegistryView,
-                                 software.put()) == ERROR_SUCCESS;
+    SavedProductTree tree;  // what the probe's provider writes there goes again
     ScratchDir dir(L"vxcycle");
     std::wstring report = dir.path() + L"cycles.txt";
     std::wstring dll = L"\"" + TestFolder() + L"..\\..\\filter\\Quellmark.dll\"";
@@ -130,12 +111,6 @@ TEST(Unload, TwoHundredCyclesWithTheWatcherLeaveNoThreadsBehind) {
     EXPECT_EQ(started, 200) << "every cycle started its chain and watcher";
     EXPECT_EQ(threadsLeft, 0) << "threads of the provider outlived its unload";
     EXPECT_LT(growth, 20ll << 20) << "committed memory grew by " << (growth >> 20) << " MB";
-    if (!existed) {
-        UniqueHKey parent;
-        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE", 0, KEY_ALL_ACCESS | kRegistryView, parent.put()) ==
-            ERROR_SUCCESS)
-            RegDeleteTreeW(parent.get(), L"VantrelixFirewall");
-    }
 }
 
 TEST_F(FaultsTest, DetachAtProcessExitDoesNotWaitForTheEndedWatcher) {

@@ -15,6 +15,7 @@
 #include "common/Md5.h"
 #include "filter/ProviderEntry.h"
 #include "tests/filter/FilterHarness.h"
+#include "tests/support/SavedTree.h"
 
 namespace {
 
@@ -309,9 +310,7 @@ int wmain(int argc, wchar_t** argv) {
                     connectRatio, kRounds, connectMedian);
     }
     if (only.empty() || only == L"exit") {
-        UniqueHKey product;
-        bool existed = RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\VantrelixFirewall", 0, KEY_READ | kRegistryView,
-                                     product.put()) == ERROR_SUCCESS;
+        SavedProductTree tree;  // what the probe's provider writes there goes again
         std::wstring probe = L"\"" + TestFolder() + L"ExitProbe.exe\" ";
         std::wstring dll = L"\"" + TestFolder() + L"..\\..\\filter\\Quellmark.dll\"";
         ProcessRun(probe + L"ws2 -");  // warm up
@@ -353,19 +352,13 @@ int wmain(int argc, wchar_t** argv) {
                         mode[0] == L'f' ? L"200 ms after the load" : L"right after the load", double(total) / kRuns,
                         static_cast<unsigned long>(worst));
         }
-        UniqueHKey parent;
-        if (!existed && RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE", 0, KEY_ALL_ACCESS | kRegistryView,
-                                      parent.put()) == ERROR_SUCCESS)
-            RegDeleteTreeW(parent.get(), L"VantrelixFirewall");
     }
     if (only.empty() || only == L"start") {
         // Where a program's start goes: in fresh processes, an empty
         // library's load, the provider's load with its attach, and its first
         // WSPStartup; the attach alone is timed here, on the same store work
         // over the scratch root.
-        UniqueHKey product;
-        bool existed = RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\VantrelixFirewall", 0, KEY_READ | kRegistryView,
-                                     product.put()) == ERROR_SUCCESS;
+        SavedProductTree tree;  // what the probe's provider writes there goes again
         std::wstring probe = L"\"" + TestFolder() + L"ExitProbe.exe\" startcost ";
         std::wstring dll = L"\"" + TestFolder() + L"..\\..\\filter\\Quellmark.dll\" ";
         std::wstring empty = L"\"" + TestFolder() + L"EmptyLibrary.dll\" ";
@@ -401,10 +394,6 @@ int wmain(int argc, wchar_t** argv) {
             providerLoad.size(), Median(emptyLoad), Median(providerLoad) - Median(attach), Median(attach),
             Median(providerLoad), Median(firstStartup));
         startSplit = Median(providerLoad) + Median(firstStartup);
-        UniqueHKey parent;
-        if (!existed && RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE", 0, KEY_ALL_ACCESS | kRegistryView,
-                                      parent.put()) == ERROR_SUCCESS)
-            RegDeleteTreeW(parent.get(), L"VantrelixFirewall");
     }
     DetachProcess(false);
     // The figures against their targets: connect and send/receive at most

@@ -11,6 +11,7 @@
 #include "installer/MorvexMain.h"
 #include "installer/QuitSignal.h"
 #include "tests/service/TestServices.h"
+#include "tests/support/SavedTree.h"
 #include "tests/support/Scratch.h"
 
 namespace {
@@ -126,34 +127,8 @@ TEST(MorvexExeTest, RegistersAndRemovesTheService) {
     EXPECT_EQ(RunExe(L"-usrv"), 0);
 }
 
-bool RootExists() {
-    UniqueHKey key;
-    bool exists =
-        RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRegistryRoot, 0, KEY_READ | kRegistryView, key.put()) == ERROR_SUCCESS;
-    if (!exists) key.release();
-    return exists;
-}
-
-// Removes the store again when this test made it.
-class StoreCleanup {
-public:
-    StoreCleanup() : existed_(RootExists()) {}
-    ~StoreCleanup() {
-        if (existed_) return;
-        UniqueHKey software;
-        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE", 0, KEY_ALL_ACCESS | kRegistryView, software.put()) ==
-            ERROR_SUCCESS)
-            RegDeleteTreeW(software.get(), L"VantrelixFirewall");
-        else
-            software.release();
-    }
-
-private:
-    bool existed_;
-};
-
 TEST(MorvexExeTest, CreatesTheKeysInThe32BitViewWithTheOpenDacl) {
-    StoreCleanup cleanup;
+    SavedProductTree tree;  // the keys -ikeys makes go again
     ASSERT_EQ(RunExe(L"-ikeys"), 0);
     for (const wchar_t* name : {L"Rules_old", L"Apps", L"TraffData", L"Connections", L"Events"}) {
         SCOPED_TRACE(name);

@@ -1,13 +1,17 @@
-# Sourced by the demonstrations' clean-up tests: the product's tree as they
-# make it for each case, and its listing. Needs $road (vx_ui_road.exe).
+# Sourced by the demonstrations' clean-up tests and the fixture's own test: the
+# product's tree as they make it for each case, the kinds of tree a user has,
+# and its listing. Needs $road (vx_ui_road.exe).
 
 tree='HKEY_LOCAL_MACHINE\SOFTWARE\VantrelixFirewall'
 
 # The product's tree and data folder (without the tests' own keys, which
 # tests running beside this one make and remove).
 listing() {
-  "$VX_WINE" "$road" print-product 2>/dev/null </dev/null | tr -d '\r' |
-    awk '/^\[HKEY_CURRENT_USER\\/ { skip = 1 } !skip'
+  "$VX_WINE" "$road" print-product 2>/dev/null </dev/null | tr -d '\r' | product_part
+}
+# The same part of a whole listing read from the input.
+product_part() {
+  awk '/^\[HKEY_CURRENT_USER\\/ { skip = 1 } !skip'
 }
 
 # Makes the tree hold exactly its keys and values as a registry file holds
@@ -28,3 +32,43 @@ make_tree() {
   rm -f "$file"
   return "$rc"
 }
+
+# The three kinds of tree a user has, which every test leaves as it found
+# them: none (a fresh machine), an installed one (the installer's keys beside
+# the program's rules, one-time answers and settings with a block mode), and
+# a partial one (the settings the program writes when it runs without the
+# installer). Each is a name, then its keys and values as make_tree takes them.
+installed_tree='[Apps]
+[Connections]
+[Events]
+[Rules_old]
+[TraffData]
+[Rules\0123456789ABCDEF0123456789ABCDEF]
+"path"="C:\\Mail\\mail.exe"
+"text"=""
+"ip"=""
+"port"=dword:00000000
+"ptype"=dword:00000000
+"datetime"="1700000000"
+"enable"="1"
+[Rules_once\FEDCBA9876543210FEDCBA9876543210]
+"path"="C:\\Games\\game.exe"
+"text"=""
+"ip"="10.0.0.4"
+"port"=dword:00000050
+"ptype"=dword:00000000
+"datetime"="1700000100"
+"enable"="2"
+[Settings]
+"TrafBlockMode"="0"
+"GuardState"="1"
+"lang"="english"'
+partial_tree='[Settings]
+"TrafBlockMode"="1"
+"GuardState"="1"
+"lang"="english"'
+user_trees=(
+  "a fresh machine's (no tree)" "-"
+  "an installed tree" "$installed_tree"
+  "a partial tree (Settings alone)" "$partial_tree"
+)

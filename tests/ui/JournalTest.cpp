@@ -213,9 +213,10 @@ TEST_F(JournalLoad, ABrokenLineDoesNotShowThePreviousLinesConnection) {
     EXPECT_EQ(broken.datestr, L"");
 }
 
-// A line's data as the provider would not write it: each cell shows what the
-// data gave, and stays empty where it gave nothing, rather than a port 0 or
-// the first second of 1970.
+// A line's data as the provider would not write it: each cell shows what its
+// own field gave, whatever the fields before it held, and stays empty where
+// the field gave nothing, rather than a port 0 or the first second of 1970.
+// A port written as a word shows as written, as the rule lists show it.
 TEST_F(JournalLoad, EachCellShowsWhatTheLineGaveAndStaysEmptyOtherwise) {
     struct Case {
         std::wstring data;
@@ -224,8 +225,14 @@ TEST_F(JournalLoad, EachCellShowsWhatTheLineGaveAndStaysEmptyOtherwise) {
     const Case cases[] = {
         {Data(6, L"10.0.0.1", 80, kSeconds), L"TCP", L"10.0.0.1", L"80", L"14.11.2023 22:13:20"},
         {L"nothing to read", L"", L"", L"", L""},
-        {L"0_0_0_6_1_10.0.0.1_http_100_1700000000", L"TCP", L"10.0.0.1", L"", L""},
+        {L"0_0_0_6_1_10.0.0.4_http_100_1700000100", L"TCP", L"10.0.0.4", L"http", L"14.11.2023 22:15:00"},
+        {L"0_0_0_6_1_10.0.0.4_http_soon_1700000100", L"TCP", L"10.0.0.4", L"http", L"14.11.2023 22:15:00"},
         {L"0_0_0_6_1_10.0.0.1_80_100_soon", L"TCP", L"10.0.0.1", L"80", L""},
+        {L"0_0_0_6_1_10.0.0.1_80_100_1700000100_more", L"TCP", L"10.0.0.1", L"80", L"14.11.2023 22:15:00"},
+        {L"0_0_x_17_y_10.0.0.1_53_100_1700000100", L"UDP", L"10.0.0.1", L"53", L"14.11.2023 22:15:00"},
+        {L"0_0_0_tcp_1_10.0.0.1_80_100_1700000100", L"", L"10.0.0.1", L"80", L"14.11.2023 22:15:00"},
+        {L"0_0_0_6_1_10.0.0.1", L"TCP", L"10.0.0.1", L"", L""},
+        {L"0_0_0_6_1_10.0.0.1_80", L"TCP", L"10.0.0.1", L"80", L""},
         {Data(17, L"10.0.0.1", 53, -1), L"UDP", L"10.0.0.1", L"53", L"31.12.1969 23:59:59"},
         {Data(17, L"10.0.0.1", 53, -2209165200), L"UDP", L"10.0.0.1", L"53", L"29.12.1899 23:00:00"},
         {Data(17, L"10.0.0.1", 53, -99999999999), L"UDP", L"10.0.0.1", L"53", L""},

@@ -24,6 +24,7 @@
 #include "tests/ui/PngWrite.h"
 #include "tests/ui/UiTestSupport.h"
 #include "toolkit/core/Application.h"
+#include "toolkit/core/Threads.h"
 #include "toolkit/graphics/Bitmap.h"
 #include "toolkit/graphics/ImageList.h"
 #include "toolkit/windows/AnimatedImage.h"
@@ -1148,6 +1149,58 @@ TEST_F(AllWindowsTest, EveryModeCaptionFitsBesideTheModePictureInBothLanguages) 
     }
     GdiFlush();
     pngwrite::Write(L"main_mode_buttons.png", picture.bits, picture.width, picture.height);
+}
+
+// The settings page of a program that starts with protection off, in either
+// language, as a person sees it when the page is opened: the link that turns
+// protection on shows its words whole, inside the page's right margin (that
+// of the back button). The words are found on the screen: the columns of the
+// page's rows under the link that differ from the same rows with the link
+// hidden. The page is saved as it shows, alone, as settings_en.png is.
+TEST_F(AllWindowsTest, WithProtectionOffTheSettingsLinkShowsWholeInBothLanguages) {
+    StoreWriteString(kKeySettings, L"GuardState", L"0");
+    for (int lang : {0, 1}) {
+        SCOPED_TRACE(lang ? "Russian" : "English");
+        StoreWriteString(kKeySettings, L"lang", lang ? L"russian" : L"english");
+        StartAll();
+        frmMain->SetActiveTab(4, 1);
+        // The rule counts as the page shows them once the empty lists are
+        // read: the worker's end runs on this thread, when the program's
+        // message loop is idle.
+        EXPECT_TRUE(PumpUntil([] { return !CheckSynchronize() && !RuleRecordsBeingRead(); }, 10000));
+        TLabel* link = frmSettings->LbSetGuard2;
+        ASSERT_EQ(link->Caption(), SettingsProtectionButton[1][lang]);
+        const auto rowsUnderTheLink = [&] {
+            frmMain->Repaint();
+            Pump(40);
+            const RECT page = ScreenBounds(frmSettings->PanelBody);
+            const RECT words = ScreenBounds(link);
+            auto dib = std::make_unique<TestDib>(page.right - page.left, words.bottom - words.top);
+            HDC screen = GetDC(nullptr);
+            BitBlt(dib->dc, 0, 0, dib->width, dib->height, screen, page.left, words.top, SRCCOPY);
+            ReleaseDC(nullptr, screen);
+            return dib;
+        };
+        const auto shown = rowsUnderTheLink();
+        SaveScreenshot(frmSettings->Handle(), lang ? L"settings_off_ru.png" : L"settings_off_en.png");
+        link->SetVisible(false);
+        const auto bare = rowsUnderTheLink();
+        link->SetVisible(true);
+        int first = -1, last = -1;
+        for (int x = 0; x < bare->width; ++x)
+            for (int y = 0; y < bare->height; ++y)
+                if (shown->At(x, y) != bare->At(x, y)) {
+                    if (first < 0) first = x;
+                    last = x;
+                    break;
+                }
+        ASSERT_GE(first, 0) << "the link is not drawn";
+        TBitmap measure;
+        measure.Canvas()->Font()->Assign(link->Font());
+        EXPECT_GE(last - first + 1, measure.Canvas()->TextWidth(link->Caption()) - 2) << "the link is cut";
+        EXPECT_LT(last, frmSettings->PanelBody->ClientWidth() - 30) << "the link runs into the page's margin";
+        FreeProgramWindows();
+    }
 }
 
 // ---- Guard state and block mode -----------------------------------------------------

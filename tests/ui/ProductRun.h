@@ -12,6 +12,7 @@
 #include "common/Folders.h"
 #include "common/Handles.h"
 #include "common/RegistryStore.h"
+#include "tests/support/SavedTree.h"
 #include "tests/ui/ProcessSupport.h"
 
 // The product's tree and data folder belong to the user of the prefix. A
@@ -56,9 +57,12 @@ public:
     static void Restore(const std::wstring& folder) {
         const StoreRoot root = GetStoreRoot();
         if (UniqueHKey backup = Open(root.hive, BackupKey(), false)) {
-            StoreDeleteTree(L"");
+            // Only what the run changed is put back: the keys it left alone
+            // keep their security.
             if (UniqueHKey copy = Open(backup.get(), L"tree", false))
-                if (UniqueHKey tree = Open(root.hive, root.path, true)) RegCopyTreeW(copy.get(), nullptr, tree.get());
+                PutSavedKeyBack(root.hive, ReadSavedKey(copy.get(), root.path));
+            else
+                StoreDeleteTree(L"");
             RegDeleteTreeW(backup.get(), nullptr);
             backup.reset();
             RegDeleteKeyExW(root.hive, BackupKey().c_str(), kRegistryView, 0);

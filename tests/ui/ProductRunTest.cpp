@@ -1,11 +1,17 @@
 // The out-of-process runs' guard of the user's data: a product tree and data
 // folder changed and emptied under a SavedProductData come back as they were,
-// and a copy that a crashed run left aside is put back by the next run. On a
-// scratch root and folder standing for the user's.
+// and a copy that a crashed run left aside is put back by the next run; keys
+// the run left alone keep their security. On a scratch root and folder
+// standing for the user's.
+#include <windows.h>
+
+#include <sddl.h>
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "common/Constants.h"
 #include "common/Folders.h"
@@ -117,6 +123,51 @@ TEST_F(ProductRunTest, ARunAfterACrashPutsTheCopiesBackFirst) {
         RunProduct();
     }
     ExpectUsersData();
+}
+
+// The security of a key as text: the installer opens its keys to every
+// program, and a run must not take that back.
+std::wstring KeySecurity(const std::wstring& sub) {
+    UniqueHKey key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, (std::wstring(kScratchRoot) + L"\\" + sub).c_str(), 0, READ_CONTROL,
+                      key.put()) != ERROR_SUCCESS)
+        return L"not opened";
+    DWORD size = 0;
+    RegGetKeySecurity(key.get(), DACL_SECURITY_INFORMATION, nullptr, &size);
+    std::vector<BYTE> sd(size);
+    if (RegGetKeySecurity(key.get(), DACL_SECURITY_INFORMATION, sd.data(), &size) != ERROR_SUCCESS) return L"unread";
+    wchar_t* text = nullptr;
+    if (!ConvertSecurityDescriptorToStringSecurityDescriptorW(sd.data(), SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
+                                                              &text, nullptr))
+        return L"unconverted";
+    std::wstring out = text;
+    LocalFree(text);
+    return out;
+}
+
+// Only what the run changed is put back: a key it left alone keeps its
+// security, as the installer set it.
+TEST_F(ProductRunTest, KeysTheRunLeftAloneKeepTheirSecurity) {
+    const wchar_t kOpen[] = L"D:(A;OICI;KA;;;WD)";
+    {
+        UniqueHKey apps;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, (std::wstring(kScratchRoot) + L"\\" + kKeyApps).c_str(), 0,
+                                WRITE_DAC, apps.put()),
+                  ERROR_SUCCESS);
+        PSECURITY_DESCRIPTOR open = nullptr;
+        ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(kOpen, SDDL_REVISION_1, &open, nullptr));
+        EXPECT_EQ(RegSetKeySecurity(apps.get(), DACL_SECURITY_INFORMATION, open), ERROR_SUCCESS);
+        LocalFree(open);
+    }
+    ASSERT_EQ(KeySecurity(kKeyApps), kOpen);
+    {
+        SavedProductData saved(folder_);
+        StoreWriteString(StorePath(kKeyApps, L"0123456789ABCDEF0123456789ABCDEF"), L"start", L"1");
+        StoreWriteString(kKeySettings, L"TrafBlockMode", L"1");
+        StoreDeleteTree(kKeyRules);
+    }
+    ExpectUsersData();
+    EXPECT_EQ(KeySecurity(kKeyApps), kOpen);
 }
 
 TEST_F(ProductRunTest, NoTreeAndNoFolderAreLeftWhereThereWereNone) {

@@ -37,8 +37,8 @@ public:
     // fields were stored (9 for a whole text), so that a reader can tell
     // what the text gave from what Conn held before.
     static int ParseConInfo(const std::wstring& AData, TMyConInfo& Conn);
-    // ParseConInfo's count once the port, and once every field, is stored.
-    static constexpr int kThroughPort = 7, kConInfoFields = 9;
+    // ParseConInfo's count when every field is stored.
+    static constexpr int kConInfoFields = 9;
 
 private:
     std::vector<std::unique_ptr<TEventObj>> items_;

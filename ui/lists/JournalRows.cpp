@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <array>
 #include <cmath>
 #include <cwchar>
 
@@ -15,8 +16,8 @@
 #include "ui/app/UiErrorLog.h"
 #include "ui/app/UiPlatform.h"
 #include "ui/app/uLang.h"
-#include "ui/lists/EventList.h"
 #include "ui/lists/JournalFile.h"
+#include "ui/store/FirewallUnit.h"
 
 namespace {
 
@@ -43,6 +44,23 @@ std::wstring TwoDigits(int v) { return (v < 10 ? L"0" : L"") + std::to_wstring(v
 int NumberOrZero(const std::wstring& text) {
     int v = 0;
     return TryStrToInt(text, v) ? v : 0;
+}
+
+// The nine "_"-joined fields of a connection text (conType, conKind,
+// sokType, sokProtocol, protWithCon, ip, port, tickcount, dtunix), each as
+// written; "" for a field the text does not reach. The last runs to the
+// next "_" or to the end, as the parser of the text reads it.
+using ConnectionFields = std::array<std::wstring, 9>;
+ConnectionFields SplitConnectionFields(const std::wstring& data) {
+    ConnectionFields fields;
+    size_t at = 0;
+    for (std::wstring& field : fields) {
+        const size_t end = data.find(L'_', at);
+        field = data.substr(at, end == std::wstring::npos ? std::wstring::npos : end - at);
+        if (end == std::wstring::npos) break;
+        at = end + 1;
+    }
+    return fields;
 }
 
 int Sign(int64_t v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
@@ -160,21 +178,20 @@ int LoadJournalRows(TBaseVirtualTree& tree, const std::vector<std::wstring>& lin
         try {
             TJournalLine line;
             if (!ParseJournalLine(*it, line)) continue;
-            // Every line starts from an empty record: a line whose data
-            // breaks off must not show the previous line's address and time.
-            // What its data did not give stays an empty cell rather than a
-            // zero port or the first second of 1970.
-            TMyConInfo conn;
-            const int fields = TEventList::ParseConInfo(line.eventData, conn);
+            // Each cell shows what its own field of the line's data gives:
+            // a field that does not read (a port written as a word) neither
+            // empties the fields after it nor lets the previous line's show.
+            const ConnectionFields fields = SplitConnectionFields(line.eventData);
             TNodeDataEv row;
             row.level = 0;
             row.apppath = line.path;
             row.eventtype = line.eventType;
-            if (fields >= TEventList::kConInfoFields) {
-                row.date = static_cast<double>(conn.dtunix) / 86400.0 + 25569.0;
-                row.datestr = SecondsDateText(conn.dtunix, true);
+            int64_t seconds = 0;
+            if (TryStrToInt64(fields[8], seconds)) {
+                row.date = static_cast<double>(seconds) / 86400.0 + 25569.0;
+                row.datestr = SecondsDateText(seconds, true);
             }
-            row.IP = conn.ip;
+            row.IP = fields[5];
             std::wstring parts[4];
             size_t at = 0;
             for (int i = 0; i < 4 && at <= row.IP.size(); ++i) {
@@ -187,10 +204,14 @@ int LoadJournalRows(TBaseVirtualTree& tree, const std::vector<std::wstring>& lin
             row.ipint2 = NumberOrZero(parts[1]);
             row.ipint3 = NumberOrZero(parts[2]);
             row.ipint4 = NumberOrZero(parts[3]);
-            row.Port = conn.port;
-            row.portKnown = fields >= TEventList::kThroughPort;
+            // A port that is not a number shows as written, as the rule
+            // lists show one; it sorts as port 0.
+            if (TryStrToInt(fields[6], row.Port))
+                row.portText = std::to_wstring(row.Port);
+            else
+                row.portText = Trim(fields[6]);
             row.debug = line.debug;
-            row.sokProtokol = ProtocolName(conn.sokProtocol);
+            if (int protocol = 0; TryStrToInt(fields[3], protocol)) row.sokProtokol = ProtocolName(protocol);
             if (row.sokProtokol == L"-") row.sokProtokol.clear();
             row.ImgAppIndex = iconIndex ? iconIndex(row.apppath) : -1;
             row.SortIndex = ++rows;
@@ -218,7 +239,7 @@ std::wstring EventCellText(const TNodeDataEv& row, int column) {
         case 2: return EventActionText(row.eventtype);
         case 3: return row.sokProtokol;
         case 4: return row.IP;
-        case 5: return row.portKnown ? std::to_wstring(row.Port) : std::wstring();
+        case 5: return row.portText;
         case 6: return row.datestr;
         case 7: return row.debug;
         default: return {};

@@ -22,7 +22,7 @@ struct TNodeDataEv {
     std::wstring IP;
     int ipint1 = 0, ipint2 = 0, ipint3 = 0, ipint4 = 0;
     int Port = 0;
-    bool portKnown = true;  // false: the line gave no port, the cell stays empty
+    std::wstring portText;  // the port cell: Port, the line's port as written when it is no number, or ""
     std::wstring sokProtokol;
     int type_ = 0;
     std::wstring eventtype;

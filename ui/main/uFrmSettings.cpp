@@ -97,7 +97,12 @@ TfrmSettings::TfrmSettings(TComponent* owner) : TForm(owner) {
     CreateControls();
 }
 
-void TfrmSettings::PanelBodyResize(TObject*) { PlaceBackButton(ImgBtnBack); }
+// The page gets its width only once it is laid out in the main window,
+// after its texts were set: the protection link is placed again for it.
+void TfrmSettings::PanelBodyResize(TObject*) {
+    PlaceBackButton(ImgBtnBack);
+    if (LbSetGuard2) PlaceGuardLink();
+}
 
 TfrmSettings::~TfrmSettings() {
     if (frmSettings == this) frmSettings = nullptr;
