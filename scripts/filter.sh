@@ -26,8 +26,10 @@ words=$(mktemp)
 demo_end() {
   local rc=$? tree="the product's tree is as it was"
   trap - EXIT
-  # The clean-up must not be cut short by a second interruption.
-  trap '' INT TERM HUP
+  # The clean-up must not be cut short by a second interruption, nor by a
+  # reader of the output that has ended.
+  trap '' INT TERM HUP PIPE
+  set +e
   if [ -n "$demo_pid" ]; then
     kill "$demo_pid" 2>/dev/null || true
     wait "$demo_pid" 2>/dev/null || true

@@ -79,8 +79,11 @@ within() {
 road_end() {
   local rc=$? tree
   trap - EXIT
-  # The clean-up is bounded; a second interruption must not cut it short.
-  trap '' INT TERM HUP
+  # The clean-up is bounded; a second interruption must not cut it short,
+  # nor the end of a program reading the output (a "| tee" that Ctrl+C ended
+  # too): what cannot be written is left out, and the clean-up goes on.
+  trap '' INT TERM HUP PIPE
+  set +e
   if [ -n "$interrupted" ]; then
     say "Interrupted by $interrupted: ending what the run started and putting the product's tree back."
   fi

@@ -38,7 +38,10 @@ doing='' interrupted=''
 run_end() {
   local rc=$?
   trap - EXIT
-  trap '' INT TERM HUP
+  # As the road's clean-up: not cut short by a second interruption or by a
+  # reader of the output that has ended.
+  trap '' INT TERM HUP PIPE
+  set +e
   if [ -n "${VX_WAITING:-}" ]; then
     kill -TERM -- "-$VX_WAITING" 2>/dev/null || true
     for _ in $(seq 1 50); do

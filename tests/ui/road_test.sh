@@ -73,7 +73,7 @@ check "nothing it started is left running" "$(marked "$mark")" ""
 # script (which ignores SIGINT, as bash starts it), interrupts its whole
 # process group as the terminal's Ctrl+C does once the moment has come (the
 # function given returns 0 for the run's output so far), and checks how it
-# ended.
+# ended ("-" for a last line that cannot be read).
 #   interrupt <name> <moment> <expected last line> <command...>
 interrupt() {
   local name=$1 moment=$2 last=$3
@@ -106,7 +106,7 @@ interrupt() {
   echo "  (it ended $((took / 1000)).$((took % 1000 / 100)) s after the interrupt)"
   check "it ends within $within s" "$([ "$ended" = 1 ] && echo ended || echo "still running")" ended
   check "it ends as an interrupted command does" "$rc" 130
-  check "its last line says the run was interrupted" "$(last_line "$output")" "$last"
+  [ "$last" = - ] || check "its last line says the run was interrupted" "$(last_line "$output")" "$last"
   check "it says nothing of a decision" \
     "$(grep -cE 'the filter (allowed|blocked|did not|decided)' "$output" || true)" 0
   check "nothing it started is left running" "$(marked "$mark")" ""
@@ -131,6 +131,11 @@ starting() {
   sleep 1
 }
 interrupt "while the user interface starts" starting "$road_interrupted" "$VX_ROOT/scripts/road.sh"
+# Its output read by a program in the same process group (as "| tee" or
+# "| less" read it), which the interrupt ends too: the road's last lines
+# have nowhere to go, and its clean-up must still be whole.
+interrupt "while the user interface starts, read by a program that ends too" starting - \
+  env --default-signal=INT bash -c '"$0" | tee' "$VX_ROOT/scripts/road.sh"
 
 # As soon as the question shows on the road's own display, before its
 # picture is taken and it is answered.
