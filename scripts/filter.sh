@@ -30,10 +30,12 @@ demo_end() {
   # reader of the output that has ended.
   trap '' INT TERM HUP PIPE
   set +e
-  if [ -n "$demo_pid" ]; then
-    kill "$demo_pid" 2>/dev/null || true
-    wait "$demo_pid" 2>/dev/null || true
-  fi
+  # The demonstration, or what the script was waiting for.
+  for pid in "$demo_pid" "${VX_WAITING:-}"; do
+    [ -n "$pid" ] || continue
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
   if [ "$tidy" = 1 ]; then
     vx_start "$VX_WINE" "$bin/demo/FilterDemo.exe" tidy "$present" >/dev/null 2>&1 </dev/null
     wait "$VX_STARTED" || tree="the product's tree could not be put back as it was"

@@ -24,11 +24,11 @@ vx_start() {
 }
 
 # Waits for a program started by vx_start and returns its exit code. A
-# signal the script traps ends the wait at once and runs the trap (bash runs
-# a trap only when a program in the foreground has ended, and not at all
-# when that program ended normally on the same Ctrl+C, as Wine's programs
-# do); when the trap returns the wait goes on. VX_WAITING is the program's
-# process id meanwhile, for the script's clean-up to stop.
+# signal the script traps ends the wait at once and runs the trap (for a
+# program in the foreground bash runs it only once the program has ended,
+# which for one that waits minutes for a window is minutes later); when the
+# trap returns the wait goes on. VX_WAITING is the program's process id
+# meanwhile, for the script's clean-up to stop.
 vx_wait() {
   local rc
   VX_WAITING=$1
