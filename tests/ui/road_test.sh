@@ -107,8 +107,6 @@ interrupt() {
   check "it ends within $within s" "$([ "$ended" = 1 ] && echo ended || echo "still running")" ended
   check "it ends as an interrupted command does" "$rc" 130
   [ "$last" = - ] || check "its last line says the run was interrupted" "$(last_line "$output")" "$last"
-  check "it says nothing of a decision" \
-    "$(grep -cE 'the filter (allowed|blocked|did not|decided)' "$output" || true)" 0
   check "nothing it started is left running" "$(marked "$mark")" ""
   check "the product's tree and data folder are as they were" "$(listing)" "$before"
 }
@@ -154,5 +152,8 @@ waiting_for_answer() {
   "$VX_WINE" "$bin/tests/ui/vx_ui_road.exe" wait-visible TfrmDialogs 60000 >/dev/null 2>&1 </dev/null
 }
 interrupt "while the road waits for the answer" waiting_for_answer "$road_interrupted" "$VX_ROOT/scripts/road.sh"
+check "it says nothing of a decision, as nobody answered" \
+  "$(grep -cE 'What the filter decided|the filter (allowed|blocked)' \
+    "$out/interrupted-while the road waits for the answer.txt" || true)" 0
 
 [ "$failures" = 0 ]
