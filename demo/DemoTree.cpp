@@ -191,30 +191,39 @@ bool WriteValue(const SavedValue& v) {
                                  static_cast<DWORD>(v.data.size())) == ERROR_SUCCESS;
 }
 
-bool ProcessRuns(DWORD pid) {
-    UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, pid));
-    // Refused for another reason than its absence: it is there.
-    if (!process) return GetLastError() != ERROR_INVALID_PARAMETER;
-    return WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT;
+// This program's path, as the system names a running process's image.
+std::wstring ImagePath(HANDLE process) {
+    wchar_t path[MAX_PATH * 2];
+    DWORD size = MAX_PATH * 2;
+    return QueryFullProcessImageNameW(process, 0, path, &size) ? std::wstring(path, size) : std::wstring();
 }
 
-// Whether another demonstration process that wrote under this pid still runs.
-bool OtherRuns(DWORD pid) { return pid != 0 && pid != GetCurrentProcessId() && ProcessRuns(pid); }
+// Whether another demonstration process that wrote under this pid still
+// runs. The system gives an ended process's id to the next process at once
+// (under Wine the very next one), so a process with that id that is not
+// this program, a test's or the user's, does not count.
+bool OtherRuns(DWORD pid) {
+    if (pid == 0 || pid == GetCurrentProcessId()) return false;
+    UniqueHandle process(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+    if (!process) return false;
+    if (WaitForSingleObject(process.get(), 0) != WAIT_TIMEOUT) return false;
+    const std::wstring other = ImagePath(process.get()), own = ImagePath(GetCurrentProcess());
+    return !other.empty() && _wcsicmp(other.c_str(), own.c_str()) == 0;
+}
 
 bool Below(const std::wstring& path, const std::wstring& root) {
     return path.size() >= root.size() && _wcsnicmp(path.c_str(), root.c_str(), root.size()) == 0 &&
            (path.size() == root.size() || path[root.size()] == L'\\');
 }
 
-// A key put back as the words describe it, or deleted when they do not name it.
-bool PutBackKey(const std::wstring& root, const Described& d) {
+// A key put back as the words describe it, or deleted when they do not name
+// it; what could not be put back is added to the failures.
+void PutBackKey(const std::wstring& root, const Described& d, std::wstring& failures) {
     StoreDeleteTree(root);
-    bool ok = true;
     for (const std::wstring& key : d.keys)
-        if (Below(key, root)) ok = StoreCreateKey(key) && ok;
+        if (Below(key, root) && !StoreCreateKey(key)) failures += L" the key " + key + L";";
     for (const SavedValue& v : d.values)
-        if (Below(v.path, root)) ok = WriteValue(v) && ok;
-    return ok;
+        if (Below(v.path, root) && !WriteValue(v)) failures += L" the value " + v.name + L" of " + v.path + L";";
 }
 
 bool Empty(const std::wstring& key) {
@@ -245,12 +254,12 @@ std::wstring DescribeDemoTree() {
     return words;
 }
 
-bool PutBackDemoTree(const std::wstring& words) {
+std::wstring PutBackDemoTree(const std::wstring& words) {
     const Described d = Read(words);
     // Words that DescribeDemoTree did not write (a run that could not read the
     // tree first) would have everything deleted: nothing is touched.
-    if (d.since == INT64_MAX) return false;
-    bool ok = d.whole;
+    if (d.since == INT64_MAX) return L"the words do not describe the tree: nothing was put back";
+    std::wstring failures = d.whole ? L"" : L" some of the words were not understood;";
     const std::wstring own = OwnKey(), prefix = own + L"_";
 
     // The connections of ended demonstration processes (an interrupted run
@@ -275,17 +284,17 @@ bool PutBackDemoTree(const std::wstring& words) {
             StoreDeleteTree(StorePath(kKeyEvents, sub));
     }
 
-    for (const std::wstring& key : RuleKeys()) ok = PutBackKey(key, d) && ok;
+    for (const std::wstring& key : RuleKeys()) PutBackKey(key, d, failures);
     if (!running)
-        for (const std::wstring& key : CounterKeys()) ok = PutBackKey(key, d) && ok;
+        for (const std::wstring& key : CounterKeys()) PutBackKey(key, d, failures);
 
     for (const wchar_t* name : kDemoSettings) {
         const SavedValue* saved = nullptr;
         for (const SavedValue& v : d.values)
             if (v.path == kKeySettings && v.name == name) saved = &v;
-        if (saved)
-            ok = WriteValue(*saved) && ok;
-        else
+        if (saved && !WriteValue(*saved))
+            failures += L" the value " + std::wstring(name) + L" of " + kKeySettings + L";";
+        else if (!saved)
             StoreDeleteValue(kKeySettings, name);
     }
 
@@ -297,5 +306,6 @@ bool PutBackDemoTree(const std::wstring& words) {
             ERROR_SUCCESS)
             RegDeleteKeyExW(software.get(), L"VantrelixFirewall", kRegistryView, 0);
     }
-    return ok;
+    if (!failures.empty()) failures.pop_back();  // the last ";"
+    return failures.empty() ? failures : L"could not put back" + failures;
 }

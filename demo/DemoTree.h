@@ -25,5 +25,5 @@ std::wstring DescribeDemoTree();
 // name back with its type and bytes, deletes those they do not name, and then
 // the keys and the tree a run made, when they hold nothing. This program's
 // counters and start stay while another demonstration process still runs.
-// False when something could not be put back.
-bool PutBackDemoTree(const std::wstring& words);
+// What could not be put back, in words for the user; empty when all was.
+std::wstring PutBackDemoTree(const std::wstring& words);

@@ -135,12 +135,15 @@ struct Host {
     WSPPROC_TABLE table = {};
     bool productTimings = false;
 
-    // A program start: the filter is loaded and the chain started.
+    // A program start: the filter is loaded and the chain started. Says why
+    // when the chain does not start.
     bool Start() {
         DetachProcess(false);
         AttachProcess(DemoPlatform(productTimings));
         Chain chain = StartChainOf(info);
         table = chain.table;
+        if (chain.startup != 0)
+            std::printf("the filter's chain did not start: WSPStartup returned %d\n", chain.startup);
         return chain.startup == 0;
     }
 
@@ -212,10 +215,7 @@ int RunTraffic(int seconds) {
     StoreWriteString(kKeySettings, L"TrafBlockMode", L"2");
     Server remote("127.0.0.2", true);
     Host host;
-    if (!host.Start()) {
-        std::printf("WSPStartup failed\n");
-        return 1;
-    }
+    if (!host.Start()) return 1;
     SOCKET s = host.Connect(remote, "one connection, held open");
     if (s == INVALID_SOCKET) return 1;
     std::printf(
@@ -249,10 +249,7 @@ int RunAsk(const std::wstring& program) {
     Server remote("127.0.0.2");
     Host host;
     host.productTimings = true;
-    if (!host.Start()) {
-        std::printf("WSPStartup failed\n");
-        return 1;
-    }
+    if (!host.Start()) return 1;
     std::wprintf(
         L"Connecting as %ls, which has no rule (key %ls).\n"
         L"The filter asks the user interface and waits up to 40 s for the answer...\n",
@@ -292,10 +289,7 @@ int RunDemonstration() {
 
     Section("Block mode \"2\" (allow all):");
     StoreWriteString(kKeySettings, L"TrafBlockMode", L"2");
-    if (!host.Start()) {
-        std::printf("WSPStartup failed\n");
-        return 1;
-    }
+    if (!host.Start()) return 1;
     SOCKET s = host.Connect(remote, "any program");
     host.Send(s, 1500);
     Sleep(300);  // the filter's watcher writes the connection values every 250 ms
@@ -349,18 +343,24 @@ int RunDemonstration() {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    // Written as it comes: a run that ends early shows how far it came.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     const std::wstring mode = argc > 1 ? argv[1] : L"";
     if (mode == L"present") {
         std::wprintf(L"%ls\n", DescribeDemoTree().c_str());
         return 0;
     }
     if (mode == L"tidy") {
-        if (PutBackDemoTree(argc > 2 ? argv[2] : L"")) return 0;
-        std::printf("tidy: could not put the tree back as it was\n");
+        const std::wstring failed = PutBackDemoTree(argc > 2 ? argv[2] : L"");
+        if (failed.empty()) return 0;
+        std::wprintf(L"tidy: %ls\n", failed.c_str());
         return 1;
     }
     WSADATA wsa;
-    WSAStartup(MAKEWORD(2, 2), &wsa);
+    if (const int error = WSAStartup(MAKEWORD(2, 2), &wsa)) {
+        std::printf("the socket library did not start: WSAStartup returned %d\n", error);
+        return 1;
+    }
     if (mode == L"ask") {
         MakeDemoKeys();
         StoreWriteString(kKeySettings, L"GuardState", L"1");
@@ -376,8 +376,9 @@ int wmain(int argc, wchar_t** argv) {
     StoreWriteString(kKeySettings, L"GuardState", L"1");
     int rc = mode == L"traffic" ? RunTraffic(argc > 2 ? std::max(1, _wtoi(argv[2])) : 120) : RunDemonstration();
     DetachProcess(false);
-    if (!PutBackDemoTree(before)) {
-        std::printf("could not put the registry tree back as it was\n");
+    const std::wstring failed = PutBackDemoTree(before);
+    if (!failed.empty()) {
+        std::wprintf(L"The registry tree: %ls\n", failed.c_str());
         rc = 1;
     }
     return rc;

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the x86_64 tree (with tests) and the i686 deliverables, saying what
-# it does at each step, with the build's own progress lines (a target that is
-# ready counts towards "N of M targets ready" for its architecture instead of
-# a line of its own).
+# it does at each step, with the build's progress as "N of M targets ready"
+# for each architecture. The compiler's lines go to the tree's build.log,
+# shown when the build fails.
 #   scripts/build.sh                 everything
 #   scripts/build.sh <target>...     only those targets (and what they need) of
 #                                    the x86_64 tree, and the i686 tree whole
@@ -33,12 +33,16 @@ build() {
   shift 2
   local args=()
   for target in "$@"; do args+=(--target "$target"); done
-  local total
+  local total log=$VX_BUILD/$arch/build.log
   total=$(vx_targets_needed "$VX_BUILD/$arch" "$@")
   say "building $arch ($what${total:+, $total targets}) with $jobs jobs"
   local start=$SECONDS
-  cmake --build "$VX_BUILD/$arch" -j "$jobs" "${args[@]}" 2>&1 | vx_build_progress "$arch" "$total"
-  say "$arch done in $((SECONDS - start)) s"
+  if ! cmake --build "$VX_BUILD/$arch" -j "$jobs" "${args[@]}" 2>&1 | vx_build_progress "$arch" "$total" "$log"; then
+    cat "$log" >&2
+    say "building $arch failed (the output above is in $log)" >&2
+    return 1
+  fi
+  say "$arch done in $((SECONDS - start)) s (the compiler's lines are in $log)"
 }
 
 configure x86_64 ON

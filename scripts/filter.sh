@@ -11,43 +11,63 @@
 # are kept. The filter writes nothing in the data folder (its logging is off
 # in every build).
 # It stops only what it started: the demonstration host, and the wineserver
-# when none ran before.
+# when none ran before. Its last line says how it ended.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 source "$VX_ROOT/scripts/session.sh"
+vx_interruptible "$@"
 
 bin=${VX_BIN:-$VX_BUILD/x86_64}
-demo_pid='' present='' tidy=0
+demo_pid='' present='' tidy=0 interrupted=''
+words=$(mktemp)
 
+# Ends with one line that says how the run ended and whether the tree is as
+# it was.
 demo_end() {
-  local rc=$?
-  trap - EXIT INT TERM HUP
-  if [ -n "$demo_pid" ]; then
-    kill "$demo_pid" 2>/dev/null || true
-    wait "$demo_pid" 2>/dev/null || true
-  fi
+  local rc=$? tree="the product's tree is as it was"
+  trap - EXIT
+  # The clean-up must not be cut short by a second interruption, nor by a
+  # reader of the output that has ended.
+  trap '' INT TERM HUP PIPE
+  set +e
+  # The demonstration, or what the script was waiting for.
+  for pid in "$demo_pid" "${VX_WAITING:-}"; do
+    [ -n "$pid" ] || continue
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
   if [ "$tidy" = 1 ]; then
-    "$VX_WINE" "$bin/demo/FilterDemo.exe" tidy "$present" >/dev/null 2>&1 </dev/null ||
-      echo "demonstration: could not put the registry tree back as it was" >&2
+    vx_start "$VX_WINE" "$bin/demo/FilterDemo.exe" tidy "$present" >/dev/null 2>&1 </dev/null
+    wait "$VX_STARTED" || tree="the product's tree could not be put back as it was"
   fi
+  rm -f "$words"
   vx_session_stop
+  if [ -n "$interrupted" ]; then
+    echo "demonstration: interrupted by $interrupted; $tree"
+  elif [ "$rc" = 0 ]; then
+    echo "demonstration: ended well; $tree"
+  else
+    echo "demonstration: failed (exit code $rc); $tree"
+  fi
   exit "$rc"
 }
+trap demo_end EXIT
+trap 'interrupted=Ctrl+C; exit 130' INT
+trap 'interrupted=SIGTERM; exit 143' TERM
+trap 'interrupted="a hang-up"; exit 129' HUP
 
 vx_start_wineserver
 # What the tree holds now, in the demonstration's own words, for the end.
-present=$("$VX_WINE" "$bin/demo/FilterDemo.exe" present 2>/dev/null </dev/null | tr -d '\r')
+vx_start "$VX_WINE" "$bin/demo/FilterDemo.exe" present >"$words" 2>/dev/null </dev/null
+vx_wait "$VX_STARTED"
+present=$(tr -d '\r' <"$words")
 tidy=1
-trap demo_end EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-trap 'exit 129' HUP
 
-# In the background, so that a signal ends the wait at once; the demonstration
-# itself ignores the terminal's interrupt and is ended here.
-"$VX_WINE" "$bin/demo/FilterDemo.exe" "$@" &
-demo_pid=$!
+# In a session of its own, so that the terminal's interrupt reaches only this
+# script, which ends the demonstration and puts the tree back.
+vx_start "$VX_WINE" "$bin/demo/FilterDemo.exe" "$@"
+demo_pid=$VX_STARTED
 rc=0
-wait "$demo_pid" || rc=$?
+vx_wait "$demo_pid" || rc=$?
 demo_pid=''
 exit "$rc"

@@ -36,23 +36,33 @@ vx_targets_needed() {
     }' "$makefile"
 }
 
-# The make lines as they come, except that "Built target" lines (one per
-# target, most of them on a tree that is up to date) become a count every 25
-# targets and at the end, of the targets of that architecture's build that
-# are ready (built now or up to date) out of the total the build needs. Read
-# line by line: the progress shows as it comes.
-#   ... | vx_build_progress <architecture> [total]
+# The build's progress from its make lines: each line goes to the log, and
+# what is shown is how many targets of that architecture's build are ready
+# (built now or up to date) out of the total the build needs, every 25
+# targets, at least every VX_PROGRESS_SECONDS (30) while the build goes on,
+# and at the end. A target counts once: a build of several targets names
+# each target they share once for each of them. Read line by line: the
+# progress shows as it comes.
+#   ... | vx_build_progress <architecture> [total] [log]
 vx_build_progress() {
-  local arch=$1 total=${2:-} ready=0 line of=''
-  local built='^\[ *[0-9]+%\] Built target '
+  local arch=$1 total=${2:-} log=${3:-/dev/null} ready=0 shown=-1 line of='' said=$SECONDS
+  local every=${VX_PROGRESS_SECONDS:-30} built='^\[ *[0-9]+%\] Built target (.+)$'
+  local -A seen=()
   [ -n "$total" ] && of=" of $total"
+  : >"$log"
   while IFS= read -r line; do
-    if [[ $line =~ $built ]]; then
+    printf '%s\n' "$line" >>"$log"
+    if [[ $line =~ $built ]] && [ -z "${seen[${BASH_REMATCH[1]}]:-}" ]; then
+      seen[${BASH_REMATCH[1]}]=1
       ready=$((ready + 1))
-      if [ $((ready % 25)) = 0 ]; then echo "build: $arch: $ready$of targets ready"; fi
-    else
-      printf '%s\n' "$line"
+      [ $((ready % 25)) = 0 ] || [ $((SECONDS - said)) -ge "$every" ] || continue
+    elif [ $((SECONDS - said)) -lt "$every" ]; then
+      continue
     fi
+    echo "build: $arch: $ready$of targets ready"
+    shown=$ready said=$SECONDS
   done
-  if [ "$ready" -gt 0 ] || [ -n "$total" ]; then echo "build: $arch: $ready$of targets ready"; fi
+  if [ "$ready" != "$shown" ] && { [ "$ready" -gt 0 ] || [ -n "$total" ]; }; then
+    echo "build: $arch: $ready$of targets ready"
+  fi
 }

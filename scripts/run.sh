@@ -5,8 +5,14 @@
 #   scripts/run.sh filter        the connection filter's demonstration alone
 #   scripts/run.sh traffic [s]   one connection moving bytes for s seconds, for
 #                                a user interface that is already running
+# The build shows its progress lines; the compiler's own lines are in each
+# architecture's build.log, shown when the build fails. The last line says how
+# the run ended, also when Ctrl+C interrupts it at any step.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
+source "$VX_ROOT/scripts/session.sh"
+vx_interruptible "$@"
+trap - EXIT
 
 mode=${1:-product}
 case "$mode" in
@@ -25,13 +31,50 @@ case "$mode" in
   *) targets=(FilterDemo) ;;
 esac
 
+# Setting up and building run in a process group of their own (vx_run), so
+# that an interruption reaches this script, which ends the whole group (the
+# compilers, or Wine's first start of the prefix) and says so.
+doing='' interrupted=''
+run_end() {
+  local rc=$?
+  trap - EXIT
+  # As the road's clean-up: not cut short by a second interruption or by a
+  # reader of the output that has ended.
+  trap '' INT TERM HUP PIPE
+  set +e
+  if [ -n "${VX_WAITING:-}" ]; then
+    kill -TERM -- "-$VX_WAITING" 2>/dev/null || true
+    for _ in $(seq 1 50); do
+      kill -0 -- "-$VX_WAITING" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -KILL -- "-$VX_WAITING" 2>/dev/null || true
+    wait "$VX_WAITING" 2>/dev/null || true
+  fi
+  local untouched="the product's tree and data folder were not touched"
+  if [ -n "$interrupted" ]; then
+    echo "run: the run was interrupted by $interrupted while $doing; what it started is stopped and $untouched"
+  elif [ "$rc" != 0 ]; then
+    echo "run: the run failed while $doing; $untouched"
+  fi
+  exit "$rc"
+}
+trap run_end EXIT
+trap 'interrupted=Ctrl+C; exit 130' INT
+trap 'interrupted=SIGTERM; exit 143' TERM
+trap 'interrupted="a hang-up"; exit 129' HUP
+
 # One numbering for the whole run: the product's road goes on from step 3.
 say() { printf '\n%s\n' "$*"; }
 say "1. Setting up the machine's packages and the Wine prefix."
-"$VX_ROOT/scripts/setup.sh"
+doing="setting up"
+vx_run "$VX_ROOT/scripts/setup.sh"
 say "2. Building what the run needs (${targets[*]}) and the 32-bit deliverables."
-"$VX_ROOT/scripts/build.sh" "${targets[@]}"
+doing="building"
+vx_run "$VX_ROOT/scripts/build.sh" "${targets[@]}"
 
+# The steps below end the run with their own last line.
+doing="starting the demonstration"
 if [ "$mode" = product ]; then
   VX_RUN_STEP=3 exec "$VX_ROOT/scripts/road.sh"
 fi

@@ -4,10 +4,11 @@
 # at all; a user's own settings, rules (one for the demonstration program
 # itself and one for the address it connects to), question, connections,
 # events, counters and journal; the installer's keys with some values absent;
-# settings of other types than the program writes. After a run, and after a
-# run interrupted by Ctrl+C, the tree and the data folder must be exactly as
-# they were, and a program that ran beside it (in the same wineserver) still
-# runs. The user's own tree and data folder are copied aside first and put
+# settings of other types than the program writes. After a run, after a run
+# interrupted by Ctrl+C, and after the put-back of a run that ended when its
+# process id went to another program, the tree and the data folder must be
+# exactly as they were, and a program that ran beside it (in the same
+# wineserver) still runs. The user's own tree and data folder are copied aside first and put
 # back at the end.
 #   filter_cleanup_test.sh <vx_ui_road.exe>      (VX_BIN names the built tree)
 set -euo pipefail
@@ -158,13 +159,37 @@ compare() {
   fi
 }
 
+# Adds keys and values, as a registry file holds them (keys named below the
+# tree), to what the tree holds.
+add_to_tree() {
+  local file line rc=0
+  file=$(mktemp --suffix=.reg)
+  {
+    printf 'Windows Registry Editor Version 5.00\r\n\r\n'
+    while IFS= read -r line; do
+      if [ "${line:0:1}" = "[" ]; then line="[$tree\\${line:1}"; fi
+      printf '%s\r\n' "$line"
+    done <<<"$1"
+  } >"$file"
+  "$VX_WINE" reg import "Z:${file//\//\\}" /reg:32 >/dev/null 2>&1 </dev/null || rc=$?
+  rm -f "$file"
+  return "$rc"
+}
+
 # A program started by hand beside the demonstration, in the same wineserver:
-# it waits for a window that never comes.
-"$VX_WINE" "$road" wait-window VantrelixNoSuchWindow 600000 >/dev/null 2>&1 </dev/null &
+# it says its process id and waits.
+beside_said=$(mktemp)
+"$VX_WINE" "$road" linger 600000 >"$beside_said" 2>/dev/null </dev/null &
 beside_pid=$!
 beside_runs() {
   if kill -0 "$beside_pid" 2>/dev/null; then echo runs; else echo ended; fi
 }
+for _ in $(seq 1 100); do
+  [ -s "$beside_said" ] && break
+  sleep 0.1
+done
+beside_windows_pid=$(tr -d '\r\n' <"$beside_said")
+rm -f "$beside_said"
 
 for ((i = 0; i < ${#cases[@]}; i += 3)); do
   name=${cases[i]} holds=${cases[i + 1]} files=${cases[i + 2]}
@@ -205,6 +230,31 @@ if prepared "$name" "$users_tree" journal "$before"; then
     fail "$name: the demonstration ended with $rc:"
     sed 's/^/  /' "$log"
   fi
+fi
+
+# The put-back after a run that was ended from outside, once the process id
+# it had is another program's (the system hands an ended process's id to the
+# next one at once, here the one beside): what the run recorded under that id
+# goes, and its counters are put back, as after any ended run.
+name="the put-back after an ended run whose process id another program has now"
+prepare "$users_tree" journal
+before=$(listing)
+if prepared "$name" "$users_tree" journal "$before" && [ -n "$beside_windows_pid" ]; then
+  present=$("$VX_WINE" "$bin/demo/FilterDemo.exe" present 2>/dev/null </dev/null | tr -d '\r')
+  add_to_tree "[Connections\\${own}_$beside_windows_pid]
+\"path\"=\"$demo_path\"
+[Events\\9999999999_${own}_${beside_windows_pid}_9]
+\"path\"=\"$demo_path\"
+[TraffData\\$own]
+\"sendbytes\"=dword:00099999
+[Apps\\$own]
+\"start\"=\"1\""
+  rc=0
+  "$VX_WINE" "$bin/demo/FilterDemo.exe" tidy "$present" >"$log" 2>&1 </dev/null || rc=$?
+  [ "$rc" = 0 ] || { fail "$name: the put-back ended with $rc:"; sed 's/^/  /' "$log"; }
+  compare "$name" "$before" "$(listing)"
+elif [ -z "$beside_windows_pid" ]; then
+  fail "$name: the program beside did not say its process id"
 fi
 
 # The events of the demonstration program (the user's tree holds one).

@@ -1,12 +1,16 @@
 // The user interface's PNG picture: resources by name, its colour and alpha
-// rows, drawing with alpha and the 32-bit bitmap it gives.
+// rows, drawing with alpha and the 32-bit bitmap it gives; and the pictures
+// the tests write of what they show, read back by it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "imaging/PngImage.h"
+#include "tests/support/Scratch.h"
 #include "tests/toolkit/WindowTestSupport.h"
+#include "tests/ui/PngWrite.h"
 #include "toolkit/graphics/Canvas.h"
 
 namespace {
@@ -101,6 +105,47 @@ TEST(PngImageTest, DrawsWithPerPixelAlpha) {
     EXPECT_NEAR(GetRValue(half), (30 * 128 + 255 * 127) / 255, 2);
     EXPECT_NEAR(GetGValue(half), (180 * 128 + 255 * 127) / 255, 2);
     EXPECT_EQ(dib.At(1, 1), RGB(255, 255, 255));  // outside the rectangle
+}
+
+// What the tests write of a window (and the run command of its screen) is
+// kept in docs/screenshots as it is: compressed, as the rest there are, and
+// read back pixel for pixel.
+TEST(PngImageTest, PicturesTheTestsWriteAreCompressedAndReadBackAsWritten) {
+    struct Case {
+        const char* name;
+        int colours;      // in horizontal bands, as a window's flat areas
+        int mostPerCent;  // of the pixels' own bytes that the file may take
+    };
+    ScratchDir dir(L"pngwrite");
+    for (const Case& c : {Case{"a few colours, as a dialog", 5, 2}, Case{"more than a palette holds", 600, 5}}) {
+        SCOPED_TRACE(c.name);
+        const int width = 640, height = 480;
+        std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const uint32_t band = static_cast<uint32_t>((y * c.colours / height + x / 160) % c.colours);
+                pixels[static_cast<size_t>(y) * width + x] = 0x204060u + band * 0x000107u;
+            }
+        const std::wstring file = dir.path() + L"picture.png";
+        ASSERT_TRUE(pngwrite::Write(file, pixels.data(), width, height));
+
+        TFileStream stream(file, fmOpenRead | fmShareDenyNone);
+        EXPECT_LE(stream.Size() * 100, static_cast<int64_t>(width) * height * 3 * c.mostPerCent);
+        TPngImage png;
+        png.LoadFromStream(stream);
+        ASSERT_EQ(png.Width(), width);
+        ASSERT_EQ(png.Height(), height);
+        int different = 0;
+        for (int y = 0; y < height; ++y) {
+            const uint8_t* row = png.Scanline(y);
+            for (int x = 0; x < width; ++x) {
+                const uint32_t v = pixels[static_cast<size_t>(y) * width + x];
+                if (row[3 * x] != (v & 0xFF) || row[3 * x + 1] != ((v >> 8) & 0xFF) || row[3 * x + 2] != (v >> 16))
+                    ++different;
+            }
+        }
+        EXPECT_EQ(different, 0);
+    }
 }
 
 }  // namespace

@@ -19,6 +19,8 @@
 //                                            tests' scratch keys
 //   vx_ui_road delete-test-key <path>        deletes HKCU\<path> (below a scratch key) and
 //                                            the keys above it that it leaves empty
+//   vx_ui_road linger <ms>                   prints its process id, then waits: a program
+//                                            running beside the ones a test looks at
 #include <windows.h>
 
 #include <algorithm>
@@ -234,6 +236,12 @@ bool Run(int argc, wchar_t** argv) {
             }
         std::fwprintf(stderr, L"vx_ui_road: not a test key: %ls\n", path.c_str());
         return false;
+    }
+    if (command == L"linger" && argc == 3) {
+        std::wprintf(L"%lu\n", GetCurrentProcessId());
+        std::fflush(stdout);
+        Sleep(Milliseconds(argv[2]));
+        return true;
     }
     if (command == L"restore-product" && argc == 2) {
         SavedProductData::Restore(GetDataFolder(false));
