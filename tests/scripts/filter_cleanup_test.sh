@@ -155,25 +155,8 @@ compare() {
     echo "ok: $name"
   else
     fail "$name: the run left the tree or the data folder changed (- before, + after):"
-    diff <(printf '%s\n' "$before") <(printf '%s\n' "$after") | grep '^[<>]' | sed 's/^</  -/; s/^>/  +/' || true
+    listing_difference "$before" "$after"
   fi
-}
-
-# Adds keys and values, as a registry file holds them (keys named below the
-# tree), to what the tree holds.
-add_to_tree() {
-  local file line rc=0
-  file=$(mktemp --suffix=.reg)
-  {
-    printf 'Windows Registry Editor Version 5.00\r\n\r\n'
-    while IFS= read -r line; do
-      if [ "${line:0:1}" = "[" ]; then line="[$tree\\${line:1}"; fi
-      printf '%s\r\n' "$line"
-    done <<<"$1"
-  } >"$file"
-  "$VX_WINE" reg import "Z:${file//\//\\}" /reg:32 >/dev/null 2>&1 </dev/null || rc=$?
-  rm -f "$file"
-  return "$rc"
 }
 
 # A program started by hand beside the demonstration, in the same wineserver:

@@ -69,7 +69,7 @@ for ((i = 0; i < ${#user_trees[@]}; i += 2)); do
     echo "ok: $name is left as it was"
   else
     echo "FAILED: $name is left changed (- before, + after):"
-    diff <(printf '%s\n' "$before") <(printf '%s\n' "$after") | grep '^[<>]' | sed 's/^</  -/; s/^>/  +/' || true
+    listing_difference "$before" "$after"
     failures=$((failures + 1))
   fi
 

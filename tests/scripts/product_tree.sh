@@ -14,23 +14,34 @@ product_part() {
   awk '/^\[HKEY_CURRENT_USER\\/ { skip = 1 } !skip'
 }
 
-# Makes the tree hold exactly its keys and values as a registry file holds
-# them, keys named below the tree ("-" for no tree at all).
-make_tree() {
-  local holds=$1 line file rc=0
-  "$VX_WINE" reg delete "$tree" /f /reg:32 >/dev/null 2>&1 </dev/null || true
-  [ "$holds" = - ] && return 0
+# The lines in which two listings differ: "  -" before, "  +" after.
+listing_difference() {
+  diff <(printf '%s\n' "$1") <(printf '%s\n' "$2") | grep '^[<>]' | sed 's/^</  -/; s/^>/  +/' || true
+}
+
+# Adds keys and values, as a registry file holds them (keys named below the
+# tree), to what the tree holds, making the tree when there is none.
+add_to_tree() {
+  local line file rc=0
   file=$(mktemp --suffix=.reg)
   {
     printf 'Windows Registry Editor Version 5.00\r\n\r\n[%s]\r\n' "$tree"
     while IFS= read -r line; do
       if [ "${line:0:1}" = "[" ]; then line="[$tree\\${line:1}"; fi
       printf '%s\r\n' "$line"
-    done <<<"$holds"
+    done <<<"$1"
   } >"$file"
   "$VX_WINE" reg import "Z:${file//\//\\}" /reg:32 >/dev/null 2>&1 </dev/null || rc=$?
   rm -f "$file"
   return "$rc"
+}
+
+# Makes the tree hold exactly its keys and values as add_to_tree takes them
+# ("-" for no tree at all).
+make_tree() {
+  "$VX_WINE" reg delete "$tree" /f /reg:32 >/dev/null 2>&1 </dev/null || true
+  [ "$1" = - ] && return 0
+  add_to_tree "$1"
 }
 
 # The three kinds of tree a user has, which every test leaves as it found

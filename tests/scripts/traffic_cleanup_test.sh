@@ -52,7 +52,7 @@ for ((i = 0; i < ${#trees[@]}; i += 2)); do
     echo "ok: $name"
   else
     echo "FAILED: $name: the run left the tree changed (- before, + after):"
-    diff <(printf '%s\n' "$before") <(printf '%s\n' "$after") | grep '^[<>]' | sed 's/^</  -/; s/^>/  +/' || true
+    listing_difference "$before" "$after"
     failures=$((failures + 1))
   fi
 done
