@@ -18,8 +18,8 @@ source "$VX_ROOT/scripts/session.sh"
 vx_interruptible "$@"
 
 bin=${VX_BIN:-$VX_BUILD/x86_64}
-demo_pid='' present='' tidy=0 interrupted=''
-words=$(mktemp)
+demo_pid='' present='' tidy=0 interrupted='' doing=''
+words=$(mktemp) errors=$(mktemp)
 
 # Ends with one line that says how the run ended and whether the tree is as
 # it was.
@@ -40,15 +40,17 @@ demo_end() {
     vx_start "$VX_WINE" "$bin/demo/FilterDemo.exe" tidy "$present" >/dev/null 2>&1 </dev/null
     wait "$VX_STARTED" || tree="the product's tree could not be put back as it was"
   fi
-  rm -f "$words"
   vx_session_stop
   if [ -n "$interrupted" ]; then
     echo "demonstration: interrupted by $interrupted; $tree"
   elif [ "$rc" = 0 ]; then
     echo "demonstration: ended well; $tree"
   else
-    echo "demonstration: failed (exit code $rc); $tree"
+    # What the step wrote where the run does not show it.
+    [ -s "$errors" ] && tr -d '\r' <"$errors"
+    echo "demonstration: failed while $doing (exit code $rc); $tree"
   fi
+  rm -f "$words" "$errors"
   exit "$rc"
 }
 trap demo_end EXIT
@@ -56,15 +58,19 @@ trap 'interrupted=Ctrl+C; exit 130' INT
 trap 'interrupted=SIGTERM; exit 143' TERM
 trap 'interrupted="a hang-up"; exit 129' HUP
 
+doing="starting the wineserver (see $VX_BUILD/wineserver.log and wine-services.log)"
 vx_start_wineserver
 # What the tree holds now, in the demonstration's own words, for the end.
-vx_start "$VX_WINE" "$bin/demo/FilterDemo.exe" present >"$words" 2>/dev/null </dev/null
+doing="reading the product's tree"
+vx_start "$VX_WINE" "$bin/demo/FilterDemo.exe" present >"$words" 2>"$errors" </dev/null
 vx_wait "$VX_STARTED"
+: >"$errors"
 present=$(tr -d '\r' <"$words")
 tidy=1
 
 # In a session of its own, so that the terminal's interrupt reaches only this
 # script, which ends the demonstration and puts the tree back.
+doing="running the demonstration"
 vx_start "$VX_WINE" "$bin/demo/FilterDemo.exe" "$@"
 demo_pid=$VX_STARTED
 rc=0

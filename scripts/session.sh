@@ -79,15 +79,17 @@ vx_session_stop() {
 # two seconds for each notification-area icon window it shows or hides.
 # A crashing program prints its backtrace and ends instead of showing Wine's
 # crash dialog, which would hold it (and every window that waits on it).
-# One that already runs for the prefix is used as it is (exit code 2 of -p);
-# VX_WINESERVER_STARTED tells whether this call started it.
+# One that already runs for the prefix is used as it is (exit code 2 of -p):
+# the session that started it has started the services and made the
+# settings, which the prefix keeps. VX_WINESERVER_STARTED tells whether this
+# call started it. The log is appended to, since a running server writes it.
 vx_start_wineserver() {
   local rc=0
-  vx_start "$VX_WINESERVER" -p >"$VX_BUILD/wineserver.log" 2>&1 </dev/null
+  vx_start "$VX_WINESERVER" -p >>"$VX_BUILD/wineserver.log" 2>&1 </dev/null
   vx_wait "$VX_STARTED" || rc=$?
   case $rc in
     0) VX_WINESERVER_STARTED=1 ;;
-    2) ;;
+    2) return 0 ;;
     *) return "$rc" ;;
   esac
   vx_start "$VX_WINE" reg add 'HKCU\Software\Wine\AppDefaults\explorer.exe\X11 Driver' /v Managed /d N /f \
