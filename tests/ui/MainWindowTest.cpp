@@ -1046,6 +1046,20 @@ TEST_F(AllWindowsTest, AListOpenedWhileALongTreeIsReadLeavesTheWindowAnswering) 
             << Narrow(counts);
 }
 
+// The first and last columns where two pictures of one place differ (-1
+// when they are alike): where words drawn in one of them lie.
+std::pair<int, int> DifferingColumns(const TestDib& one, const TestDib& other) {
+    int first = -1, last = -1;
+    for (int x = 0; x < one.width; ++x)
+        for (int y = 0; y < one.height; ++y)
+            if (one.At(x, y) != other.At(x, y)) {
+                if (first < 0) first = x;
+                last = x;
+                break;
+            }
+    return {first, last};
+}
+
 // Every mode's caption on the overview's and the settings page's mode
 // buttons, in both languages, lies whole left of the room of the mode's
 // picture at the button's right. The captions are measured on the screen:
@@ -1106,14 +1120,7 @@ TEST_F(AllWindowsTest, EveryModeCaptionFitsBesideTheModePictureInBothLanguages) 
                 button->OnAfterDraw = afterDraw;
                 button->Repaint();
 
-                int first = -1, last = -1;
-                for (int x = 0; x < bare->width; ++x)
-                    for (int y = 0; y < bare->height; ++y)
-                        if (withCaption->At(x, y) != bare->At(x, y)) {
-                            if (first < 0) first = x;
-                            last = x;
-                            break;
-                        }
+                const auto [first, last] = DifferingColumns(*withCaption, *bare);
                 ASSERT_GE(first, 0) << "no caption drawn";
                 TBitmap measure;
                 measure.Canvas()->Font()->Assign(button->Font());
@@ -1186,14 +1193,7 @@ TEST_F(AllWindowsTest, WithProtectionOffTheSettingsLinkShowsWholeInBothLanguages
         link->SetVisible(false);
         const auto bare = rowsUnderTheLink();
         link->SetVisible(true);
-        int first = -1, last = -1;
-        for (int x = 0; x < bare->width; ++x)
-            for (int y = 0; y < bare->height; ++y)
-                if (shown->At(x, y) != bare->At(x, y)) {
-                    if (first < 0) first = x;
-                    last = x;
-                    break;
-                }
+        const auto [first, last] = DifferingColumns(*shown, *bare);
         ASSERT_GE(first, 0) << "the link is not drawn";
         TBitmap measure;
         measure.Canvas()->Font()->Assign(link->Font());
